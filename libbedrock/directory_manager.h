@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace velqo {
+
+// Names the folders every program uses. Paths are built on each call and
+// nothing is created on disk.
+class AbstractDirectoryManager {
+public:
+    virtual ~AbstractDirectoryManager() = default;
+    virtual QString GetApplicationDirPath() = 0;
+    virtual QString GetSkinsDirPath() = 0;
+    virtual QString GetAppDataDirPath() = 0;
+};
+
+class DirectoryManagerImpl : public AbstractDirectoryManager {
+public:
+    // The folder of the running program ("/" separators).
+    QString GetApplicationDirPath() override;
+    // Program folder + "/skins".
+    QString GetSkinsDirPath() override;
+    // Per-user application data: $APPDATA when set, else $XDG_CONFIG_HOME,
+    // else ~/.config; always absolute and cleaned.
+    QString GetAppDataDirPath() override;
+    // Application data + "/mirolan".
+    virtual QString GetUserDataDirPath();
+    // User data + "/courseware".
+    virtual QString GetCoursewareDirPath();
+    // User data + "/record".
+    virtual QString GetRecordDirPath();
+};
+
+}  // namespace velqo

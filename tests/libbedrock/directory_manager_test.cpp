@@ -1,0 +1,93 @@
+#include "libbedrock/directory_manager.h"
+
+#include "tests/support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace velqo {
+namespace {
+
+// Restores an environment variable when the test ends.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        had_ = qEnvironmentVariableIsSet(name);
+        old_ = qgetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            ::setenv(name_, old_.constData(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_;
+    QByteArray old_;
+};
+
+TEST(DirectoryManager, FoldersFollowTheProgramFolderAndApplicationData)
+{
+    DirectoryManagerImpl folders;
+    const QString app = QCoreApplication::applicationDirPath();
+    EXPECT_EQ(folders.GetApplicationDirPath(), app);
+    EXPECT_EQ(folders.GetSkinsDirPath(), app + "/skins");
+
+    const QString appdata = test::TestEnvironment::Root() + "/appdata";
+    EXPECT_EQ(folders.GetAppDataDirPath(), appdata);
+    EXPECT_EQ(folders.GetUserDataDirPath(), appdata + "/mirolan");
+    EXPECT_EQ(folders.GetCoursewareDirPath(), folders.GetUserDataDirPath() + "/courseware");
+    EXPECT_EQ(folders.GetRecordDirPath(), folders.GetUserDataDirPath() + "/record");
+    EXPECT_FALSE(QDir(folders.GetUserDataDirPath()).exists()) << "nothing is created on disk";
+}
+
+TEST(DirectoryManager, ApplicationDataFallsBackToXdgThenHomeAndIsAlwaysAbsolute)
+{
+    const QString cwd = QDir::currentPath();
+    struct Case {
+        const char* appdata;
+        const char* xdg;
+        QString expected;
+    } cases[] = {
+        {"relative/../data/", "/ignored", QDir::cleanPath(cwd + "/data")},
+        {"/tmp//a/./b/", nullptr, QStringLiteral("/tmp/a/b")},
+        {nullptr, "/xdg/config/", QStringLiteral("/xdg/config")},
+        {"", "", QDir::homePath() + "/.config"},
+        {nullptr, nullptr, QDir::homePath() + "/.config"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv appdata("APPDATA", c.appdata);
+        ScopedEnv xdg("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(DirectoryManagerImpl().GetAppDataDirPath(), c.expected)
+            << "APPDATA=" << (c.appdata ? c.appdata : "(unset)");
+    }
+}
+
+TEST(DirectoryManager, OverridingApplicationDataMovesTheDerivedFolders)
+{
+    class Moved : public DirectoryManagerImpl {
+    public:
+        QString GetAppDataDirPath() override { return QStringLiteral("/srv/elsewhere"); }
+        QString GetApplicationDirPath() override { return QStringLiteral("/opt/prog"); }
+    } moved;
+    DirectoryManagerImpl& folders = moved;
+    EXPECT_EQ(folders.GetUserDataDirPath(), "/srv/elsewhere/mirolan");
+    EXPECT_EQ(folders.GetCoursewareDirPath(), "/srv/elsewhere/mirolan/courseware");
+    EXPECT_EQ(folders.GetRecordDirPath(), "/srv/elsewhere/mirolan/record");
+    EXPECT_EQ(folders.GetSkinsDirPath(), "/opt/prog/skins");
+}
+
+}  // namespace
+}  // namespace velqo

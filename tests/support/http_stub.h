@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPair>
+#include <QString>
+
+#include <memory>
+
+class QThread;
+
+namespace velqo::test {
+
+// What the stub answers to one request.
+struct HttpReply {
+    int status = 200;
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int delay_ms = 0;        // wait this long before answering
+    bool chunked = false;    // send the body with chunked transfer coding
+    QByteArray redirect_to;  // answer 302 with this Location (status 200 only)
+};
+
+struct MultipartPart {
+    QMap<QByteArray, QByteArray> headers;  // lower-case names
+    QByteArray body;
+    QByteArray Disposition() const { return headers.value("content-disposition"); }
+};
+
+struct CapturedRequest {
+    QByteArray method;
+    QByteArray path;   // without the query
+    QByteArray query;  // without the "?"
+    QMap<QByteArray, QByteArray> headers;  // lower-case names
+    QByteArray body;
+    // The parts of a multipart body, in the order sent; empty for other bodies.
+    QList<MultipartPart> Parts() const;
+};
+
+class HttpStubServer;
+
+// A scriptable HTTP/1.1 server on 127.0.0.1, serving from a thread of its
+// own so that blocking clients on the test thread are answered too.
+class HttpStub {
+public:
+    HttpStub();
+    ~HttpStub();
+    HttpStub(const HttpStub&) = delete;
+    HttpStub& operator=(const HttpStub&) = delete;
+
+    quint16 Port() const;
+    QString Url(const QString& path) const;
+
+    // Answers requests for path (query ignored); the last call for a path wins.
+    void On(const QByteArray& path, const HttpReply& reply);
+    // Answers paths without a reply of their own (404 with an empty body by default).
+    void SetDefault(const HttpReply& reply);
+
+    QList<CapturedRequest> Requests() const;
+    // Waits, processing the caller's events, until count requests arrived.
+    bool WaitForRequests(int count, int timeout_ms = 5000) const;
+
+    // Used by the server thread.
+    HttpReply ReplyFor(const QByteArray& path) const;
+    void Capture(const CapturedRequest& request);
+
+private:
+    mutable QMutex mutex_;
+    QMap<QByteArray, HttpReply> replies_;
+    HttpReply default_reply_;
+    QList<CapturedRequest> requests_;
+    std::unique_ptr<QThread> thread_;
+    HttpStubServer* server_ = nullptr;
+    quint16 port_ = 0;
+};
+
+}  // namespace velqo::test

@@ -1,0 +1,161 @@
+#include "tests/support/http_stub_server.h"
+
+#include "tests/support/http_stub.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace velqo::test {
+
+namespace {
+
+QByteArray ReasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 204: return "No Content";
+    case 301: return "Moved Permanently";
+    case 302: return "Found";
+    case 400: return "Bad Request";
+    case 404: return "Not Found";
+    case 500: return "Internal Server Error";
+    default: return "Status";
+    }
+}
+
+// Decodes a chunked body at the front of data; false while incomplete.
+bool TakeChunked(QByteArray& data, QByteArray& body)
+{
+    int at = 0;
+    QByteArray decoded;
+    for (;;) {
+        const int line_end = data.indexOf("\r\n", at);
+        if (line_end < 0)
+            return false;
+        bool ok = false;
+        const int size = data.mid(at, line_end - at).split(';').first().trimmed().toInt(&ok, 16);
+        if (!ok)
+            return false;
+        at = line_end + 2;
+        if (size == 0) {
+            const int trailer_end = data.indexOf("\r\n", at);
+            if (trailer_end < 0)
+                return false;
+            data.remove(0, trailer_end + 2);
+            body = decoded;
+            return true;
+        }
+        if (data.size() < at + size + 2)
+            return false;
+        decoded.append(data.mid(at, size));
+        at += size + 2;
+    }
+}
+
+}  // namespace
+
+HttpStubServer::HttpStubServer(HttpStub& owner) : owner_(owner)
+{
+    connect(this, &QTcpServer::newConnection, this, &HttpStubServer::OnNewConnection);
+}
+
+void HttpStubServer::OnNewConnection()
+{
+    while (QTcpSocket* socket = nextPendingConnection()) {
+        socket->setParent(this);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            buffers_.remove(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void HttpStubServer::OnReadyRead(QTcpSocket* socket)
+{
+    QByteArray& buffer = buffers_[socket];
+    buffer.append(socket->readAll());
+    CapturedRequest request;
+    while (TakeRequest(buffer, request)) {
+        owner_.Capture(request);
+        const bool keep_alive = request.headers.value("connection").toLower() != "close";
+        Answer(socket, owner_.ReplyFor(request.path), keep_alive);
+    }
+}
+
+bool HttpStubServer::TakeRequest(QByteArray& buffer, CapturedRequest& request)
+{
+    const int head_end = buffer.indexOf("\r\n\r\n");
+    if (head_end < 0)
+        return false;
+    const QByteArray head = buffer.left(head_end);
+    const int line_end = head.indexOf("\r\n");
+    const QList<QByteArray> request_line = head.left(line_end < 0 ? head.size() : line_end).split(' ');
+    CapturedRequest parsed;
+    parsed.method = request_line.value(0);
+    const QByteArray target = request_line.value(1);
+    const int question = target.indexOf('?');
+    parsed.path = question < 0 ? target : target.left(question);
+    parsed.query = question < 0 ? QByteArray() : target.mid(question + 1);
+    for (const QByteArray& line : head.mid(line_end + 2).split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            parsed.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    QByteArray rest = buffer.mid(head_end + 4);
+    if (parsed.headers.value("transfer-encoding").toLower() == "chunked") {
+        if (!TakeChunked(rest, parsed.body))
+            return false;
+    } else {
+        const int length = parsed.headers.value("content-length").toInt();
+        if (rest.size() < length)
+            return false;
+        parsed.body = rest.left(length);
+        rest.remove(0, length);
+    }
+    buffer = rest;
+    request = parsed;
+    return true;
+}
+
+void HttpStubServer::Answer(QTcpSocket* socket, const HttpReply& reply, bool keep_alive)
+{
+    int status = reply.status;
+    QByteArray head;
+    if (!reply.redirect_to.isEmpty() && status == 200)
+        status = 302;
+    head += "HTTP/1.1 " + QByteArray::number(status) + ' ' + ReasonPhrase(status) + "\r\n";
+    if (!reply.redirect_to.isEmpty())
+        head += "Location: " + reply.redirect_to + "\r\n";
+    for (const auto& header : reply.headers)
+        head += header.first + ": " + header.second + "\r\n";
+    head += keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+    QByteArray payload;
+    if (reply.chunked) {
+        head += "Transfer-Encoding: chunked\r\n\r\n";
+        constexpr int kChunk = 7;  // small, so clients see several chunks
+        for (int at = 0; at < reply.body.size(); at += kChunk) {
+            const QByteArray piece = reply.body.mid(at, kChunk);
+            payload += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        }
+        payload += "0\r\n\r\n";
+    } else {
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
+        payload = reply.body;
+    }
+    QPointer<QTcpSocket> target(socket);
+    auto send = [target, data = head + payload, keep_alive] {
+        if (!target)
+            return;
+        target->write(data);
+        if (!keep_alive)
+            target->disconnectFromHost();
+    };
+    if (reply.delay_ms > 0)
+        QTimer::singleShot(reply.delay_ms, this, send);
+    else
+        send();
+}
+
+}  // namespace velqo::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace velqo::test {
+
+class HttpStub;
+struct CapturedRequest;
+struct HttpReply;
+
+// The listening side of HttpStub; lives on the stub's thread.
+class HttpStubServer : public QTcpServer {
+    Q_OBJECT
+public:
+    explicit HttpStubServer(HttpStub& owner);
+
+private:
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket* socket);
+    // Takes one complete request off the front of buffer; false if incomplete.
+    static bool TakeRequest(QByteArray& buffer, CapturedRequest& request);
+    void Answer(QTcpSocket* socket, const HttpReply& reply, bool keep_alive);
+
+    HttpStub& owner_;
+    QHash<QTcpSocket*, QByteArray> buffers_;
+};
+
+}  // namespace velqo::test

@@ -1,0 +1,63 @@
+#include "tests/support/test_environment.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace velqo::test {
+
+namespace {
+
+QString& RootPath()
+{
+    static QString root;
+    return root;
+}
+
+void SetEnv(const char* name, const QString& folder)
+{
+    QDir().mkpath(folder);
+    ::setenv(name, QFile::encodeName(folder).constData(), 1);
+}
+
+}  // namespace
+
+void TestEnvironment::Prepare()
+{
+    std::string pattern = (QDir::tempPath() + QStringLiteral("/mirolan-test-XXXXXX")).toStdString();
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create the test folder");
+    RootPath() = QString::fromStdString(pattern);
+    const QString root = RootPath();
+    SetEnv("HOME", root + QStringLiteral("/home"));
+    SetEnv("APPDATA", root + QStringLiteral("/appdata"));
+    SetEnv("XDG_CONFIG_HOME", root + QStringLiteral("/home/.config"));
+    SetEnv("XDG_DATA_HOME", root + QStringLiteral("/home/.local/share"));
+    SetEnv("XDG_CACHE_HOME", root + QStringLiteral("/home/.cache"));
+    SetEnv("XDG_RUNTIME_DIR", root + QStringLiteral("/runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    SetEnv("TMPDIR", root + QStringLiteral("/tmp"));
+}
+
+void TestEnvironment::Cleanup()
+{
+    if (!RootPath().isEmpty() && !qEnvironmentVariableIsSet("MIROLAN_KEEP_TEST_FILES"))
+        QDir(RootPath()).removeRecursively();
+}
+
+QString TestEnvironment::Root() { return RootPath(); }
+
+QString TestEnvironment::MakeFolder(const QString& name)
+{
+    const QString folder = RootPath() + QStringLiteral("/work/") + name;
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}  // namespace velqo::test

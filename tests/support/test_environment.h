@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace velqo::test {
+
+// Gives the test process private per-user folders: APPDATA, HOME and the
+// XDG folders all point into one temporary folder removed at exit. Must run
+// before the application object is created.
+class TestEnvironment {
+public:
+    static void Prepare();
+    static void Cleanup();
+    // The temporary root; every per-user folder lies below it.
+    static QString Root();
+    // A fresh empty folder below the root, for one test's files.
+    static QString MakeFolder(const QString& name);
+};
+
+}  // namespace velqo::test
