@@ -9,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -130,6 +131,41 @@ TEST_F(Sleepers, EndedProcessesAreGone)
     EXPECT_FALSE(processes.GetProcessNameByProcessId(pid, name));
     EXPECT_EQ(name, L"unchanged");
     EXPECT_EQ(processes.GetParentProcessId(pid), 0u);
+}
+
+TEST(LinuxProcess, NeverEndsAnotherUsersProcess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "starting a process as another user needs root";
+    // A folder another user can execute from.
+    char folder[] = "/tmp/mirolan-other-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    ::chmod(folder, 0755);
+    const std::string name = "mirolan_other_" + std::to_string(::getpid());
+    const std::string path = std::string(folder) + "/" + name;
+    ASSERT_TRUE(QFile::copy("/bin/sleep", QString::fromStdString(path)));
+    ::chmod(path.c_str(), 0755);
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+            ::execl(path.c_str(), name.c_str(), "30", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::wstring wide(name.begin(), name.end());
+    LinuxProcess processes;
+    for (int i = 0; i < 500 && !processes.IsRunProcess(wide); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(processes.IsRunProcess(wide));
+
+    EXPECT_TRUE(processes.KillProcess(wide));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0) << "another user's process must survive";
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::unlink(path.c_str());
+    ::rmdir(folder);
 }
 
 TEST(LinuxProcess, ParentOfThisProcess)
