@@ -1,27 +1,14 @@
 #include "tests/support/http_stub.h"
 
 #include "tests/support/http_stub_server.h"
+#include "tests/support/server_thread.h"
 #include "tests/support/wait_until.h"
 
 #include <QMutexLocker>
-#include <QThread>
-
-#include <stdexcept>
 
 namespace velqo::test {
 
 namespace {
-
-QMap<QByteArray, QByteArray> ParseHeaderBlock(const QByteArray& block)
-{
-    QMap<QByteArray, QByteArray> headers;
-    for (const QByteArray& line : block.split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon > 0)
-            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    return headers;
-}
 
 QByteArray BoundaryOf(const QByteArray& content_type)
 {
@@ -41,6 +28,17 @@ QByteArray BoundaryOf(const QByteArray& content_type)
 
 }  // namespace
 
+QMap<QByteArray, QByteArray> ParseHttpHeaders(const QByteArray& block)
+{
+    QMap<QByteArray, QByteArray> headers;
+    for (const QByteArray& line : block.split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return headers;
+}
+
 QList<MultipartPart> CapturedRequest::Parts() const
 {
     QList<MultipartPart> parts;
@@ -59,7 +57,7 @@ QList<MultipartPart> CapturedRequest::Parts() const
         const QByteArray raw = body.mid(start + 2, next - start - 2);  // skip CRLF after delimiter
         const int split = raw.indexOf("\r\n\r\n");
         MultipartPart part;
-        part.headers = ParseHeaderBlock(split < 0 ? raw : raw.left(split));
+        part.headers = ParseHttpHeaders(split < 0 ? raw : raw.left(split));
         part.body = split < 0 ? QByteArray() : raw.mid(split + 4);
         parts.append(part);
         at = next + 2;
@@ -67,37 +65,19 @@ QList<MultipartPart> CapturedRequest::Parts() const
     return parts;
 }
 
-HttpStub::HttpStub() : thread_(std::make_unique<QThread>())
+HttpStub::HttpStub()
 {
     default_reply_.status = 404;
-    server_ = new HttpStubServer(*this);
-    server_->moveToThread(thread_.get());
-    thread_->start();
-    // Listening creates the socket notifier, which must be on the server's thread.
-    QMetaObject::invokeMethod(
-        server_,
-        [this] {
-            server_->listen(QHostAddress::LocalHost, 0);
-            port_ = server_->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
-    if (port_ == 0)
-        throw std::runtime_error("the HTTP stub cannot listen");
+    server_ = std::make_unique<ServerThread>(new HttpStubServer(*this));
 }
 
-HttpStub::~HttpStub()
-{
-    QMetaObject::invokeMethod(
-        server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-}
+HttpStub::~HttpStub() = default;
 
-quint16 HttpStub::Port() const { return port_; }
+quint16 HttpStub::Port() const { return server_->Port(); }
 
 QString HttpStub::Url(const QString& path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(path);
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(Port()).arg(path);
 }
 
 void HttpStub::On(const QByteArray& path, const HttpReply& reply)

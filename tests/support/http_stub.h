@@ -9,8 +9,6 @@
 
 #include <memory>
 
-class QThread;
-
 namespace velqo::test {
 
 // What the stub answers to one request.
@@ -40,6 +38,11 @@ struct CapturedRequest {
 };
 
 class HttpStubServer;
+class ServerThread;
+
+// Header lines ("Name: value") of a request or a multipart part, keyed by
+// lower-case name.
+QMap<QByteArray, QByteArray> ParseHttpHeaders(const QByteArray& block);
 
 // A scriptable HTTP/1.1 server on 127.0.0.1, serving from a thread of its
 // own so that blocking clients on the test thread are answered too.
@@ -71,9 +74,7 @@ private:
     QMap<QByteArray, HttpReply> replies_;
     HttpReply default_reply_;
     QList<CapturedRequest> requests_;
-    std::unique_ptr<QThread> thread_;
-    HttpStubServer* server_ = nullptr;
-    quint16 port_ = 0;
+    std::unique_ptr<ServerThread> server_;
 };
 
 }  // namespace velqo::test

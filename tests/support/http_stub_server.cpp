@@ -98,11 +98,7 @@ bool HttpStubServer::TakeRequest(QByteArray& buffer, CapturedRequest& request)
     const int question = target.indexOf('?');
     parsed.path = question < 0 ? target : target.left(question);
     parsed.query = question < 0 ? QByteArray() : target.mid(question + 1);
-    for (const QByteArray& line : head.mid(line_end + 2).split('\n')) {
-        const int colon = line.indexOf(':');
-        if (colon > 0)
-            parsed.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
+    parsed.headers = ParseHttpHeaders(head.mid(line_end + 2));
     QByteArray rest = buffer.mid(head_end + 4);
     if (parsed.headers.value("transfer-encoding").toLower() == "chunked") {
         if (!TakeChunked(rest, parsed.body))

@@ -1,20 +1,17 @@
 #include "tests/support/tcp_stub.h"
 
+#include "tests/support/server_thread.h"
 #include "tests/support/wait_until.h"
 
 #include <QMutexLocker>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QThread>
-
-#include <stdexcept>
 
 namespace velqo::test {
 
-TcpStub::TcpStub() : thread_(std::make_unique<QThread>())
+TcpStub::TcpStub()
 {
     server_ = new QTcpServer;
-    server_->moveToThread(thread_.get());
     QObject::connect(server_, &QTcpServer::newConnection, server_, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
             {
@@ -28,27 +25,12 @@ TcpStub::TcpStub() : thread_(std::make_unique<QThread>())
             });
         }
     });
-    thread_->start();
-    QMetaObject::invokeMethod(
-        server_,
-        [this] {
-            server_->listen(QHostAddress::LocalHost, 0);
-            port_ = server_->serverPort();
-        },
-        Qt::BlockingQueuedConnection);
-    if (port_ == 0)
-        throw std::runtime_error("the TCP stub cannot listen");
+    thread_ = std::make_unique<ServerThread>(server_);
 }
 
-TcpStub::~TcpStub()
-{
-    QMetaObject::invokeMethod(
-        server_, [server = server_] { delete server; }, Qt::BlockingQueuedConnection);
-    thread_->quit();
-    thread_->wait();
-}
+TcpStub::~TcpStub() = default;
 
-quint16 TcpStub::Port() const { return port_; }
+quint16 TcpStub::Port() const { return thread_->Port(); }
 
 int TcpStub::ConnectionCount() const
 {
@@ -64,28 +46,22 @@ QByteArray TcpStub::Received() const
 
 void TcpStub::Write(const QByteArray& data)
 {
-    QMetaObject::invokeMethod(
-        server_,
-        [this, data] {
-            const auto sockets = server_->findChildren<QTcpSocket*>();
-            if (sockets.isEmpty())
-                return;
-            QTcpSocket* newest = sockets.last();
-            newest->write(data);
-            newest->flush();
-        },
-        Qt::BlockingQueuedConnection);
+    thread_->Run([this, data] {
+        const auto sockets = server_->findChildren<QTcpSocket*>();
+        if (sockets.isEmpty())
+            return;
+        QTcpSocket* newest = sockets.last();
+        newest->write(data);
+        newest->flush();
+    });
 }
 
 void TcpStub::CloseClients()
 {
-    QMetaObject::invokeMethod(
-        server_,
-        [this] {
-            for (QTcpSocket* socket : server_->findChildren<QTcpSocket*>())
-                socket->disconnectFromHost();
-        },
-        Qt::BlockingQueuedConnection);
+    thread_->Run([this] {
+        for (QTcpSocket* socket : server_->findChildren<QTcpSocket*>())
+            socket->disconnectFromHost();
+    });
 }
 
 bool TcpStub::WaitForConnections(int count, int timeout_ms) const

@@ -5,10 +5,11 @@
 
 #include <memory>
 
-class QThread;
 class QTcpServer;
 
 namespace velqo::test {
+
+class ServerThread;
 
 // A loopback TCP server on a thread of its own: records what clients send
 // and writes what the test asks to the newest connection.
@@ -39,9 +40,8 @@ private:
     mutable QMutex mutex_;
     QByteArray received_;
     int connections_ = 0;
-    std::unique_ptr<QThread> thread_;
-    QTcpServer* server_ = nullptr;
-    quint16 port_ = 0;
+    QTcpServer* server_ = nullptr;  // owned by thread_
+    std::unique_ptr<ServerThread> thread_;
 };
 
 }  // namespace velqo::test
