@@ -1,0 +1,212 @@
+#include "libbedrock/user_dao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+namespace velqo {
+namespace {
+
+QString NewFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
+QString OldFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
+
+void DropConnection()
+{
+    if (QSqlDatabase::contains(UserDao::ConnectionName()))
+        QSqlDatabase::removeDatabase(UserDao::ConnectionName());
+}
+
+// A fresh pair of folders and no registered connection for every test.
+class UserDaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        DropConnection();
+        QDir(NewFolder()).removeRecursively();
+        QDir(OldFolder()).removeRecursively();
+    }
+    void TearDown() override
+    {
+        DropConnection();
+        QStandardPaths::setTestModeEnabled(false);
+    }
+
+    void Open()
+    {
+        ASSERT_TRUE(dao.Connect());
+        ASSERT_TRUE(dao.CreateTable());
+    }
+
+    static MirolanUser User(const std::string& account, const std::string& role, int64_t time)
+    {
+        MirolanUser user;
+        user.account = account;
+        user.password = "pw-" + std::to_string(time);
+        user.usertype = role;
+        user.timestamp = time;
+        return user;
+    }
+
+    static int Rows(const QString& where = QString())
+    {
+        QSqlQuery query(QSqlDatabase::database(UserDao::ConnectionName()));
+        query.exec(QStringLiteral("SELECT COUNT(*) FROM mirolan_user ") + where);
+        return query.next() ? query.value(0).toInt() : -1;
+    }
+
+    UserDao dao;
+};
+
+TEST_F(UserDaoTest, FirstStartCreatesFileAndExactTable)
+{
+    ASSERT_TRUE(dao.Connect());
+    EXPECT_TRUE(QFile::exists(NewFolder() + "/config.data"));
+    EXPECT_TRUE(dao.CreateTable());
+    // A second call must ask first: a blind CREATE would fail here.
+    EXPECT_TRUE(dao.CreateTable());
+
+    QSqlQuery query(QSqlDatabase::database(UserDao::ConnectionName()));
+    ASSERT_TRUE(query.exec("SELECT sql FROM sqlite_master WHERE name='mirolan_user'"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(),
+              "CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, icon VARCHAR, "
+              "remember VARCHAR, autouser VARCHAR, usertype VARCHAR, timestamp INTEGER)");
+
+    MirolanUser user = User("unchanged", "9", 7);
+    EXPECT_FALSE(dao.SearchLast("1", user));
+    EXPECT_FALSE(dao.Last(user));
+    EXPECT_EQ(user.account, "unchanged");
+}
+
+TEST_F(UserDaoTest, InsertKeepsOneRowPerAccountAndRole)
+{
+    Open();
+    dao.Insert(User("alice", "1", 100));
+    dao.Insert(User("alice", "1", 200));
+    EXPECT_EQ(Rows(), 1);
+    MirolanUser found;
+    ASSERT_TRUE(dao.QueryByKey("alice", "1", found));
+    EXPECT_EQ(found.timestamp, 200);
+    EXPECT_EQ(found.password, "pw-200");
+
+    dao.Insert(User("alice", "0", 300));
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(Rows("WHERE account='alice' AND usertype='0'"), 1);
+}
+
+TEST_F(UserDaoTest, AppRoleRewritesEveryRowOfTheAccount)
+{
+    Open();
+    dao.Insert(User("bob", "0", 100));
+    dao.Insert(User("bob", "1", 110));
+    dao.Insert(User("carol", "1", 120));
+
+    MirolanUser app = User("bob", "3", 500);
+    app.autouser = "app_role";
+    dao.Insert(app);
+
+    EXPECT_EQ(Rows("WHERE account='bob'"), 2);
+    EXPECT_EQ(Rows("WHERE account='bob' AND usertype='3' AND timestamp=500"), 2);
+    EXPECT_EQ(Rows("WHERE account='carol' AND usertype='1'"), 1);
+}
+
+TEST_F(UserDaoTest, QuotesInValuesAreStoredAsGiven)
+{
+    Open();
+    MirolanUser user = User("O'Brien", "1", 100);
+    user.password = "it's'; DROP TABLE mirolan_user; --";
+    dao.Insert(user);
+    dao.Insert(User("O'Brien", "1", 200));  // the update path, same account
+    EXPECT_EQ(Rows(), 1);
+
+    MirolanUser found;
+    ASSERT_TRUE(dao.QueryByKey("O'Brien", "", found));
+    EXPECT_EQ(found.account, "O'Brien");
+    EXPECT_EQ(found.timestamp, 200);
+    ASSERT_TRUE(dao.SearchLast("1", found));
+    EXPECT_EQ(found.account, "O'Brien");
+}
+
+TEST_F(UserDaoTest, NewestLoginPerRoleAndNewestStaff)
+{
+    Open();
+    dao.Insert(User("t", "0", 900));
+    dao.Insert(User("s-old", "1", 100));
+    dao.Insert(User("s-new", "1", 300));
+    dao.Insert(User("monitor", "2", 200));
+    dao.Insert(User("adviser", "3", 250));
+
+    MirolanUser found;
+    ASSERT_TRUE(dao.SearchLast("1", found));
+    EXPECT_EQ(found.account, "s-new");
+    EXPECT_EQ(found.icon, "icon");
+    EXPECT_EQ(found.remember, "0");
+    ASSERT_TRUE(dao.Last(found));
+    EXPECT_EQ(found.account, "adviser");  // never the newer teacher row
+
+    MirolanUser untouched = User("keep", "5", 1);
+    EXPECT_FALSE(dao.QueryByKey("nobody", "1", untouched));
+    EXPECT_FALSE(dao.QueryByKey("s-new", "0", untouched));
+    EXPECT_EQ(untouched.account, "keep");
+}
+
+// Writes a database with one account at path on a connection of its own.
+void MakeDatabase(const QString& path, const QString& account)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "maker");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, "
+                               "icon VARCHAR, remember VARCHAR, autouser VARCHAR, "
+                               "usertype VARCHAR, timestamp INTEGER)"));
+        ASSERT_TRUE(query.exec("INSERT INTO mirolan_user VALUES('" + account +
+                               "', 'p', 'icon', '1', '0', '1', 42)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("maker");
+}
+
+TEST_F(UserDaoTest, OldDatabaseIsMovedIntoTheDataFolder)
+{
+    QDir().mkpath(OldFolder());
+    MakeDatabase(OldFolder() + "/config.data", "migrated");
+
+    Open();
+    EXPECT_FALSE(QFile::exists(OldFolder() + "/config.data"));
+    EXPECT_FALSE(QDir(OldFolder()).exists());
+    MirolanUser found;
+    ASSERT_TRUE(dao.SearchLast("1", found));
+    EXPECT_EQ(found.account, "migrated");
+}
+
+TEST_F(UserDaoTest, FailedCopyKeepsTheOldDatabase)
+{
+    QDir().mkpath(OldFolder());
+    MakeDatabase(OldFolder() + "/config.data", "old");
+    // The new place is taken by a folder: the copy fails and so does the open.
+    QDir().mkpath(NewFolder() + "/config.data");
+
+    EXPECT_FALSE(dao.Connect());
+    EXPECT_TRUE(QFile::exists(OldFolder() + "/config.data"));
+
+    // A database already at the new place is not overwritten either.
+    QDir(NewFolder() + "/config.data").removeRecursively();
+    DropConnection();
+    MakeDatabase(NewFolder() + "/config.data", "current");
+    Open();
+    EXPECT_TRUE(QFile::exists(OldFolder() + "/config.data"));
+    MirolanUser found;
+    ASSERT_TRUE(dao.SearchLast("1", found));
+    EXPECT_EQ(found.account, "current");
+}
+
+}  // namespace
+}  // namespace velqo
