@@ -42,6 +42,20 @@ QString TodayFolder(const QString& name)
            QDate::currentDate().toString("yyyy-MM-dd") + "/" + name;
 }
 
+// Board stores live below the per-user data folder; this gives them a private
+// one so the other tests still see an untouched application data folder.
+class ScopedAppData {
+public:
+    ScopedAppData() : saved_(qgetenv("APPDATA"))
+    {
+        qputenv("APPDATA", test::TestEnvironment::MakeFolder("board-appdata").toUtf8());
+    }
+    ~ScopedAppData() { qputenv("APPDATA", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
 TEST(BoardMessageRecord, StartsEmpty)
 {
     const BoardMessage message;
@@ -52,6 +66,7 @@ TEST(BoardMessageRecord, StartsEmpty)
 
 TEST(BoardDataDao, StoresPerNameAndDayAndLooksUpInclusively)
 {
+    ScopedAppData appdata;
     const std::string name = "5f0c2a4e-1b7d-4c11-9a0e-0123456789ab";
     BoardDataDao store;
     QString unused;
@@ -86,6 +101,7 @@ TEST(BoardDataDao, StoresPerNameAndDayAndLooksUpInclusively)
 
 TEST(BoardDataDao, MissingTableLooksUpNothing)
 {
+    ScopedAppData appdata;
     BoardDataDao store;
     ASSERT_TRUE(store.Connect("no-table"));
     store.Insert(Message(1, "lost"));
@@ -96,6 +112,7 @@ TEST(BoardDataDao, MissingTableLooksUpNothing)
 
 TEST(BoardDataDao, ServerNamesStayInsideTheRecordFolder)
 {
+    ScopedAppData appdata;
     const QString record = DirectoryManagerImpl().GetRecordDirPath();
     const struct {
         std::string name;
