@@ -1,0 +1,31 @@
+#include "libbedrock/zip_compress.h"
+
+#include "libbedrock/zip_writer.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velqo {
+
+bool ZipCompress::AddFolder(const QString& folder, const QString& prefix, const QString& archive,
+                            void* handle)
+{
+    bool ok = ZipWriter::AddFolder(handle, prefix);
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& entry : entries) {
+        if (entry.isDir()) {
+            // A linked folder could lead back up the tree.
+            if (entry.isSymLink())
+                continue;
+            ok = AddFolder(entry.absoluteFilePath(), prefix + QLatin1Char('/') + entry.baseName(),
+                           archive, handle) && ok;
+        } else {
+            ok = ZipWriter::AddFile(handle, prefix + QLatin1Char('/') + entry.fileName(),
+                                    entry.absoluteFilePath()) && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace velqo
