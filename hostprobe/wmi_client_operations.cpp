@@ -94,8 +94,10 @@ void WmiClientWrapper::GetProcess(std::vector<Process>& out)
                       FieldReader<Process>(), out);
 }
 
+// Host addresses are not listed yet: nothing is appended.
 void WmiClientWrapper::GetIPAddress(std::vector<std::string>&) {}
 
+// Partitions and system drivers are never listed.
 void WmiClientWrapper::GetDiskPartition(std::vector<DiskPartition>&) {}
 
 void WmiClientWrapper::GetSystemDriver(std::vector<SystemDriver>&) {}
