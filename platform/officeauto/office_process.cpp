@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <limits>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -43,7 +46,8 @@ OfficeRunResult RunOfficeProgram(const QString& program, const QStringList& argu
     if (!process.waitForStarted())
         return result;
     result.started = true;
-    const int waitMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 1));
+    const auto waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+        timeout.count(), 1, std::numeric_limits<int>::max()));
     if (!process.waitForFinished(waitMs) && process.state() != QProcess::NotRunning) {
         result.timedOut = true;
         ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
