@@ -1,25 +1,12 @@
-// The inventory operations of the reader: which class each one asks for and
-// the texts it reports. Fields named like a property are read by FieldReader;
-// fields whose value needs its own conversion are skipped here.
+// The inventory operations of the reader whose records are read property by
+// property: which class each one asks for and the texts it reports. The
+// operations with computed fields are in wmi_client_computed_operations.cpp.
+#include "hostprobe/query_texts.h"
 #include "hostprobe/soft_info_win_impl.h"
 #include "hostprobe/wmi_client_wrapper.h"
 
 namespace velqo {
 namespace os {
-
-namespace {
-
-std::wstring QueryFailure(const wchar_t* what)
-{
-    return std::wstring(L"Query for ") + what + L" failed. Error code = 0x";
-}
-
-std::wstring ExceptionText(const wchar_t* operation)
-{
-    return std::wstring(operation) + L" Exception.";
-}
-
-}  // namespace
 
 #define VELQO_OS_PLAIN_QUERY(operation, Record, wql, what, ...)                                 \
     void WmiClientWrapper::operation(std::vector<Record>& out)                                 \
@@ -32,32 +19,18 @@ VELQO_OS_PLAIN_QUERY(GetComputerSystemProduct, ComputerSystemProduct,
                      L"SELECT * FROM Win32_ComputerSystemProduct", L"ComputerSystemProduct")
 VELQO_OS_PLAIN_QUERY(GetComputerSystem, ComputerSystem, L"SELECT * FROM Win32_ComputerSystem",
                      L"ComputerSystem")
-VELQO_OS_PLAIN_QUERY(GetOperatingSystem, OperatingSystem, L"SELECT * FROM Win32_OperatingSystem",
-                     L"OperatingSystem", L"CurrentUserName")
-VELQO_OS_PLAIN_QUERY(GetProcessor, Processor, L"SELECT * FROM Win32_Processor", L"Processor",
-                     L"CurrentVoltage")
 VELQO_OS_PLAIN_QUERY(GetCacheMemory, CacheMemory, L"SELECT * FROM Win32_CacheMemory", L"CacheMemory")
 VELQO_OS_PLAIN_QUERY(GetBaseboard, Baseboard, L"SELECT * FROM Win32_BaseBoard", L"Baseboard")
 VELQO_OS_PLAIN_QUERY(GetBIOS, Bios, L"SELECT * FROM Win32_BIOS", L"BIOS")
-VELQO_OS_PLAIN_QUERY(GetPhysicalMemory, PhysicalMemory, L"SELECT * FROM Win32_PhysicalMemory",
-                     L"PhysicalMemory", L"CapacityValue", L"CapacityMB", L"CapacityGB")
-VELQO_OS_PLAIN_QUERY(GetDiskDrive, DiskDrive, L"SELECT * FROM Win32_DiskDrive", L"DiskDrive",
-                     L"SizeGB", L"SizeValue", L"TotalCylindersValue", L"TotalSectorsValue",
-                     L"TotalTracksValue")
 VELQO_OS_PLAIN_QUERY(GetVideoController, VideoController, L"SELECT * FROM Win32_VideoController",
                      L"VideoController")
 VELQO_OS_PLAIN_QUERY(GetDesktopMonitor, DesktopMonitor, L"SELECT * FROM Win32_DesktopMonitor",
                      L"DesktopMonitor")
 VELQO_OS_PLAIN_QUERY(GetCDROMDrive, CDROMDrive, L"SELECT * FROM Win32_CDROMDrive", L"CDROMDrive")
-VELQO_OS_PLAIN_QUERY(GetNetworkAdapter, NetworkAdapter,
-                     L"SELECT * FROM Win32_NetworkAdapter WHERE NetConnectionID != NULL",
-                     L"NetworkAdapter", L"MaxSpeed", L"IsVirtual")
 VELQO_OS_PLAIN_QUERY(GetSoundDevice, SoundDevice, L"SELECT * FROM Win32_SoundDevice", L"SoundDevice")
 VELQO_OS_PLAIN_QUERY(GetKeyboard, Keyboard, L"SELECT * FROM Win32_Keyboard", L"Keyboard")
 VELQO_OS_PLAIN_QUERY(GetPointingDevice, PointingDevice, L"SELECT * FROM Win32_PointingDevice",
                      L"PointingDevice")
-VELQO_OS_PLAIN_QUERY(GetBattery, Battery, L"SELECT * FROM Win32_Battery", L"Battery",
-                     L"DesignVoltage")
 VELQO_OS_PLAIN_QUERY(GetSystemSlot, SystemSlot, L"SELECT * FROM Win32_SystemSlot", L"SystemSlot")
 VELQO_OS_PLAIN_QUERY(GetUSBController, USBController, L"SELECT * FROM Win32_USBController",
                      L"USBController")
@@ -69,7 +42,6 @@ VELQO_OS_PLAIN_QUERY(GetQuickFixEngineering, QuickFixEngineering,
 VELQO_OS_PLAIN_QUERY(GetService, Service, L"SELECT * FROM Win32_Service", L"Service")
 VELQO_OS_PLAIN_QUERY(GetStartupCommand, StartupCommand, L"SELECT * FROM Win32_StartupCommand",
                      L"StartupCommand")
-VELQO_OS_PLAIN_QUERY(GetShare, Share, L"SELECT * FROM Win32_Share", L"Share", L"Type")
 
 #undef VELQO_OS_PLAIN_QUERY
 
@@ -93,9 +65,6 @@ void WmiClientWrapper::GetProcess(std::vector<Process>& out)
     RunQuery<Process>(L"SELECT * FROM Win32_Process", std::wstring(), ExceptionText(L"GetProcess"),
                       FieldReader<Process>(), out);
 }
-
-// Host addresses are not listed yet: nothing is appended.
-void WmiClientWrapper::GetIPAddress(std::vector<std::string>&) {}
 
 // Partitions and system drivers are never listed.
 void WmiClientWrapper::GetDiskPartition(std::vector<DiskPartition>&) {}

@@ -6,6 +6,7 @@
 #include "platform/wmi/hresult.h"
 #include "platform/wmi/query_services.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,19 @@ public:
     // Enters the thread's apartment and connects; true when connected. A
     // second call on a connected client keeps what it holds.
     bool Initialize() override;
+
+    // Marks each adapter whose interface does not sit on hardware as
+    // virtual, matched by GUID (the interface name) against sys/class/net.
+    // False, touching nothing, when that folder cannot be read.
+    virtual bool IsVirtualAdapter(std::vector<NetworkAdapter>& adapters);
+    // Share type → text; true for the eight known types. An unknown type
+    // leaves `text`; an empty result becomes "未知".
+    virtual bool ShareTypeToString(std::uint32_t type, std::wstring& text);
+    // OS type code → its name; every unlisted code gives "未知".
+    static void OSTypeValueToString(std::uint32_t value, std::wstring& text);
+    // Leaves `text` as it was: languages are not named.
+    static void OSLanguageValueToString(std::uint32_t value, std::wstring& text);
+
     // Drops the connection and ends this client's use of the apartment.
     void Release();
 
@@ -46,9 +60,10 @@ protected:
 
     // Runs `wql` and appends one record per row; on a failed query sends
     // `failure_text` (if any) and the code to the sink and leaves `out` alone; an
-    // exception ends the operation with `exception_text`.
+    // exception ends the operation with `exception_text`. True when every
+    // row was read.
     template <class Record>
-    void RunQuery(const wchar_t* wql, const std::wstring& failure_text,
+    bool RunQuery(const wchar_t* wql, const std::wstring& failure_text,
                   const std::wstring& exception_text,
                   const RowReader<Record>& reader, std::vector<Record>& out);
 
@@ -77,12 +92,12 @@ private:
 };
 
 template <class Record>
-void WmiClientWrapper::RunQuery(const wchar_t* wql, const std::wstring& failure_text,
+bool WmiClientWrapper::RunQuery(const wchar_t* wql, const std::wstring& failure_text,
                                 const std::wstring& exception_text, const RowReader<Record>& reader,
                                 std::vector<Record>& out)
 {
     if (!services_)
-        return;  // not connected: nothing to ask
+        return false;  // not connected: nothing to ask
     try {
         enumerator_.reset();
         hresult_ = services_->ExecQuery(L"WQL", wql, wmi::kFlagForwardOnly | wmi::kFlagReturnImmediately,
@@ -90,11 +105,13 @@ void WmiClientWrapper::RunQuery(const wchar_t* wql, const std::wstring& failure_
         if (wmi::Failed(hresult_)) {
             if (!failure_text.empty())
                 output_->Output(WithCode(failure_text, hresult_));
-            return;
+            return false;
         }
         AppendRows(reader, out);
+        return true;
     } catch (...) {
         output_->Output(exception_text);
+        return false;
     }
 }
 

@@ -11,5 +11,11 @@ public:
     Computer* CreateInstance() override;
 };
 
+// Makes a new WmiClientWrapperEx, the reader every caller uses.
+class WmiClientWrapperExFactory : public ComputerFactory {
+public:
+    Computer* CreateInstance() override;
+};
+
 }  // namespace os
 }  // namespace velqo

@@ -1,5 +1,7 @@
 #include "platform/wmi/row_source.h"
 
+#include "platform/wmi/linux_row_source.h"
+
 #include <mutex>
 
 namespace velqo {
@@ -17,7 +19,7 @@ public:
 
 struct Registry {
     std::mutex mutex;
-    std::shared_ptr<RowSource> source = std::make_shared<NoClassesSource>();
+    std::shared_ptr<RowSource> source = std::make_shared<LinuxRowSource>();  // this machine
     std::string root = "/";
 };
 

@@ -21,10 +21,10 @@ public:
                           std::vector<Row>* rows) = 0;
 };
 
-// The process-wide source the queries read (the providers of this
-// machine); before one is installed every class is unknown.
+// The process-wide source the queries read; this machine's providers
+// (LinuxRowSource) until another is installed.
 std::shared_ptr<RowSource> CurrentRowSource();
-// Installs a source; returns the previous one.
+// Installs a source (null: one that knows no class); returns the previous one.
 std::shared_ptr<RowSource> SetRowSource(std::shared_ptr<RowSource> source);
 
 // The folder the providers read their files under ("/" by default), so
