@@ -16,7 +16,8 @@ bool CanHandToUiThread(const char* what);
 
 // Runs call on the user-interface thread and returns its result: directly
 // when already there, otherwise queued and waited for. Without a widget
-// application nothing runs and fallback is returned.
+// application nothing runs and fallback is returned. The user-interface
+// thread must not be waiting for the calling thread meanwhile.
 template <typename Result, typename Call>
 Result CallOnUiThread(const char* what, Result fallback, Call call)
 {
