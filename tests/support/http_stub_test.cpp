@@ -44,9 +44,6 @@ TEST(HttpStub, AnswersAsScriptedAndCapturesRequests)
     chunked.body = QByteArray(100, 'c');
     chunked.chunked = true;
     stub.On("/chunked", chunked);
-    HttpReply moved;
-    moved.redirect_to = stub.Url("/api/login").toUtf8();
-    stub.On("/old", moved);
 
     QNetworkAccessManager nam;
     QNetworkRequest get(QUrl(stub.Url("/api/login?token=t1&x=%E4%B8%AD")));
@@ -58,25 +55,46 @@ TEST(HttpStub, AnswersAsScriptedAndCapturesRequests)
     EXPECT_EQ(Finish(nam.get(QNetworkRequest(QUrl(stub.Url("/chunked"))))).body, chunked.body);
     EXPECT_EQ(Finish(nam.get(QNetworkRequest(QUrl(stub.Url("/nothing"))))).status, 404);
 
-    QNetworkRequest follow(QUrl(stub.Url("/old")));
-    follow.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    const Fetched redirected = Finish(nam.get(follow));
-    EXPECT_EQ(redirected.body, json.body);
-    EXPECT_EQ(redirected.final_url.path(), "/api/login");
-
     QNetworkRequest post(QUrl(stub.Url("/api/login")));
     post.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     Finish(nam.post(post, QByteArray(R"({"phone":"1"})")));
 
     const QList<CapturedRequest> requests = stub.Requests();
-    ASSERT_EQ(requests.size(), 6);
+    ASSERT_EQ(requests.size(), 4);
     EXPECT_EQ(requests[0].method, "GET");
     EXPECT_EQ(requests[0].path, "/api/login");
     EXPECT_EQ(requests[0].query, "token=t1&x=%E4%B8%AD");
-    EXPECT_EQ(requests[3].path, "/old");
-    EXPECT_EQ(requests[5].method, "POST");
-    EXPECT_EQ(requests[5].headers.value("content-type"), "application/json");
-    EXPECT_EQ(requests[5].body, R"({"phone":"1"})");
+    EXPECT_EQ(requests[2].path, "/nothing");
+    EXPECT_EQ(requests[3].method, "POST");
+    EXPECT_EQ(requests[3].headers.value("content-type"), "application/json");
+    EXPECT_EQ(requests[3].body, R"({"phone":"1"})");
+}
+
+TEST(HttpStub, RedirectsToTheGivenLocation)
+{
+    HttpStub stub;
+    HttpReply target;
+    target.body = "here";
+    stub.On("/new", target);
+    HttpReply moved;
+    moved.redirect_to = stub.Url("/new").toUtf8();
+    stub.On("/old", moved);
+
+    QNetworkAccessManager nam;
+    QNetworkRequest follow(QUrl(stub.Url("/old")));
+    follow.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const Fetched redirected = Finish(nam.get(follow));
+    EXPECT_EQ(redirected.body, "here");
+    EXPECT_EQ(redirected.final_url.path(), "/new");
+
+    QNetworkRequest stay(QUrl(stub.Url("/old")));
+    stay.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    const Fetched unfollowed = Finish(nam.get(stay), "Location");
+    EXPECT_EQ(unfollowed.status, 302);
+    EXPECT_EQ(unfollowed.header, moved.redirect_to);
+    // Qt may send a GET again when the answer races its own write on loopback,
+    // so only the last request is certain.
+    EXPECT_EQ(stub.Requests().last().path, "/old");
 }
 
 TEST(HttpStub, DelayedReplyArrivesLateAndCanOutlastATimeout)

@@ -1,0 +1,7 @@
+#include "hostprobe/hostprobe.h"
+
+namespace velqo {
+
+Hostprobe::Hostprobe() = default;
+
+}  // namespace velqo

@@ -1,0 +1,50 @@
+#include "libbedrock/api/course_room_records.h"
+
+namespace velqo {
+
+bool EnterCourseRoomResponseEx::Deserialize(const char* text)
+{
+    if (!ParseEnvelope(text))
+        return false;
+    const QJsonValue data = DataValue();
+    if (!data.isObject())
+        return true;
+    const QJsonObject o = data.toObject();
+    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    EnterCourseRoomResponse::Data& d = parseObject_.data;
+    d.commChannelId = JsonToText(v("commChannelId"));
+    d.signallingChannelId = JsonToText(v("signallingChannelId"));
+    d.sysTime = JsonToInt64(v("sysTime"));
+    d.channelKey = JsonToVariantText(v("channelKey"));
+    d.signalingKey = JsonToVariantText(v("signalingKey"));
+    d.recordId = JsonToUInt32(v("recordId"));
+    return true;
+}
+
+bool FinishCourseResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+
+bool DelayCourseResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+
+namespace {
+
+std::string CourseBody(const std::string& token, const std::string& courseUuid)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("token"), FromUtf8(token));
+    object.insert(QStringLiteral("courseUuid"), FromUtf8(courseUuid));
+    return CompactJson(object);
+}
+
+}  // namespace
+
+std::string EnterCourseRoomRequestEx::Serialize() const
+{
+    return CourseBody(parseObject_.token, parseObject_.courseUuid);
+}
+
+std::string FinishCourseRequestEx::Serialize() const
+{
+    return CourseBody(parseObject_.token, parseObject_.courseUuid);
+}
+
+}  // namespace velqo

@@ -1,0 +1,116 @@
+#include "libbedrock/api/courseware_replies.h"
+
+#include <QJsonArray>
+
+namespace velqo {
+namespace {
+
+Courseware ReadCourseware(const QJsonObject& o)
+{
+    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    Courseware c;
+    c.coursewareUuid = JsonToText(v("coursewareUuid"));
+    c.teacherUuid = JsonToText(v("teacherUuid"));
+    c.coursewareUrl = JsonToText(v("coursewareUrl"));
+    c.coursewareName = JsonToText(v("coursewareName"));
+    c.pageNum = JsonToUInt32(v("pageNum"));
+    c.converStatus = JsonToUInt32(v("converStatus"));
+    c.updateTime = JsonToUInt64(v("updateTime"));
+    return c;
+}
+
+CoursewareImage ReadImage(const QJsonObject& o)
+{
+    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    CoursewareImage image;
+    image.coursewareImageUuid = JsonToText(v("coursewareImageUuid"));
+    image.coursewareUuid = JsonToText(v("coursewareUuid"));
+    image.imageUrl = JsonToText(v("imageUrl"));
+    image.imageMd5 = JsonToText(v("imageMd5"));
+    image.imageName = JsonToText(v("imageName"));
+    image.width = JsonToUInt32(v("width"));
+    image.height = JsonToUInt32(v("height"));
+    return image;
+}
+
+template <typename Item, typename Reader>
+void AppendElements(const QJsonValue& data, std::vector<Item>& list, Reader read)
+{
+    if (!data.isArray())
+        return;
+    for (const QJsonValue& element : data.toArray())
+        list.push_back(read(JsonToObject(element)));
+}
+
+}  // namespace
+
+bool CoursewareListResponseEx::Deserialize(const char* text)
+{
+    if (!ParseEnvelope(text))
+        return false;
+    AppendElements(DataValue(), parseObject_.data, ReadCourseware);
+    return true;
+}
+
+bool CoursewareImgListResponseEx::Deserialize(const char* text)
+{
+    if (!ParseEnvelope(text))
+        return false;
+    AppendElements(DataValue(), parseObject_.data, ReadImage);
+    return true;
+}
+
+bool CoursewareInfoResponseEx::Deserialize(const char* text)
+{
+    if (!ParseEnvelope(text))
+        return false;
+    const QJsonValue data = DataValue();
+    if (!data.isObject())
+        return true;
+    const QJsonObject o = data.toObject();
+    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    CoursewareInfoResponse::Data& d = parseObject_.data;
+    d.coursewareUuid = JsonToText(v("coursewareUuid"));
+    d.coursewareName = JsonToText(v("coursewareName"));
+    d.coursewareUrl = JsonToText(v("coursewareUrl"));
+    d.teacherUuid = JsonToText(v("teacherUuid"));
+    ReadJsonField(v("converStatus"), d.converStatus, 0);
+    ReadJsonField(v("pageNum"), d.pageNum, 0);
+    ReadJsonField(v("updateTime"), d.updateTime, 0);
+    return true;
+}
+
+bool CoursewareImgResponseEx::Deserialize(const char* text)
+{
+    if (!ParseEnvelope(text))
+        return false;
+    const QJsonValue data = DataValue();
+    if (!data.isObject())
+        return true;
+    const QJsonObject o = data.toObject();
+    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    CoursewareImgResponse::Data& d = parseObject_.data;
+    d.coursewarePath = JsonToText(v("coursewarePath"));
+    d.coursewareUrl = JsonToText(v("coursewareUrl"));
+    d.courseware_id = JsonToText(v("courseware_id"));
+    d.width = JsonToUInt32(v("width"));
+    d.height = JsonToUInt32(v("height"));
+    return true;
+}
+
+bool UploadCoursewareResponseEx::Deserialize(const char* text)
+{
+    if (!ParseEnvelope(text))
+        return false;
+    const QJsonValue data = DataValue();
+    if (!data.isObject())
+        return true;
+    const QJsonObject o = data.toObject();
+    parseObject_.data.coursewareName = JsonToText(o.value(QLatin1String("coursewareName")));
+    parseObject_.data.coursewareUuid = JsonToText(o.value(QLatin1String("coursewareUuid")));
+    return true;
+}
+
+bool DeleteCoursewareResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+
+}  // namespace velqo

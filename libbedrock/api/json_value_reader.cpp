@@ -1,0 +1,163 @@
+#include "libbedrock/api/json_value_reader.h"
+
+#include <QJsonArray>
+#include <QString>
+#include <QVariant>
+
+#include <cmath>
+#include <limits>
+
+namespace velqo {
+namespace {
+
+// A reply number as a wide integer: exact for integers, nearest (half up) for
+// fractions, saturated at the ends, 0 for NaN.
+struct WideNumber {
+    bool negative = false;
+    uint64_t magnitude = 0;
+};
+
+WideNumber FromSigned(int64_t v)
+{
+    if (v >= 0)
+        return {false, static_cast<uint64_t>(v)};
+    return {true, static_cast<uint64_t>(-(v + 1)) + 1u};
+}
+
+WideNumber FromDouble(double d)
+{
+    if (std::isnan(d))
+        return {};
+    const double rounded = std::floor(d + 0.5);
+    if (rounded >= 18446744073709551616.0)
+        return {false, std::numeric_limits<uint64_t>::max()};
+    if (rounded <= -9223372036854775808.0)
+        return {true, uint64_t{1} << 63};
+    if (rounded >= 0)
+        return {false, static_cast<uint64_t>(rounded)};
+    return FromSigned(static_cast<int64_t>(rounded));
+}
+
+WideNumber FromText(const QString& text)
+{
+    bool ok = false;
+    const qlonglong s = text.toLongLong(&ok);
+    if (ok)
+        return FromSigned(s);
+    if (!text.contains(QLatin1Char('-'))) {
+        const qulonglong u = text.toULongLong(&ok);
+        if (ok)
+            return {false, u};
+    }
+    return {};
+}
+
+WideNumber ToWide(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return {false, value.toBool() ? 1u : 0u};
+    case QJsonValue::Double: {
+        // Integers keep every digit; only fractions go through a double.
+        const QVariant v = value.toVariant();
+        if (v.type() == QVariant::LongLong)
+            return FromSigned(v.toLongLong());
+        return FromDouble(value.toDouble());
+    }
+    case QJsonValue::String:
+        return FromText(value.toString());
+    default:
+        return {};
+    }
+}
+
+template <typename T>
+T Clamp(const WideNumber& n)
+{
+    using Limits = std::numeric_limits<T>;
+    if (n.negative) {
+        if constexpr (!Limits::is_signed) {
+            return 0;
+        } else {
+            const uint64_t lowest = static_cast<uint64_t>(-(Limits::min() + 1)) + 1u;
+            if (n.magnitude >= lowest)
+                return Limits::min();
+            return static_cast<T>(-static_cast<int64_t>(n.magnitude));
+        }
+    }
+    if (n.magnitude >= static_cast<uint64_t>(Limits::max()))
+        return Limits::max();
+    return static_cast<T>(n.magnitude);
+}
+
+}  // namespace
+
+int32_t JsonToInt32(const QJsonValue& value) { return Clamp<int32_t>(ToWide(value)); }
+uint32_t JsonToUInt32(const QJsonValue& value) { return Clamp<uint32_t>(ToWide(value)); }
+int64_t JsonToInt64(const QJsonValue& value) { return Clamp<int64_t>(ToWide(value)); }
+uint64_t JsonToUInt64(const QJsonValue& value) { return Clamp<uint64_t>(ToWide(value)); }
+
+std::string JsonToText(const QJsonValue& value)
+{
+    if (!value.isString())
+        return {};
+    return value.toString().toUtf8().toStdString();
+}
+
+std::string JsonToVariantText(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+    case QJsonValue::Double:
+    case QJsonValue::Bool:
+        return value.toVariant().toString().toUtf8().toStdString();
+    default:
+        return {};
+    }
+}
+
+bool JsonToVariantBool(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool();
+    case QJsonValue::Double: {
+        const double d = value.toDouble();
+        return d != 0.0 && !std::isnan(d);
+    }
+    case QJsonValue::String: {
+        const QString text = value.toString();
+        return !(text.isEmpty() || text == QLatin1String("0")
+                 || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+    }
+    default:
+        return false;
+    }
+}
+
+QJsonObject JsonToObject(const QJsonValue& value)
+{
+    return value.isObject() ? value.toObject() : QJsonObject();
+}
+
+namespace {
+
+int32_t Convert(const QJsonValue& value, const int32_t*) { return JsonToInt32(value); }
+uint32_t Convert(const QJsonValue& value, const uint32_t*) { return JsonToUInt32(value); }
+std::string Convert(const QJsonValue& value, const std::string*) { return JsonToText(value); }
+
+}  // namespace
+
+template <typename T>
+T ReadJsonField(const QJsonValue& value, T& field, const T& defaultValue)
+{
+    field = IsNullOrMissing(value) ? defaultValue : Convert(value, static_cast<const T*>(nullptr));
+    return field;
+}
+
+template int32_t ReadJsonField<int32_t>(const QJsonValue&, int32_t&, const int32_t&);
+template uint32_t ReadJsonField<uint32_t>(const QJsonValue&, uint32_t&, const uint32_t&);
+template std::string ReadJsonField<std::string>(const QJsonValue&, std::string&,
+                                                const std::string&);
+
+}  // namespace velqo

@@ -1,0 +1,51 @@
+#pragma once
+
+// Value readers shared by the reply parsers. A missing key reads like null.
+// Numbers are rounded to the nearest integer (a half going up) and clamped to
+// the target's range before conversion, so no reply value, however large,
+// negative or odd, reaches an undefined conversion.
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+#include <cstdint>
+#include <string>
+
+namespace velqo {
+
+// The Qt variant conversions to numbers: a number rounds, a decimal text is
+// parsed, true reads 1; anything else (null, false, arrays, objects, other
+// texts) reads 0. Out-of-range values are clamped.
+int32_t JsonToInt32(const QJsonValue& value);
+uint32_t JsonToUInt32(const QJsonValue& value);
+int64_t JsonToInt64(const QJsonValue& value);
+uint64_t JsonToUInt64(const QJsonValue& value);
+
+// The JSON string's UTF-8 text; any other type gives empty text.
+std::string JsonToText(const QJsonValue& value);
+// The Qt variant conversion to text: a string as is, a number as Qt writes a
+// double, true/false as words, anything else empty.
+std::string JsonToVariantText(const QJsonValue& value);
+// The Qt variant conversion to bool: true, a non-zero number, or a text other
+// than empty, "0" and "false" (any case) give true.
+bool JsonToVariantBool(const QJsonValue& value);
+// The value as an object; anything else reads as an empty object.
+QJsonObject JsonToObject(const QJsonValue& value);
+
+inline bool IsNullOrMissing(const QJsonValue& value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
+// Null or missing gives the default; otherwise the conversion of the field's
+// kind. Returns the field's new value. Instances: int32_t, uint32_t,
+// std::string.
+template <typename T>
+T ReadJsonField(const QJsonValue& value, T& field, const T& defaultValue);
+
+extern template int32_t ReadJsonField<int32_t>(const QJsonValue&, int32_t&, const int32_t&);
+extern template uint32_t ReadJsonField<uint32_t>(const QJsonValue&, uint32_t&, const uint32_t&);
+extern template std::string ReadJsonField<std::string>(const QJsonValue&, std::string&,
+                                                       const std::string&);
+
+}  // namespace velqo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "libuiparts/no_shadow_move_widget.h"
+
+#include <QPoint>
+
+namespace velqo {
+
+// White-bodied window paired with a separate shadow window (ShadowWindow)
+// that it takes along when dragged and shows, hides and closes with itself.
+// Neither window owns the other.
+class ShadowMoveWidget : public NoShadowMoveWidget {
+    Q_OBJECT
+public:
+    explicit ShadowMoveWidget(QWidget* parent = nullptr);
+
+    void setDropShadowWindow(QWidget* shadow);
+    // Activates the shadow, then this window, so this one ends on top.
+    void ActiveCurrentWindow();
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QWidget* shadow_window_ = nullptr;
+    bool drag_armed_ = false;
+    QPoint drag_offset_;
+};
+
+}  // namespace velqo

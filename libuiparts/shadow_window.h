@@ -1,0 +1,29 @@
+#pragma once
+
+#include "libuiparts/move_widget.h"
+
+namespace velqo {
+
+// Separate translucent window drawn as the shadow of a window that cannot
+// draw its own (a ShadowMoveWidget). It never moves or resizes itself: the
+// framed window moves it.
+class ShadowWindow : public MoveWidget {
+    Q_OBJECT
+public:
+    explicit ShadowWindow(QWidget* parent = nullptr);
+
+    // The window this shadow frames; not owned.
+    void setWidget(QWidget* window);
+
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* framed_window_ = nullptr;
+};
+
+}  // namespace velqo

@@ -1,0 +1,145 @@
+#include "platform/officeauto/office_application.h"
+
+#include "platform/officeauto/office_apartment.h"
+#include "platform/officeauto/office_process.h"
+#include "platform/officeauto/office_profile.h"
+#include "platform/officeauto/office_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace velqo {
+
+namespace {
+
+bool IsWritableFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+// A file (or dangling link) at path is removed; false when something stays.
+bool RemoveStale(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    return !info.isDir() && QFile::remove(path);
+}
+
+}  // namespace
+
+OfficeApplication::OfficeApplication() = default;
+
+OfficeApplication::~OfficeApplication() = default;
+
+bool OfficeApplication::Start()
+{
+    if (!OfficeApartmentEntered())
+        return false;
+    program_ = FindOfficeProgram(CurrentOfficeSettings().program);
+    return !program_.isEmpty();
+}
+
+bool OfficeApplication::OpenDocuments()
+{
+    profileUrl_ = OfficeProfile::ThreadProfileUrl();
+    if (profileUrl_.isEmpty())
+        return false;
+    const QString pattern = PrivateFolderTemplate(QStringLiteral("office-out"));
+    if (pattern.isEmpty())
+        return false;
+    outputFolder_ = std::make_unique<QTemporaryDir>(pattern);
+    if (!outputFolder_->isValid()) {
+        outputFolder_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool OfficeApplication::Open(const QString& source)
+{
+    const QFileInfo info(source);
+    if (source.isEmpty() || !info.isFile() || !info.isReadable())
+        return false;
+    source_ = info.absoluteFilePath();
+    return true;
+}
+
+long OfficeApplication::ExportAsPdf(const QString& pdfPath)
+{
+    if (source_.isEmpty() || !outputFolder_ || program_.isEmpty())
+        return kExportNoDocument;
+    const QFileInfo target(pdfPath);
+    if (pdfPath.isEmpty() || !IsWritableFolder(target.absolutePath()) || !RemoveStale(pdfPath))
+        return kExportOutputUnwritable;
+    const long status = Convert(target.absoluteFilePath());
+    if (status != 0 && status != kExportNoOutput && status != kExportOutputUnwritable)
+        OfficeProfile::DiscardThreadProfile();
+    return status;
+}
+
+long OfficeApplication::Convert(const QString& pdfPath)
+{
+    const QStringList arguments{
+        QStringLiteral("--headless"), QStringLiteral("--norestore"),
+        QStringLiteral("-env:UserInstallation=") + profileUrl_,
+        QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+        QStringLiteral("--outdir"), outputFolder_->path(), source_};
+    const OfficeRunResult run = RunOfficeProgram(program_, arguments, CurrentOfficeSettings().timeout);
+    lastOutput_ = run.output;
+    if (!run.started)
+        return kExportNotStarted;
+    if (run.timedOut)
+        return kExportTimedOut;
+    if (run.crashed)
+        return kExportCrashed;
+    if (run.exitCode != 0)
+        return run.exitCode;
+    // The folder is ours alone: whatever PDF is in it is this run's.
+    const QStringList produced = QDir(outputFolder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    if (produced.isEmpty())
+        return kExportNoOutput;
+    if (!QFile::rename(outputFolder_->filePath(produced.first()), pdfPath))
+        return kExportOutputUnwritable;
+    return 0;
+}
+
+bool OfficeApplication::Close()
+{
+    source_.clear();
+    if (!outputFolder_)
+        return true;
+    const bool removed = outputFolder_->remove();
+    outputFolder_.reset();
+    return removed;
+}
+
+void OfficeApplication::Quit()
+{
+    Close();
+    program_.clear();
+}
+
+QString OfficeApplication::Version()
+{
+    if (program_.isEmpty())
+        return QString();
+    const OfficeRunResult run =
+        RunOfficeProgram(program_, {QStringLiteral("--version")}, CurrentOfficeSettings().timeout);
+    lastOutput_ = run.output;
+    if (!run.Succeeded())
+        return QString();
+    return ParseOfficeVersion(QString::fromLocal8Bit(run.output));
+}
+
+QString ParseOfficeVersion(const QString& versionLine)
+{
+    static const QRegularExpression word(QStringLiteral("(?:^|\\s)(\\d\\S*)"));
+    return word.match(versionLine).captured(1);
+}
+
+}  // namespace velqo

@@ -1,0 +1,7 @@
+#include "slideport/office_convert.h"
+
+namespace velqo {
+
+OfficeConvert::~OfficeConvert() = default;
+
+}  // namespace velqo

@@ -1,0 +1,198 @@
+#include "libbedrock/api/course_list_records.h"
+#include "libbedrock/api/course_room_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace velqo {
+namespace {
+
+using ListItem = CourseListResponse::Data::ListItem;
+
+std::string ListReply(const std::string& data)
+{
+    return R"({"hasError":false,"code":200,"message":"","data":)" + data + "}";
+}
+
+struct StudentsCase {
+    const char* course;
+    std::vector<std::pair<uint32_t, std::string>> students;
+    const char* classTypeInList;
+    const char* classTypeAlone;
+};
+
+const StudentsCase kStudentCases[] = {
+    {R"({"studentList":null,"channelStudentId":1001,"studentName":"小明"})", {{1001, "小明"}}, "1T1", "1T1"},
+    {R"({"channelStudentId":"1002"})", {{1002, ""}}, "1T1", "1T1"},
+    {R"({"studentList":[]})", {}, "1Tn", "1Tn"},
+    {R"({"studentList":"abc","channelStudentId":5})", {}, "1Tn", "1Tn"},
+    {R"({"studentList":[{"channelStudentId":7,"studentName":"a"},{"channelStudentId":-3,"studentName":"b"},4]})",
+     {{7, "a"}, {0, "b"}, {0, ""}}, "1Tn", "1Tn"},
+    {R"({"courseUuid":"c"})", {}, "", "1T1"},
+};
+
+TEST(CourseItemTest, StudentsAndClassType)
+{
+    for (const StudentsCase& c : kStudentCases) {
+        SCOPED_TRACE(c.course);
+        CourseListResponseEx list;
+        ASSERT_TRUE(list.Deserialize(ListReply(std::string(R"({"list":[)") + c.course + "]}").c_str()));
+        ASSERT_EQ(list.GetParseObject().data.list.size(), 1u);
+        CourseResponseEx alone;
+        ASSERT_TRUE(alone.Deserialize(c.course));
+
+        for (const ListItem& item : {list.GetParseObject().data.list[0], alone.GetParseObject()}) {
+            ASSERT_EQ(item.studentList.size(), c.students.size());
+            for (size_t i = 0; i < c.students.size(); ++i) {
+                EXPECT_EQ(item.studentList[i].channelStudentId, c.students[i].first);
+                EXPECT_EQ(item.studentList[i].studentName, c.students[i].second);
+            }
+        }
+        EXPECT_EQ(list.GetParseObject().data.list[0].classType, c.classTypeInList);
+        EXPECT_EQ(alone.GetParseObject().classType, c.classTypeAlone);
+    }
+}
+
+TEST(CourseItemTest, FieldRules)
+{
+    CourseListResponseEx parser;
+    ASSERT_TRUE(parser.Deserialize(ListReply(R"({"list":[
+        {"courseUuid":"u","courseDate":"2024-01-02","startTime":"09:00","endTime":"10:00",
+         "subject":"数学","teacherName":"王","grade":"三年级","classAppraiseUuid":7,
+         "channelTeacherId":"11","channelPatriarchId":12.5},
+        {"courseType":"3"}, {"courseType":2.6}, {"courseType":null}, "not an object"]})").c_str()));
+    const auto& list = parser.GetParseObject().data.list;
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[0].courseUuid, "u");
+    EXPECT_EQ(list[0].subject, "数学");
+    EXPECT_EQ(list[0].grade, "三年级");
+    EXPECT_EQ(list[0].classAppraiseUuid, "");
+    EXPECT_EQ(list[0].channelTeacherId, 11u);
+    EXPECT_EQ(list[0].channelPatriarchId, 13u);
+    EXPECT_EQ(list[0].courseType, 1u);
+    EXPECT_EQ(list[1].courseType, 3u);
+    EXPECT_EQ(list[2].courseType, 3u);
+    EXPECT_EQ(list[3].courseType, 1u);
+    EXPECT_EQ(list[4].courseType, 1u);
+    EXPECT_EQ(list[4].courseUuid, "");
+}
+
+TEST(CourseListResponseTest, TotalIsAWhole32BitNumberOnly)
+{
+    struct Case {
+        const char* total;
+        int32_t expected;
+    };
+    const Case cases[] = {{"2", 2},          {"-4", -4},           {"2.5", 0},
+                          {"\"2\"", 0},      {"null", 0},          {"2147483647", 2147483647},
+                          {"2147483648", 0}, {"1e300", 0},         {"true", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        CourseListResponseEx parser;
+        parser.GetParseObjectRef().data.total = 99;
+        ASSERT_TRUE(parser.Deserialize(ListReply(std::string(R"({"total":)") + c.total + "}").c_str()));
+        EXPECT_EQ(parser.GetParseObject().get_data().total, c.expected);
+    }
+    CourseListResponseEx missing;
+    missing.GetParseObjectRef().data.total = 99;
+    ASSERT_TRUE(missing.Deserialize(ListReply("{}").c_str()));
+    EXPECT_EQ(missing.GetParseObject().data.total, 0);
+}
+
+TEST(CourseListResponseTest, WrongDataShapeKeepsAndReuseAppends)
+{
+    CourseListResponseEx parser;
+    ASSERT_TRUE(parser.Deserialize(ListReply(R"({"total":2,"list":[{"courseUuid":"a"},{"courseUuid":"b"}]})").c_str()));
+    ASSERT_TRUE(parser.Deserialize(ListReply("[]").c_str()));
+    ASSERT_TRUE(parser.Deserialize(ListReply("\"x\"").c_str()));
+    EXPECT_EQ(parser.GetParseObject().data.total, 2);
+    ASSERT_TRUE(parser.Deserialize(ListReply(R"({"total":1,"list":[{"courseUuid":"c"}]})").c_str()));
+    const auto& list = parser.GetParseObject().data.list;
+    ASSERT_EQ(list.size(), 3u);
+    EXPECT_EQ(list[0].courseUuid, "a");
+    EXPECT_EQ(list[1].courseUuid, "b");
+    EXPECT_EQ(list[2].courseUuid, "c");
+    EXPECT_EQ(parser.GetParseObject().data.total, 1);
+}
+
+TEST(CourseResponseTest, BareObjectOnly)
+{
+    CourseResponseEx parser;
+    ASSERT_TRUE(parser.Deserialize(R"({"courseUuid":"x","hasError":true})"));
+    EXPECT_TRUE(parser.Deserialize("{}"));
+    EXPECT_TRUE(parser.Deserialize("[1]"));
+    EXPECT_EQ(parser.GetParseObject().courseUuid, "x");
+    EXPECT_FALSE(parser.Deserialize("{"));
+    EXPECT_EQ(parser.GetParseObject().courseUuid, "x");
+    EXPECT_EQ(parser.Serialize(), "");
+}
+
+TEST(EnterCourseRoomResponseTest, VariantConversions)
+{
+    EnterCourseRoomResponseEx parser;
+    ASSERT_TRUE(parser.Deserialize(R"({"hasError":false,"code":200,"data":{
+        "commChannelId":"c1","signallingChannelId":5,"recordId":"123",
+        "channelKey":12345,"signalingKey":true}})"));
+    const EnterCourseRoomResponse::Data d = parser.GetParseObject().get_data();
+    EXPECT_EQ(d.commChannelId, "c1");
+    EXPECT_EQ(d.signallingChannelId, "");
+    EXPECT_EQ(d.recordId, 123u);
+    EXPECT_EQ(d.sysTime, 0);
+    EXPECT_EQ(d.channelKey, "12345");
+    EXPECT_EQ(d.signalingKey, "true");
+
+    EnterCourseRoomResponseEx big;
+    ASSERT_TRUE(big.Deserialize(R"({"data":{"sysTime":1700000000123,"recordId":-1}})"));
+    EXPECT_EQ(big.GetParseObject().data.sysTime, 1700000000123);
+    EXPECT_EQ(big.GetParseObject().data.recordId, 0u);
+
+    EnterCourseRoomResponseEx kept;
+    kept.GetParseObjectRef().data.commChannelId = "keep";
+    ASSERT_TRUE(kept.Deserialize(R"({"data":[1]})"));
+    EXPECT_EQ(kept.GetParseObject().data.commChannelId, "keep");
+}
+
+TEST(CourseEnvelopeRepliesTest, FinishAndDelayReadTheEnvelope)
+{
+    const char* text = R"({"hasError":true,"code":500,"message":"x"})";
+    FinishCourseResponseEx finish;
+    DelayCourseResponseEx delay;
+    EXPECT_TRUE(finish.Deserialize(text));
+    EXPECT_TRUE(delay.Deserialize(text));
+    EXPECT_EQ(finish.GetParseObject().code, 500);
+    EXPECT_TRUE(delay.GetParseObject().hasError);
+    EXPECT_EQ(delay.GetParseObject().message, "x");
+}
+
+class EnterWriter : public EnterCourseRoomRequestEx {
+public:
+    bool Deserialize(const char*) override { return false; }
+};
+
+class FinishWriter : public FinishCourseRequestEx {
+public:
+    bool Deserialize(const char*) override { return false; }
+};
+
+TEST(CourseRequestWriterTest, CourseUuidBeforeToken)
+{
+    EnterWriter enter;
+    EXPECT_EQ(enter.Serialize(), R"({"courseUuid":"","token":""})");
+    EnterCourseRoomRequest r;
+    r.set_token("t");
+    r.set_courseUuid("课");
+    enter.SetParseObject(r);
+    EXPECT_EQ(enter.Serialize(), R"({"courseUuid":"课","token":"t"})");
+
+    FinishWriter finish;
+    FinishCourseRequest f;
+    f.set_token("t");
+    f.set_courseUuid("c");
+    finish.SetParseObject(f);
+    EXPECT_EQ(finish.Serialize(), R"({"courseUuid":"c","token":"t"})");
+}
+
+}  // namespace
+}  // namespace velqo
