@@ -20,9 +20,18 @@ void StructJsonCodec::Parse(const char* text, std::size_t length)
     }
     if (const void* zero = length ? std::memchr(text, 0, length) : nullptr)
         length = static_cast<const char*>(zero) - text;
-    document_.Parse(length ? text : "", length);
-    if (document_.HasParseError())
+    if (!document_)
+        document_.emplace();
+    document_->Parse(length ? text : "", length);
+    if (document_->HasParseError())
         throw std::invalid_argument("json string parse failed");
+}
+
+const rapidjson::Document& StructJsonCodec::Document() const
+{
+    if (!document_ || document_->HasParseError())
+        throw std::invalid_argument("json string parse failed");
+    return *document_;
 }
 
 }  // namespace velqo

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <tuple>
 #include <type_traits>
@@ -55,7 +56,8 @@ public:
 
     // Parses text into the document after skipping the bytes of a UTF-8
     // byte-order mark; a zero byte ends the text. Throws
-    // std::invalid_argument("json string parse failed").
+    // std::invalid_argument("json string parse failed"), and so does
+    // Document() before a successful parse.
     void Parse(const char* text, std::size_t length);
 
     // Calls visitor with the pair at index of a Meta tuple; an index past the
@@ -69,9 +71,12 @@ public:
     }
 
 protected:
+    const rapidjson::Document& Document() const;
+
     rapidjson::StringBuffer buffer_;
     rapidjson::Writer<rapidjson::StringBuffer> writer_;
-    rapidjson::Document document_;
+    // Made by the first parse: a writer never pays for it.
+    std::optional<rapidjson::Document> document_;
 };
 
 }  // namespace velqo

@@ -31,14 +31,15 @@ public:
     // is null, else the member named key.
     const rapidjson::Value& GetValue(const char* key, bool use_key) const
     {
+        const rapidjson::Document& root = Document();
         if (!use_key)
-            return document_;
-        if (document_.IsObject()) {
-            if (key == nullptr && document_.MemberBegin() != document_.MemberEnd())
-                return document_.MemberBegin()->value;
+            return root;
+        if (root.IsObject()) {
+            if (key == nullptr && root.MemberBegin() != root.MemberEnd())
+                return root.MemberBegin()->value;
             if (key != nullptr) {
-                const auto found = document_.FindMember(key);
-                if (found != document_.MemberEnd())
+                const auto found = root.FindMember(key);
+                if (found != root.MemberEnd())
                     return found->value;
             }
         }

@@ -75,9 +75,10 @@ public:
             else
                 writer_.Uint64(value);
         } else if constexpr (std::is_same_v<V, std::string>) {
-            const std::size_t zero = value.find('\0');
-            writer_.String(value.data(), static_cast<rapidjson::SizeType>(
-                                             zero == std::string::npos ? value.size() : zero));
+            const void* zero = std::memchr(value.data(), '\0', value.size());
+            const std::size_t length =
+                zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - value.data()) : value.size();
+            writer_.String(value.data(), static_cast<rapidjson::SizeType>(length));
         } else if constexpr (IsList<V>::value) {
             writer_.StartArray();
             for (const auto& item : value)
@@ -94,7 +95,10 @@ private:
     void WriteKey(const char* key)
     {
         key_buffer_.clear();
-        key_buffer_.append(key, key + std::strlen(key));
+        // Byte by byte: the writer reads the key back at once, and narrow
+        // stores forward to those reads where a vector copy would stall them.
+        for (const char* at = key; *at != '\0'; ++at)
+            key_buffer_.push_back(*at);
         const std::size_t length = key_buffer_.size();
         key_buffer_.push_back('\0');
         writer_.Key(key_buffer_.data(), static_cast<rapidjson::SizeType>(length));
