@@ -46,7 +46,7 @@ public:
     void WriteObject(const T& record)
     {
         writer_.StartObject();
-        std::apply([this](const auto&... pair) { (WriteField(pair.first, pair.second), ...); },
+        std::apply([&](const auto&... pair) { (WriteField(pair.first, pair.second), ...); },
                    record.Meta());
         writer_.EndObject();
     }

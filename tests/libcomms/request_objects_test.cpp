@@ -1,4 +1,5 @@
 #include "libcomms/detached_workers.h"
+#include "libcomms/http_connect_base.h"
 #include "libcomms/http_method_connects.h"
 #include "libcomms/network_exchange.h"
 
@@ -267,6 +268,34 @@ TEST_F(RequestObjects, AsyncCopyRunsTheMethodClassProcess)
     EXPECT_EQ(OverridingGet::overridden_runs, 0);
     EXPECT_EQ(counts.LastBody(), R"({"hasError":false,"code":0,"message":"ok"})");
     EXPECT_TRUE(WorkersDone());
+}
+
+}  // namespace
+}  // namespace velqo
+
+namespace velqo {
+namespace {
+
+TEST(LegacyRequestBase, EachEngineHasOneOwner)
+{
+    HttpConnectBase base;
+    EXPECT_EQ(base.GetHttpClient(), nullptr);
+    EXPECT_EQ(base.GetConfigurator(), nullptr);
+    EXPECT_EQ(base.GetUrl(), L"");
+    base.SetRequestMethod(HttpConnectBase::kPost);
+    base.Connection();
+    HttpClientProxy* first = base.GetHttpClient();
+    ASSERT_NE(first, nullptr);
+    base.Connection();  // replaces, never leaks or shares
+    ASSERT_NE(base.GetHttpClient(), nullptr);
+
+    HttpConnectBase copy(base);
+    EXPECT_EQ(copy.GetHttpClient(), nullptr);
+    EXPECT_EQ(copy.GetRequestMethod(), HttpConnectBase::kPost);
+    HttpConnectBase assigned;
+    assigned.Connection();
+    assigned = base;
+    EXPECT_NE(assigned.GetHttpClient(), base.GetHttpClient());
 }
 
 }  // namespace
