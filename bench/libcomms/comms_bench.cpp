@@ -1,0 +1,190 @@
+// The field-list writer beside a hand-written RapidJSON writer producing the
+// same bytes, and 1000 sequential GETs through the engine (a new network
+// access manager per exchange) beside one reused manager; prints ours /
+// baseline for each pair.
+#include "libcomms/http_client_qt_impl.h"
+#include "libcomms/struct_json_writer.h"
+
+#include "libbedrock/api/device_report_records.h"
+#include "tests/support/http_stub.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <benchmark/benchmark.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kGets = 1000;
+
+velqo::SaveDeviceInfoRequest g_request;
+std::unique_ptr<velqo::test::HttpStub> g_stub;
+std::string g_url;
+
+velqo::SaveDeviceInfoRequest MakeRequest()
+{
+    velqo::SaveDeviceInfoRequest r;
+    int n = 0;
+    std::apply([&](auto... pair) { ((pair.second = "value " + std::to_string(++n) + " 英特尔 \"x\"\t"), ...); },
+               r.Meta());
+    r.token = "0f8e2c1a-93b4-4c7d-a1e2-5b6c7d8e9f00";
+    return r;
+}
+
+void Put(rapidjson::Writer<rapidjson::StringBuffer>& w, const char* key, const std::string& value)
+{
+    w.Key(key);
+    w.String(value.data(), static_cast<rapidjson::SizeType>(value.size()));
+}
+
+std::string HandWritten(const velqo::SaveDeviceInfoRequest& r)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> w(buffer);
+    w.StartObject();
+    Put(w, "token", r.token);
+    Put(w, "computerModel", r.computerModel);
+    Put(w, "operationSystem", r.operationSystem);
+    Put(w, "processor", r.processor);
+    Put(w, "motherboard", r.motherboard);
+    Put(w, "ram", r.ram);
+    Put(w, "hardDisk", r.hardDisk);
+    Put(w, "graphicsCard", r.graphicsCard);
+    Put(w, "monitor", r.monitor);
+    Put(w, "opticalDrive", r.opticalDrive);
+    Put(w, "soundCard", r.soundCard);
+    Put(w, "networkCard", r.networkCard);
+    Put(w, "battery", r.battery);
+    Put(w, "systemVersion", r.systemVersion);
+    Put(w, "computerName", r.computerName);
+    Put(w, "systemInstallationDate", r.systemInstallationDate);
+    Put(w, "systemStartupTime", r.systemStartupTime);
+    Put(w, "manufacturer", r.manufacturer);
+    Put(w, "systemLanguage", r.systemLanguage);
+    Put(w, "systemStructure", r.systemStructure);
+    Put(w, "ipAddress", r.ipAddress);
+    Put(w, "macAddress", r.macAddress);
+    Put(w, "microphoneEquipment", r.microphoneEquipment);
+    Put(w, "speakerEquipment", r.speakerEquipment);
+    Put(w, "cameraEquipment", r.cameraEquipment);
+    Put(w, "tabletDevice", r.tabletDevice);
+    w.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+void WriterOurs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        velqo::StructJsonWriter writer;
+        benchmark::DoNotOptimize(writer.Serialize(g_request));
+    }
+}
+
+void WriterRapidJson(benchmark::State& state)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HandWritten(g_request));
+}
+
+void GetsEngine(benchmark::State& state)
+{
+    velqo::HttpClientQtImpl engine;
+    for (auto _ : state) {
+        for (int i = 0; i < kGets; ++i)
+            engine.Get(g_url.c_str());
+        if (engine.LastResponse()->body().size() != 2)
+            state.SkipWithError("unexpected reply");
+    }
+}
+
+void GetsReusedManager(benchmark::State& state)
+{
+    QNetworkAccessManager manager;
+    const QNetworkRequest request(QUrl(QString::fromStdString(g_url)));
+    for (auto _ : state) {
+        QByteArray body;
+        for (int i = 0; i < kGets; ++i) {
+            QNetworkReply* reply = manager.get(request);
+            QEventLoop loop;
+            QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            if (!reply->isFinished())
+                loop.exec();
+            body = reply->readAll();
+            delete reply;
+        }
+        if (body.size() != 2)
+            state.SkipWithError("unexpected reply");
+    }
+}
+
+// Medians of repeated runs: the writers take microseconds and a busy machine
+// scatters single runs.
+BENCHMARK(WriterOurs)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(WriterRapidJson)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        // CPU time for the writers (the machine may be busy), wall time for
+        // the GETs, which mostly wait on the network.
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+            const std::string name = run.run_name.function_name;
+            seconds_[name] = name.rfind("Gets", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+        }
+    }
+
+    void PrintRatios() const
+    {
+        const char* pairs[][3] = {{"WriterOurs", "WriterRapidJson", "StructJsonWriter / rapidjson::Writer"},
+                                  {"GetsEngine", "GetsReusedManager", "engine GETs / reused manager"}};
+        std::printf("\nratio ours / baseline (time; below 1 is faster)\n");
+        for (const auto& pair : pairs) {
+            const auto ours = seconds_.find(pair[0]);
+            const auto base = seconds_.find(pair[1]);
+            if (ours != seconds_.end() && base != seconds_.end() && base->second > 0)
+                std::printf("  %-40s %.2f\n", pair[2], ours->second / base->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_request = MakeRequest();
+    velqo::StructJsonWriter writer;
+    if (writer.Serialize(g_request) != HandWritten(g_request)) {
+        std::fprintf(stderr, "the two writers disagree\n");
+        return 1;
+    }
+    g_stub = std::make_unique<velqo::test::HttpStub>();
+    velqo::test::HttpReply reply;
+    reply.body = "{}";
+    g_stub->On("/ping", reply);
+    g_url = g_stub->Url("/ping?token=t").toStdString();
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    g_stub.reset();
+    return 0;
+}

@@ -1,0 +1,94 @@
+#include "libcomms/detached_workers.h"
+
+#include "libcomms/network_exchange.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <chrono>
+
+namespace velqo {
+
+namespace {
+
+// Time the Qt application's teardown gives running workers.
+constexpr int kShutdownWaitMs = 5000;
+
+void ShutdownAtExit()
+{
+    if (!DetachedWorkers::Instance().Shutdown(kShutdownWaitMs))
+        qWarning() << "libcomms: workers still running at shutdown";
+}
+
+}  // namespace
+
+DetachedWorkers& DetachedWorkers::Instance()
+{
+    // Never destroyed: a worker that outlives the wait still finds it.
+    static DetachedWorkers* const instance = [] {
+        qAddPostRoutine(ShutdownAtExit);
+        return new DetachedWorkers;
+    }();
+    return *instance;
+}
+
+void DetachedWorkers::Start(std::function<void()> work)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    JoinFinishedLocked();
+    const std::uint64_t id = next_id_++;
+    auto body = [this, id, work = std::move(work)] {
+        work();
+        Finish(id);
+    };
+    std::thread thread = launcher_ ? launcher_(body) : std::thread(body);
+    threads_.emplace(id, std::move(thread));
+    ++running_;
+}
+
+int DetachedWorkers::Running() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return running_;
+}
+
+void DetachedWorkers::Finish(std::uint64_t id)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_.push_back(id);
+    --running_;
+    changed_.notify_all();
+}
+
+void DetachedWorkers::JoinFinishedLocked()
+{
+    for (std::uint64_t id : finished_) {
+        const auto found = threads_.find(id);
+        if (found == threads_.end())
+            continue;
+        if (found->second.joinable())
+            found->second.join();
+        threads_.erase(found);
+    }
+    finished_.clear();
+}
+
+bool DetachedWorkers::Shutdown(int timeout_ms)
+{
+    NetworkExchange::SetAborting(true);
+    std::unique_lock<std::mutex> lock(mutex_);
+    const bool done = changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                        [this] { return running_ == 0; });
+    JoinFinishedLocked();
+    if (done)
+        NetworkExchange::SetAborting(false);
+    return done;
+}
+
+void DetachedWorkers::SetLauncherForTesting(Launcher launcher)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    launcher_ = std::move(launcher);
+}
+
+}  // namespace velqo
