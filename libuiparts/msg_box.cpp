@@ -1,5 +1,7 @@
 #include "libuiparts/msg_box.h"
 
+#include "libuiparts/push_button.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -51,11 +53,8 @@ QLayout* MsgBox::BuildTitleRow()
     title_icon_label_->setPixmap(QPixmap(QStringLiteral(":/img/safe")));
     title_icon_label_->setFixedSize(16, 16);
     title_icon_label_->setScaledContents(true);
-    // Plain button with the close picture until the picture-button family
-    // of the library can take its place.
-    close_button_ = new QPushButton(this);
-    close_button_->setIcon(QIcon(QStringLiteral(":/sysButton/close")));
-    close_button_->setFlat(true);
+    close_button_ = new PushButton(this);
+    close_button_->setPicName(QStringLiteral(":/sysButton/close"));
     title_label_ = new QLabel(this);
     title_label_->setTextFormat(Qt::PlainText);
     title_label_->setFixedHeight(30);

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace velqo {
 
+class PushButton;
+
 // A second older message dialog kept inside the library: title row, icon,
 // text, OK and cancel. OK accepts; cancel and close reject.
 class Q_DECL_HIDDEN MsgBox : public MoveWidget {
@@ -42,7 +44,7 @@ private:
     QLabel* title_icon_label_ = nullptr;
     QLabel* message_icon_label_ = nullptr;
     QLabel* text_label_ = nullptr;
-    QPushButton* close_button_ = nullptr;
+    PushButton* close_button_ = nullptr;
     QPushButton* ok_button_ = nullptr;
     QPushButton* cancel_button_ = nullptr;
     QString ok_text_;

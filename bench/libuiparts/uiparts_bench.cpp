@@ -1,17 +1,21 @@
-// Painting costs of the frameless windows and the nine-patch, each against
-// the plainest drawing of the same area in the same run.
+// Painting costs of the frameless windows, the nine-patch and the picture
+// buttons, each against the plainest way to the same result in the same run.
 #include "libuiparts/nine_patch_manager.h"
+#include "libuiparts/push_button.h"
 #include "libuiparts/shadow_move_widget.h"
 #include "libuiparts/shadow_painter.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +130,74 @@ void BM_ScaledDrawPixmapScreen(benchmark::State& state)
 }
 BENCHMARK(BM_ScaledDrawPixmapScreen);
 
+constexpr int kButtons = 100;
+
+// One close picture of the skins' size, written once for both cases.
+const QString& ButtonPicturePath()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("close.png"));
+        QImage image(26, 25, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(94, 133, 200));
+        image.save(file);
+        return file;
+    }();
+    return path;
+}
+
+// A full repaint of 100 picture buttons: each paint finds its picture in
+// the cache instead of reading the file.
+void BM_PictureButtonsRepaint(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<velqo::PushButton>> buttons;
+    for (int i = 0; i < kButtons; ++i) {
+        buttons.push_back(std::make_unique<velqo::PushButton>());
+        buttons.back()->setPicName(ButtonPicturePath());
+    }
+    QImage target(26, 25, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (auto& button : buttons)
+            button->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PictureButtonsRepaint);
+
+// The same repaint with the cache emptied before every button, so each
+// paint reads its file as an uncached button would.
+void BM_PictureButtonsRepaintUncached(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<velqo::PushButton>> buttons;
+    for (int i = 0; i < kButtons; ++i) {
+        buttons.push_back(std::make_unique<velqo::PushButton>());
+        buttons.back()->setPicName(ButtonPicturePath());
+    }
+    QImage target(26, 25, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (auto& button : buttons) {
+            QPixmapCache::clear();
+            button->render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+        }
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_PictureButtonsRepaintUncached);
+
+// What a paint that reloads its picture costs: 100 loads of the file.
+void BM_PixmapLoad(benchmark::State& state)
+{
+    const QString& path = ButtonPicturePath();
+    for (auto _ : state) {
+        for (int i = 0; i < kButtons; ++i) {
+            QPixmap picture;
+            picture.load(path);
+            benchmark::DoNotOptimize(picture.cacheKey());
+        }
+    }
+}
+BENCHMARK(BM_PixmapLoad);
+
 // Prints the usual table, then each measured case against its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -167,6 +239,8 @@ int main(int argc, char** argv)
         {"BM_ShadowMoveWidgetPaint", "BM_FillRectWindowArea"},
         {"BM_ShadowBandCached", "BM_ShadowBandRescaled"},
         {"BM_NinePatchScreen", "BM_ScaledDrawPixmapScreen"},
+        {"BM_PictureButtonsRepaint", "BM_PixmapLoad"},
+        {"BM_PictureButtonsRepaint", "BM_PictureButtonsRepaintUncached"},
     });
     benchmark::Shutdown();
     return 0;

@@ -2,6 +2,8 @@
 // built into this test as well, since the library does not export them.
 #include "libuiparts/message_box.h"
 #include "libuiparts/msg_box.h"
+#include "libuiparts/push_button.h"
+#include "tests/libuiparts/test_pictures.h"
 #include "tests/support/modal_answerer.h"
 
 #include <QImage>
@@ -64,6 +66,19 @@ TEST(InternalMessageDialogs, MsgBoxButtonsAreEmptyUntilFilled)
     auto single_buttons = single.findChildren<QPushButton*>(QStringLiteral("loginGreenButton"));
     EXPECT_TRUE(single_buttons[0]->isHidden());
     EXPECT_EQ(single_buttons[1]->text(), "ok");
+}
+
+TEST(InternalMessageDialogs, MsgBoxClosesFromItsPictureCloseButton)
+{
+    MsgBox box;
+    const auto pictures = box.findChildren<PushButton*>();
+    ASSERT_EQ(pictures.size(), 1);
+    PushButton* close = pictures[0];
+    EXPECT_EQ(close->getPicName(), ":/sysButton/close");
+    EXPECT_EQ(close->toolTip(), "close");
+    QTimer::singleShot(0, close, [close] { test::ClickAt(*close, QPoint(0, 0)); });
+    close->resize(10, 10);
+    EXPECT_EQ(ModalHook::Run(&box, [&box] { return box.exec(); }), int(QDialog::Rejected));
 }
 
 TEST(InternalMessageDialogs, BodiesArePaintedWhite)

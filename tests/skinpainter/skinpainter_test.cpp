@@ -1,0 +1,124 @@
+#include "tools/skinpainter/skin_drawing.h"
+#include "tools/skinpainter/skin_manifest.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace velqo {
+namespace {
+
+TEST(SkinManifest, ReadsPictureLinesAndSkipsComments)
+{
+    QVector<SkinPicture> pictures;
+    QString error;
+    ASSERT_TRUE(ParseSkinManifest(QStringLiteral("# comment\n\n"
+                                                 "default/a/b.png 26 25 close #5e85c8,none,white\n"
+                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"),
+                                  &pictures, &error))
+        << error.toStdString();
+    ASSERT_EQ(pictures.size(), 2);
+    EXPECT_EQ(pictures[0].path, "default/a/b.png");
+    EXPECT_EQ(pictures[0].width, 26);
+    EXPECT_EQ(pictures[0].height, 25);
+    EXPECT_EQ(pictures[0].fill, QColor("#5e85c8"));
+    EXPECT_FALSE(pictures[0].border.isValid());
+    EXPECT_EQ(pictures[0].ink, QColor(Qt::white));
+    EXPECT_EQ(pictures[0].line, 3);
+    EXPECT_EQ(pictures[1].text, "5 分钟");
+    EXPECT_FALSE(pictures[1].ink == QColor());
+}
+
+TEST(SkinManifest, RejectsBadLinesNamingThem)
+{
+    const struct {
+        const char* line;
+        const char* problem;
+    } cases[] = {
+        {"default/a.png 10 10", "expected"},
+        {"/etc/a.png 10 10 icon red", "relative"},
+        {"default/../../a.png 10 10 icon red", "relative"},
+        {"default/a.jpg 10 10 icon red", "relative"},
+        {"default/a.png 0 10 icon red", "whole numbers"},
+        {"default/a.png 10 99999 icon red", "whole numbers"},
+        {"default/a.png ten 10 icon red", "whole numbers"},
+        {"default/a.png 10 10 star red", "unknown kind"},
+        {"default/a.png 10 10 icon reddish", "bad colour"},
+        {"default/a.png 10 10 icon red,red,red,red", "at most three"},
+    };
+    for (const auto& c : cases) {
+        QVector<SkinPicture> pictures;
+        QString error;
+        const QString text = QStringLiteral("# first\n") + QString::fromUtf8(c.line);
+        EXPECT_FALSE(ParseSkinManifest(text, &pictures, &error)) << c.line;
+        EXPECT_TRUE(error.startsWith("line 2: ")) << error.toStdString();
+        EXPECT_TRUE(error.contains(QLatin1String(c.problem))) << error.toStdString();
+    }
+    QVector<SkinPicture> pictures;
+    QString error;
+    EXPECT_FALSE(ParseSkinManifest("a.png 1 1 icon red\na.png 2 2 icon red", &pictures, &error));
+    EXPECT_TRUE(error.contains("twice"));
+}
+
+// An x on a plain background: the centre and the diagonals carry the ink,
+// the middle of each edge keeps the background.
+TEST(SkinDrawing, CloseIsACrossOnItsBackground)
+{
+    SkinPicture close;
+    close.width = 26;
+    close.height = 25;
+    close.kind = "close";
+    close.fill = QColor("#5e85c8");
+    close.ink = Qt::white;
+    const QImage image = DrawSkinPicture(close);
+    ASSERT_EQ(image.size(), QSize(26, 25));
+    EXPECT_EQ(QColor(image.pixel(13, 12)).lightness(), 255);
+    EXPECT_GT(QColor(image.pixel(10, 9)).lightness(), 200);
+    EXPECT_GT(QColor(image.pixel(16, 9)).lightness(), 200);
+    for (const QPoint& edge : {QPoint(13, 3), QPoint(13, 21), QPoint(3, 12), QPoint(22, 12)})
+        EXPECT_EQ(image.pixelColor(edge), QColor("#5e85c8"));
+}
+
+TEST(SkinDrawing, TrianglePointsWhereTheTextSays)
+{
+    SkinPicture arrow;
+    arrow.width = 7;
+    arrow.height = 10;
+    arrow.kind = "triangle";
+    arrow.fill = Qt::black;
+    arrow.text = "right";
+    QImage image = DrawSkinPicture(arrow);
+    EXPECT_GT(qAlpha(image.pixel(5, 5)), 200);
+    EXPECT_LT(qAlpha(image.pixel(5, 0)), 50);
+    arrow.text = "left";
+    image = DrawSkinPicture(arrow);
+    EXPECT_GT(qAlpha(image.pixel(1, 5)), 200);
+    EXPECT_LT(qAlpha(image.pixel(1, 0)), 50);
+}
+
+// The build drew every picture of the real manifest at its size.
+TEST(InstalledSkins, EveryManifestPictureIsInTheProgramFolder)
+{
+    QFile file(QStringLiteral(SKIN_MANIFEST));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QVector<SkinPicture> pictures;
+    QString error;
+    ASSERT_TRUE(ParseSkinManifest(QString::fromUtf8(file.readAll()), &pictures, &error))
+        << error.toStdString();
+    for (const char* used : {"default/MainWindow/close_pressd.png", "default/remotehelp/title.png",
+                             "default/Common/v2/stu/close_hover.png", "default/LoginForm/logo.png",
+                             "default/delayed/15_check.png"}) {
+        bool listed = false;
+        for (const SkinPicture& picture : pictures)
+            listed = listed || picture.path == QLatin1String(used);
+        EXPECT_TRUE(listed) << used;
+    }
+    for (const SkinPicture& picture : pictures) {
+        const QImage image(QStringLiteral(SKINS_DIR "/") + picture.path);
+        EXPECT_EQ(image.size(), QSize(picture.width, picture.height)) << picture.path.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace velqo

@@ -1,0 +1,139 @@
+#include "tools/skinpainter/skin_drawing.h"
+
+#include "tools/skinpainter/skin_manifest.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include <algorithm>
+
+namespace velqo {
+namespace {
+
+void SetOutline(QPainter& painter, const SkinPicture& picture)
+{
+    painter.setPen(picture.border.isValid() ? QPen(picture.border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(picture.fill.isValid() ? QBrush(picture.fill) : QBrush(Qt::NoBrush));
+}
+
+void DrawCaption(QPainter& painter, const SkinPicture& picture, const QRectF& area,
+                 double size_share, bool bold)
+{
+    if (picture.text.isEmpty() || !picture.ink.isValid())
+        return;
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setPixelSize(std::max(6, int(area.height() * size_share)));
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(picture.ink);
+    painter.drawText(area, Qt::AlignCenter, picture.text);
+}
+
+// Inside the half-pixel border so a 1 px outline stays sharp.
+QRectF Body(const SkinPicture& picture)
+{
+    return QRectF(0.5, 0.5, picture.width - 1.0, picture.height - 1.0);
+}
+
+void DrawPill(QPainter& painter, const SkinPicture& picture)
+{
+    SetOutline(painter, picture);
+    const double radius = (picture.height - 1) / 2.0;
+    painter.drawRoundedRect(Body(picture), radius, radius);
+    DrawCaption(painter, picture, Body(picture), 0.63, false);
+}
+
+void DrawButton(QPainter& painter, const SkinPicture& picture)
+{
+    SetOutline(painter, picture);
+    painter.drawRoundedRect(Body(picture), 3, 3);
+    DrawCaption(painter, picture, Body(picture), 0.5, false);
+}
+
+// An × on a plain background.
+void DrawClose(QPainter& painter, const SkinPicture& picture)
+{
+    SetOutline(painter, picture);
+    painter.drawRect(Body(picture));
+    const double side = std::min(picture.width, picture.height);
+    const double half = side * 0.2;
+    const QPointF centre(picture.width / 2.0, picture.height / 2.0);
+    QPen pen(picture.ink.isValid() ? picture.ink : QColor(Qt::black), std::max(1.5, side / 12));
+    pen.setCapStyle(Qt::RoundCap);
+    painter.setPen(pen);
+    painter.drawLine(centre + QPointF(-half, -half), centre + QPointF(half, half));
+    painter.drawLine(centre + QPointF(-half, half), centre + QPointF(half, -half));
+}
+
+// A bar of one colour, with an optional line along its foot.
+void DrawTitle(QPainter& painter, const SkinPicture& picture)
+{
+    if (picture.fill.isValid())
+        painter.fillRect(QRect(0, 0, picture.width, picture.height), picture.fill);
+    if (picture.border.isValid())
+        painter.fillRect(QRect(0, picture.height - 1, picture.width, 1), picture.border);
+    DrawCaption(painter, picture, QRectF(0, 0, picture.width, picture.height), 0.5, false);
+}
+
+void DrawLogo(QPainter& painter, const SkinPicture& picture)
+{
+    SetOutline(painter, picture);
+    painter.drawEllipse(Body(picture));
+    DrawCaption(painter, picture, Body(picture), 0.55, true);
+}
+
+void DrawIcon(QPainter& painter, const SkinPicture& picture)
+{
+    SetOutline(painter, picture);
+    const double radius = std::min(picture.width, picture.height) * 0.2;
+    painter.drawRoundedRect(Body(picture), radius, radius);
+    DrawCaption(painter, picture, Body(picture), 0.7, true);
+}
+
+// The text names the direction the tip points to.
+void DrawTriangle(QPainter& painter, const SkinPicture& picture)
+{
+    const double w = picture.width;
+    const double h = picture.height;
+    QPolygonF shape;
+    if (picture.text == QLatin1String("left"))
+        shape << QPointF(0, h / 2) << QPointF(w, 0) << QPointF(w, h);
+    else if (picture.text == QLatin1String("right"))
+        shape << QPointF(w, h / 2) << QPointF(0, 0) << QPointF(0, h);
+    else if (picture.text == QLatin1String("up"))
+        shape << QPointF(w / 2, 0) << QPointF(0, h) << QPointF(w, h);
+    else
+        shape << QPointF(w / 2, h) << QPointF(0, 0) << QPointF(w, 0);
+    SetOutline(painter, picture);
+    painter.drawPolygon(shape);
+}
+
+}  // namespace
+
+QImage DrawSkinPicture(const SkinPicture& picture)
+{
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QString& kind = picture.kind;
+    if (kind == QLatin1String("pill"))
+        DrawPill(painter, picture);
+    else if (kind == QLatin1String("button"))
+        DrawButton(painter, picture);
+    else if (kind == QLatin1String("close"))
+        DrawClose(painter, picture);
+    else if (kind == QLatin1String("title"))
+        DrawTitle(painter, picture);
+    else if (kind == QLatin1String("logo"))
+        DrawLogo(painter, picture);
+    else if (kind == QLatin1String("icon"))
+        DrawIcon(painter, picture);
+    else if (kind == QLatin1String("triangle"))
+        DrawTriangle(painter, picture);
+    return image;
+}
+
+}  // namespace velqo
