@@ -44,6 +44,12 @@ TEST_F(PageWidgetsTest, FailedLoadCallsLoadErrorAndGoodLoadCallsNothing)
     EXPECT_EQ(widget.load_errors, QList<int>{-6});
     EXPECT_EQ(widget.load_finished, 0);
     EXPECT_EQ(widget.url(), PageUrl(QStringLiteral("bridge.html")));
+
+    // A refused connection fails too, with the engine's general code.
+    widget.load(QStringLiteral("http://127.0.0.1:1/closed.html"));
+    ASSERT_TRUE(WaitUntil([&] { return widget.load_errors.size() == 2; }, 20000));
+    EXPECT_EQ(widget.load_errors.last(), -2);
+    EXPECT_EQ(widget.load_finished, 0);
 }
 
 class DownloadTest : public PageWidgetsTest {
