@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/cefview/qcef_view.h"
+
+// The view with the library's answers to URL requests and queries: both
+// are shown in an information box; a query is answered with its own text in
+// upper case.
+class CustomCefView : public velqo::QCefView {
+    Q_OBJECT
+public:
+    explicit CustomCefView(const QString& url, QWidget* parent = nullptr);
+
+    // Sends the page a random colour as event "colorChangedEvent".
+    void changeColor();
+
+protected:
+    void onQCefUrlRequest(const QString& url) override;
+    void onQCefQueryRequest(const velqo::QCefQuery& query) override;
+    void onInvokeMethodNotify(int browserId, int frameId, const QString& method,
+                              const QVariantList& arguments) override;
+
+private:
+    void ShowInformation(const QString& title, const QString& text);
+};

@@ -1,0 +1,7 @@
+#include "libpagehost/lib_pagehost.h"
+
+LibPagehost::LibPagehost() = default;
+
+LibPagehost::~LibPagehost() = default;
+
+LibPagehost& LibPagehost::operator=(const LibPagehost&) = default;

@@ -1,0 +1,9 @@
+#pragma once
+
+// Empty marker class the library exports under its own name.
+class LibPagehost {
+public:
+    LibPagehost();
+    ~LibPagehost();
+    LibPagehost& operator=(const LibPagehost&);
+};

@@ -1,0 +1,198 @@
+#include "platform/cefview/qcef_view.h"
+
+#include "platform/cefview/bridge_endpoint.h"
+#include "platform/cefview/bridge_page.h"
+#include "platform/cefview/bridge_scripts.h"
+#include "platform/cefview/download_tasks.h"
+#include "platform/cefview/load_error_code.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace velqo {
+
+namespace {
+
+int NextBrowserId()
+{
+    static int last = 0;
+    return ++last;
+}
+
+QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+}  // namespace
+
+QCefView::QCefView(const QString& url, QWidget* parent)
+    : QWidget(parent)
+    , bridge_filter_([](const QUrl& page) { return page.isLocalFile(); })
+    , browser_id_(NextBrowserId())
+{
+    browser_ = new QWebEngineView(this);
+    page_ = new BridgePage([this](const QUrl& request) { onQCefUrlRequest(request.toString()); },
+                           browser_);
+    browser_->setPage(page_);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser_);
+    InstallBridge();
+    ConnectPage();
+    if (!url.isEmpty())
+        navigateToUrl(url);
+}
+
+QCefView::~QCefView()
+{
+    // The page goes before the channel and the objects it talks to.
+    delete browser_;
+}
+
+void QCefView::InstallBridge()
+{
+    endpoint_ = new BridgeEndpoint(
+        [this](const QString& method, const QVariantList& args) { OnPageInvoke(method, args); },
+        [this](int id, const QString& request) { OnPageQuery(id, request); }, this);
+    channel_ = new QWebChannel(this);
+    channel_->registerObject(QStringLiteral("clientBridge"), endpoint_);
+    page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),
+                                            ChannelWorldBridgeScript(),
+                                            QWebEngineScript::ApplicationWorld));
+    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.page"),
+                                            PageWorldBridgeScript(),
+                                            QWebEngineScript::MainWorld));
+}
+
+void QCefView::ConnectPage()
+{
+    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
+        endpoint_->ResetDocument();
+        onLoadStart();
+        onLoadingStateChanged(true, page_->history()->canGoBack(),
+                              page_->history()->canGoForward());
+    });
+    connect(page_, &QWebEnginePage::loadFinished, this, &QCefView::OnLoadFinished);
+    downloads_ = new DownloadTasks(page_, this);
+    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this,
+            &QCefView::SigBeforeDownloadTask);
+    connect(downloads_, &DownloadTasks::SigDownloadProgress, this,
+            &QCefView::SigDownloadProgress);
+    connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &QCefView::SigDownloadTaskEnd);
+}
+
+void QCefView::OnLoadFinished(bool ok)
+{
+    page_->runJavaScript(QStringLiteral("window.clientBridgeAnnounce && window.clientBridgeAnnounce()"),
+                         QWebEngineScript::ApplicationWorld);
+    onLoadingStateChanged(false, page_->history()->canGoBack(), page_->history()->canGoForward());
+    if (ok) {
+        onLoadEnd(0);
+        return;
+    }
+    // A navigation that left the shown page in place (it became a download,
+    // or was stopped) is aborted, not failed: a failed one shows its error
+    // page under its own URL.
+    const QUrl failed = page_->lastNavigation();
+    if (page_->url() != failed)
+        return;
+    onLoadError(ClassifyLoadError(failed), QStringLiteral("load failed"), failed.toString());
+}
+
+void QCefView::navigateToUrl(const QString& url)
+{
+    page_->load(QUrl(url));
+}
+
+void QCefView::browserReload()
+{
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+QString QCefView::getUrl() const
+{
+    return page_->url().toString();
+}
+
+bool QCefView::broadcastEvent(const QString& name, const QCefEvent& event)
+{
+    if (!BridgeAllowed())
+        return false;
+    endpoint_->SendEvent(name, event.properties());
+    return true;
+}
+
+bool QCefView::responseQCefQuery(const QCefQuery& query)
+{
+    endpoint_->SendAnswer(static_cast<int>(query.id()), query.result(), query.response(),
+                          query.error());
+    return true;
+}
+
+void QCefView::CancelDownloadTask(uint id)
+{
+    downloads_->Cancel(id);
+}
+
+void QCefView::ContinueDownloadTask(uint id, const QString& path)
+{
+    downloads_->Continue(id, path);
+}
+
+void QCefView::setBridgeFilter(BridgeFilter filter)
+{
+    bridge_filter_ = std::move(filter);
+}
+
+bool QCefView::BridgeAllowed() const
+{
+    return bridge_filter_ && bridge_filter_(page_->url());
+}
+
+void QCefView::OnPageInvoke(const QString& method, const QVariantList& args)
+{
+    if (!BridgeAllowed()) {
+        qDebug().noquote() << "page call refused from" << page_->url().toString();
+        return;
+    }
+    onInvokeMethodNotify(browser_id_, 0, method, args);
+}
+
+void QCefView::OnPageQuery(int id, const QString& request)
+{
+    if (!BridgeAllowed()) {
+        qDebug().noquote() << "page query refused from" << page_->url().toString();
+        endpoint_->SendAnswer(id, false, QString(), -1);
+        return;
+    }
+    onQCefQueryRequest(QCefQuery(request, id));
+}
+
+void QCefView::onLoadingStateChanged(bool, bool, bool) {}
+
+void QCefView::onLoadStart() {}
+
+void QCefView::onLoadEnd(int) {}
+
+void QCefView::onLoadError(int, const QString&, const QString&) {}
+
+void QCefView::onQCefUrlRequest(const QString&) {}
+
+void QCefView::onQCefQueryRequest(const QCefQuery&) {}
+
+void QCefView::onInvokeMethodNotify(int, int, const QString&, const QVariantList&) {}
+
+}  // namespace velqo

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/cefview/qcef_event.h"
+#include "platform/cefview/qcef_query.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariantList>
+#include <QWidget>
+
+#include <functional>
+
+class QWebChannel;
+class QWebEngineView;
+
+namespace velqo {
+
+class BridgeEndpoint;
+class BridgePage;
+class DownloadTasks;
+
+// A widget showing one web page, with the bridge between page script and
+// program. Every main frame gets window.clientBridge at document creation:
+//   invokeMethod(name, ...args)   -> onInvokeMethodNotify
+//   query(text)                   -> onQCefQueryRequest, a promise answered
+//                                    through responseQCefQuery
+//   addEventListener(name, fn) / removeEventListener(name, fn)
+//                                 <- broadcastEvent; fn gets the event's
+//                                    properties as one object
+// A navigation to a "client:" URL is the page's URL request
+// (onQCefUrlRequest). All virtuals run on the user-interface thread.
+class QCefView : public QWidget {
+    Q_OBJECT
+public:
+    // Creates the browser child widget and loads url (nothing when empty).
+    explicit QCefView(const QString& url, QWidget* parent = nullptr);
+    ~QCefView() override;
+
+    void navigateToUrl(const QString& url);
+    void browserReload();
+    QString getUrl() const;
+
+    // Delivers the event's properties to the page's listeners of name;
+    // false when the page may not use the bridge.
+    bool broadcastEvent(const QString& name, const QCefEvent& event);
+    // Sends the answer set on query back to the page's promise.
+    bool responseQCefQuery(const QCefQuery& query);
+
+    void CancelDownloadTask(uint id);
+    // Lets the announced download id write into the file path.
+    virtual void ContinueDownloadTask(uint id, const QString& path);
+
+    // Decides by the main frame's URL which pages may use the bridge; by
+    // default only local files may.
+    using BridgeFilter = std::function<bool(const QUrl& page)>;
+    void setBridgeFilter(BridgeFilter filter);
+
+    QWebEngineView* browserWidget() const { return browser_; }
+
+signals:
+    void SigBeforeDownloadTask(uint task_id, QString suggest_name, QString url);
+    void SigDownloadProgress(QString file_path, qlonglong total_bytes, qlonglong complete_bytes,
+                             int complete_percent, qlonglong current_speed, uint id);
+    void SigDownloadTaskEnd(uint task_id);
+
+protected:
+    virtual void onLoadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward);
+    virtual void onLoadStart();
+    // The status code is not known to the engine's widget API: always 0.
+    virtual void onLoadEnd(int httpStatusCode);
+    virtual void onLoadError(int errorCode, const QString& errorMsg, const QString& failedUrl);
+    virtual void onQCefUrlRequest(const QString& url);
+    virtual void onQCefQueryRequest(const QCefQuery& query);
+    virtual void onInvokeMethodNotify(int browserId, int frameId, const QString& method,
+                                      const QVariantList& arguments);
+
+private:
+    void InstallBridge();
+    void ConnectPage();
+    bool BridgeAllowed() const;
+    void OnPageInvoke(const QString& method, const QVariantList& args);
+    void OnPageQuery(int id, const QString& request);
+    void OnLoadFinished(bool ok);
+
+    QWebEngineView* browser_ = nullptr;
+    BridgePage* page_ = nullptr;
+    QWebChannel* channel_ = nullptr;
+    BridgeEndpoint* endpoint_ = nullptr;
+    DownloadTasks* downloads_ = nullptr;
+    BridgeFilter bridge_filter_;
+    int browser_id_;
+};
+
+}  // namespace velqo

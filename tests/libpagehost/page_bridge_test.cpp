@@ -1,0 +1,252 @@
+// The page bridge end to end: page requests into Invoke, program events
+// into the page's listeners, queries and URL requests.
+#include "libpagehost/allowed_pages.h"
+#include "libpagehost/qcef_web_view.h"
+#include "tests/libpagehost/pagehost_fixture.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/wait_until.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace velqo::test {
+namespace {
+
+class PageBridgeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
+        widget_ = new RecordingWidget(PageUrl(QStringLiteral("bridge.html")));
+        widget_->resize(400, 300);
+        widget_->show();
+        ASSERT_TRUE(widget_->WaitReady());
+    }
+    static void TearDownTestSuite()
+    {
+        delete widget_;
+        widget_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(widget_, nullptr);
+        widget_->invokes.clear();
+    }
+
+    // Sends the page calls, then a closing call, and returns what arrived
+    // before the closing one (calls keep their order).
+    static QStringList CallsArriving(const QStringList& page_calls)
+    {
+        for (const QString& call : page_calls)
+            widget_->RunPageScript(call);
+        widget_->RunPageScript(QStringLiteral("clientBridge.invokeMethod('callClientFun', 'end')"));
+        EXPECT_TRUE(WaitUntilEnd());
+        QStringList arrived = widget_->invokes;
+        arrived.removeAll(QStringLiteral("end"));
+        widget_->invokes.clear();
+        return arrived;
+    }
+    static bool WaitUntilEnd()
+    {
+        return WaitUntil([] { return widget_->invokes.contains(QStringLiteral("end")); }, 10000);
+    }
+    // The echo of one program event: its name and its data.
+    static QJsonObject NextEcho()
+    {
+        if (!widget_->WaitInvokes(1, 10000))
+            return QJsonObject();
+        const QJsonObject echo = QJsonDocument::fromJson(widget_->invokes.takeFirst().toUtf8()).object();
+        return echo;
+    }
+
+    static RecordingWidget* widget_;
+};
+
+RecordingWidget* PageBridgeTest::widget_ = nullptr;
+
+TEST_F(PageBridgeTest, ClientCallReachesInvokeWithItsFirstArgumentAsText)
+{
+    struct Case {
+        const char* arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"('{"requesttype":28}')", R"({"requesttype":28})"},
+        {"5", "5"},
+        {"5, 'dropped', 7", "5"},
+        {"true", "true"},
+        {"2.5", "2.5"},
+        {R"('quote " backslash \\ </script> 中文')", R"(quote " backslash \ </script> 中文)"},
+    };
+    for (const Case& c : cases) {
+        const QStringList arrived = CallsArriving(
+            {QStringLiteral("clientBridge.invokeMethod('callClientFun', %1)").arg(c.arguments)});
+        EXPECT_EQ(arrived, QStringList{QString::fromUtf8(c.expected)}) << c.arguments;
+    }
+}
+
+TEST_F(PageBridgeTest, OtherMethodsAndEmptyCallsReachNobody)
+{
+    DebugLines lines;
+    const QStringList arrived = CallsArriving({
+        QStringLiteral("clientBridge.invokeMethod('CallClientFun', 'x')"),
+        QStringLiteral("clientBridge.invokeMethod('callclientfun', 'x')"),
+        QStringLiteral("clientBridge.invokeMethod('otherMethod', 'x')"),
+        QStringLiteral("clientBridge.invokeMethod('callClientFun')"),
+    });
+    EXPECT_TRUE(arrived.isEmpty()) << arrived.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.Contains(QStringLiteral("callClientFun without an argument ignored")));
+}
+
+TEST_F(PageBridgeTest, WithoutHandlerTheCallIsDroppedWithADebugLine)
+{
+    DebugLines lines;
+    widget_->view()->setInvokeHandler(nullptr);
+    widget_->RunPageScript(
+        QStringLiteral("clientBridge.invokeMethod('callClientFun', '{\"requesttype\":28}')"));
+    const bool written = lines.WaitFor(QStringLiteral("outer_hanlder_ is null when web calling"));
+    widget_->view()->setInvokeHandler(widget_);
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(widget_->invokes.isEmpty());
+}
+
+TEST_F(PageBridgeTest, ProgramTextArrivesByteExactInThePageListener)
+{
+    const std::wstring texts[] = {
+        L"",
+        L"plain",
+        L"it's \"quoted\" \\ back\\slash </script><script>alert(1)</script>",
+        L"line\nbreak\ttab ${x} `tick` \u4e2d\u6587 \U0001F600",
+        L"'); window.hacked = 1; ('",
+    };
+    for (const std::wstring& text : texts) {
+        EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), text));
+        const QJsonObject echo = NextEcho();
+        EXPECT_EQ(echo.value(QStringLiteral("event")).toString(), QStringLiteral("appendChat"));
+        EXPECT_EQ(echo.value(QStringLiteral("data")).toObject().value(QStringLiteral("args")).toString(),
+                  QString::fromStdWString(text));
+    }
+    // Exactly one event per call.
+    EXPECT_TRUE(CallsArriving({}).isEmpty());
+}
+
+TEST_F(PageBridgeTest, ScriptOverloadsRunNothingAndComputeTheirResults)
+{
+    bool flag = true;
+    QString text = QStringLiteral("before");
+    QVariant value(42);
+    int callbacks = 0;
+    WebWidget::ScriptCallback callback = [&callbacks](const QVariant&) { ++callbacks; };
+
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("window.touched = 1")));
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("window.touched = 2"), flag));
+    EXPECT_FALSE(flag);
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("window.touched = 3"), text));
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("window.touched = 4"), value));
+    EXPECT_EQ(value, QVariant(42));
+    EXPECT_FALSE(widget_->callJavaScript(QStringLiteral("window.touched = 5"), &callback));
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("window.touched = 6"),
+                                        static_cast<WebWidget::ScriptCallback*>(nullptr)));
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"),
+                                        QStringLiteral("b"), QStringLiteral("c")));
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"),
+                                        QStringLiteral("b")));
+    EXPECT_FALSE(widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"), &callback));
+
+    const QStringList arrived = CallsArriving({QStringLiteral(
+        "clientBridge.invokeMethod('callClientFun', 'touched:' + typeof window.touched)")});
+    EXPECT_EQ(arrived, QStringList{QStringLiteral("touched:undefined")});
+    EXPECT_EQ(callbacks, 0);
+}
+
+TEST_F(PageBridgeTest, QueryIsShownThenAnsweredUpperCased)
+{
+    QString title;
+    QString text;
+    ScopedModalAnswerer answerer([&](QObject* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        title = box ? box->windowTitle() : QString();
+        text = box ? box->text() : QString();
+        return int(QMessageBox::Ok);
+    });
+    const QStringList arrived = CallsArriving({QStringLiteral(
+        "clientBridge.query('abc 中').then(function (r) {"
+        "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); })")});
+    // The answer comes after the closing call; wait for it.
+    ASSERT_TRUE(arrived.isEmpty() ? widget_->WaitInvokes(1, 10000) : true);
+    const QStringList all = arrived + widget_->invokes;
+    EXPECT_EQ(all, QStringList{QStringLiteral("answer:ABC 中")});
+    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(title, QStringLiteral("QCef Query Request"));
+    EXPECT_EQ(text, QStringLiteral("Current Thread: QT_UI\r\nQuery: abc 中"));
+}
+
+TEST_F(PageBridgeTest, ClientSchemeNavigationIsAUrlRequest)
+{
+    QString title;
+    QString text;
+    ScopedModalAnswerer answerer([&](QObject* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        title = box ? box->windowTitle() : QString();
+        text = box ? box->text() : QString();
+        return int(QMessageBox::Ok);
+    });
+    widget_->RunPageScript(QStringLiteral("location.href = 'client://open/course?id=7'"));
+    ASSERT_TRUE(WaitUntil([&] { return answerer.count() == 1; }, 10000));
+    EXPECT_EQ(title, QStringLiteral("QCef Url Request"));
+    EXPECT_EQ(text, QStringLiteral("Current Thread: QT_UI\r\nUrl: client://open/course?id=7"));
+    // The page stays where it was and keeps working.
+    EXPECT_EQ(CallsArriving({}), QStringList());
+    EXPECT_TRUE(widget_->url().endsWith(QStringLiteral("bridge.html")));
+}
+
+TEST_F(PageBridgeTest, ChangeColorSendsALowerCaseColourName)
+{
+    widget_->view()->changeColor();
+    const QJsonObject echo = NextEcho();
+    EXPECT_EQ(echo.value(QStringLiteral("event")).toString(), QStringLiteral("colorChange"));
+    const QString colour = echo.value(QStringLiteral("data")).toObject().value(QStringLiteral("color")).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9a-f]{6}$")).match(colour).hasMatch())
+        << colour.toStdString();
+}
+
+TEST_F(PageBridgeTest, ForeignFrameGetsNoBridge)
+{
+    const QString foreign = TestEnvironment::MakeFolder(QStringLiteral("foreign_frame"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_PAGEHOST_PAGES "/inner_frame.html"),
+                            foreign + QStringLiteral("/inner_frame.html")));
+    RecordingWidget host(PageUrl(QStringLiteral("frame_host.html")));
+    ASSERT_TRUE(host.WaitReady());
+    host.RunPageScript(QStringLiteral("var f = document.createElement('iframe'); f.src = '%1';"
+                                      "document.body.appendChild(f);")
+                           .arg(QUrl::fromLocalFile(foreign + "/inner_frame.html").toString()));
+    ASSERT_TRUE(host.WaitInvokes(1, 10000));
+    EXPECT_EQ(host.invokes, QStringList{QStringLiteral("frame:undefined,undefined")});
+}
+
+TEST_F(PageBridgeTest, PageOutsideTheAllowedPlacesIsRefused)
+{
+    const QString foreign = TestEnvironment::MakeFolder(QStringLiteral("foreign_page"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_PAGEHOST_PAGES "/bridge.html"),
+                            foreign + QStringLiteral("/bridge.html")));
+    const QString url = QUrl::fromLocalFile(foreign + QStringLiteral("/bridge.html")).toString();
+    DebugLines lines;
+    RecordingWidget page(url);
+    ASSERT_TRUE(WaitUntil([&] { return page.loaded; }, 20000));
+    page.RunPageScript(QStringLiteral("clientBridge.invokeMethod('callClientFun', 'sneaky')"));
+    EXPECT_TRUE(WaitUntil([&] { return lines.Contains(QStringLiteral("page call refused from ") + url); }, 10000));
+    EXPECT_TRUE(page.invokes.isEmpty());
+    // Nor does the program's event reach it.
+    page.callJavaScript(QStringLiteral("appendChat"), std::wstring(L"secret"));
+    EXPECT_FALSE(page.WaitInvokes(1, 500));
+}
+
+}  // namespace
+}  // namespace velqo::test

@@ -1,0 +1,118 @@
+// The browser program as a process, in a program folder of its own with a
+// stand-in client and "mirolan.cfg".
+#include "libbedrock/application_config.h"
+#include "tests/support/test_environment.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTextStream>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace velqo::test {
+namespace {
+
+const char kRunningConfig[] = "application:\n{\n  run:\n  {\n    isrun = 1;\n  };\n};\n";
+
+class WebviewerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = TestEnvironment::MakeFolder(QStringLiteral("program_%1").arg(++round_));
+        const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
+        for (const QString& file : built.entryList({"*.so", "webviewer"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(built.filePath(file), folder_ + '/' + file)) << file.toStdString();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_FAKE_CLIENT), folder_ + "/mirolan"));
+        WriteFile(folder_ + "/mirolan.cfg", kRunningConfig);
+        client_.start(folder_ + "/mirolan", QStringList());
+        ASSERT_TRUE(client_.waitForStarted());
+        ASSERT_TRUE(WaitUntil([this] { return ClientStarts().size() == 1; }));
+    }
+    void TearDown() override
+    {
+        // Only the stand-in clients this test started.
+        for (const QString& pid : ClientStarts())
+            ::kill(pid.toInt(), SIGKILL);
+        client_.waitForFinished(2000);
+    }
+
+    static void WriteFile(const QString& path, const QByteArray& text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QStringList ClientStarts() const
+    {
+        QFile log(folder_ + "/client_starts.log");
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+    // Runs the program to its end; the exit code, or -1 when it did not end.
+    int RunWebviewer(const QStringList& arguments, int timeout_ms = 60000)
+    {
+        QProcess webviewer;
+        webviewer.setProcessChannelMode(QProcess::ForwardedChannels);
+        webviewer.start(folder_ + "/webviewer", arguments);
+        if (!webviewer.waitForFinished(timeout_ms)) {
+            webviewer.kill();
+            webviewer.waitForFinished();
+            return -1;
+        }
+        return webviewer.exitStatus() == QProcess::NormalExit ? webviewer.exitCode() : -1;
+    }
+    int RunFlag() const
+    {
+        return ApplicationConfigFile((folder_ + "/mirolan.cfg").toStdString()).IsRunning() ? 1 : 0;
+    }
+
+    QString folder_;
+    QProcess client_;
+    static int round_;
+};
+
+int WebviewerProcessTest::round_ = 0;
+
+TEST_F(WebviewerProcessTest, WithoutArgumentEndsAtOnceAndLeavesTheClient)
+{
+    EXPECT_EQ(RunWebviewer({}), 0);
+    EXPECT_EQ(client_.state(), QProcess::Running);
+    EXPECT_EQ(RunFlag(), 1);
+    EXPECT_EQ(ClientStarts().size(), 1);
+}
+
+TEST_F(WebviewerProcessTest, OtherSchemesAreRefusedWithoutTouchingTheClient)
+{
+    EXPECT_EQ(RunWebviewer({QStringLiteral("ftp://example.test/page")}), 2);
+    EXPECT_EQ(RunWebviewer({QStringLiteral("javascript:alert(1)")}), 2);
+    EXPECT_EQ(client_.state(), QProcess::Running);
+    EXPECT_EQ(RunFlag(), 1);
+}
+
+TEST_F(WebviewerProcessTest, PageRequest28EndsTheClientThenStartsItAgainAndExits)
+{
+    WriteFile(folder_ + "/html/relogin.html",
+              "<!doctype html><html><body><script>"
+              "setTimeout(function () {"
+              "  clientBridge.invokeMethod('callClientFun', '{\"requesttype\":\"28\"}');"
+              "  clientBridge.invokeMethod('callClientFun', '{bad json');"
+              "  clientBridge.invokeMethod('callClientFun', '{\"requesttype\":28}');"
+              "}, 300);"
+              "</script></body></html>");
+    const QString url = QUrl::fromLocalFile(folder_ + "/html/relogin.html").toString();
+    EXPECT_EQ(RunWebviewer({url, QStringLiteral("ignored")}), 0);
+    EXPECT_TRUE(client_.waitForFinished(5000)) << "the running client was not ended";
+    EXPECT_EQ(RunFlag(), 0);
+    EXPECT_TRUE(WaitUntil([this] { return ClientStarts().size() == 2; }))
+        << "the client was not started again";
+}
+
+}  // namespace
+}  // namespace velqo::test
