@@ -1,6 +1,6 @@
 #include "webviewer/toolbar_widget.h"
 
-#include "webviewer/title_button.h"
+#include "libuiparts/image_push_button.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -10,11 +10,14 @@ namespace velqo {
 
 namespace {
 
+// Created without parent; the layout adopts it.
 QAbstractButton* StateButton(const QString& folder, const QString& name)
 {
-    return MakeTitleButton(folder + QStringLiteral("/%1_normal.png").arg(name),
-                           folder + QStringLiteral("/%1_hover.png").arg(name),
-                           folder + QStringLiteral("/%1_pressed.png").arg(name));
+    auto* button = new ImagePushButton(folder + QStringLiteral("/%1_normal.png").arg(name),
+                                       folder + QStringLiteral("/%1_hover.png").arg(name),
+                                       folder + QStringLiteral("/%1_pressed.png").arg(name));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The browser program's parts: the relogin request, the window variant and
 // size rules, and the two title bars.
+#include "libuiparts/image_push_button.h"
 #include "tests/support/test_environment.h"
 #include "webviewer/browser_window.h"
 #include "webviewer/toolbar_widget.h"
@@ -122,8 +123,10 @@ TEST_F(ToolbarTest, TeacherBarIsBlueAndAsHighAsItsPicture)
     EXPECT_EQ(minimize.count(), 1);
     buttons[2]->click();
     EXPECT_EQ(close.count(), 1);
-    for (QAbstractButton* button : buttons)
+    for (QAbstractButton* button : buttons) {
         EXPECT_EQ(button->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_NE(dynamic_cast<ImagePushButton*>(button), nullptr);
+    }
 }
 
 TEST_F(ToolbarTest, StudentBarIsDarkSixtyHighWithTheLogo)
