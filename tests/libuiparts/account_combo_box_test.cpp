@@ -85,10 +85,12 @@ TEST(AccountItem, TextsArePlainAndLongDescriptionsWrap)
     row->setDescriptionText("a long description that goes on and on and on and on and on");
     EXPECT_EQ(row->titleText(), "<b>abc</b>");
     for (QLabel* label : row->findChildren<QLabel*>()) {
-        if (label->text() == row->descriptionText())
+        if (label->text() == row->descriptionText()) {
             EXPECT_TRUE(label->wordWrap());
-        if (!label->text().isEmpty())
+        }
+        if (!label->text().isEmpty()) {
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        }
     }
     // A right press never arms the click.
     QSignalSpy shown(row.get(), &AccountItem::showAccount);

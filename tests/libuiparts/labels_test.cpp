@@ -55,8 +55,9 @@ TEST(RadiusProgressBar, FilledWidthOfA200By10Bar)
         bar.SetProgress(c.progress);
         EXPECT_EQ(at(2), front) << c.progress;
         EXPECT_EQ(at(c.filled_to - 3), front) << c.progress;
-        if (c.filled_to < 195)
+        if (c.filled_to < 195) {
             EXPECT_EQ(at(c.filled_to + 3), back) << c.progress;
+        }
     }
     // The track ends at 195; only a full bar reaches beyond it.
     bar.SetProgress(0.5f);

@@ -87,8 +87,9 @@ TEST(Menus, MissingPicturesLeaveTheEntriesWithoutIcons)
     // The test program's folder has no skins.
     MainMenu menu;
     for (QAction* action : menu.actions())
-        if (!action->isSeparator())
+        if (!action->isSeparator()) {
             EXPECT_TRUE(action->icon().pixmap(16, 16).isNull()) << action->text().toStdString();
+        }
 }
 
 TEST(Menus, MenuRulesAreAppendedToAnExistingStyleSheet)
@@ -124,8 +125,9 @@ TEST(Menus, ShowPageOpensTheOfficialSiteForPagesZeroToThree)
         catcher.opened.clear();
         action.trigger();
         ASSERT_EQ(catcher.opened.size(), c.opens ? 1 : 0) << c.name;
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(catcher.opened[0], MainMenu::OfficialSiteUrl());
+        }
     }
     // Called with no action behind it: nothing to open.
     catcher.opened.clear();

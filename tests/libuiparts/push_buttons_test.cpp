@@ -215,7 +215,7 @@ TEST(PushButtonEx, FirstClickLatchesThePressedIconTheSecondReleasesIt)
     EXPECT_EQ(icon->size(), QSize(30, 20));
     auto icon_colour = [&] {
         Snapshot(button);  // the paint puts the state's picture on the label
-        return icon->pixmap()->toImage().pixelColor(5, 5);
+        return icon->pixmap(Qt::ReturnByValue).toImage().pixelColor(5, 5);
     };
     QSignalSpy clicks(&button, &QPushButton::clicked);
 
