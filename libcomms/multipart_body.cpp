@@ -17,14 +17,6 @@ QString FromUtf8(const std::string& text)
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
-// Quotes, CR and LF would end the header value early; encode them.
-QString HeaderSafe(QString text)
-{
-    return text.replace(QLatin1Char('"'), QLatin1String("%22"))
-        .replace(QLatin1Char('\r'), QLatin1String("%0D"))
-        .replace(QLatin1Char('\n'), QLatin1String("%0A"));
-}
-
 QHttpPart TextPart(const std::string& name, const std::string& value)
 {
     QHttpPart part;
@@ -49,6 +41,13 @@ QHttpPart FilePart(QHttpMultiPart* owner, const QString& name, const std::string
 }
 
 }  // namespace
+
+QString HeaderSafe(QString text)
+{
+    return text.replace(QLatin1Char('"'), QLatin1String("%22"))
+        .replace(QLatin1Char('\r'), QLatin1String("%0D"))
+        .replace(QLatin1Char('\n'), QLatin1String("%0A"));
+}
 
 int CheckUploadFile(const std::string& path)
 {

@@ -6,8 +6,13 @@
 #include <string>
 
 class QHttpMultiPart;
+class QString;
 
 namespace velqo {
+
+// Text fit for a quoted Content-Disposition value: quotes, CR and LF would
+// end it early, so they are percent-encoded.
+QString HeaderSafe(QString text);
 
 // 0 when path names a readable non-empty file; 505 for an empty path, 507
 // for a file (or folder) that is there but cannot be read, 506 otherwise.

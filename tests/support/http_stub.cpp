@@ -98,14 +98,29 @@ QList<CapturedRequest> HttpStub::Requests() const
     return requests_;
 }
 
+void HttpStub::ClearRequests()
+{
+    QMutexLocker lock(&mutex_);
+    requests_.clear();
+}
+
 bool HttpStub::WaitForRequests(int count, int timeout_ms) const
 {
     return WaitUntil([&] { return Requests().size() >= count; }, timeout_ms);
 }
 
-HttpReply HttpStub::ReplyFor(const QByteArray& path) const
+void HttpStub::On(const QByteArray& method, const QByteArray& path, const HttpReply& reply)
 {
     QMutexLocker lock(&mutex_);
+    method_replies_.insert(qMakePair(method, path), reply);
+}
+
+HttpReply HttpStub::ReplyFor(const QByteArray& method, const QByteArray& path) const
+{
+    QMutexLocker lock(&mutex_);
+    const auto by_method = method_replies_.constFind(qMakePair(method, path));
+    if (by_method != method_replies_.constEnd())
+        return *by_method;
     return replies_.value(path, default_reply_);
 }
 

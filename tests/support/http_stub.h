@@ -18,6 +18,7 @@ struct HttpReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     int delay_ms = 0;        // wait this long before answering
     bool chunked = false;    // send the body with chunked transfer coding
+    int chunk_pause_ms = 0;  // chunked: send each chunk this long after the one before
     QByteArray redirect_to;  // answer 302 with this Location (status 200 only)
 };
 
@@ -58,20 +59,26 @@ public:
 
     // Answers requests for path (query ignored); the last call for a path wins.
     void On(const QByteArray& path, const HttpReply& reply);
+    // Answers only requests with this method for path, ahead of On(path).
+    // A HEAD request gets the head of its reply without the body.
+    void On(const QByteArray& method, const QByteArray& path, const HttpReply& reply);
     // Answers paths without a reply of their own (404 with an empty body by default).
     void SetDefault(const HttpReply& reply);
 
     QList<CapturedRequest> Requests() const;
+    // Forgets the captured requests (long runs with large bodies).
+    void ClearRequests();
     // Waits, processing the caller's events, until count requests arrived.
     bool WaitForRequests(int count, int timeout_ms = 5000) const;
 
     // Used by the server thread.
-    HttpReply ReplyFor(const QByteArray& path) const;
+    HttpReply ReplyFor(const QByteArray& method, const QByteArray& path) const;
     void Capture(const CapturedRequest& request);
 
 private:
     mutable QMutex mutex_;
     QMap<QByteArray, HttpReply> replies_;
+    QMap<QPair<QByteArray, QByteArray>, HttpReply> method_replies_;
     HttpReply default_reply_;
     QList<CapturedRequest> requests_;
     std::unique_ptr<ServerThread> server_;

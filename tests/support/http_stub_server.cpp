@@ -2,6 +2,7 @@
 
 #include "tests/support/http_stub.h"
 
+#include <QByteArrayList>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -17,6 +18,8 @@ QByteArray ReasonPhrase(int status)
     case 204: return "No Content";
     case 301: return "Moved Permanently";
     case 302: return "Found";
+    case 304: return "Not Modified";
+    case 405: return "Method Not Allowed";
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
@@ -80,7 +83,7 @@ void HttpStubServer::OnReadyRead(QTcpSocket* socket)
     while (TakeRequest(buffer, request)) {
         owner_.Capture(request);
         const bool keep_alive = request.headers.value("connection").toLower() != "close";
-        Answer(socket, owner_.ReplyFor(request.path), keep_alive);
+        Answer(socket, owner_.ReplyFor(request.method, request.path), keep_alive, request.method == "HEAD");
     }
 }
 
@@ -99,23 +102,25 @@ bool HttpStubServer::TakeRequest(QByteArray& buffer, CapturedRequest& request)
     parsed.path = question < 0 ? target : target.left(question);
     parsed.query = question < 0 ? QByteArray() : target.mid(question + 1);
     parsed.headers = ParseHttpHeaders(head.mid(line_end + 2));
-    QByteArray rest = buffer.mid(head_end + 4);
+    const int body_start = head_end + 4;
     if (parsed.headers.value("transfer-encoding").toLower() == "chunked") {
+        QByteArray rest = buffer.mid(body_start);
         if (!TakeChunked(rest, parsed.body))
             return false;
+        buffer = rest;
     } else {
-        const int length = parsed.headers.value("content-length").toInt();
-        if (rest.size() < length)
+        // Large uploads arrive in many reads: copy nothing until all is there.
+        const qint64 length = parsed.headers.value("content-length").toLongLong();
+        if (buffer.size() - body_start < length)
             return false;
-        parsed.body = rest.left(length);
-        rest.remove(0, length);
+        parsed.body = buffer.mid(body_start, static_cast<int>(length));
+        buffer.remove(0, body_start + static_cast<int>(length));
     }
-    buffer = rest;
     request = parsed;
     return true;
 }
 
-void HttpStubServer::Answer(QTcpSocket* socket, const HttpReply& reply, bool keep_alive)
+void HttpStubServer::Answer(QTcpSocket* socket, const HttpReply& reply, bool keep_alive, bool head_only)
 {
     int status = reply.status;
     QByteArray head;
@@ -127,29 +132,42 @@ void HttpStubServer::Answer(QTcpSocket* socket, const HttpReply& reply, bool kee
     for (const auto& header : reply.headers)
         head += header.first + ": " + header.second + "\r\n";
     head += keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
-    QByteArray payload;
+    QList<QByteArray> pieces;
     if (reply.chunked) {
         head += "Transfer-Encoding: chunked\r\n\r\n";
+        pieces.append(head);
         constexpr int kChunk = 7;  // small, so clients see several chunks
-        for (int at = 0; at < reply.body.size(); at += kChunk) {
+        for (int at = 0; at < reply.body.size() && !head_only; at += kChunk) {
             const QByteArray piece = reply.body.mid(at, kChunk);
-            payload += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+            pieces.append(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
         }
-        payload += "0\r\n\r\n";
+        if (!head_only)
+            pieces.append("0\r\n\r\n");
     } else {
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-        payload = reply.body;
+        pieces.append(head_only ? head : head + reply.body);
     }
+    if (reply.chunk_pause_ms <= 0)
+        pieces = {pieces.join()};
+    Send(socket, pieces, reply.delay_ms, reply.chunk_pause_ms, keep_alive);
+}
+
+void HttpStubServer::Send(QTcpSocket* socket, QList<QByteArray> pieces, int delay_ms, int pause_ms,
+                          bool keep_alive)
+{
     QPointer<QTcpSocket> target(socket);
-    auto send = [target, data = head + payload, keep_alive] {
+    auto send = [this, target, pieces, pause_ms, keep_alive] {
         if (!target)
             return;
-        target->write(data);
-        if (!keep_alive)
+        target->write(pieces.first());
+        target->flush();
+        if (pieces.size() > 1)
+            Send(target, pieces.mid(1), pause_ms, pause_ms, keep_alive);
+        else if (!keep_alive)
             target->disconnectFromHost();
     };
-    if (reply.delay_ms > 0)
-        QTimer::singleShot(reply.delay_ms, this, send);
+    if (delay_ms > 0)
+        QTimer::singleShot(delay_ms, this, send);
     else
         send();
 }

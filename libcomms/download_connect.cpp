@@ -1,0 +1,176 @@
+#include "libcomms/download_connect.h"
+
+#include "libcomms/safe_save_path.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace velqo {
+
+namespace {
+
+QNetworkRequest RequestFor(const QString& url)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
+}  // namespace
+
+DownloadConnect::DownloadConnect(const QString& url, const QString& save_path)
+    : url_(url), save_path_(save_path), manager_(new QNetworkAccessManager)
+{
+}
+
+DownloadConnect::~DownloadConnect()
+{
+    const bool partial = reply_ != nullptr && file_ != nullptr;
+    if (reply_)
+        reply_->disconnect(this);
+    delete manager_;  // takes a running reply with it
+    if (file_) {
+        file_->close();
+        if (partial)
+            file_->remove();
+        delete file_;
+    }
+}
+
+QString DownloadConnect::GetUrl() const { return url_; }
+void DownloadConnect::SetUrl(const QString& url) { url_ = url; }
+QString DownloadConnect::GetSavePath() const { return save_path_; }
+void DownloadConnect::SetSavePath(const QString& save_path) { save_path_ = save_path; }
+
+void DownloadConnect::Start()
+{
+    RetrieveTotalBytes();
+}
+
+void DownloadConnect::Stop()
+{
+    if (reply_ && reply_->isRunning())
+        reply_->abort();
+}
+
+void DownloadConnect::RetrieveTotalBytes()
+{
+    if (reply_ != nullptr)
+        return;  // already running
+    // Nothing is requested for a path that would leave its folder, nor a
+    // second time once the transfer is over.
+    if (manager_ == nullptr || !IsSafeSavePath(save_path_)) {
+        qDebug().noquote() << "Download refused: " + url_ + ", save path:" + save_path_;
+        Finish(false);
+        return;
+    }
+    reply_ = manager_->head(RequestFor(url_));
+    connect(reply_, &QNetworkReply::finished, this, &DownloadConnect::OnRetrieveTotalBytes);
+}
+
+void DownloadConnect::OnRetrieveTotalBytes()
+{
+    QNetworkReply* head = reply_;
+    reply_ = nullptr;
+    head->deleteLater();
+    if (head->error() != QNetworkReply::NoError) {
+        qDebug().noquote() << "Download Failed: " + url_ + ", error message:" + head->errorString();
+        Finish(false);
+        return;
+    }
+    total_bytes_ = head->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    StartDownload();
+}
+
+void DownloadConnect::StartDownload()
+{
+    if (file_ == nullptr)
+        file_ = new QFile(save_path_);
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug().noquote() << "Download Failed: " + url_ + ", cannot write " + save_path_;
+        Finish(false);
+        return;
+    }
+    reply_ = manager_->get(RequestFor(url_));
+    connect(reply_, &QNetworkReply::downloadProgress, this, &DownloadConnect::DownloadProgress,
+            Qt::DirectConnection);
+    connect(reply_, &QNetworkReply::finished, this, &DownloadConnect::DownloadFinished, Qt::DirectConnection);
+    connect(reply_, &QNetworkReply::readyRead, this, &DownloadConnect::DownloadReadyRead, Qt::DirectConnection);
+}
+
+void DownloadConnect::DownloadReadyRead()
+{
+    if (!reply_ || !reply_->isOpen() || !file_ || write_failed_)
+        return;
+    const QByteArray data = reply_->readAll();
+    if (file_->write(data) != data.size()) {
+        write_failed_ = true;
+        reply_->abort();
+    }
+}
+
+void DownloadConnect::DownloadProgress(qint64 bytes_received, qint64 bytes_total)
+{
+    // Qt reports (n, n) at the end of a reply of unknown size; only a size
+    // the server announced counts.
+    const bool announced = reply_ == nullptr || reply_->header(QNetworkRequest::ContentLengthHeader).isValid();
+    if (announced && bytes_total > 1 && bytes_total != total_bytes_)
+        total_bytes_ = bytes_total;
+    if (total_bytes_ > 0)
+        emit SigProgress(url_, bytes_received, total_bytes_);
+}
+
+void DownloadConnect::DownloadFinished()
+{
+    DownloadReadyRead();
+    file_->close();
+    bool success = true;
+    if (reply_->error() != QNetworkReply::NoError || write_failed_) {
+        file_->remove();
+        qDebug().noquote() << "Download Failed: " + url_ + ", error message:" + reply_->errorString();
+        success = false;
+    } else if (IsHttpRedirect()) {
+        ReportRedirect();
+        file_->remove();
+        success = false;
+    }
+    reply_->deleteLater();
+    reply_ = nullptr;
+    Finish(success);
+}
+
+bool DownloadConnect::IsHttpRedirect() const
+{
+    switch (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
+    case 301: case 302: case 303: case 305: case 307: case 308:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DownloadConnect::ReportRedirect()
+{
+    const QUrl target = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (target.isEmpty())
+        return;
+    const QUrl resolved = target.isRelative() ? reply_->request().url().resolved(target) : target;
+    const QString text = resolved.toString(QUrl::FullyEncoded);
+    qDebug().noquote() << "Download Failed: " + url_ + ", redirect to" + text;
+    emit SigRedirect(text);
+}
+
+// The manager goes with the transfer: the object is not started again.
+void DownloadConnect::Finish(bool success)
+{
+    if (manager_) {
+        manager_->deleteLater();
+        manager_ = nullptr;
+    }
+    emit SigFinished(success, url_, save_path_);
+}
+
+}  // namespace velqo
