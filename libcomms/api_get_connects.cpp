@@ -11,6 +11,15 @@ std::string Endpoint(UrlConfigurator::Url key)
     return UrlConfigurator::GetInstance()->GetUrl(key);
 }
 
+std::string CourseListQuery(const CourseListRequest& request)
+{
+    return QueryWriter()
+        .Add("token", request.token)
+        .Add("pageNo", request.pageNo)
+        .Add("pageSize", request.pageSize)
+        .Text();
+}
+
 }  // namespace
 
 AllAgoraUidConnect::AllAgoraUidConnect(const AllAgoraUidRequest& request)
@@ -23,12 +32,14 @@ CourseListConnect::CourseListConnect(const CourseListRequest& request, RoleType 
 {
     UrlConfigurator::Url key;
     const std::string base = EndpointFor(role, request.courseType, key) ? Endpoint(key) : std::string();
-    setRequestUrl(base + QueryWriter()
-                             .Add("token", request.token)
-                             .Add("pageNo", request.pageNo)
-                             .Add("pageSize", request.pageSize)
-                             .Text());
+    setRequestUrl(base + CourseListQuery(request));
     setRequestType(kRequestGet);
+}
+
+bool CourseListConnect::SetRequest(const CourseListRequest& request)
+{
+    setRequestUrl(CourseListQuery(request));
+    return true;
 }
 
 bool CourseListConnect::EndpointFor(RoleType role, const std::string& course_type, UrlConfigurator::Url& key)

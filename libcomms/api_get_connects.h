@@ -24,6 +24,10 @@ class CourseListConnect : public HttpGetConnect {
 public:
     CourseListConnect(const CourseListRequest& request, RoleType role);
 
+    // Replaces the URL without the endpoint table. The record carries no
+    // address of its own, so the URL is the query alone; always true.
+    bool SetRequest(const CourseListRequest& request);
+
     // The endpoint key for role and course type; false when the role has
     // none (technical support and above), and the URL is the query alone.
     static bool EndpointFor(RoleType role, const std::string& course_type, UrlConfigurator::Url& key);

@@ -62,6 +62,19 @@ TEST(CourseListConnect, RoleAndCourseTypeChooseTheEndpoint)
     }
 }
 
+TEST(CourseListConnect, SetRequestBypassesTheEndpointTable)
+{
+    CourseListRequest request;
+    request.token = "tok";
+    request.pageNo = "1";
+    request.pageSize = "10";
+    CourseListConnect connect(request, kRoleTeacher);
+    request.token = "new";
+    request.courseType = "1Tn";
+    EXPECT_TRUE(connect.SetRequest(request));
+    EXPECT_EQ(connect.getRequestUrl(), "token=new&pageNo=1&pageSize=10");
+}
+
 TEST(GetConnects, QueriesFollowTheEndpointValueExactly)
 {
     AllAgoraUidRequest agora;
