@@ -30,18 +30,20 @@ function(mirolan_add_program name)
   _mirolan_common(${name})
 endfunction()
 
-# mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [LABELS ...])
+# mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [XVFB] [LABELS ...])
 # GUI tests run on the offscreen platform; WEB tests need a real X display
-# and run under xvfb-run. Test binaries stay out of the program folder.
+# and run under xvfb-run; XVFB tests (the pointer's real position, say) run
+# under xvfb-run too but are no web tests. Test binaries stay out of the
+# program folder.
 function(mirolan_add_test name)
-  cmake_parse_arguments(T "GUI;WEB" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;WEB;XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE mirolan_test_support ${T_LIBS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
     BUILD_WITH_INSTALL_RPATH OFF
     BUILD_RPATH "${MIROLAN_BIN_DIR}")
-  if(T_GUI OR T_WEB)
+  if(T_GUI OR T_WEB OR T_XVFB)
     target_compile_definitions(${name} PRIVATE MIROLAN_TEST_GUI=1)
   endif()
   set(_env "LANG=C.UTF-8")
@@ -51,6 +53,10 @@ function(mirolan_add_test name)
     list(APPEND _env "QTWEBENGINE_DISABLE_SANDBOX=1"
                      "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
     list(APPEND T_LABELS web)
+  elseif(T_XVFB)
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${name}>)
+    list(APPEND _env "QT_QPA_PLATFORM=xcb")
   else()
     add_test(NAME ${name} COMMAND ${name})
     if(T_GUI)

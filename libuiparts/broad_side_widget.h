@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+namespace velqo {
+
+// A frameless, always-on-top panel that pops out beside another widget and
+// reports when the pointer has left both of them.
+class BroadSideWidget : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kLeaveCheckIntervalMs = 500;
+
+    explicit BroadSideWidget(QDialog* parent = nullptr);
+    ~BroadSideWidget() override;
+
+    // The widget the panel belongs to; null keeps the one set before.
+    void SetWidget(QWidget* widget);
+    // Restarts the periodic pointer check with another interval.
+    void SetLeaveCheckInterval(int interval_ms);
+
+signals:
+    void SigLeave();
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    bool PointerInside(QWidget* widget) const;
+
+    // Not owned; a destroyed widget reads as none.
+    QPointer<QWidget> widget_;
+    int timer_id_ = 0;
+};
+
+}  // namespace velqo
