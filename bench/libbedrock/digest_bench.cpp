@@ -67,12 +67,17 @@ void Md5Memory(benchmark::State& state)
     SetBytes(state, kMemoryBytes);
 }
 
-void Md5MemoryQt(benchmark::State& state)
+void QtMemoryDigest(benchmark::State& state, QCryptographicHash::Algorithm algorithm)
 {
     const QByteArray data = QByteArray::fromRawData(g_memory.data(), int(g_memory.size()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(data, QCryptographicHash::Md5));
+        benchmark::DoNotOptimize(QCryptographicHash::hash(data, algorithm));
     SetBytes(state, kMemoryBytes);
+}
+
+void Md5MemoryQt(benchmark::State& state)
+{
+    QtMemoryDigest(state, QCryptographicHash::Md5);
 }
 
 void Sha512Memory(benchmark::State& state)
@@ -91,10 +96,7 @@ void Sha512Memory(benchmark::State& state)
 
 void Sha512MemoryQt(benchmark::State& state)
 {
-    const QByteArray data = QByteArray::fromRawData(g_memory.data(), int(g_memory.size()));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(data, QCryptographicHash::Sha512));
-    SetBytes(state, kMemoryBytes);
+    QtMemoryDigest(state, QCryptographicHash::Sha512);
 }
 
 void Md5File(benchmark::State& state)

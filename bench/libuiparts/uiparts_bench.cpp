@@ -146,15 +146,22 @@ const QString& ButtonPicturePath()
     return path;
 }
 
-// A full repaint of 100 picture buttons: each paint finds its picture in
-// the cache instead of reading the file.
-void BM_PictureButtonsRepaint(benchmark::State& state)
+// kButtons picture buttons showing the same picture file.
+std::vector<std::unique_ptr<velqo::PushButton>> PictureButtons()
 {
     std::vector<std::unique_ptr<velqo::PushButton>> buttons;
     for (int i = 0; i < kButtons; ++i) {
         buttons.push_back(std::make_unique<velqo::PushButton>());
         buttons.back()->setPicName(ButtonPicturePath());
     }
+    return buttons;
+}
+
+// A full repaint of 100 picture buttons: each paint finds its picture in
+// the cache instead of reading the file.
+void BM_PictureButtonsRepaint(benchmark::State& state)
+{
+    const auto buttons = PictureButtons();
     QImage target(26, 25, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         for (auto& button : buttons)
@@ -168,11 +175,7 @@ BENCHMARK(BM_PictureButtonsRepaint);
 // paint reads its file as an uncached button would.
 void BM_PictureButtonsRepaintUncached(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<velqo::PushButton>> buttons;
-    for (int i = 0; i < kButtons; ++i) {
-        buttons.push_back(std::make_unique<velqo::PushButton>());
-        buttons.back()->setPicName(ButtonPicturePath());
-    }
+    const auto buttons = PictureButtons();
     QImage target(26, 25, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         for (auto& button : buttons) {
