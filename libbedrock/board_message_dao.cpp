@@ -94,12 +94,7 @@ bool BoardMessageDao::Lookup(int64_t from, int64_t to, std::list<BoardMessage>& 
 
 bool BoardMessageDao::QueryAll(std::list<BoardMessage>& items)
 {
-    QSqlQuery query(OpenedConnection(ConnectionName()));
-    if (RunBound(query, QStringLiteral("SELECT * FROM board_message"), {})) {
-        while (query.next())
-            items.push_back(ReadRow(query));
-    }
-    return true;
+    return SelectRows(ConnectionName(), QStringLiteral("SELECT * FROM board_message"), {}, items);
 }
 
 bool BoardMessageDao::QueryByKey(const std::string&, const std::string&, BoardMessage&) { return false; }

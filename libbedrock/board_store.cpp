@@ -11,13 +11,19 @@ namespace velqo {
 bool BoardStore::LookupOn(const QString& connection, int64_t from, int64_t to,
                           std::list<BoardMessage>& items)
 {
+    return SelectRows(connection,
+                      QStringLiteral("SELECT * FROM board_message WHERE timestamp >= ? AND timestamp <= ?"),
+                      {QVariant::fromValue<qlonglong>(from), QVariant::fromValue<qlonglong>(to)}, items);
+}
+
+bool BoardStore::SelectRows(const QString& connection, const QString& text, const QVariantList& values,
+                            std::list<BoardMessage>& items)
+{
     QSqlQuery query(OpenedConnection(connection));
-    if (!RunBound(query,
-                  QStringLiteral("SELECT * FROM board_message WHERE timestamp >= ? AND timestamp <= ?"),
-                  {QVariant::fromValue<qlonglong>(from), QVariant::fromValue<qlonglong>(to)}))
-        return true;
-    while (query.next())
-        items.push_back(ReadRow(query));
+    if (RunBound(query, text, values)) {
+        while (query.next())
+            items.push_back(ReadRow(query));
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "libbedrock/dao.h"
 
 #include <QString>
+#include <QVariantList>
 
 class QSqlQuery;
 
@@ -24,6 +25,10 @@ protected:
     // Shared by both stores on their own connection.
     static bool LookupOn(const QString& connection, int64_t from, int64_t to,
                          std::list<BoardMessage>& items);
+    // Appends the rows the statement selects; a failed statement appends
+    // nothing. Returns true.
+    static bool SelectRows(const QString& connection, const QString& text, const QVariantList& values,
+                           std::list<BoardMessage>& items);
     static bool CloseConnection(const QString& connection);
     static BoardMessage ReadRow(const QSqlQuery& query);
 };

@@ -1,7 +1,9 @@
 // Wall time of the client's thirteen inventory operations on this machine,
 // against `cat` of the files the providers read, in the same run.
+#include "bench/support/ratio_reporter.h"
 #include "hostprobe/computer_proxy.h"
 #include "hostprobe/wmi_client_wrapper_factory.h"
+#include "tests/hostprobe/uploaded_inventory.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +13,6 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -57,35 +58,9 @@ void Inventory(benchmark::State& state)
             state.SkipWithError("Initialize failed");
             break;
         }
-        std::vector<ComputerSystemProduct> products;
-        std::vector<ComputerSystem> systems;
-        std::vector<OperatingSystem> oses;
-        std::vector<Processor> processors;
-        std::vector<Baseboard> boards;
-        std::vector<PhysicalMemory> modules;
-        std::vector<DiskDrive> disks;
-        std::vector<VideoController> cards;
-        std::vector<DesktopMonitor> monitors;
-        std::vector<CDROMDrive> drives;
-        std::vector<NetworkAdapter> adapters;
-        std::vector<SoundDevice> sounds;
-        std::vector<Battery> batteries;
-        proxy.GetComputerSystemProduct(products);
-        proxy.GetComputerSystem(systems);
-        proxy.GetOperatingSystem(oses);
-        proxy.GetProcessor(processors);
-        proxy.GetBaseboard(boards);
-        proxy.GetPhysicalMemory(modules);
-        proxy.GetDiskDrive(disks);
-        proxy.GetVideoController(cards);
-        proxy.GetDesktopMonitor(monitors);
-        proxy.GetCDROMDrive(drives);
-        proxy.GetNetworkAdapter(adapters);
-        proxy.GetSoundDevice(sounds);
-        proxy.GetBattery(batteries);
-        records = products.size() + systems.size() + oses.size() + processors.size() + boards.size() +
-                  modules.size() + disks.size() + cards.size() + monitors.size() + drives.size() +
-                  adapters.size() + sounds.size() + batteries.size();
+        velqo::test::UploadedInventory inventory;
+        inventory.ReadFrom(proxy);
+        records = inventory.RecordCount();
         benchmark::DoNotOptimize(records);
     }
     state.counters["records"] = static_cast<double>(records);
@@ -118,37 +93,18 @@ void CatFiles(benchmark::State& state)
 BENCHMARK(Inventory)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(CatFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void PrintRatio() const
-    {
-        auto ours = seconds_.find("Inventory/real_time");
-        auto cat = seconds_.find("CatFiles/real_time");
-        if (ours == seconds_.end() || cat == seconds_.end() || cat->second <= 0)
-            return;
-        std::printf("\nratio inventory / cat of the same files (time; below 1 is faster): %.2f\n",
-                    ours->second / cat->second);
-        std::printf("inventory of the thirteen classes: %.2f ms (aim: under 200 ms)\n", ours->second);
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
+    const double ours = reporter.Time("Inventory/real_time");
+    const double cat = reporter.Time("CatFiles/real_time");
+    if (ours > 0 && cat > 0) {
+        std::printf("\nratio inventory / cat of the same files (time; below 1 is faster): %.2f\n", ours / cat);
+        std::printf("inventory of the thirteen classes: %.2f ms (aim: under 200 ms)\n", ours);
+    }
     return 0;
 }

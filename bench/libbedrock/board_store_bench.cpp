@@ -1,6 +1,7 @@
 // BoardDataDao::Insert of 10,000 messages against the same inserts through
 // the sqlite3 C interface on a file with the same PRAGMAs.
-#include "bench_support.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "libbedrock/board_data_dao.h"
 
 #include <QCoreApplication>
@@ -82,9 +83,6 @@ int main(int argc, char** argv)
     qputenv("APPDATA", g_root.toUtf8());
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    bench::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"StoreInsert", "RawSqliteInsert"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RunWithRatios({{"StoreInsert", "RawSqliteInsert"}});
     return 0;
 }

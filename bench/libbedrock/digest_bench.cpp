@@ -1,5 +1,6 @@
 // MD5 and SHA-512 throughput beside QCryptographicHash on the same data, in
 // memory and from a file; prints ours / library for each pair.
+#include "bench/support/ratio_reporter.h"
 #include "libbedrock/md5.h"
 #include "libbedrock/sha512.h"
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -67,12 +67,17 @@ void Md5Memory(benchmark::State& state)
     SetBytes(state, kMemoryBytes);
 }
 
-void Md5MemoryQt(benchmark::State& state)
+void QtMemoryDigest(benchmark::State& state, QCryptographicHash::Algorithm algorithm)
 {
     const QByteArray data = QByteArray::fromRawData(g_memory.data(), int(g_memory.size()));
     for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(data, QCryptographicHash::Md5));
+        benchmark::DoNotOptimize(QCryptographicHash::hash(data, algorithm));
     SetBytes(state, kMemoryBytes);
+}
+
+void Md5MemoryQt(benchmark::State& state)
+{
+    QtMemoryDigest(state, QCryptographicHash::Md5);
 }
 
 void Sha512Memory(benchmark::State& state)
@@ -91,10 +96,7 @@ void Sha512Memory(benchmark::State& state)
 
 void Sha512MemoryQt(benchmark::State& state)
 {
-    const QByteArray data = QByteArray::fromRawData(g_memory.data(), int(g_memory.size()));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QCryptographicHash::hash(data, QCryptographicHash::Sha512));
-    SetBytes(state, kMemoryBytes);
+    QtMemoryDigest(state, QCryptographicHash::Sha512);
 }
 
 void Md5File(benchmark::State& state)
@@ -146,43 +148,6 @@ BENCHMARK(Md5FileQt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4
 BENCHMARK(Sha512File)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 BENCHMARK(Sha512FileQt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
-// Console output plus the time per iteration of every run, for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void PrintRatios() const
-    {
-        const char* pairs[][2] = {{"Md5Memory", "Md5MemoryQt"},
-                                  {"Sha512Memory", "Sha512MemoryQt"},
-                                  {"Md5File", "Md5FileQt"},
-                                  {"Sha512File", "Sha512FileQt"}};
-        std::printf("\nratio ours / QCryptographicHash (time; below 1 is faster)\n");
-        for (const auto& pair : pairs) {
-            const double ours = Find(pair[0]);
-            const double library = Find(pair[1]);
-            if (ours > 0 && library > 0)
-                std::printf("  %-14s %.2f\n", pair[0], ours / library);
-        }
-    }
-
-private:
-    double Find(const std::string& prefix) const
-    {
-        for (const auto& [name, time] : seconds_)
-            if (name == prefix || name.rfind(prefix + "/", 0) == 0)
-                return time;
-        return 0;
-    }
-
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -194,9 +159,11 @@ int main(int argc, char** argv)
         std::remove(g_file.c_str());
         return 1;
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RunWithRatios({{"Md5Memory", "Md5MemoryQt"},
+                          {"Sha512Memory", "Sha512MemoryQt"},
+                          {"Md5File", "Md5FileQt"},
+                          {"Sha512File", "Sha512FileQt"}},
+                         "QCryptographicHash");
     std::remove(g_file.c_str());
     std::remove(g_hexFile.c_str());
     return 0;

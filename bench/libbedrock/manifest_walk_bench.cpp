@@ -1,6 +1,7 @@
 // The manifest's local walk with digests over 2,000 files / 300 MiB against
 // md5sum over the same files (page cache warm for both).
-#include "bench_support.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "libbedrock/update_manifest.h"
 
 #include <QByteArray>
@@ -49,10 +50,7 @@ void Md5sum(benchmark::State& state)
 {
     const std::string command =
         "find '" + g_tree.toStdString() + "' -type f -print0 | xargs -0 md5sum > /dev/null";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("md5sum failed");
-    }
+    bench::RunCommandEachIteration(state, command, "md5sum failed");
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
 
@@ -73,9 +71,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the benchmark tree under /tmp\n");
         return 1;
     }
-    bench::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"ManifestWalk", "Md5sum"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RunWithRatios({{"ManifestWalk", "Md5sum"}});
     return 0;
 }

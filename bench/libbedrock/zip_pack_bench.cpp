@@ -1,6 +1,7 @@
 // ZipFile packing a 100 MiB folder against Info-ZIP "zip -r -6" of the same
 // folder.
-#include "bench_support.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "libbedrock/zip_file.h"
 
 #include <QByteArray>
@@ -50,10 +51,7 @@ void InfoZipPack(benchmark::State& state)
 {
     const std::string command = "cd '" + g_root.toStdString() +
                                 "' && rm -f infozip.zip && zip -q -r -6 infozip.zip reports";
-    for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
-            state.SkipWithError("zip failed");
-    }
+    bench::RunCommandEachIteration(state, command, "zip failed");
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
 
@@ -74,10 +72,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the benchmark folder under /tmp\n");
         return 1;
     }
-    bench::RatioReporter reporter(
-        std::vector<std::pair<std::string, std::string>>{{"ZipFilePack", "InfoZipPack"}});
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    bench::RunWithRatios({{"ZipFilePack", "InfoZipPack"}});
     std::printf("archive sizes: ours %lld bytes, zip %lld bytes\n",
                 QFile(g_root + "/ours.zip").size(), QFile(g_root + "/infozip.zip").size());
     return 0;

@@ -1,6 +1,7 @@
 // The page bridge's cost against a bare script round trip into the same
 // page. Needs an X display (the web engine does not run offscreen):
 //   xvfb-run -a build/bench/libpagehost_bench
+#include "bench/support/ratio_reporter.h"
 #include "libpagehost/allowed_pages.h"
 #include "libpagehost/qcef_web_view.h"
 #include "libpagehost/web_browser_widget.h"
@@ -16,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -123,31 +123,6 @@ void BM_RunJavaScriptBurst(benchmark::State& state)
 }
 BENCHMARK(BM_RunJavaScriptBurst)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    void PrintRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const
-    {
-        for (const auto& [measured, baseline] : pairs) {
-            const auto m = times_.find(measured);
-            const auto b = times_.find(baseline);
-            if (m == times_.end() || b == times_.end() || b->second <= 0)
-                continue;
-            std::printf("%s / %s = %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 bool OpenPage(const QString& folder)
 {
     QFile page(folder + QStringLiteral("/bench.html"));
@@ -183,7 +158,7 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({
         {"BM_EventRoundTrip/16/real_time", "BM_RunJavaScriptRoundTrip/real_time"},

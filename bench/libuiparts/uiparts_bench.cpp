@@ -1,5 +1,6 @@
 // Painting costs of the frameless windows, the nine-patch and the picture
 // buttons, each against the plainest way to the same result in the same run.
+#include "bench/support/ratio_reporter.h"
 #include "libuiparts/nine_patch_manager.h"
 #include "libuiparts/push_button.h"
 #include "libuiparts/shadow_move_widget.h"
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -146,15 +146,22 @@ const QString& ButtonPicturePath()
     return path;
 }
 
-// A full repaint of 100 picture buttons: each paint finds its picture in
-// the cache instead of reading the file.
-void BM_PictureButtonsRepaint(benchmark::State& state)
+// kButtons picture buttons showing the same picture file.
+std::vector<std::unique_ptr<velqo::PushButton>> PictureButtons()
 {
     std::vector<std::unique_ptr<velqo::PushButton>> buttons;
     for (int i = 0; i < kButtons; ++i) {
         buttons.push_back(std::make_unique<velqo::PushButton>());
         buttons.back()->setPicName(ButtonPicturePath());
     }
+    return buttons;
+}
+
+// A full repaint of 100 picture buttons: each paint finds its picture in
+// the cache instead of reading the file.
+void BM_PictureButtonsRepaint(benchmark::State& state)
+{
+    const auto buttons = PictureButtons();
     QImage target(26, 25, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         for (auto& button : buttons)
@@ -168,11 +175,7 @@ BENCHMARK(BM_PictureButtonsRepaint);
 // paint reads its file as an uncached button would.
 void BM_PictureButtonsRepaintUncached(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<velqo::PushButton>> buttons;
-    for (int i = 0; i < kButtons; ++i) {
-        buttons.push_back(std::make_unique<velqo::PushButton>());
-        buttons.back()->setPicName(ButtonPicturePath());
-    }
+    const auto buttons = PictureButtons();
     QImage target(26, 25, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         for (auto& button : buttons) {
@@ -198,33 +201,6 @@ void BM_PixmapLoad(benchmark::State& state)
 }
 BENCHMARK(BM_PixmapLoad);
 
-// Prints the usual table, then each measured case against its baseline.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-
-    void PrintRatios(const std::vector<std::pair<std::string, std::string>>& pairs) const
-    {
-        for (const auto& [measured, baseline] : pairs) {
-            const auto m = times_.find(measured);
-            const auto b = times_.find(baseline);
-            if (m == times_.end() || b == times_.end() || b->second <= 0)
-                continue;
-            std::printf("%s / %s = %.2f\n", measured.c_str(), baseline.c_str(), m->second / b->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -233,7 +209,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({
         {"BM_ShadowMoveWidgetPaint", "BM_FillRectWindowArea"},

@@ -1,6 +1,7 @@
 // Seconds per document through Word2Pdf against the bare soffice command on
 // the same file. Both start LibreOffice once per document, so the ratio
 // shows what our private profile, checks and rename add.
+#include "bench/support/ratio_reporter.h"
 #include "slideport/mso2pdf.h"
 
 #include <benchmark/benchmark.h>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -47,25 +47,6 @@ void BM_BareSoffice(benchmark::State& state)
 BENCHMARK(BM_Word2Pdf)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_BareSoffice)->Iterations(5)->Unit(benchmark::kSecond)->UseRealTime();
 
-// Keeps each benchmark's seconds per document for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    double Seconds(const std::string& name) const
-    {
-        const auto found = seconds_.find(name);
-        return found == seconds_.end() ? 0.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -88,10 +69,10 @@ int main(int argc, char** argv)
                        QStringLiteral("--outdir"), g_work + QStringLiteral("/bare"), Sample()});
     velqo::Word2Pdf(Sample().toStdWString(), (g_work + QStringLiteral("/ours.pdf")).toStdWString());
 
-    RatioReporter reporter;
+    bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double ours = reporter.Seconds("BM_Word2Pdf/iterations:5/real_time");
-    const double bare = reporter.Seconds("BM_BareSoffice/iterations:5/real_time");
+    const double ours = reporter.Time("BM_Word2Pdf/iterations:5/real_time");
+    const double bare = reporter.Time("BM_BareSoffice/iterations:5/real_time");
     if (ours > 0 && bare > 0)
         std::printf("Word2Pdf %.3f s, bare soffice %.3f s per document: ratio %.2f\n", ours, bare, ours / bare);
     velqo::MsoUninitialize();

@@ -1,7 +1,5 @@
 #include "libbedrock/api/course_list_records.h"
 
-#include <QJsonArray>
-
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -19,9 +17,10 @@ namespace {
 
 ListItem::Student ReadStudent(const QJsonObject& o)
 {
+    const JsonFields v(o);
     ListItem::Student student;
-    ReadJsonField(o.value(QLatin1String("channelStudentId")), student.channelStudentId, 0u);
-    student.studentName = JsonToText(o.value(QLatin1String("studentName")));
+    ReadJsonField(v("channelStudentId"), student.channelStudentId, 0u);
+    student.studentName = JsonToText(v("studentName"));
     return student;
 }
 
@@ -29,15 +28,13 @@ ListItem::Student ReadStudent(const QJsonObject& o)
 // itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
 void ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault)
 {
-    const QJsonValue list = o.value(QLatin1String("studentList"));
+    const JsonFields v(o);
+    const QJsonValue list = v("studentList");
     if (!IsNullOrMissing(list)) {
         item.studentList.clear();
-        const QJsonArray array = list.isArray() ? list.toArray() : QJsonArray();
-        for (const QJsonValue& element : array)
-            item.studentList.push_back(ReadStudent(JsonToObject(element)));
+        AppendJsonObjects(list, item.studentList, ReadStudent);
         item.classType = "1Tn";
-    } else if (!IsNullOrMissing(o.value(QLatin1String("channelStudentId")))
-               || !IsNullOrMissing(o.value(QLatin1String("studentName")))) {
+    } else if (!IsNullOrMissing(v("channelStudentId")) || !IsNullOrMissing(v("studentName"))) {
         item.studentList.assign(1, ReadStudent(o));
         item.classType = "1T1";
     } else if (oneToOneByDefault) {
@@ -47,7 +44,7 @@ void ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault)
 
 ListItem ReadCourseItem(const QJsonObject& o, bool oneToOneByDefault)
 {
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    const JsonFields v(o);
     ListItem item;
     item.courseUuid = JsonToText(v("courseUuid"));
     item.courseDate = JsonToText(v("courseDate"));
@@ -80,19 +77,11 @@ int32_t ReadTotal(const QJsonValue& value)
 
 bool CourseListResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    parseObject_.data.total = ReadTotal(o.value(QLatin1String("total")));
-    const QJsonValue list = o.value(QLatin1String("list"));
-    if (list.isArray()) {
-        for (const QJsonValue& element : list.toArray())
-            parseObject_.data.list.push_back(ReadCourseItem(JsonToObject(element), false));
-    }
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        parseObject_.data.total = ReadTotal(v("total"));
+        AppendJsonObjects(v("list"), parseObject_.data.list,
+                          [](const QJsonObject& o) { return ReadCourseItem(o, false); });
+    });
 }
 
 std::string CourseResponseEx::Serialize() const { return {}; }

@@ -4,21 +4,15 @@ namespace velqo {
 
 bool EnterCourseRoomResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
-    EnterCourseRoomResponse::Data& d = parseObject_.data;
-    d.commChannelId = JsonToText(v("commChannelId"));
-    d.signallingChannelId = JsonToText(v("signallingChannelId"));
-    d.sysTime = JsonToInt64(v("sysTime"));
-    d.channelKey = JsonToVariantText(v("channelKey"));
-    d.signalingKey = JsonToVariantText(v("signalingKey"));
-    d.recordId = JsonToUInt32(v("recordId"));
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        EnterCourseRoomResponse::Data& d = parseObject_.data;
+        d.commChannelId = JsonToText(v("commChannelId"));
+        d.signallingChannelId = JsonToText(v("signallingChannelId"));
+        d.sysTime = JsonToInt64(v("sysTime"));
+        d.channelKey = JsonToVariantText(v("channelKey"));
+        d.signalingKey = JsonToVariantText(v("signalingKey"));
+        d.recordId = JsonToUInt32(v("recordId"));
+    });
 }
 
 bool FinishCourseResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }

@@ -1,13 +1,11 @@
 #include "libbedrock/api/courseware_replies.h"
 
-#include <QJsonArray>
-
 namespace velqo {
 namespace {
 
 Courseware ReadCourseware(const QJsonObject& o)
 {
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    const JsonFields v(o);
     Courseware c;
     c.coursewareUuid = JsonToText(v("coursewareUuid"));
     c.teacherUuid = JsonToText(v("teacherUuid"));
@@ -21,7 +19,7 @@ Courseware ReadCourseware(const QJsonObject& o)
 
 CoursewareImage ReadImage(const QJsonObject& o)
 {
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
+    const JsonFields v(o);
     CoursewareImage image;
     image.coursewareImageUuid = JsonToText(v("coursewareImageUuid"));
     image.coursewareUuid = JsonToText(v("coursewareUuid"));
@@ -33,22 +31,13 @@ CoursewareImage ReadImage(const QJsonObject& o)
     return image;
 }
 
-template <typename Item, typename Reader>
-void AppendElements(const QJsonValue& data, std::vector<Item>& list, Reader read)
-{
-    if (!data.isArray())
-        return;
-    for (const QJsonValue& element : data.toArray())
-        list.push_back(read(JsonToObject(element)));
-}
-
 }  // namespace
 
 bool CoursewareListResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    AppendElements(DataValue(), parseObject_.data, ReadCourseware);
+    AppendJsonObjects(DataValue(), parseObject_.data, ReadCourseware);
     return true;
 }
 
@@ -56,59 +45,42 @@ bool CoursewareImgListResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    AppendElements(DataValue(), parseObject_.data, ReadImage);
+    AppendJsonObjects(DataValue(), parseObject_.data, ReadImage);
     return true;
 }
 
 bool CoursewareInfoResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
-    CoursewareInfoResponse::Data& d = parseObject_.data;
-    d.coursewareUuid = JsonToText(v("coursewareUuid"));
-    d.coursewareName = JsonToText(v("coursewareName"));
-    d.coursewareUrl = JsonToText(v("coursewareUrl"));
-    d.teacherUuid = JsonToText(v("teacherUuid"));
-    ReadJsonField(v("converStatus"), d.converStatus, 0);
-    ReadJsonField(v("pageNum"), d.pageNum, 0);
-    ReadJsonField(v("updateTime"), d.updateTime, 0);
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        CoursewareInfoResponse::Data& d = parseObject_.data;
+        d.coursewareUuid = JsonToText(v("coursewareUuid"));
+        d.coursewareName = JsonToText(v("coursewareName"));
+        d.coursewareUrl = JsonToText(v("coursewareUrl"));
+        d.teacherUuid = JsonToText(v("teacherUuid"));
+        ReadJsonField(v("converStatus"), d.converStatus, 0);
+        ReadJsonField(v("pageNum"), d.pageNum, 0);
+        ReadJsonField(v("updateTime"), d.updateTime, 0);
+    });
 }
 
 bool CoursewareImgResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
-    CoursewareImgResponse::Data& d = parseObject_.data;
-    d.coursewarePath = JsonToText(v("coursewarePath"));
-    d.coursewareUrl = JsonToText(v("coursewareUrl"));
-    d.courseware_id = JsonToText(v("courseware_id"));
-    d.width = JsonToUInt32(v("width"));
-    d.height = JsonToUInt32(v("height"));
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        CoursewareImgResponse::Data& d = parseObject_.data;
+        d.coursewarePath = JsonToText(v("coursewarePath"));
+        d.coursewareUrl = JsonToText(v("coursewareUrl"));
+        d.courseware_id = JsonToText(v("courseware_id"));
+        d.width = JsonToUInt32(v("width"));
+        d.height = JsonToUInt32(v("height"));
+    });
 }
 
 bool UploadCoursewareResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    parseObject_.data.coursewareName = JsonToText(o.value(QLatin1String("coursewareName")));
-    parseObject_.data.coursewareUuid = JsonToText(o.value(QLatin1String("coursewareUuid")));
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        parseObject_.data.coursewareName = JsonToText(v("coursewareName"));
+        parseObject_.data.coursewareUuid = JsonToText(v("coursewareUuid"));
+    });
 }
 
 bool DeleteCoursewareResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }

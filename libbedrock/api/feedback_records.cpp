@@ -1,7 +1,5 @@
 #include "libbedrock/api/feedback_records.h"
 
-#include <QJsonArray>
-
 namespace velqo {
 
 bool FeedbackResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
@@ -10,16 +8,13 @@ bool StarCommentResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    const QJsonValue data = DataValue();
-    if (!data.isArray())
-        return true;
-    for (const QJsonValue& element : data.toArray()) {
-        const QJsonObject o = JsonToObject(element);
+    AppendJsonObjects(DataValue(), parseObject_.data, [](const QJsonObject& o) {
+        const JsonFields v(o);
         StarCommentResponse::ListItem item;
-        item.classAppraiseStarUuid = JsonToText(o.value(QLatin1String("classAppraiseStarUuid")));
-        item.content = JsonToText(o.value(QLatin1String("content")));
-        parseObject_.data.push_back(std::move(item));
-    }
+        item.classAppraiseStarUuid = JsonToText(v("classAppraiseStarUuid"));
+        item.content = JsonToText(v("content"));
+        return item;
+    });
     return true;
 }
 

@@ -8,8 +8,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include <QJsonArray>
+
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace velqo {
 
@@ -31,6 +35,29 @@ std::string JsonToVariantText(const QJsonValue& value);
 bool JsonToVariantBool(const QJsonValue& value);
 // The value as an object; anything else reads as an empty object.
 QJsonObject JsonToObject(const QJsonValue& value);
+
+// An object's values by Latin-1 key: fields("name") is
+// object.value("name"), missing keys included.
+class JsonFields {
+public:
+    explicit JsonFields(QJsonObject object) : object_(std::move(object)) {}
+    QJsonValue operator()(const char* key) const { return object_.value(QLatin1String(key)); }
+    const QJsonObject& Object() const { return object_; }
+
+private:
+    QJsonObject object_;
+};
+
+// Appends read(element as object) for every element of an array; any other
+// value appends nothing.
+template <typename Item, typename Reader>
+void AppendJsonObjects(const QJsonValue& value, std::vector<Item>& list, Reader read)
+{
+    if (!value.isArray())
+        return;
+    for (const QJsonValue& element : value.toArray())
+        list.push_back(read(JsonToObject(element)));
+}
 
 inline bool IsNullOrMissing(const QJsonValue& value)
 {

@@ -17,9 +17,8 @@ std::string LoginRequestEx::Serialize() const
 
 namespace {
 
-void ReadLoginData(const QJsonObject& o, LoginResponse::Data& d)
+void ReadLoginData(const JsonFields& v, LoginResponse::Data& d)
 {
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
     d.token = JsonToText(v("token"));
     d.userName = JsonToText(v("userName"));
     d.userType = JsonToText(v("userType"));
@@ -38,12 +37,8 @@ void ReadLoginData(const QJsonObject& o, LoginResponse::Data& d)
 
 bool LoginResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (data.isObject())
-        ReadLoginData(data.toObject(), parseObject_.data);
-    return true;
+    return ParseDataObject(text,
+                           [this](const JsonFields& v) { ReadLoginData(v, parseObject_.data); });
 }
 
 }  // namespace velqo

@@ -23,64 +23,46 @@ void ReadUidList(const QJsonValue& value, std::vector<uint32_t>& list)
         list.push_back(JsonToUInt32(element));
 }
 
-ClassroomAllAgoraUser::AgoraUser ReadUser(const QJsonValue& value)
+ClassroomAllAgoraUser::AgoraUser ReadUser(const QJsonObject& o)
 {
-    const QJsonObject o = JsonToObject(value);
+    const JsonFields v(o);
     ClassroomAllAgoraUser::AgoraUser user;
-    ReadJsonField(o.value(QLatin1String("name")), user.name, std::string());
-    ReadJsonField(o.value(QLatin1String("agoraUid")), user.agoraUid, 0u);
+    ReadJsonField(v("name"), user.name, std::string());
+    ReadJsonField(v("agoraUid"), user.agoraUid, 0u);
     return user;
-}
-
-void AppendUsers(const QJsonValue& value, std::vector<ClassroomAllAgoraUser::AgoraUser>& list)
-{
-    if (!value.isArray())
-        return;
-    for (const QJsonValue& element : value.toArray())
-        list.push_back(ReadUser(element));
 }
 
 }  // namespace
 
 bool AllAgoraUidResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
-    ClassroomAllAgoraUid::Data& d = parseObject_.data;
-    ReadJsonField(v("teaAgoraUid"), d.teaAgoraUid, 0u);
-    ReadJsonField(v("stuAgoraUid"), d.stuAgoraUid, 0u);
-    ReadJsonField(v("ccAgoraUid"), d.ccAgoraUid, 0u);
-    ReadJsonField(v("crAgoraUid"), d.crAgoraUid, 0u);
-    ReadJsonField(v("patAgoraUid"), d.patAgoraUid, 0u);
-    ReadUidList(v("tsAgoraUidList"), d.tsAgoraUidList);
-    ReadUidList(v("qcAgoraUidList"), d.qcAgoraUidList);
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        ClassroomAllAgoraUid::Data& d = parseObject_.data;
+        ReadJsonField(v("teaAgoraUid"), d.teaAgoraUid, 0u);
+        ReadJsonField(v("stuAgoraUid"), d.stuAgoraUid, 0u);
+        ReadJsonField(v("ccAgoraUid"), d.ccAgoraUid, 0u);
+        ReadJsonField(v("crAgoraUid"), d.crAgoraUid, 0u);
+        ReadJsonField(v("patAgoraUid"), d.patAgoraUid, 0u);
+        ReadUidList(v("tsAgoraUidList"), d.tsAgoraUidList);
+        ReadUidList(v("qcAgoraUidList"), d.qcAgoraUidList);
+    });
 }
 
 bool AllAgoraUserResponseEx::Deserialize(const char* text)
 {
-    if (!ParseEnvelope(text))
-        return false;
-    const QJsonValue data = DataValue();
-    if (!data.isObject())
-        return true;
-    const QJsonObject o = data.toObject();
-    const auto v = [&o](const char* key) { return o.value(QLatin1String(key)); };
-    ClassroomAllAgoraUser& d = parseObject_.data;
-    d.teacher = ReadUser(v("teaUser"));
-    d.student = ReadUser(v("stuUser"));
-    d.parent = ReadUser(v("patUser"));
-    d.cc = ReadUser(v("ccUser"));
-    d.cr = ReadUser(v("crUser"));
-    d.technical = ReadUser(v("technicalAssistance"));
-    AppendUsers(v("tsUserList"), d.tsUserList);
-    AppendUsers(v("qcUserList"), d.qcUserList);
-    return true;
+    return ParseDataObject(text, [this](const JsonFields& v) {
+        // A user key holding no object reads as an empty user.
+        const auto user = [&v](const char* key) { return ReadUser(JsonToObject(v(key))); };
+        ClassroomAllAgoraUser& d = parseObject_.data;
+        d.teacher = user("teaUser");
+        d.student = user("stuUser");
+        d.parent = user("patUser");
+        d.cc = user("ccUser");
+        d.cr = user("crUser");
+        d.technical = user("technicalAssistance");
+        AppendJsonObjects(v("tsUserList"), d.tsUserList, ReadUser);
+        AppendJsonObjects(v("qcUserList"), d.qcUserList, ReadUser);
+    });
 }
 
 }  // namespace velqo

@@ -94,6 +94,19 @@ protected:
         ReadEnvelope(this->TopObject(), this->parseObject_);
         return true;
     }
+
+    // The envelope, then read(fields of "data") when "data" is an object; a
+    // reply whose "data" is anything else still parses.
+    template <typename Reader>
+    bool ParseDataObject(const char* text, Reader read)
+    {
+        if (!ParseEnvelope(text))
+            return false;
+        const QJsonValue data = this->DataValue();
+        if (data.isObject())
+            read(JsonFields(data.toObject()));
+        return true;
+    }
 };
 
 }  // namespace velqo

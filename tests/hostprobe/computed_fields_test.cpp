@@ -4,6 +4,7 @@
 #include "hostprobe/wmi_client_wrapper_ex.h"
 #include "platform/wmi/debug_output.h"
 #include "platform/wmi/row_source.h"
+#include "tests/hostprobe/fixed_rows_fixture.h"
 #include "tests/hostprobe/fixture_tree.h"
 
 #include <gmock/gmock.h>
@@ -19,14 +20,7 @@ using wmi::Variant;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-class ComputedFieldsTest : public ::testing::Test {
-protected:
-    ComputedFieldsTest() : source_(std::make_shared<wmi::FixedRowSource>()), installed_(source_) {}
-
-    std::shared_ptr<wmi::FixedRowSource> source_;
-    wmi::ScopedRowSource installed_;
-    wmi::ScopedDebugOutputCapture debug_;
-};
+class ComputedFieldsTest : public test::FixedRowsTest {};
 
 TEST_F(ComputedFieldsTest, DiskSizesAreReadFromTheirTexts)
 {

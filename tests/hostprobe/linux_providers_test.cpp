@@ -9,6 +9,7 @@
 #include "platform/wmi/system_files.h"
 #include "platform/wmi/user_name.h"
 #include "tests/hostprobe/fixture_tree.h"
+#include "tests/hostprobe/uploaded_inventory.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -275,48 +276,26 @@ TEST_F(LinuxProvidersTest, AnEmptyMachineGivesEmptyFieldsAndNoErrorText)
     ComputerProxy proxy(&factory);
     ASSERT_TRUE(proxy.Initialize());
 
-    std::vector<ComputerSystemProduct> products;
-    std::vector<ComputerSystem> systems;
-    std::vector<OperatingSystem> oses;
-    std::vector<Processor> processors;
-    std::vector<Baseboard> boards;
-    std::vector<PhysicalMemory> modules;
-    std::vector<DiskDrive> disks;
-    std::vector<VideoController> cards;
-    std::vector<DesktopMonitor> monitors;
-    std::vector<CDROMDrive> drives;
-    std::vector<NetworkAdapter> adapters;
-    std::vector<SoundDevice> sounds;
-    std::vector<Battery> batteries;
+    test::UploadedInventory found;
+    found.ReadFrom(proxy);
     std::vector<Printer> printers;
-    proxy.GetComputerSystemProduct(products);
-    proxy.GetComputerSystem(systems);
-    proxy.GetOperatingSystem(oses);
-    proxy.GetProcessor(processors);
-    proxy.GetBaseboard(boards);
-    proxy.GetPhysicalMemory(modules);
-    proxy.GetDiskDrive(disks);
-    proxy.GetVideoController(cards);
-    proxy.GetDesktopMonitor(monitors);
-    proxy.GetCDROMDrive(drives);
-    proxy.GetNetworkAdapter(adapters);
-    proxy.GetSoundDevice(sounds);
-    proxy.GetBattery(batteries);
     proxy.GetPrinterDevice(printers);
 
-    ASSERT_EQ(products.size(), 1u);
-    EXPECT_EQ(products[0].Name, L"");
-    EXPECT_EQ(products[0].UUID, L"");
-    ASSERT_EQ(systems.size(), 1u);
-    EXPECT_EQ(systems[0].TotalPhysicalMemory, L"");
-    EXPECT_EQ(systems[0].Manufacturer, L"");
-    ASSERT_EQ(oses.size(), 1u);
-    EXPECT_EQ(oses[0].Caption, L"");
-    EXPECT_EQ(oses[0].FreePhysicalMemory, L"");
-    ASSERT_EQ(boards.size(), 1u);
-    EXPECT_EQ(boards[0].Product, L"");
-    for (size_t count : {processors.size(), modules.size(), disks.size(), cards.size(), monitors.size(),
-                         drives.size(), adapters.size(), sounds.size(), batteries.size(), printers.size()})
+    ASSERT_EQ(found.products.size(), 1u);
+    EXPECT_EQ(found.products[0].Name, L"");
+    EXPECT_EQ(found.products[0].UUID, L"");
+    ASSERT_EQ(found.systems.size(), 1u);
+    EXPECT_EQ(found.systems[0].TotalPhysicalMemory, L"");
+    EXPECT_EQ(found.systems[0].Manufacturer, L"");
+    ASSERT_EQ(found.oses.size(), 1u);
+    EXPECT_EQ(found.oses[0].Caption, L"");
+    EXPECT_EQ(found.oses[0].FreePhysicalMemory, L"");
+    ASSERT_EQ(found.boards.size(), 1u);
+    EXPECT_EQ(found.boards[0].Product, L"");
+    for (size_t count : {found.processors.size(), found.modules.size(), found.disks.size(),
+                         found.cards.size(), found.monitors.size(), found.drives.size(),
+                         found.adapters.size(), found.sounds.size(), found.batteries.size(),
+                         printers.size()})
         EXPECT_EQ(count, 0u);
     EXPECT_THAT(debug_.Messages(), IsEmpty());
 }

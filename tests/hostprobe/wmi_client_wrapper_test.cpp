@@ -5,6 +5,7 @@
 #include "platform/wmi/apartment.h"
 #include "platform/wmi/debug_output.h"
 #include "platform/wmi/row_source.h"
+#include "tests/hostprobe/fixed_rows_fixture.h"
 #include "tests/support/test_environment.h"
 
 #include <gmock/gmock.h>
@@ -26,14 +27,7 @@ public:
     using WmiClientWrapper::StringExceptionHandle;
 };
 
-class WmiClientWrapperTest : public ::testing::Test {
-protected:
-    WmiClientWrapperTest() : source_(std::make_shared<wmi::FixedRowSource>()), installed_(source_) {}
-
-    std::shared_ptr<wmi::FixedRowSource> source_;
-    wmi::ScopedRowSource installed_;
-    wmi::ScopedDebugOutputCapture debug_;
-};
+class WmiClientWrapperTest : public test::FixedRowsTest {};
 
 TEST_F(WmiClientWrapperTest, EntersAndLeavesTheApartmentExactlyOnce)
 {
