@@ -38,6 +38,15 @@ public:
             Fail();
     }
 
+    // The closing report carries the true size: Qt can report the length of
+    // a redirect answer as the total of the reply it led to.
+    void OnEnd(qint64 size)
+    {
+        if (callback_ && !failed_)
+            callback_->OnProgress(static_cast<unsigned long>(size), static_cast<unsigned long>(size),
+                                  BINDSTATUS_ENDDOWNLOADDATA, nullptr);
+    }
+
     bool Succeeded() const
     {
         const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -81,6 +90,8 @@ bool DownloadUrlToFile(const QString& url, const QString& path, IBindStatusCallb
     if (!reply->isFinished())
         loop.exec();
     transfer.OnData();
+    if (transfer.Succeeded())
+        transfer.OnEnd(file.size());
     const bool ok = transfer.Succeeded();
     if (callback)
         callback->OnStopBinding(ok ? kS_OK : kE_ABORT, nullptr);
