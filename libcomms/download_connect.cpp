@@ -1,5 +1,6 @@
 #include "libcomms/download_connect.h"
 
+#include "libcomms/network_exchange.h"
 #include "libcomms/safe_save_path.h"
 
 #include <QDebug>
@@ -12,10 +13,19 @@ namespace velqo {
 
 namespace {
 
+// Only http and https: a file:, qrc: or data: address would copy local or
+// inline content into the save path. Invalid for any other address.
+QUrl HttpUrlOf(const QString& url)
+{
+    return NetworkExchange::HttpUrl(url.toStdString());
+}
+
+// A stalled server ends the transfer instead of keeping it open for good.
 QNetworkRequest RequestFor(const QString& url)
 {
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request{HttpUrlOf(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setTransferTimeout(NetworkExchange::TransferTimeout());
     return request;
 }
 
@@ -60,9 +70,10 @@ void DownloadConnect::RetrieveTotalBytes()
 {
     if (reply_ != nullptr)
         return;  // already running
-    // Nothing is requested for a path that would leave its folder, nor a
-    // second time once the transfer is over.
-    if (manager_ == nullptr || !IsSafeSavePath(save_path_)) {
+    // Nothing is requested from an address other than http(s), for a path
+    // that would leave its folder, nor a second time once the transfer is
+    // over.
+    if (manager_ == nullptr || !HttpUrlOf(url_).isValid() || !IsSafeSavePath(save_path_)) {
         qDebug().noquote() << "Download refused: " + url_ + ", save path:" + save_path_;
         Finish(false);
         return;

@@ -13,7 +13,9 @@ namespace velqo {
 // for the size, then a GET written as it arrives, with progress against the
 // HEAD's size when the GET announces none. A redirect is reported, not
 // followed. Ends with exactly one SigFinished; a failed download leaves no
-// file behind. One object performs one transfer.
+// file behind. Only http and https addresses are fetched, and a transfer
+// without progress for the engine's transfer time-out fails. One object
+// performs one transfer.
 class DownloadConnect : public QObject {
     Q_OBJECT
 public:

@@ -22,7 +22,8 @@ void StructJsonCodec::Parse(const char* text, std::size_t length)
         length = static_cast<const char*>(zero) - text;
     if (!document_)
         document_.emplace();
-    document_->Parse(length ? text : "", length);
+    // Iterative: text from outside may nest deeper than the stack allows.
+    document_->Parse<rapidjson::kParseIterativeFlag>(length ? text : "", length);
     if (document_->HasParseError())
         throw std::invalid_argument("json string parse failed");
 }

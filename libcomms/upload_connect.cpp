@@ -1,6 +1,7 @@
 #include "libcomms/upload_connect.h"
 
 #include "libcomms/multipart_body.h"
+#include "libcomms/network_exchange.h"
 
 #include <QDebug>
 #include <QFile>
@@ -84,12 +85,21 @@ void UploadConnect::Start()
     if (started_)
         return;  // one object, one transfer
     started_ = true;
+    const QUrl url = NetworkExchange::HttpUrl(url_.toStdString());
+    if (!url.isValid()) {
+        qDebug().noquote() << "upload Failed: " + url_ + ", error message:not an http address";
+        emit SigFinished(false, url_, file_path_);
+        return;
+    }
     if (!GenerateDataBody()) {
         qDebug().noquote() << "upload Failed: " + url_ + ", error message:cannot open " + file_path_;
         emit SigFinished(false, url_, file_path_);
         return;
     }
-    reply_ = manager_->post(QNetworkRequest(QUrl(url_)), multipart_);
+    QNetworkRequest request(url);
+    // Without progress for this long the post ends as failed.
+    request.setTransferTimeout(NetworkExchange::TransferTimeout());
+    reply_ = manager_->post(request, multipart_);
     connect(reply_, &QNetworkReply::uploadProgress, this, &UploadConnect::UploadProgress, Qt::QueuedConnection);
     connect(reply_, &QNetworkReply::finished, this, &UploadConnect::UploadFinished, Qt::QueuedConnection);
     connect(reply_, &QNetworkReply::readyRead, this, &UploadConnect::DataReadyRead, Qt::QueuedConnection);

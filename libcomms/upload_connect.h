@@ -15,7 +15,9 @@ namespace velqo {
 // disposition) of text fields and one file on the creating thread's event
 // loop, reports progress and keeps the server's whole reply text. The file
 // is streamed from disk, never held in memory. Ends with exactly one
-// SigFinished; a body whose file cannot be opened is not posted at all.
+// SigFinished; a body whose file cannot be opened, or an address other than
+// http(s), is not posted at all. A post without progress for the engine's
+// transfer time-out fails.
 class UploadConnect : public QObject {
     Q_OBJECT
 public:

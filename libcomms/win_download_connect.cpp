@@ -52,7 +52,8 @@ void WinDownloadConnect::Run()
     const QString url = GetUrl();
     const QString path = GetSavePath();
     bool success = false;
-    if (IsSafeSavePath(path)) {
+    // Only http(s) addresses, and only into a path that stays in its folder.
+    if (IsSafeSavePath(path) && NetworkExchange::HttpUrl(url.toStdString()).isValid()) {
         QFile::remove(path);
         // The Qt download keeps no cache entry that would need clearing.
         success = DownloadUrlToFile(url, path, this);

@@ -1,9 +1,11 @@
 #include "libcomms/download_connect.h"
+#include "libcomms/network_exchange.h"
 
 #include "tests/support/http_stub.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStringList>
@@ -204,6 +206,54 @@ TEST_F(DownloadTransfer, SavePathsThatLeaveTheirFolderAreRefusedWithoutRequest)
         EXPECT_EQ(events, QStringList{"finished:false"});
     }
     EXPECT_TRUE(stub.Requests().isEmpty());
+}
+
+TEST_F(DownloadTransfer, OnlyHttpAddressesAreFetched)
+{
+    const QString source = folder + "/local.png";
+    {
+        QFile local(source);
+        ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+        local.write("local bytes");
+    }
+    const QStringList addresses = {QUrl::fromLocalFile(source).toString(), "data:text/plain,inline",
+                                   "qrc:/page.png", "ftp://127.0.0.1/page.png", QString()};
+    for (const QString& address : addresses) {
+        SCOPED_TRACE(address.toStdString());
+        events.clear();
+        DownloadConnect download(address, path());
+        Run(download);
+        EXPECT_EQ(events, QStringList{"finished:false"});
+        EXPECT_FALSE(QFile::exists(path()));
+    }
+}
+
+TEST_F(DownloadTransfer, StalledServerEndsWithFailureAfterTheTransferTimeOut)
+{
+    NetworkExchange::SetTransferTimeout(300);
+    HttpReply stalled_head = Reply(200);
+    stalled_head.delay_ms = 4000;
+    stub.On("HEAD", "/page.png", stalled_head);
+    HttpReply stalled_get = Reply(200, QByteArray(70, 'y'), /*chunked=*/true);
+    stalled_get.chunk_pause_ms = 4000;
+    stub.On("GET", "/other.png", stalled_get);
+    stub.On("HEAD", "/other.png", Reply(200));
+    QElapsedTimer clock;
+    clock.start();
+    DownloadConnect head(download_url, path());
+    Run(head);
+    const qint64 head_ms = clock.restart();
+    events.clear();
+    download_url = stub.Url("/other.png");
+    DownloadConnect get(download_url, path());
+    Run(get);
+    const qint64 get_ms = clock.elapsed();
+    NetworkExchange::SetTransferTimeout(30000);
+
+    EXPECT_LT(head_ms, 2500);
+    EXPECT_LT(get_ms, 2500);
+    EXPECT_EQ(events.last(), "finished:false");
+    EXPECT_FALSE(QFile::exists(path()));
 }
 
 }  // namespace

@@ -94,6 +94,15 @@ TEST(StructJsonReader, ReportsEachErrorWithItsText)
     }
 }
 
+// Text from outside may nest without limit; the parser must not recurse on it.
+TEST(StructJsonReader, DeeplyNestedTextIsParsedWithoutExhaustingTheStack)
+{
+    constexpr std::size_t kDepth = 1000000;
+    EXPECT_EQ(ErrorOf(std::string(kDepth, '[')), "json string parse failed");
+    const std::string nested = "{\"work_list\":" + std::string(kDepth, '[') + std::string(kDepth, ']') + "}";
+    EXPECT_EQ(ErrorOf(nested), "should not be array");
+}
+
 TEST(StructJsonReader, ValuesOfAnotherKindKeepTheField)
 {
     Queue before;

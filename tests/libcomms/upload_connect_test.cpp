@@ -1,9 +1,11 @@
+#include "libcomms/network_exchange.h"
 #include "libcomms/upload_connect.h"
 
 #include "tests/support/http_stub.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 
@@ -133,6 +135,33 @@ TEST_F(UploadTransfer, StopEndsARunningPostWithFailure)
     upload.Stop();
     ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }, 1000));
     EXPECT_EQ(finished, QList<bool>{false});
+}
+
+TEST_F(UploadTransfer, StalledServerAndNonHttpAddressesFail)
+{
+    NetworkExchange::SetTransferTimeout(300);
+    HttpReply stalled;
+    stalled.delay_ms = 4000;
+    stub.On("/up", stalled);
+    QElapsedTimer clock;
+    clock.start();
+    UploadConnect upload(url, WriteFile("a.txt", "a"));
+    Run(upload);
+    const qint64 elapsed = clock.elapsed();
+    NetworkExchange::SetTransferTimeout(30000);
+    EXPECT_EQ(finished, QList<bool>{false});
+    EXPECT_LT(elapsed, 2500);
+
+    const int before = stub.Requests().size();
+    for (const QString& address : {QString("file://") + folder + "/out.bin", QString("ftp://127.0.0.1/up")}) {
+        SCOPED_TRACE(address.toStdString());
+        finished.clear();
+        UploadConnect other(address, WriteFile("a.txt", "a"));
+        Run(other);
+        EXPECT_EQ(finished, QList<bool>{false});
+    }
+    EXPECT_EQ(stub.Requests().size(), before);
+    EXPECT_FALSE(QFile::exists(folder + "/out.bin"));
 }
 
 }  // namespace
