@@ -111,6 +111,10 @@ void BrowserWindow::OnMinimizeWidget()
 
 void BrowserWindow::OnCloseWidget()
 {
+    // Requests queued before the loop ends still arrive: one client only.
+    if (closing_)
+        return;
+    closing_ = true;
     StartClient();
     QApplication::exit(0);
     close();

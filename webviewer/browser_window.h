@@ -47,6 +47,7 @@ private:
     ToolbarWidget* toolbar_ = nullptr;
     WebBrowserWidgetEx* page_ = nullptr;
     bool first_show_ = true;
+    bool closing_ = false;
     QTimer* delay_timer_ = nullptr;
 };
 

@@ -4,16 +4,21 @@
 
 namespace velqo {
 
-BridgeEndpoint::BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query, QObject* parent)
+BridgeEndpoint::BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query,
+                               DocumentAllowed allowed, QObject* parent)
     : QObject(parent)
     , on_invoke_(std::move(on_invoke))
     , on_query_(std::move(on_query))
+    , allowed_(std::move(allowed))
 {
 }
 
 void BridgeEndpoint::SendEvent(const QString& name, const QVariantMap& data)
 {
     if (!ready_) {
+        // A page that never comes up must not make the program hoard events.
+        if (held_events_.size() >= kMaxHeldEvents)
+            held_events_.removeFirst();
         held_events_.append({name, data});
         return;
     }
@@ -46,6 +51,9 @@ void BridgeEndpoint::ready()
 {
     ready_ = true;
     const auto held = std::exchange(held_events_, {});
+    // Held while the last page was shown; the new document may be foreign.
+    if (allowed_ && !allowed_())
+        return;
     for (const auto& event : held)
         emit eventBroadcast(event.first, event.second);
 }

@@ -14,14 +14,20 @@ namespace velqo {
 // The object a page's channel talks to. Calls from the page are handed on
 // through the callbacks one event-loop turn later, so a handler that opens
 // a modal box never runs inside the channel's own dispatch. Events for the
-// page wait until the current document's channel has announced itself.
+// page wait until the current document's channel has announced itself; they
+// go to that document only when it may still receive them, and only the
+// latest kMaxHeldEvents are kept while waiting.
 class BridgeEndpoint : public QObject {
     Q_OBJECT
 public:
     using InvokeHandler = std::function<void(const QString& method, const QVariantList& args)>;
     using QueryHandler = std::function<void(int id, const QString& request)>;
+    using DocumentAllowed = std::function<bool()>;
 
-    BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query, QObject* parent);
+    static constexpr int kMaxHeldEvents = 1000;
+
+    BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query, DocumentAllowed allowed,
+                   QObject* parent);
 
     void SendEvent(const QString& name, const QVariantMap& data);
     void SendAnswer(int id, bool success, const QString& response, int error);
@@ -41,6 +47,7 @@ signals:
 private:
     InvokeHandler on_invoke_;
     QueryHandler on_query_;
+    DocumentAllowed allowed_;
     bool ready_ = false;
     QList<std::pair<QString, QVariantMap>> held_events_;
 };

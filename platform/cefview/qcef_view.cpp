@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineScript>
@@ -43,8 +44,7 @@ QCefView::QCefView(const QString& url, QWidget* parent)
     , browser_id_(NextBrowserId())
 {
     browser_ = new QWebEngineView(this);
-    page_ = new BridgePage([this](const QUrl& request) { onQCefUrlRequest(request.toString()); },
-                           browser_);
+    page_ = new BridgePage([this](const QUrl& request) { OnPageUrlRequest(request); }, browser_);
     browser_->setPage(page_);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +65,8 @@ void QCefView::InstallBridge()
 {
     endpoint_ = new BridgeEndpoint(
         [this](const QString& method, const QVariantList& args) { OnPageInvoke(method, args); },
-        [this](int id, const QString& request) { OnPageQuery(id, request); }, this);
+        [this](int id, const QString& request) { OnPageQuery(id, request); },
+        [this] { return BridgeAllowed(); }, this);
     channel_ = new QWebChannel(this);
     channel_->registerObject(QStringLiteral("clientBridge"), endpoint_);
     page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
@@ -178,7 +179,31 @@ void QCefView::OnPageQuery(int id, const QString& request)
         endpoint_->SendAnswer(id, false, QString(), -1);
         return;
     }
-    onQCefQueryRequest(QCefQuery(request, id));
+    RunInTurn([this, id, request] { onQCefQueryRequest(QCefQuery(request, id)); });
+}
+
+void QCefView::OnPageUrlRequest(const QUrl& url)
+{
+    if (!BridgeAllowed()) {
+        qDebug().noquote() << "page URL request refused from" << page_->url().toString();
+        return;
+    }
+    RunInTurn([this, url] { onQCefUrlRequest(url.toString()); });
+}
+
+void QCefView::RunInTurn(std::function<void()> request)
+{
+    // A handler may sit in a modal box; what the page asks meanwhile waits
+    // for it instead of opening box upon box on an ever deeper stack.
+    in_turn_.append(std::move(request));
+    if (in_turn_running_)
+        return;
+    in_turn_running_ = true;
+    const QPointer<QCefView> alive(this);
+    while (alive && !in_turn_.isEmpty())
+        in_turn_.takeFirst()();
+    if (alive)
+        in_turn_running_ = false;
 }
 
 void QCefView::onLoadingStateChanged(bool, bool, bool) {}

@@ -3,6 +3,7 @@
 #include "platform/cefview/qcef_event.h"
 #include "platform/cefview/qcef_query.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -28,7 +29,10 @@ class DownloadTasks;
 //                                 <- broadcastEvent; fn gets the event's
 //                                    properties as one object
 // A navigation to a "client:" URL is the page's URL request
-// (onQCefUrlRequest). All virtuals run on the user-interface thread.
+// (onQCefUrlRequest). Requests, queries and events pass only while the main
+// frame shows a page the bridge filter lets through; queries and URL
+// requests are handled one at a time. All virtuals run on the
+// user-interface thread.
 class QCefView : public QWidget {
     Q_OBJECT
 public:
@@ -80,6 +84,9 @@ private:
     bool BridgeAllowed() const;
     void OnPageInvoke(const QString& method, const QVariantList& args);
     void OnPageQuery(int id, const QString& request);
+    void OnPageUrlRequest(const QUrl& url);
+    // Runs the page's requests one after the other, never one inside another.
+    void RunInTurn(std::function<void()> request);
     void OnLoadFinished(bool ok);
 
     QWebEngineView* browser_ = nullptr;
@@ -89,6 +96,8 @@ private:
     DownloadTasks* downloads_ = nullptr;
     BridgeFilter bridge_filter_;
     int browser_id_;
+    QList<std::function<void()>> in_turn_;
+    bool in_turn_running_ = false;
 };
 
 }  // namespace velqo

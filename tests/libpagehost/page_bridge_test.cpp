@@ -12,8 +12,12 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace velqo::test {
 namespace {
@@ -188,6 +192,30 @@ TEST_F(PageBridgeTest, QueryIsShownThenAnsweredUpperCased)
     EXPECT_EQ(text, QStringLiteral("Current Thread: QT_UI\r\nQuery: abc 中"));
 }
 
+TEST_F(PageBridgeTest, QueriesAreAnsweredOneAtATimeInTheirOrder)
+{
+    // Each box stays open a while, as a person would leave it; the queries
+    // asked meanwhile must wait for it, not open boxes inside it.
+    int depth = 0;
+    int deepest = 0;
+    QStringList shown;
+    ScopedModalAnswerer answerer([&](QObject* dialog) {
+        deepest = std::max(deepest, ++depth);
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        shown.append(box ? box->text().section(QStringLiteral("Query: "), 1) : QString());
+        WaitUntil([] { return false; }, 300);
+        --depth;
+        return int(QMessageBox::Ok);
+    });
+    widget_->RunPageScript(QStringLiteral(
+        "['a', 'b', 'c'].forEach(function (q) { clientBridge.query(q).then(function (r) {"
+        "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); }); })"));
+    ASSERT_TRUE(widget_->WaitInvokes(3, 10000));
+    EXPECT_EQ(widget_->invokes, (QStringList{"answer:A", "answer:B", "answer:C"}));
+    EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
+    EXPECT_EQ(deepest, 1);
+}
+
 TEST_F(PageBridgeTest, ClientSchemeNavigationIsAUrlRequest)
 {
     QString title;
@@ -246,6 +274,53 @@ TEST_F(PageBridgeTest, PageOutsideTheAllowedPlacesIsRefused)
     // Nor does the program's event reach it.
     page.callJavaScript(QStringLiteral("appendChat"), std::wstring(L"secret"));
     EXPECT_FALSE(page.WaitInvokes(1, 500));
+    EXPECT_EQ(page.EvalInPage(QStringLiteral("window.received.length")).toInt(), 0);
+    // Nor may it ask for anything by URL.
+    ScopedModalAnswerer answerer([](QObject*) { return int(QMessageBox::Ok); });
+    page.RunPageScript(QStringLiteral("location.href = 'client://open/course?id=7'"));
+    EXPECT_TRUE(lines.WaitFor(QStringLiteral("page URL request refused from ") + url, 10000));
+    EXPECT_EQ(answerer.count(), 0);
+}
+
+// An event sent while the page is leaving is held for the next document:
+// it reaches that document only when the next page may use the bridge.
+TEST(PageBridgeNavigationTest, HeldEventsGoOnlyToAnAllowedNextPage)
+{
+    AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
+    const QString foreign = TestEnvironment::MakeFolder(QStringLiteral("foreign_next"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_PAGEHOST_PAGES "/bridge.html"),
+                            foreign + QStringLiteral("/bridge.html")));
+    struct Case {
+        QString next;
+        QString received;
+    };
+    const Case cases[] = {
+        {PageUrl(QStringLiteral("bridge.html")) + QStringLiteral("?next"),
+         QStringLiteral("appendChat:held")},
+        {QUrl::fromLocalFile(foreign + QStringLiteral("/bridge.html")).toString(), QString()},
+    };
+    for (const Case& c : cases) {
+        RecordingWidget page(PageUrl(QStringLiteral("bridge.html")));
+        ASSERT_TRUE(page.WaitReady());
+        bool sent = false;
+        QObject::connect(page.view()->browserWidget()->page(), &QWebEnginePage::loadStarted, &page,
+                         [&] {
+                             if (!sent)
+                                 page.callJavaScript(QStringLiteral("appendChat"), std::wstring(L"held"));
+                             sent = true;
+                         });
+        page.loaded = false;
+        page.RunPageScript(QStringLiteral("location.href = '%1'").arg(c.next));
+        ASSERT_TRUE(WaitUntil([&] { return page.loaded && page.url() == c.next; }, 20000));
+        ASSERT_TRUE(sent);
+        // The allowed page answers at once; the foreign one gets its time.
+        if (c.received.isEmpty())
+            WaitUntil([] { return false; }, 1000);
+        else
+            EXPECT_TRUE(page.WaitInvokes(1, 10000));
+        EXPECT_EQ(page.EvalInPage(QStringLiteral("window.received.join('|')")).toString(), c.received)
+            << c.next.toStdString();
+    }
 }
 
 }  // namespace

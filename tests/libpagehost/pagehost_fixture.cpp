@@ -9,6 +9,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
+#include <memory>
+#include <utility>
+
 namespace velqo::test {
 
 RecordingWidget::RecordingWidget(const QString& url, QWidget* parent)
@@ -40,6 +43,15 @@ void RecordingWidget::loadFinished(bool)
 void RecordingWidget::RunPageScript(const QString& script)
 {
     view()->browserWidget()->page()->runJavaScript(script);
+}
+
+QVariant RecordingWidget::EvalInPage(const QString& script)
+{
+    auto answer = std::make_shared<std::pair<bool, QVariant>>();
+    view()->browserWidget()->page()->runJavaScript(
+        script, [answer](const QVariant& value) { *answer = {true, value}; });
+    WaitUntil([answer] { return answer->first; }, 10000);
+    return answer->second;
 }
 
 bool RecordingWidget::WaitReady()

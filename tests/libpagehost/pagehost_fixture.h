@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <memory>
 
@@ -22,6 +23,8 @@ public:
 
     // Runs script in the page's own world, as the page's script would.
     void RunPageScript(const QString& script);
+    // The value of script in the page's own world; invalid when no answer.
+    QVariant EvalInPage(const QString& script);
     // Waits for the page to load and its bridge to answer a call.
     bool WaitReady();
     // Waits for the current page's bridge to answer a call.

@@ -104,6 +104,7 @@ TEST_F(WebviewerProcessTest, PageRequest28EndsTheClientThenStartsItAgainAndExits
               "  clientBridge.invokeMethod('callClientFun', '{\"requesttype\":\"28\"}');"
               "  clientBridge.invokeMethod('callClientFun', '{bad json');"
               "  clientBridge.invokeMethod('callClientFun', '{\"requesttype\":28}');"
+              "  clientBridge.invokeMethod('callClientFun', '{\"requesttype\":28}');"
               "}, 300);"
               "</script></body></html>");
     const QString url = QUrl::fromLocalFile(folder_ + "/html/relogin.html").toString();
@@ -112,6 +113,9 @@ TEST_F(WebviewerProcessTest, PageRequest28EndsTheClientThenStartsItAgainAndExits
     EXPECT_EQ(RunFlag(), 0);
     EXPECT_TRUE(WaitUntil([this] { return ClientStarts().size() == 2; }))
         << "the client was not started again";
+    // A second request that came in before the end starts no second client.
+    WaitUntil([] { return false; }, 500);
+    EXPECT_EQ(ClientStarts().size(), 2);
 }
 
 }  // namespace
