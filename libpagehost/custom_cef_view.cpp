@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRandomGenerator>
 
 CustomCefView::CustomCefView(const QString& url, QWidget* parent)
@@ -12,10 +13,15 @@ CustomCefView::CustomCefView(const QString& url, QWidget* parent)
 {
 }
 
-void CustomCefView::ShowInformation(const QString& title, const QString& text)
+bool CustomCefView::ShowInformation(const QString& title, const QString& text)
 {
-    QMessageBox box(QMessageBox::Information, title, text, QMessageBox::Ok, window());
-    velqo::ModalHook::Run(&box, [&box] { return box.exec(); });
+    // The window may close while the box is open: it then deletes the box
+    // with it, and this view is gone when exec() returns.
+    QPointer<CustomCefView> alive(this);
+    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window());
+    velqo::ModalHook::Run(box, [&box] { return box ? box->exec() : int(QMessageBox::Rejected); });
+    delete box.data();
+    return !alive.isNull();
 }
 
 void CustomCefView::onQCefUrlRequest(const QString& url)
@@ -26,8 +32,9 @@ void CustomCefView::onQCefUrlRequest(const QString& url)
 
 void CustomCefView::onQCefQueryRequest(const velqo::QCefQuery& query)
 {
-    ShowInformation(QStringLiteral("QCef Query Request"),
-                    QStringLiteral("Current Thread: QT_UI\r\nQuery: %1").arg(query.reqeust()));
+    if (!ShowInformation(QStringLiteral("QCef Query Request"),
+                         QStringLiteral("Current Thread: QT_UI\r\nQuery: %1").arg(query.reqeust())))
+        return;
     query.setResponseResult(true, query.reqeust().toUpper(), 0);
     responseQCefQuery(query);
 }

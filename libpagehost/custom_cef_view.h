@@ -20,5 +20,6 @@ protected:
                               const QVariantList& arguments) override;
 
 private:
-    void ShowInformation(const QString& title, const QString& text);
+    // False when this view was destroyed while the box was open.
+    bool ShowInformation(const QString& title, const QString& text);
 };

@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -214,6 +215,26 @@ TEST_F(PageBridgeTest, QueriesAreAnsweredOneAtATimeInTheirOrder)
     EXPECT_EQ(widget_->invokes, (QStringList{"answer:A", "answer:B", "answer:C"}));
     EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
     EXPECT_EQ(deepest, 1);
+}
+
+TEST(PageBridgeLifetime, WindowClosedWhileAQueryBoxIsOpen)
+{
+    // The window (and with it the box and the view) goes while the box is
+    // open: the view must not answer the query afterwards.
+    AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
+    auto* widget = new RecordingWidget(PageUrl(QStringLiteral("bridge.html")));
+    widget->show();
+    ASSERT_TRUE(widget->WaitReady());
+    QPointer<QWidget> alive(widget);
+    ScopedModalAnswerer answerer([&](QObject* dialog) {
+        EXPECT_NE(qobject_cast<QMessageBox*>(dialog), nullptr);
+        delete widget;
+        return int(QMessageBox::Ok);
+    });
+    widget->RunPageScript(QStringLiteral("clientBridge.query('bye')"));
+    EXPECT_TRUE(WaitUntil([&] { return answerer.count() == 1; }, 10000));
+    EXPECT_TRUE(alive.isNull());
+    WaitUntil([] { return false; }, 100);  // let anything queued for the view run
 }
 
 TEST_F(PageBridgeTest, ClientSchemeNavigationIsAUrlRequest)
