@@ -39,6 +39,10 @@ void AccountComboBox::InitWindow()
 
 void AccountComboBox::AddAccountItem(AccountItem* row)
 {
+    if (!row) {
+        qWarning("AccountComboBox::AddAccountItem: no row given");
+        return;
+    }
     connect(row, &AccountItem::showAccount, this, &AccountComboBox::OnShowAccount);
     connect(row, qOverload<QString>(&AccountItem::removeAccount), this,
             &AccountComboBox::RemoveAccountItem);

@@ -3,6 +3,7 @@
 #include "libuiparts/no_shadow_move_widget.h"
 
 #include <QPoint>
+#include <QPointer>
 
 namespace velqo {
 
@@ -26,7 +27,8 @@ public:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QWidget* shadow_window_ = nullptr;
+    // Not owned; a shadow destroyed first reads as none.
+    QPointer<QWidget> shadow_window_;
     bool drag_armed_ = false;
     QPoint drag_offset_;
 };

@@ -2,6 +2,8 @@
 
 #include "libuiparts/move_widget.h"
 
+#include <QPointer>
+
 namespace velqo {
 
 // Separate translucent window drawn as the shadow of a window that cannot
@@ -23,7 +25,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* framed_window_ = nullptr;
+    QPointer<QWidget> framed_window_;
 };
 
 }  // namespace velqo

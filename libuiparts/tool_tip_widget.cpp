@@ -31,6 +31,10 @@ void ToolTipWidget::SetTipIcon(QString& path)
 
 void ToolTipWidget::SetTipIcon(QPixmap* picture)
 {
+    if (!picture) {
+        qWarning("ToolTipWidget::SetTipIcon: no picture given");
+        return;
+    }
     picture_label_->setFixedSize(picture->width(), picture->height());
     picture_label_->setPixmap(*picture);
 }

@@ -67,6 +67,9 @@ TEST(AccountComboBox, DeleteButtonAsksTheOwnerToRemoveTheRow)
     ASSERT_EQ(removals.count(), 1);
     EXPECT_EQ(removals.at(0).at(0).toString(), "abc");
     EXPECT_EQ(combo.count(), 2);
+
+    combo.AddAccountItem(nullptr);  // refused: no empty row
+    EXPECT_EQ(combo.count(), 2);
 }
 
 TEST(AccountComboBox, ShowAccountOnAnEditableBoxFillsTheField)

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 namespace velqo {
@@ -113,6 +115,26 @@ TEST_F(ShadowMoveWidgetTest, ShadowShowsHidesAndClosesWithTheWindow)
     window_.close();
     EXPECT_FALSE(window_.isVisible());
     EXPECT_FALSE(shadow_.isVisible());
+}
+
+TEST(ShadowMoveWidget, AShadowDestroyedFirstCountsAsNone)
+{
+    ShadowMoveWidget window;
+    window.resize(200, 100);
+    window.move(100, 100);
+    auto shadow = std::make_unique<ShadowWindow>();
+    window.setDropShadowWindow(shadow.get());
+    window.show();
+    shadow.reset();
+    window.hide();
+    window.show();
+    window.ActiveCurrentWindow();
+    Press(window, {110, 110});
+    Drag(window, {310, 210});
+    Release(window, {310, 210});
+    EXPECT_EQ(window.pos(), QPoint(100, 100)) << "without a shadow there is no drag";
+    window.close();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST(ShadowWindow, NeverMovesItself)

@@ -108,6 +108,10 @@ TEST(ToolTipWidget, TakesTheSizeOfItsPictureAndWrapsItsText)
     tip.show();
     EXPECT_LE(text_label->geometry().right(), 200);
 
+    tip.SetTipIcon(static_cast<QPixmap*>(nullptr));  // refused, picture kept
+    tip.adjustSize();
+    EXPECT_EQ(tip.size(), QSize(200, 80));
+
     QPixmap other(120, 40);
     tip.SetTipIcon(&other);
     tip.adjustSize();
