@@ -30,6 +30,23 @@ bool RemoveStale(const QString& path)
     return !info.isDir() && QFile::remove(path);
 }
 
+// The directory entry a path names: its folder resolved, its last part not.
+QString EntryPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// True when removing pdfPath as a stale PDF would remove the source or the
+// link it was given by.
+bool NamesTheSource(const QString& pdfPath, const QString& source)
+{
+    const QString target = EntryPath(pdfPath);
+    return !target.isEmpty() &&
+           (target == EntryPath(source) || target == QFileInfo(source).canonicalFilePath());
+}
+
 }  // namespace
 
 OfficeApplication::OfficeApplication() = default;
@@ -74,7 +91,11 @@ long OfficeApplication::ExportAsPdf(const QString& pdfPath)
     if (source_.isEmpty() || !outputFolder_ || program_.isEmpty())
         return kExportNoDocument;
     const QFileInfo target(pdfPath);
-    if (pdfPath.isEmpty() || !IsWritableFolder(target.absolutePath()) || !RemoveStale(pdfPath))
+    if (pdfPath.isEmpty() || !IsWritableFolder(target.absolutePath()))
+        return kExportOutputUnwritable;
+    if (NamesTheSource(pdfPath, source_))
+        return kExportOutputIsSource;
+    if (!RemoveStale(pdfPath))
         return kExportOutputUnwritable;
     const long status = Convert(target.absoluteFilePath());
     if (status != 0 && status != kExportNoOutput && status != kExportOutputUnwritable)

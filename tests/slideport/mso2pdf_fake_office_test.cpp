@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
+
+#include <utility>
 
 #include <signal.h>
 
@@ -115,6 +118,37 @@ TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
         EXPECT_EQ("--------------------->5", lines[4]);
         EXPECT_THAT(lines[5], StartsWith("==============>"));
     }
+}
+
+// Asked to write the PDF over its own source, the converter must refuse
+// rather than remove the document as a stale PDF.
+TEST_F(FakeOfficeTest, OutputPathThatIsTheSourceKeepsTheSource)
+{
+    InstallFakeOffice(QString::fromUtf8(kProducingOffice));
+    const QString folder = Folder(QStringLiteral("same"));
+    const QString source = folder + QStringLiteral("/lesson.docx");
+    ASSERT_TRUE(WriteFile(source, "the only copy"));
+    ASSERT_TRUE(QFile::link(folder, folder + QStringLiteral("/again")));
+    ASSERT_TRUE(QFile::link(source, folder + QStringLiteral("/shortcut.docx")));
+    const std::pair<QString, QString> cases[] = {
+        {source, source},
+        {source, folder + QStringLiteral("/./lesson.docx")},
+        {source, folder + QStringLiteral("/again/lesson.docx")},
+        {folder + QStringLiteral("/shortcut.docx"), source},
+        {folder + QStringLiteral("/shortcut.docx"), folder + QStringLiteral("/shortcut.docx")},
+    };
+    for (const auto& [from, pdf] : cases) {
+        SCOPED_TRACE(from.toStdString() + " -> " + pdf.toStdString());
+        EXPECT_EQ(5, Word2Pdf(from.toStdWString(), pdf.toStdWString()));
+        EXPECT_EQ("the only copy", ReadFile(source));
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/shortcut.docx")).isSymLink());
+    }
+    // A link standing where the PDF goes is replaced; what it points at stays.
+    const QString linkedPdf = folder + QStringLiteral("/linked.pdf");
+    ASSERT_TRUE(QFile::link(source, linkedPdf));
+    EXPECT_EQ(0, Word2Pdf(source.toStdWString(), linkedPdf.toStdWString()));
+    EXPECT_FALSE(QFileInfo(linkedPdf).isSymLink());
+    EXPECT_EQ("the only copy", ReadFile(source));
 }
 
 }  // namespace
