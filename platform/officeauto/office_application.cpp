@@ -47,6 +47,14 @@ bool NamesTheSource(const QString& pdfPath, const QString& source)
            (target == EntryPath(source) || target == QFileInfo(source).canonicalFilePath());
 }
 
+// A run that hung, crashed or failed may have left the profile locked or
+// half written; a run that merely produced nothing has not.
+bool RunMisbehaved(long status)
+{
+    return status > 0 || status == kExportNotStarted || status == kExportTimedOut ||
+           status == kExportCrashed;
+}
+
 }  // namespace
 
 OfficeApplication::OfficeApplication() = default;
@@ -98,7 +106,7 @@ long OfficeApplication::ExportAsPdf(const QString& pdfPath)
     if (!RemoveStale(pdfPath))
         return kExportOutputUnwritable;
     const long status = Convert(target.absoluteFilePath());
-    if (status != 0 && status != kExportNoOutput && status != kExportOutputUnwritable)
+    if (RunMisbehaved(status))
         OfficeProfile::DiscardThreadProfile();
     return status;
 }
@@ -123,7 +131,8 @@ long OfficeApplication::Convert(const QString& pdfPath)
     // The folder is ours alone: whatever PDF is in it is this run's.
     const QStringList produced = QDir(outputFolder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     if (produced.isEmpty())
-        return kExportNoOutput;
+        return run.output.contains("source file could not be loaded") ? kExportSourceNotLoaded
+                                                                         : kExportNoOutput;
     if (!QFile::rename(outputFolder_->filePath(produced.first()), pdfPath))
         return kExportOutputUnwritable;
     return 0;

@@ -19,6 +19,8 @@ constexpr long kExportNoOutput = -5;
 constexpr long kExportOutputUnwritable = -6;
 // The PDF path names the source itself; writing there would destroy it.
 constexpr long kExportOutputIsSource = -7;
+// The office ran but could not load the source (a damaged document).
+constexpr long kExportSourceNotLoaded = -8;
 
 // The Office application as the converters drive it: start, the document
 // collection, open, export as PDF, close, quit. LibreOffice does all the

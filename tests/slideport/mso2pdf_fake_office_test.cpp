@@ -100,7 +100,7 @@ TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
     };
     const Case cases[] = {
         {"non-zero exit", QStringLiteral("exit 3"), "3"},
-        {"no PDF written", QStringLiteral("echo 'Error: source file could not be loaded'"), "-5"},
+        {"no PDF written", QStringLiteral("echo 'convert done'"), "-5"},
         {"crashed", QStringLiteral("kill -SEGV $$"), "-4"},
     };
     for (const Case& c : cases) {
@@ -117,6 +117,26 @@ TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
         EXPECT_EQ(c.status, lines[3]);
         EXPECT_EQ("--------------------->5", lines[4]);
         EXPECT_THAT(lines[5], StartsWith("==============>"));
+    }
+}
+
+// LibreOffice ends with 0 and no PDF when it cannot load the source; that is
+// an unopenable source, not a failed export.
+TEST_F(FakeOfficeTest, SourceTheOfficeCannotLoadGivesFour)
+{
+    InstallFakeOffice(QStringLiteral("echo 'Error: source file could not be loaded' >&2"));
+    const QString pdf = Folder(QStringLiteral("out")) + QStringLiteral("/lesson.pdf");
+    for (auto convert : {Word2Pdf, Excel2Pdf, Ppt2Pdf}) {
+        MsoLogCapture log;
+        EXPECT_EQ(4, convert(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        if (convert == Word2Pdf) {
+            const auto lines = log.Lines();
+            ASSERT_EQ(6u, lines.size());
+            EXPECT_EQ("--------------------->before 5", lines[2]);
+            EXPECT_THAT(lines[4], StartsWith("==============>"));
+            EXPECT_EQ("--------------------->4", lines[5]);
+        }
     }
 }
 
