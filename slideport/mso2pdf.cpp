@@ -52,17 +52,26 @@ private:
         Step("after 3");
         const long status = office.ExportAsPdf(pdfPath);
         Step("before 5");
-        int result = kExported;
-        if (status != 0) {
-            Narrate(std::to_string(status));
-            Step("5");
-            MsoLogLastError();
-            result = kExportFailed;
-        }
+        const int result = ExportResult(status, source);
         // The PDF is in place by now: a failing clean-up is noted, not fatal.
         if (!office.Close())
             MsoLog(std::string(kMsoStepArrow) + "close failed");
         return result;
+    }
+
+    int ExportResult(long status, const QString& source) const
+    {
+        if (status == 0)
+            return kExported;
+        // The office found the source unreadable only when it tried to load it.
+        if (status == kExportSourceNotLoaded) {
+            Narrate("cannot load " + source.toStdString());
+            return Fail(kCaught);
+        }
+        Narrate(std::to_string(status));
+        Step("5");
+        MsoLogLastError();
+        return kExportFailed;
     }
 
     int Fail(int code) const

@@ -30,6 +30,31 @@ bool RemoveStale(const QString& path)
     return !info.isDir() && QFile::remove(path);
 }
 
+// The directory entry a path names: its folder resolved, its last part not.
+QString EntryPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + info.fileName();
+}
+
+// True when removing pdfPath as a stale PDF would remove the source or the
+// link it was given by.
+bool NamesTheSource(const QString& pdfPath, const QString& source)
+{
+    const QString target = EntryPath(pdfPath);
+    return !target.isEmpty() &&
+           (target == EntryPath(source) || target == QFileInfo(source).canonicalFilePath());
+}
+
+// A run that hung, crashed or failed may have left the profile locked or
+// half written; a run that merely produced nothing has not.
+bool RunMisbehaved(long status)
+{
+    return status > 0 || status == kExportNotStarted || status == kExportTimedOut ||
+           status == kExportCrashed;
+}
+
 }  // namespace
 
 OfficeApplication::OfficeApplication() = default;
@@ -74,10 +99,14 @@ long OfficeApplication::ExportAsPdf(const QString& pdfPath)
     if (source_.isEmpty() || !outputFolder_ || program_.isEmpty())
         return kExportNoDocument;
     const QFileInfo target(pdfPath);
-    if (pdfPath.isEmpty() || !IsWritableFolder(target.absolutePath()) || !RemoveStale(pdfPath))
+    if (pdfPath.isEmpty() || !IsWritableFolder(target.absolutePath()))
+        return kExportOutputUnwritable;
+    if (NamesTheSource(pdfPath, source_))
+        return kExportOutputIsSource;
+    if (!RemoveStale(pdfPath))
         return kExportOutputUnwritable;
     const long status = Convert(target.absoluteFilePath());
-    if (status != 0 && status != kExportNoOutput && status != kExportOutputUnwritable)
+    if (RunMisbehaved(status))
         OfficeProfile::DiscardThreadProfile();
     return status;
 }
@@ -102,7 +131,8 @@ long OfficeApplication::Convert(const QString& pdfPath)
     // The folder is ours alone: whatever PDF is in it is this run's.
     const QStringList produced = QDir(outputFolder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     if (produced.isEmpty())
-        return kExportNoOutput;
+        return run.output.contains("source file could not be loaded") ? kExportSourceNotLoaded
+                                                                         : kExportNoOutput;
     if (!QFile::rename(outputFolder_->filePath(produced.first()), pdfPath))
         return kExportOutputUnwritable;
     return 0;

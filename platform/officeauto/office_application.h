@@ -17,6 +17,10 @@ constexpr long kExportTimedOut = -3;
 constexpr long kExportCrashed = -4;
 constexpr long kExportNoOutput = -5;
 constexpr long kExportOutputUnwritable = -6;
+// The PDF path names the source itself; writing there would destroy it.
+constexpr long kExportOutputIsSource = -7;
+// The office ran but could not load the source (a damaged document).
+constexpr long kExportSourceNotLoaded = -8;
 
 // The Office application as the converters drive it: start, the document
 // collection, open, export as PDF, close, quit. LibreOffice does all the
@@ -37,7 +41,8 @@ public:
     // so a name beginning with "-" is never read as an option.
     bool Open(const QString& source);
     // Removes an old file at pdfPath first, so a failed run leaves nothing
-    // there that could pass for the result.
+    // there that could pass for the result; refuses a pdfPath that is the
+    // source.
     long ExportAsPdf(const QString& pdfPath);
     // Discards the private output folder; false when it cannot be removed.
     bool Close();

@@ -50,7 +50,10 @@ OfficeRunResult RunOfficeProgram(const QString& program, const QStringList& argu
         timeout.count(), 1, std::numeric_limits<int>::max()));
     if (!process.waitForFinished(waitMs) && process.state() != QProcess::NotRunning) {
         result.timedOut = true;
-        ::kill(-static_cast<pid_t>(process.processId()), SIGKILL);
+        // Never kill(-0): that would be our own process group.
+        const auto group = static_cast<pid_t>(process.processId());
+        if (group > 0)
+            ::kill(-group, SIGKILL);
         process.waitForFinished(kReapAfterKillMs);
     }
     result.output = process.readAll();

@@ -7,9 +7,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
+
+#include <utility>
 
 #include <signal.h>
 
@@ -97,7 +100,7 @@ TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
     };
     const Case cases[] = {
         {"non-zero exit", QStringLiteral("exit 3"), "3"},
-        {"no PDF written", QStringLiteral("echo 'Error: source file could not be loaded'"), "-5"},
+        {"no PDF written", QStringLiteral("echo 'convert done'"), "-5"},
         {"crashed", QStringLiteral("kill -SEGV $$"), "-4"},
     };
     for (const Case& c : cases) {
@@ -115,6 +118,57 @@ TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
         EXPECT_EQ("--------------------->5", lines[4]);
         EXPECT_THAT(lines[5], StartsWith("==============>"));
     }
+}
+
+// LibreOffice ends with 0 and no PDF when it cannot load the source; that is
+// an unopenable source, not a failed export.
+TEST_F(FakeOfficeTest, SourceTheOfficeCannotLoadGivesFour)
+{
+    InstallFakeOffice(QStringLiteral("echo 'Error: source file could not be loaded' >&2"));
+    const QString pdf = Folder(QStringLiteral("out")) + QStringLiteral("/lesson.pdf");
+    for (auto convert : {Word2Pdf, Excel2Pdf, Ppt2Pdf}) {
+        MsoLogCapture log;
+        EXPECT_EQ(4, convert(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+        if (convert == Word2Pdf) {
+            const auto lines = log.Lines();
+            ASSERT_EQ(6u, lines.size());
+            EXPECT_EQ("--------------------->before 5", lines[2]);
+            EXPECT_THAT(lines[4], StartsWith("==============>"));
+            EXPECT_EQ("--------------------->4", lines[5]);
+        }
+    }
+}
+
+// Asked to write the PDF over its own source, the converter must refuse
+// rather than remove the document as a stale PDF.
+TEST_F(FakeOfficeTest, OutputPathThatIsTheSourceKeepsTheSource)
+{
+    InstallFakeOffice(QString::fromUtf8(kProducingOffice));
+    const QString folder = Folder(QStringLiteral("same"));
+    const QString source = folder + QStringLiteral("/lesson.docx");
+    ASSERT_TRUE(WriteFile(source, "the only copy"));
+    ASSERT_TRUE(QFile::link(folder, folder + QStringLiteral("/again")));
+    ASSERT_TRUE(QFile::link(source, folder + QStringLiteral("/shortcut.docx")));
+    const std::pair<QString, QString> cases[] = {
+        {source, source},
+        {source, folder + QStringLiteral("/./lesson.docx")},
+        {source, folder + QStringLiteral("/again/lesson.docx")},
+        {folder + QStringLiteral("/shortcut.docx"), source},
+        {folder + QStringLiteral("/shortcut.docx"), folder + QStringLiteral("/shortcut.docx")},
+    };
+    for (const auto& [from, pdf] : cases) {
+        SCOPED_TRACE(from.toStdString() + " -> " + pdf.toStdString());
+        EXPECT_EQ(5, Word2Pdf(from.toStdWString(), pdf.toStdWString()));
+        EXPECT_EQ("the only copy", ReadFile(source));
+        EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/shortcut.docx")).isSymLink());
+    }
+    // A link standing where the PDF goes is replaced; what it points at stays.
+    const QString linkedPdf = folder + QStringLiteral("/linked.pdf");
+    ASSERT_TRUE(QFile::link(source, linkedPdf));
+    EXPECT_EQ(0, Word2Pdf(source.toStdWString(), linkedPdf.toStdWString()));
+    EXPECT_FALSE(QFileInfo(linkedPdf).isSymLink());
+    EXPECT_EQ("the only copy", ReadFile(source));
 }
 
 }  // namespace

@@ -58,5 +58,14 @@ TEST_F(RealOfficeTest, ConvertsEachKindOnAwkwardPathsBesideTheUsersOwnOffice)
     EXPECT_THAT(QDir(QDir::tempPath()).entryList({QStringLiteral("office-out-*")}, QDir::AllEntries), IsEmpty());
 }
 
+TEST_F(RealOfficeTest, DocumentTheOfficeCannotLoadGivesFour)
+{
+    const QString source = Folder(QStringLiteral("in")) + QStringLiteral("/broken.docx");
+    ASSERT_TRUE(WriteFile(source, QByteArray("PK\x03\x04 not a document")));
+    const QString pdf = Folder(QStringLiteral("out")) + QStringLiteral("/broken.pdf");
+    EXPECT_EQ(4, Word2Pdf(source.toStdWString(), pdf.toStdWString()));
+    EXPECT_FALSE(QFile::exists(pdf));
+}
+
 }  // namespace
 }  // namespace velqo::test
