@@ -139,6 +139,25 @@ TEST(ZipCompress, ListFormsNameMembersAsGiven)
     EXPECT_FALSE(zip.Compress(L"", {L"a"}, files));
 }
 
+TEST(ZipCompress, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
+{
+    // The crash sender writes crash_reports.zip into the folder it packs.
+    const QString work = test::TestEnvironment::MakeFolder("zip-inside");
+    QByteArray noise(2 << 20, '\0');
+    quint32 seed = 7;
+    for (char& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    WriteFile(work + "/crash_reports/a.dmp", noise);
+    WriteFile(work + "/crash_reports/crash_reports.zip", "left by an earlier run");
+    const QString archive = work + "/crash_reports/crash_reports.zip";
+    ASSERT_TRUE(ZipFile().Compress(work + "/crash_reports", archive));
+    EXPECT_EQ(Members(archive), (QStringList{"crash_reports/", "crash_reports/a.dmp"}));
+    EXPECT_LT(QFileInfo(archive).size(), 2 * noise.size());
+    EXPECT_EQ(RunTool("unzip", {"-tq", archive}), 0);
+}
+
 TEST(ZipCompress, AnArchiveThatCannotBeCompletedIsAFailure)
 {
     // /dev/full takes the open and the buffered writes, then fails the
