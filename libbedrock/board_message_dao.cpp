@@ -59,9 +59,12 @@ int BoardMessageDao::Insert(const std::list<BoardMessage>& items)
 
 bool BoardMessageDao::Update(const BoardMessage& item)
 {
-    if (item.data != "start-course")
-        return false;
     QSqlQuery query(OpenedConnection(ConnectionName()));
+    if (item.data != "start-course") {
+        // Nothing to re-time: logged like any other failed write.
+        LogWriteFailure(query);
+        return false;
+    }
     if (!RunBound(query, QStringLiteral("UPDATE board_message SET timestamp=? WHERE data=?"),
                   {QVariant::fromValue<qlonglong>(item.timestamp), QString::fromStdString(item.data)}))
         LogWriteFailure(query);

@@ -32,7 +32,12 @@ void Scramble(const QString& in, QString& out)
     for (int i = 0; i < length; ++i)
         work[i] = units[i] ^ key[i % kKeyLength];
     work[length] = 0;
-    out = QString::fromUtf16(work.data());
+    // Raw units up to the first zero: a decoding read would drop a leading
+    // byte-order mark and break the round trip.
+    int end = 0;
+    while (work[end] != 0)
+        ++end;
+    out = QString(reinterpret_cast<const QChar*>(work.data()), end);
 }
 
 }  // namespace

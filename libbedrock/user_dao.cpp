@@ -26,7 +26,10 @@ MirolanUser ReadRow(const QSqlQuery& query)
                             &user.remember, &user.autouser, &user.usertype};
     for (int i = 0; i < 6; ++i)
         *texts[i] = query.value(i).toString().toStdString();
-    user.timestamp = query.value(6).toString().toLongLong();
+    // Read back as an unsigned 32-bit number of seconds; anything else is 0.
+    bool ok = false;
+    const uint stamp = query.value(6).toString().toUInt(&ok);
+    user.timestamp = ok ? stamp : 0;
     return user;
 }
 

@@ -7,6 +7,18 @@
 
 namespace velqo {
 
+namespace {
+
+// The archive may lie inside the folder it packs: reading it while it grows
+// would never reach its end.
+bool IsArchive(const QFileInfo& entry, const QString& archive)
+{
+    const QString target = QFileInfo(archive).canonicalFilePath();
+    return !target.isEmpty() && entry.canonicalFilePath() == target;
+}
+
+}  // namespace
+
 bool ZipCompress::AddFolder(const QString& folder, const QString& prefix, const QString& archive,
                             void* handle)
 {
@@ -14,6 +26,8 @@ bool ZipCompress::AddFolder(const QString& folder, const QString& prefix, const 
     const QFileInfoList entries =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& entry : entries) {
+        if (IsArchive(entry, archive))
+            continue;
         if (entry.isDir()) {
             // A linked folder could lead back up the tree.
             if (entry.isSymLink())

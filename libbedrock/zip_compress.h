@@ -10,8 +10,8 @@ public:
     virtual ~ZipCompress() = default;
     // Adds the folder member prefix, then each entry of folder in name order
     // ignoring case: files as prefix/name, subfolders recursively under
-    // prefix/<name up to its first ".">. The archive path is not read.
-    // True when every member was added.
+    // prefix/<name up to its first ".">. The archive itself is left out
+    // when it lies inside the folder. True when every member was added.
     virtual bool AddFolder(const QString& folder, const QString& prefix, const QString& archive,
                            void* handle);
 };

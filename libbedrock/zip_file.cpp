@@ -25,7 +25,8 @@ bool ZipFile::Compress(const QString& folder, const QString& archive)
     if (!writer.IsOpen())
         return false;
     const QString name = QFileInfo(QDir::cleanPath(folder)).fileName();
-    return ZipCompress().AddFolder(folder, name, archive, writer.Handle());
+    const bool added = ZipCompress().AddFolder(folder, name, archive, writer.Handle());
+    return writer.Close() && added;
 }
 
 bool ZipFile::Compress(const std::wstring& archive, const std::vector<std::wstring>& names,
@@ -36,7 +37,7 @@ bool ZipFile::Compress(const std::wstring& archive, const std::vector<std::wstri
         return false;
     for (size_t i = 0; i < std::min(names.size(), files.size()); ++i)
         writer.AddFile(Q(names[i]), Q(files[i]));
-    return true;
+    return writer.Close();
 }
 
 bool ZipFile::Compress(const QString& archive, const QStringList& names, const QStringList& files)
@@ -46,7 +47,7 @@ bool ZipFile::Compress(const QString& archive, const QStringList& names, const Q
         return false;
     for (int i = 0; i < std::min(names.size(), files.size()); ++i)
         writer.AddFile(names[i], files[i]);
-    return true;
+    return writer.Close();
 }
 
 bool ZipFile::Compress(const std::wstring& archive, const std::wstring& folder,
@@ -57,7 +58,7 @@ bool ZipFile::Compress(const std::wstring& archive, const std::wstring& folder,
         return false;
     writer.AddFolder(Q(folder));
     writer.AddFile(Q(name), Q(file));
-    return true;
+    return writer.Close();
 }
 
 bool ZipFile::CompressFiles(const std::wstring& archive, const std::wstring&,
@@ -68,7 +69,7 @@ bool ZipFile::CompressFiles(const std::wstring& archive, const std::wstring&,
         return false;
     for (const std::wstring& file : files)
         writer.AddFile(Q(prefix) + QFileInfo(Q(file)).fileName(), Q(file));
-    return true;
+    return writer.Close();
 }
 
 bool ZipFile::CompressFolders(const std::wstring& archive, const std::wstring&,
@@ -79,7 +80,7 @@ bool ZipFile::CompressFolders(const std::wstring& archive, const std::wstring&,
         return false;
     for (const std::wstring& folder : folders)
         writer.AddFolder(Q(folder));
-    return true;
+    return writer.Close();
 }
 
 bool ZipFile::UnCompress(const std::wstring& archive, const std::wstring& name, const std::wstring& folder)

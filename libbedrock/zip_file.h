@@ -10,7 +10,8 @@ namespace velqo {
 
 // Packs files and folders into new ZIP archives and unpacks them. Every
 // writing operation creates a new archive (replacing one at that path) and
-// returns false when the path is empty or the archive cannot be created.
+// returns false when the path is empty or the archive cannot be created or
+// completed (a full disk).
 class ZipFile {
 public:
     virtual ~ZipFile() = default;

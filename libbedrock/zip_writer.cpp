@@ -52,8 +52,16 @@ ZipWriter::ZipWriter(const QString& path, int level) : level_(level)
 
 ZipWriter::~ZipWriter()
 {
-    if (handle_)
-        zipClose(handle_, nullptr);
+    Close();
+}
+
+bool ZipWriter::Close()
+{
+    if (!handle_)
+        return false;
+    const bool closed = zipClose(handle_, nullptr) == ZIP_OK;
+    handle_ = nullptr;
+    return closed;
 }
 
 bool ZipWriter::AddFile(void* handle, const QString& name, const QString& source, int level)

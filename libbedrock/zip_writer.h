@@ -15,6 +15,9 @@ public:
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     bool IsOpen() const { return handle_ != nullptr; }
+    // Writes the central directory and closes the file; false when that
+    // failed (a full disk shows only here) or nothing was open.
+    bool Close();
     // The archive handle for ZipCompress::AddFolder.
     void* Handle() const { return handle_; }
 

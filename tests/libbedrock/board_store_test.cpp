@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -99,6 +100,21 @@ TEST(BoardDataDao, StoresPerNameAndDayAndLooksUpInclusively)
     store.DisConnect();
 }
 
+TEST(BoardDataDao, ASecondConnectOfARegisteredNameTouchesNothing)
+{
+    ScopedAppData appdata;
+    BoardDataDao store;
+    ASSERT_TRUE(store.Connect("registered"));
+    const QString folder = TodayFolder("registered");
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    BoardDataDao again;
+    QString unused;
+    EXPECT_TRUE(again.Connect("registered", unused));
+    EXPECT_TRUE(again.Connect("registered"));
+    EXPECT_FALSE(QDir(folder).exists());
+}
+
 TEST(BoardDataDao, MissingTableLooksUpNothing)
 {
     ScopedAppData appdata;
@@ -185,12 +201,35 @@ TEST_F(BoardMessageDaoTest, FailingRowStopsListInsertAndKeepsEarlierRows)
     EXPECT_EQ(Data(all), (std::vector<std::string>{"one", "two"}));
 }
 
+// Collects the debug lines written while it lives.
+class DebugLines {
+public:
+    DebugLines() : previous_(qInstallMessageHandler(&DebugLines::Handle)) { lines().clear(); }
+    ~DebugLines() { qInstallMessageHandler(previous_); }
+    static QStringList& lines()
+    {
+        static QStringList collected;
+        return collected;
+    }
+
+private:
+    static void Handle(QtMsgType, const QMessageLogContext&, const QString& text) { lines() << text; }
+    QtMessageHandler previous_;
+};
+
 TEST_F(BoardMessageDaoTest, StartCourseRowsAreRetimed)
 {
     store.Insert(Message(5, "start-course"));
     store.Insert(Message(6, "other"));
-    EXPECT_FALSE(store.Update(Message(99, "start-course")));
-    EXPECT_FALSE(store.Update(Message(99, "other")));
+    {
+        DebugLines debug;
+        EXPECT_FALSE(store.Update(Message(99, "start-course")));
+        EXPECT_TRUE(DebugLines::lines().isEmpty()) << DebugLines::lines().join('|').toStdString();
+        // Any other message re-times nothing and is logged as a failed write.
+        EXPECT_FALSE(store.Update(Message(99, "other")));
+        ASSERT_EQ(DebugLines::lines().size(), 1);
+        EXPECT_TRUE(DebugLines::lines().at(0).endsWith(QStringLiteral("插入失败")));
+    }
     BoardMessage last;
     ASSERT_TRUE(store.Last(last));
     EXPECT_EQ(last.data, "start-course");

@@ -156,6 +156,33 @@ TEST_F(UserDaoTest, NewestLoginPerRoleAndNewestStaff)
     EXPECT_EQ(untouched.account, "keep");
 }
 
+TEST_F(UserDaoTest, TimestampReadsBackAsUnsigned32BitSeconds)
+{
+    Open();
+    const struct {
+        std::string account;
+        int64_t stored;
+        int64_t read;
+    } cases[] = {
+        {"now", 1700000000, 1700000000},
+        {"last-32-bit", 4294967295LL, 4294967295LL},
+        {"too-large", 4294967296LL, 0},
+        {"negative", -5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        dao.Insert(User(c.account, "1", c.stored));
+        MirolanUser found;
+        ASSERT_TRUE(dao.QueryByKey(c.account, "1", found));
+        EXPECT_EQ(found.timestamp, c.read);
+    }
+    QSqlQuery text(QSqlDatabase::database(UserDao::ConnectionName()));
+    ASSERT_TRUE(text.exec("UPDATE mirolan_user SET timestamp='soon' WHERE account='now'"));
+    MirolanUser found;
+    ASSERT_TRUE(dao.QueryByKey("now", "1", found));
+    EXPECT_EQ(found.timestamp, 0);
+}
+
 // Writes a database with one account at path on a connection of its own.
 void MakeDatabase(const QString& path, const QString& account)
 {

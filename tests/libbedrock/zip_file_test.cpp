@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,43 @@ TEST(ZipCompress, ListFormsNameMembersAsGiven)
     EXPECT_FALSE(zip.CompressFiles(L"", L"", files, L""));
     EXPECT_FALSE(zip.CompressFolders(W(work + "/no/such/dir/x.zip"), L"", {L"e"}));
     EXPECT_FALSE(zip.Compress(L"", {L"a"}, files));
+}
+
+TEST(ZipCompress, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
+{
+    // The crash sender writes crash_reports.zip into the folder it packs.
+    const QString work = test::TestEnvironment::MakeFolder("zip-inside");
+    QByteArray noise(2 << 20, '\0');
+    quint32 seed = 7;
+    for (char& byte : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = char(seed >> 24);
+    }
+    WriteFile(work + "/crash_reports/a.dmp", noise);
+    WriteFile(work + "/crash_reports/crash_reports.zip", "left by an earlier run");
+    const QString archive = work + "/crash_reports/crash_reports.zip";
+    ASSERT_TRUE(ZipFile().Compress(work + "/crash_reports", archive));
+    EXPECT_EQ(Members(archive), (QStringList{"crash_reports/", "crash_reports/a.dmp"}));
+    EXPECT_LT(QFileInfo(archive).size(), 2 * noise.size());
+    EXPECT_EQ(RunTool("unzip", {"-tq", archive}), 0);
+}
+
+TEST(ZipCompress, AnArchiveThatCannotBeCompletedIsAFailure)
+{
+    // /dev/full takes the open and the buffered writes, then fails the
+    // final flush: only closing the archive shows that it is broken.
+    if (!QFileInfo("/dev/full").isWritable())
+        GTEST_SKIP() << "no writable /dev/full";
+    const QString work = test::TestEnvironment::MakeFolder("zip-full");
+    WriteFile(work + "/reports/x.dmp", "crash");
+    const std::vector<std::wstring> files{W(work + "/reports/x.dmp")};
+    ZipFile zip;
+    EXPECT_FALSE(zip.Compress(work + "/reports", "/dev/full"));
+    EXPECT_FALSE(zip.Compress(L"/dev/full", {L"x.dmp"}, files));
+    EXPECT_FALSE(zip.Compress(QString("/dev/full"), QStringList{"x.dmp"}, QStringList{work + "/reports/x.dmp"}));
+    EXPECT_FALSE(ZipFile::Compress(L"/dev/full", L"dir", L"dir/x.dmp", files[0]));
+    EXPECT_FALSE(zip.CompressFiles(L"/dev/full", L"", files, L"docs/"));
+    EXPECT_FALSE(zip.CompressFolders(L"/dev/full", L"", {L"e1"}));
 }
 
 TEST(ZipExtract, RoundTripKeepsContentAndModes)
