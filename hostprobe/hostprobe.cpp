@@ -1,7 +1,3 @@
 #include "hostprobe/hostprobe.h"
 
-namespace velqo {
-
 Hostprobe::Hostprobe() = default;
-
-}  // namespace velqo

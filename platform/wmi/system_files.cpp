@@ -178,7 +178,8 @@ std::wstring Widen(const std::string& text)
     size_t at = 0;
     while (at < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[at]);
-        int extra = lead >= 0xF0 && lead < 0xF5 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
+        // Bytes F5..FF never start a sequence: they stay as themselves.
+        int extra = lead >= 0xF5 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
         if (lead >= 0x80 && extra == 0) {
             wide.push_back(static_cast<wchar_t>(lead));  // stray byte kept as itself
             ++at;

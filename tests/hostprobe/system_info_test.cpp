@@ -147,8 +147,9 @@ TEST(UsbDeviceIdTest, NoHubsLeaveTheVectorAlone)
     std::vector<std::wstring> serials{L"kept"};
     SystemInfo().GetUDiskSerialNumber(serials);
     EXPECT_THAT(serials, ElementsAre(L"kept"));
-    Hostprobe marker;
-    Hostprobe copy = marker;
+    // The marker sits in the global namespace, like the other libraries' markers.
+    ::Hostprobe marker;
+    ::Hostprobe copy = marker;
     (void)copy;
 }
 

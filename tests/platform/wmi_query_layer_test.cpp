@@ -1,6 +1,7 @@
 #include "platform/wmi/apartment.h"
 #include "platform/wmi/query_services.h"
 #include "platform/wmi/row_source.h"
+#include "platform/wmi/system_files.h"
 #include "platform/wmi/wql_query.h"
 
 #include <gmock/gmock.h>
@@ -125,6 +126,28 @@ TEST(RowSourceTest, RootedPathsLieBelowTheConfiguredRoot)
         EXPECT_EQ(Root(), "/tmp/fixture");
     }
     EXPECT_EQ(Root(), "/");
+}
+
+// Device texts (firmware strings, model names) may hold any bytes: valid
+// UTF-8 decodes, every other byte stays as the character of its number.
+TEST(SystemFilesTest, WidenKeepsStrayBytesAsThemselves)
+{
+    struct Case {
+        std::string bytes;
+        std::wstring wide;
+    } cases[] = {
+        {"Velqo \xe7\x8e\x8b", L"Velqo \u738b"},
+        {"\xf0\x9f\x98\x80", L"\U0001F600"},
+        {"a\xffz", L"a\u00ffz"},
+        {"\xc0\xaf", L"\u00c0\u00af"},                  // overlong
+        {"\xe4\xb8", L"\u00e4\u00b8"},                  // truncated
+        {"\xed\xa0\x80", L"\u00ed\u00a0\u0080"},      // surrogate half
+        {"\xf4\x90\x80\x80", L"\u00f4\u0090\u0080\u0080"},  // beyond U+10FFFF
+        {"\xf8\x80\x80", L"\u00f8\u0080\u0080"},      // F5..FF start nothing
+        {"\xfe\x81\x81", L"\u00fe\u0081\u0081"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Widen(c.bytes), c.wide) << c.bytes;
 }
 
 TEST(SafeArrayTest, BoundsAndElementTypesAreChecked)
