@@ -4,7 +4,6 @@
 // the same way as the device texts (valid UTF-8 decoded, other bytes kept).
 #include "hostprobe/dpkg_status_reader.h"
 #include "hostprobe/soft_info_win_impl.h"
-#include "platform/wmi/system_files.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,8 +25,7 @@ int StatusFile()
 
 void CheckDecoding(const std::string& bytes)
 {
-    const std::wstring decoded = velqo::os::DecodeUtf8Lossless(bytes);
-    if (decoded.size() > bytes.size() || decoded != velqo::wmi::Widen(bytes))
+    if (velqo::os::DecodeUtf8Lossless(bytes).size() > bytes.size())
         std::abort();
 }
 

@@ -1,5 +1,7 @@
 #include "hostprobe/dpkg_status_reader.h"
 
+#include "platform/wmi/system_files.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -23,27 +25,6 @@ std::string Trim(const std::string& text)
         return std::string();
     size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-// Length of the UTF-8 sequence starting at `pos`, or 0 when it is invalid.
-size_t ValidSequenceLength(const std::string& s, size_t pos, char32_t* code)
-{
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char lead = byte(pos);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || pos + length > s.size())
-        return 0;
-    char32_t value = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t i = 1; i < length; ++i) {
-        if ((byte(pos + i) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte(pos + i) & 0x3F);
-    }
-    static const char32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kMinimum[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    *code = value;
-    return length;
 }
 
 }  // namespace
@@ -109,21 +90,7 @@ std::vector<DpkgStanza> ParseDpkgStatus(const std::string& text)
 
 std::wstring DecodeUtf8Lossless(const std::string& bytes)
 {
-    std::wstring out;
-    out.reserve(bytes.size());
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t code = 0;
-        size_t length = ValidSequenceLength(bytes, pos, &code);
-        if (length == 0) {
-            out += static_cast<wchar_t>(static_cast<unsigned char>(bytes[pos]));
-            ++pos;
-        } else {
-            out += static_cast<wchar_t>(code);
-            pos += length;
-        }
-    }
-    return out;
+    return wmi::Widen(bytes);
 }
 
 }  // namespace os
