@@ -1,7 +1,7 @@
 // Arbitrary bytes as the package database's status file (written by the
 // package tools and every package's maintainer fields): the installed-program
 // scan never crashes or hangs, keeps only named entries, and decodes texts
-// the same way as the device texts (valid UTF-8 decoded, other bytes kept).
+// without growing them (valid UTF-8 decoded, other bytes kept).
 #include "hostprobe/dpkg_status_reader.h"
 #include "hostprobe/soft_info_win_impl.h"
 
