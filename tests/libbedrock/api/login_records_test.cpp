@@ -1,4 +1,6 @@
 #include "libbedrock/api/login_records.h"
+#include "libbedrock/api/session_records.h"
+#include "tests/libbedrock/api/meta_json.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +101,19 @@ TEST(LoginRequestTest, WritesSixSortedKeysWithoutToken)
     EXPECT_EQ(writer.Serialize(),
               R"({"deviceId":"{guid}","deviceType":"PC","password":"p\"w","phone":"13800000000",)"
               R"("timestamp":"1700000000","userType":"teacher"})");
+}
+
+// Eight texts of one type in a row: a swapped pair would go unseen by the
+// compiler, so every position is checked.
+TEST(UserInfoTest, ElevenValueConstructorFillsTheFieldOfEachPosition)
+{
+    const UserInfo user("t", "n", "teacher", "138", "1", "uu", "PC", "dev", 4000000000u, "login",
+                        true);
+    EXPECT_EQ(test::MetaJson(user),
+              R"({"token_":"t","userName_":"n","userType_":"teacher","phone_":"138",)"
+              R"("registerIMFlag_":"1","userUuid_":"uu","user_device_type_":"PC",)"
+              R"("user_device_id_":"dev","agoraUid_":4000000000,"login_name_":"login",)"
+              R"("isFirst_":true})");
 }
 
 }  // namespace
