@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QPropertyAnimation>
-#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -41,9 +40,10 @@ TEST(AnimationControl, NudgesAroundTheFirstRestPositionAndReusesItsAnimation)
     control.Start();
     EXPECT_TRUE(control.GetAnimationState());
     EXPECT_EQ(animation->state(), QAbstractAnimation::Running);
-    QTest::qWait(140);
-    EXPECT_LT(target.pos().x(), 100);
-    EXPECT_GE(target.pos().x(), 94);
+    // A quarter into the loop the running animation has moved the target
+    // (set, not waited for: a busy machine may skip whole loops).
+    animation->setCurrentTime(125);
+    EXPECT_EQ(target.pos(), QPoint(97, 48));
     control.Stop();
     EXPECT_FALSE(control.GetAnimationState());
     EXPECT_EQ(animation->state(), QAbstractAnimation::Stopped);
