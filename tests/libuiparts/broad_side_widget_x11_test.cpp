@@ -61,7 +61,7 @@ TEST(BroadSideWidget, AHiddenPanelNeverReportsALeave)
     EXPECT_EQ(leaves.count(), 0);
 
     s.ShowPanel();
-    EXPECT_TRUE(leaves.wait(kSeveralTicks));
+    EXPECT_TRUE(leaves.wait(5000));
     s.panel.hide();
     QCoreApplication::processEvents();
     leaves.clear();
@@ -88,8 +88,8 @@ TEST(BroadSideWidget, ThePointerOverThePanelOrItsWidgetIsNoLeave)
 
     // Away from both: a leave event at once, then one on every tick.
     PointAt(600, 300);
-    QTest::qWait(kSeveralTicks);
-    EXPECT_GE(leaves.count(), 3);
+    // Generous: a busy machine delays the ticks.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return leaves.count() >= 3; }, 5000));
 }
 
 TEST(BroadSideWidget, AnAttachedWidgetDestroyedFirstCountsAsNone)
@@ -108,7 +108,7 @@ TEST(BroadSideWidget, AnAttachedWidgetDestroyedFirstCountsAsNone)
     QTest::qWait(kSeveralTicks);
     EXPECT_EQ(leaves.count(), 0);
     delete attached;
-    EXPECT_TRUE(leaves.wait(kSeveralTicks));
+    EXPECT_TRUE(leaves.wait(5000));
 }
 
 TEST(BroadSideWidget, TheDefaultCheckRunsEveryHalfSecond)

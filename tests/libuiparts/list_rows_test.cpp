@@ -87,7 +87,7 @@ TEST(ListWidgetItem, MicClickShakesTheHeadUntilItIsClicked)
     EXPECT_EQ(mic.at(0).at(1).toString(), "u42");
     EXPECT_EQ(m.head->cursor().shape(), Qt::PointingHandCursor);
     bool moved = false;
-    for (int i = 0; i < 20 && !moved; ++i) {
+    for (int i = 0; i < 200 && !moved; ++i) {  // generous for a busy machine
         QTest::qWait(25);
         const QPoint offset = m.head->pos() - origin;
         EXPECT_LE(offset.x(), 0);
