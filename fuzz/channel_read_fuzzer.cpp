@@ -30,7 +30,8 @@ void Check(const char* chunk, int length)
     const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
     const void* nul = size ? std::memchr(chunk, '\0', size) : nullptr;
     const std::size_t expected = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - chunk) : size;
-    if (handler.calls != 1 || handler.text.size() != expected || handler.text.compare(0, expected, chunk, expected) != 0)
+    if (handler.calls != 1 || handler.text.size() != expected ||
+        handler.text.compare(0, expected, chunk, expected) != 0)
         std::abort();
 }
 

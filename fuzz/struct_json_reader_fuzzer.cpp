@@ -23,8 +23,7 @@ struct Task {
     uint64_t size = 0;
     bool done = false;
 
-    VELQO_META(VELQO_KEY(origin_path), VELQO_KEY(task_id), VELQO_KEY(stamp), VELQO_KEY(size),
-               VELQO_KEY(done))
+    VELQO_META(VELQO_KEY(origin_path), VELQO_KEY(task_id), VELQO_KEY(stamp), VELQO_KEY(size), VELQO_KEY(done))
 };
 
 struct QueueState {

@@ -15,11 +15,11 @@ ComputerProxy::~ComputerProxy()
 }
 
 // Without a reader there is nothing to forward to: the vector stays as it was.
-#define VELQO_OS_FORWARD(operation, Element)                    \
-    void ComputerProxy::operation(std::vector<Element>& out)    \
-    {                                                           \
-        if (computer_)                                          \
-            computer_->operation(out);                          \
+#define VELQO_OS_FORWARD(operation, Element)                 \
+    void ComputerProxy::operation(std::vector<Element>& out) \
+    {                                                        \
+        if (computer_)                                       \
+            computer_->operation(out);                       \
     }
 
 VELQO_OS_HARDWARE_OPERATIONS(VELQO_OS_FORWARD)

@@ -25,7 +25,10 @@ public:
     static double ByteToMb(double bytes);
 
 protected:
-    void set_physical_memory_usage_percent(std::uint32_t percent) { physical_memory_usage_percent_ = percent; }
+    void set_physical_memory_usage_percent(std::uint32_t percent)
+    {
+        physical_memory_usage_percent_ = percent;
+    }
     void set_virtual_memory_usage_percent(std::uint32_t percent) { virtual_memory_usage_percent_ = percent; }
     void set_total_physical_memory(double bytes) { total_physical_memory_ = bytes; }
     void set_available_physical_memory(double bytes) { available_physical_memory_ = bytes; }

@@ -51,7 +51,7 @@ std::string LastElement(const std::string& path)
 std::string FixedDiskDevice(const std::string& source)
 {
     if (!wmi::StartsWith(source, "/dev/"))
-        return std::string();  // network and virtual file systems
+        return std::string();                                   // network and virtual file systems
     std::string name = wmi::files::LinkName(source.substr(1));  // /dev/mapper/x → ../dm-0
     if (name.empty())
         name = LastElement(source);

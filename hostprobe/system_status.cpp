@@ -69,7 +69,8 @@ bool ParseSystemTimes(const std::string& stat_text, long ticks_per_second, std::
     std::uint64_t per_tick = 10000000 / static_cast<std::uint64_t>(ticks_per_second);
     auto time = [&](std::uint64_t count) { return SaturatingMultiply(count, per_tick ? per_tick : 1); };
     std::uint64_t idle_ticks = SaturatingAdd(ticks[3], ticks[4]);
-    std::uint64_t busy_kernel = SaturatingAdd(SaturatingAdd(ticks[2], ticks[5]), SaturatingAdd(ticks[6], ticks[7]));
+    std::uint64_t busy_kernel =
+        SaturatingAdd(SaturatingAdd(ticks[2], ticks[5]), SaturatingAdd(ticks[6], ticks[7]));
     *idle = time(idle_ticks);
     *kernel = time(SaturatingAdd(busy_kernel, idle_ticks));
     *user = time(SaturatingAdd(ticks[0], ticks[1]));
@@ -99,7 +100,8 @@ bool GlobalMemoryStatusEx(MemoryStatusEx* status)
     MemoryStatusEx block;
     block.ullTotalPhys = memory.total_kb * 1024;
     block.ullAvailPhys = memory.available_kb * 1024;
-    double used_share = static_cast<double>(memory.total_kb - memory.available_kb) / static_cast<double>(memory.total_kb);
+    double used_share =
+        static_cast<double>(memory.total_kb - memory.available_kb) / static_cast<double>(memory.total_kb);
     block.dwMemoryLoad = static_cast<std::uint32_t>(used_share * 100.0);
     block.ullTotalPageFile = SaturatingAdd(block.ullTotalPhys, memory.swap_total_kb * 1024);
     block.ullAvailPageFile = SaturatingAdd(block.ullAvailPhys, memory.swap_free_kb * 1024);

@@ -13,7 +13,8 @@ bool UsbDeviceId::SplitDeviceId(const std::wstring& device_id, std::wstring* mod
     size_t start = 0;
     while (true) {
         size_t slash = device_id.find(L'\\', start);
-        parts.push_back(device_id.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start));
+        parts.push_back(
+            device_id.substr(start, slash == std::wstring::npos ? std::wstring::npos : slash - start));
         if (slash == std::wstring::npos)
             break;
         start = slash + 1;

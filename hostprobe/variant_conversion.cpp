@@ -162,9 +162,8 @@ void AssignProperty(const wmi::Variant& value, std::vector<int>& field)
 
 void FromVariant(const wmi::Variant& value, std::vector<int>& out)
 {
-    ArrayToVector(value, wmi::kVtI4, out, [](const wmi::Variant& element) {
-        return static_cast<int>(element.IntegerValue());
-    });
+    ArrayToVector(value, wmi::kVtI4, out,
+                  [](const wmi::Variant& element) { return static_cast<int>(element.IntegerValue()); });
 }
 
 void FromVariant(const wmi::Variant& value, std::vector<std::wstring>& out)

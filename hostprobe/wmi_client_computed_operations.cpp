@@ -38,7 +38,7 @@ std::int64_t NumberOf(const wmi::Variant& value)
 std::int32_t ClampTo32(std::int64_t value)
 {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                             std::numeric_limits<std::int32_t>::max()));
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace
@@ -59,18 +59,18 @@ void WmiClientWrapper::GetOperatingSystem(std::vector<OperatingSystem>& out)
 void WmiClientWrapper::GetProcessor(std::vector<Processor>& out)
 {
     RowReader<Processor> fields = FieldReader<Processor>({L"CurrentVoltage"});
-    RunQuery<Processor>(L"SELECT * FROM Win32_Processor", QueryFailure(L"Processor"),
-                        ExceptionText(L"GetProcessor"),
-                        [&](const wmi::ClassObject& row, Processor& record) {
-                            fields(row, record);
-                            std::int32_t tenths = 0;
-                            wmi::Variant voltage = Property(row, L"CurrentVoltage");
-                            if (voltage.IsNull() || voltage.IsEmpty())
-                                return;
-                            AssignProperty(voltage, tenths);
-                            record.CurrentVoltage = static_cast<float>(static_cast<double>(tenths) / 10.0);
-                        },
-                        out);
+    RunQuery<Processor>(
+        L"SELECT * FROM Win32_Processor", QueryFailure(L"Processor"), ExceptionText(L"GetProcessor"),
+        [&](const wmi::ClassObject& row, Processor& record) {
+            fields(row, record);
+            std::int32_t tenths = 0;
+            wmi::Variant voltage = Property(row, L"CurrentVoltage");
+            if (voltage.IsNull() || voltage.IsEmpty())
+                return;
+            AssignProperty(voltage, tenths);
+            record.CurrentVoltage = static_cast<float>(static_cast<double>(tenths) / 10.0);
+        },
+        out);
 }
 
 void WmiClientWrapper::GetPhysicalMemory(std::vector<PhysicalMemory>& out)
@@ -94,19 +94,19 @@ void WmiClientWrapper::GetDiskDrive(std::vector<DiskDrive>& out)
 {
     RowReader<DiskDrive> fields = FieldReader<DiskDrive>(
         {L"SizeGB", L"SizeValue", L"TotalCylindersValue", L"TotalSectorsValue", L"TotalTracksValue"});
-    RunQuery<DiskDrive>(L"SELECT * FROM Win32_DiskDrive", QueryFailure(L"DiskDrive"),
-                        ExceptionText(L"GetDiskDrive"),
-                        [&](const wmi::ClassObject& row, DiskDrive& record) {
-                            fields(row, record);
-                            record.SizeValue = wmi::ParseDecimalPrefix(record.Size);
-                            std::int64_t gigabytes = record.SizeValue / 1024 / 1024 / 1024;
-                            record.SizeGB = static_cast<std::int32_t>(
-                                static_cast<std::uint32_t>(static_cast<std::uint64_t>(gigabytes) & 0xFFFFFFFF));
-                            record.TotalCylindersValue = wmi::ParseDecimalPrefix(record.TotalCylinders);
-                            record.TotalSectorsValue = wmi::ParseDecimalPrefix(record.TotalSectors);
-                            record.TotalTracksValue = wmi::ParseDecimalPrefix(record.TotalTracks);
-                        },
-                        out);
+    RunQuery<DiskDrive>(
+        L"SELECT * FROM Win32_DiskDrive", QueryFailure(L"DiskDrive"), ExceptionText(L"GetDiskDrive"),
+        [&](const wmi::ClassObject& row, DiskDrive& record) {
+            fields(row, record);
+            record.SizeValue = wmi::ParseDecimalPrefix(record.Size);
+            std::int64_t gigabytes = record.SizeValue / 1024 / 1024 / 1024;
+            record.SizeGB = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(static_cast<std::uint64_t>(gigabytes) & 0xFFFFFFFF));
+            record.TotalCylindersValue = wmi::ParseDecimalPrefix(record.TotalCylinders);
+            record.TotalSectorsValue = wmi::ParseDecimalPrefix(record.TotalSectors);
+            record.TotalTracksValue = wmi::ParseDecimalPrefix(record.TotalTracks);
+        },
+        out);
 }
 
 void WmiClientWrapper::GetNetworkAdapter(std::vector<NetworkAdapter>& out)
@@ -127,27 +127,29 @@ void WmiClientWrapper::GetNetworkAdapter(std::vector<NetworkAdapter>& out)
 void WmiClientWrapper::GetBattery(std::vector<Battery>& out)
 {
     RowReader<Battery> fields = FieldReader<Battery>({L"DesignVoltage"});
-    RunQuery<Battery>(L"SELECT * FROM Win32_Battery", QueryFailure(L"Battery"), ExceptionText(L"GetBattery"),
-                      [&](const wmi::ClassObject& row, Battery& record) {
-                          fields(row, record);
-                          wmi::Variant voltage = Property(row, L"DesignVoltage");
-                          if (!voltage.IsNull() && !voltage.IsEmpty())
-                              record.DesignVoltage = static_cast<float>(ClampTo32(NumberOf(voltage)));
-                      },
-                      out);
+    RunQuery<Battery>(
+        L"SELECT * FROM Win32_Battery", QueryFailure(L"Battery"), ExceptionText(L"GetBattery"),
+        [&](const wmi::ClassObject& row, Battery& record) {
+            fields(row, record);
+            wmi::Variant voltage = Property(row, L"DesignVoltage");
+            if (!voltage.IsNull() && !voltage.IsEmpty())
+                record.DesignVoltage = static_cast<float>(ClampTo32(NumberOf(voltage)));
+        },
+        out);
 }
 
 void WmiClientWrapper::GetShare(std::vector<Share>& out)
 {
     RowReader<Share> fields = FieldReader<Share>({L"Type"});
-    RunQuery<Share>(L"SELECT * FROM Win32_Share", QueryFailure(L"Share"), ExceptionText(L"GetShare"),
-                    [&](const wmi::ClassObject& row, Share& record) {
-                        fields(row, record);
-                        wmi::Variant type = Property(row, L"Type");
-                        if (type.IsInteger())
-                            ShareTypeToString(static_cast<std::uint32_t>(type.IntegerValue()), record.Type);
-                    },
-                    out);
+    RunQuery<Share>(
+        L"SELECT * FROM Win32_Share", QueryFailure(L"Share"), ExceptionText(L"GetShare"),
+        [&](const wmi::ClassObject& row, Share& record) {
+            fields(row, record);
+            wmi::Variant type = Property(row, L"Type");
+            if (type.IsInteger())
+                ShareTypeToString(static_cast<std::uint32_t>(type.IntegerValue()), record.Type);
+        },
+        out);
 }
 
 // The host's own IPv4 addresses, loopback left out, each once in interface order.
@@ -162,7 +164,8 @@ void WmiClientWrapper::GetIPAddress(std::vector<std::string>& out)
             continue;
         const auto* address = reinterpret_cast<const struct sockaddr_in*>(entry->ifa_addr);
         char text[INET_ADDRSTRLEN] = {};
-        if (!::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) || std::string(text).rfind("127.", 0) == 0)
+        if (!::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) ||
+            std::string(text).rfind("127.", 0) == 0)
             continue;
         if (std::find(found.begin(), found.end(), text) == found.end())
             found.push_back(text);

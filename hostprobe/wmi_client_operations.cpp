@@ -8,11 +8,11 @@
 namespace velqo {
 namespace os {
 
-#define VELQO_OS_PLAIN_QUERY(operation, Record, wql, what, ...)                                 \
-    void WmiClientWrapper::operation(std::vector<Record>& out)                                 \
-    {                                                                                          \
-        RunQuery<Record>(wql, QueryFailure(what), ExceptionText(L## #operation),               \
-                         FieldReader<Record>({__VA_ARGS__}), out);                             \
+#define VELQO_OS_PLAIN_QUERY(operation, Record, wql, what, ...)                  \
+    void WmiClientWrapper::operation(std::vector<Record>& out)                   \
+    {                                                                            \
+        RunQuery<Record>(wql, QueryFailure(what), ExceptionText(L## #operation), \
+                         FieldReader<Record>({__VA_ARGS__}), out);               \
     }
 
 VELQO_OS_PLAIN_QUERY(GetComputerSystemProduct, ComputerSystemProduct,
@@ -32,13 +32,12 @@ VELQO_OS_PLAIN_QUERY(GetKeyboard, Keyboard, L"SELECT * FROM Win32_Keyboard", L"K
 VELQO_OS_PLAIN_QUERY(GetPointingDevice, PointingDevice, L"SELECT * FROM Win32_PointingDevice",
                      L"PointingDevice")
 VELQO_OS_PLAIN_QUERY(GetSystemSlot, SystemSlot, L"SELECT * FROM Win32_SystemSlot", L"SystemSlot")
-VELQO_OS_PLAIN_QUERY(GetUSBController, USBController, L"SELECT * FROM Win32_USBController",
-                     L"USBController")
+VELQO_OS_PLAIN_QUERY(GetUSBController, USBController, L"SELECT * FROM Win32_USBController", L"USBController")
 VELQO_OS_PLAIN_QUERY(GetUserAccount, UserAccount, L"SELECT * FROM Win32_UserAccount", L"UserAccount")
 VELQO_OS_PLAIN_QUERY(GetGroup, Group, L"SELECT * FROM Win32_Group", L"Group")
 VELQO_OS_PLAIN_QUERY(GetUSBHub, USBHub, L"SELECT * FROM Win32_USBHub", L"USBHub")
-VELQO_OS_PLAIN_QUERY(GetQuickFixEngineering, QuickFixEngineering,
-                     L"SELECT * FROM Win32_QuickFixEngineering", L"QuickFixEngineering")
+VELQO_OS_PLAIN_QUERY(GetQuickFixEngineering, QuickFixEngineering, L"SELECT * FROM Win32_QuickFixEngineering",
+                     L"QuickFixEngineering")
 VELQO_OS_PLAIN_QUERY(GetService, Service, L"SELECT * FROM Win32_Service", L"Service")
 VELQO_OS_PLAIN_QUERY(GetStartupCommand, StartupCommand, L"SELECT * FROM Win32_StartupCommand",
                      L"StartupCommand")

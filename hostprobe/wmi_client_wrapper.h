@@ -63,8 +63,7 @@ protected:
     // exception ends the operation with `exception_text`. True when every
     // row was read.
     template <class Record>
-    bool RunQuery(const wchar_t* wql, const std::wstring& failure_text,
-                  const std::wstring& exception_text,
+    bool RunQuery(const wchar_t* wql, const std::wstring& failure_text, const std::wstring& exception_text,
                   const RowReader<Record>& reader, std::vector<Record>& out);
 
     // Reads every named field of the record from the property of the same

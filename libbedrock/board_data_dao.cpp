@@ -43,9 +43,15 @@ QString BoardDataDao::MakeNewReocrdDir(QString name)
     return folder;
 }
 
-bool BoardDataDao::Connect(const std::string& name) { return Open(name, false); }
+bool BoardDataDao::Connect(const std::string& name)
+{
+    return Open(name, false);
+}
 
-bool BoardDataDao::Connect(const std::string& name, QString&) { return Open(name, true); }
+bool BoardDataDao::Connect(const std::string& name, QString&)
+{
+    return Open(name, true);
+}
 
 bool BoardDataDao::Open(const std::string& name, bool log_folder)
 {
@@ -72,7 +78,10 @@ bool BoardDataDao::Open(const std::string& name, bool log_folder)
     return true;
 }
 
-bool BoardDataDao::DisConnect() { return CloseConnection(connection_name_); }
+bool BoardDataDao::DisConnect()
+{
+    return CloseConnection(connection_name_);
+}
 
 bool BoardDataDao::CreateTable()
 {
@@ -80,16 +89,17 @@ bool BoardDataDao::CreateTable()
     if (TableExists(db, QStringLiteral("board_message")))
         return true;
     QSqlQuery query(db);
-    return query.exec(QStringLiteral("CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
-                                     "timestamp VARCHAR, data VARCHAR)"));
+    return query.exec(
+        QStringLiteral("CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
+                       "timestamp VARCHAR, data VARCHAR)"));
 }
 
 int BoardDataDao::Insert(const BoardMessage& item)
 {
     QSqlQuery query(OpenedConnection(connection_name_));
     if (!RunBound(query, QStringLiteral("INSERT INTO board_message VALUES(?, ?, ?, ?)"),
-                  {item.data_size, QString::fromStdString(item.msg_type),
-                   QString::number(item.timestamp), QString::fromStdString(item.data)}))
+                  {item.data_size, QString::fromStdString(item.msg_type), QString::number(item.timestamp),
+                   QString::fromStdString(item.data)}))
         LogWriteFailure(query);
     return 0;
 }
@@ -99,14 +109,41 @@ bool BoardDataDao::Lookup(int64_t from, int64_t to, std::list<BoardMessage>& ite
     return LookupOn(connection_name_, from, to, items);
 }
 
-int BoardDataDao::Insert(const std::list<BoardMessage>&) { return 0; }
-bool BoardDataDao::Update(const BoardMessage&) { return true; }
-bool BoardDataDao::QueryAll(std::list<BoardMessage>&) { return true; }
-bool BoardDataDao::First(BoardMessage&) { return true; }
-bool BoardDataDao::Last(BoardMessage&) { return true; }
-bool BoardDataDao::QueryByKey(const std::string&, const std::string&, BoardMessage&) { return false; }
-bool BoardDataDao::QueryByKey(const std::string&, BoardMessage&) { return false; }
-bool BoardDataDao::Search(const std::list<BoardMessage>&) { return false; }
-bool BoardDataDao::Delete(const BoardMessage&) { return false; }
+int BoardDataDao::Insert(const std::list<BoardMessage>&)
+{
+    return 0;
+}
+bool BoardDataDao::Update(const BoardMessage&)
+{
+    return true;
+}
+bool BoardDataDao::QueryAll(std::list<BoardMessage>&)
+{
+    return true;
+}
+bool BoardDataDao::First(BoardMessage&)
+{
+    return true;
+}
+bool BoardDataDao::Last(BoardMessage&)
+{
+    return true;
+}
+bool BoardDataDao::QueryByKey(const std::string&, const std::string&, BoardMessage&)
+{
+    return false;
+}
+bool BoardDataDao::QueryByKey(const std::string&, BoardMessage&)
+{
+    return false;
+}
+bool BoardDataDao::Search(const std::list<BoardMessage>&)
+{
+    return false;
+}
+bool BoardDataDao::Delete(const BoardMessage&)
+{
+    return false;
+}
 
 }  // namespace velqo

@@ -9,7 +9,10 @@
 
 namespace velqo {
 
-QString BoardMessageDao::ConnectionName() { return QStringLiteral("board_replay"); }
+QString BoardMessageDao::ConnectionName()
+{
+    return QStringLiteral("board_replay");
+}
 
 bool BoardMessageDao::Connect(const std::string& path)
 {
@@ -22,13 +25,17 @@ bool BoardMessageDao::Connect(const std::string& path)
     return true;
 }
 
-bool BoardMessageDao::DisConnect() { return CloseConnection(ConnectionName()); }
+bool BoardMessageDao::DisConnect()
+{
+    return CloseConnection(ConnectionName());
+}
 
 bool BoardMessageDao::CreateTable()
 {
     QSqlQuery query(OpenedConnection(ConnectionName()));
-    return query.exec(QStringLiteral("CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
-                                     "timestamp INTEGER, data VARCHAR)"));
+    return query.exec(
+        QStringLiteral("CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
+                       "timestamp INTEGER, data VARCHAR)"));
 }
 
 bool BoardMessageDao::InsertOne(const BoardMessage& item)
@@ -100,9 +107,21 @@ bool BoardMessageDao::QueryAll(std::list<BoardMessage>& items)
     return SelectRows(ConnectionName(), QStringLiteral("SELECT * FROM board_message"), {}, items);
 }
 
-bool BoardMessageDao::QueryByKey(const std::string&, const std::string&, BoardMessage&) { return false; }
-bool BoardMessageDao::QueryByKey(const std::string&, BoardMessage&) { return false; }
-bool BoardMessageDao::Search(const std::list<BoardMessage>&) { return false; }
-bool BoardMessageDao::Delete(const BoardMessage&) { return false; }
+bool BoardMessageDao::QueryByKey(const std::string&, const std::string&, BoardMessage&)
+{
+    return false;
+}
+bool BoardMessageDao::QueryByKey(const std::string&, BoardMessage&)
+{
+    return false;
+}
+bool BoardMessageDao::Search(const std::list<BoardMessage>&)
+{
+    return false;
+}
+bool BoardMessageDao::Delete(const BoardMessage&)
+{
+    return false;
+}
 
 }  // namespace velqo

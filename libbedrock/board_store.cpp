@@ -8,8 +8,7 @@
 
 namespace velqo {
 
-bool BoardStore::LookupOn(const QString& connection, int64_t from, int64_t to,
-                          std::list<BoardMessage>& items)
+bool BoardStore::LookupOn(const QString& connection, int64_t from, int64_t to, std::list<BoardMessage>& items)
 {
     return SelectRows(connection,
                       QStringLiteral("SELECT * FROM board_message WHERE timestamp >= ? AND timestamp <= ?"),

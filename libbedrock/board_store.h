@@ -23,8 +23,7 @@ public:
 
 protected:
     // Shared by both stores on their own connection.
-    static bool LookupOn(const QString& connection, int64_t from, int64_t to,
-                         std::list<BoardMessage>& items);
+    static bool LookupOn(const QString& connection, int64_t from, int64_t to, std::list<BoardMessage>& items);
     // Appends the rows the statement selects; a failed statement appends
     // nothing. Returns true.
     static bool SelectRows(const QString& connection, const QString& text, const QVariantList& values,

@@ -14,14 +14,35 @@ DirectoryClearTask::DirectoryClearTask(const QString& folder)
 {
 }
 
-void DirectoryClearTask::SetTaskDir(const QString& folder) { task_dir_ = folder; }
-QString DirectoryClearTask::GetTaskDir() const { return task_dir_; }
-void DirectoryClearTask::SetFileRestrict(const Restrict& restrict) { file_restrict_ = restrict; }
-DirectoryClearTask::Restrict DirectoryClearTask::GetFileRestrict() const { return file_restrict_; }
-void DirectoryClearTask::SetDirRestrict(const Restrict& restrict) { dir_restrict_ = restrict; }
-DirectoryClearTask::Restrict DirectoryClearTask::GetDirRestrict() const { return dir_restrict_; }
+void DirectoryClearTask::SetTaskDir(const QString& folder)
+{
+    task_dir_ = folder;
+}
+QString DirectoryClearTask::GetTaskDir() const
+{
+    return task_dir_;
+}
+void DirectoryClearTask::SetFileRestrict(const Restrict& restrict)
+{
+    file_restrict_ = restrict;
+}
+DirectoryClearTask::Restrict DirectoryClearTask::GetFileRestrict() const
+{
+    return file_restrict_;
+}
+void DirectoryClearTask::SetDirRestrict(const Restrict& restrict)
+{
+    dir_restrict_ = restrict;
+}
+DirectoryClearTask::Restrict DirectoryClearTask::GetDirRestrict() const
+{
+    return dir_restrict_;
+}
 
-void DirectoryClearTask::DoWork() { TraverseDir(task_dir_); }
+void DirectoryClearTask::DoWork()
+{
+    TraverseDir(task_dir_);
+}
 
 bool DirectoryClearTask::IsOutdated(const QDateTime& modified, const QDateTime& now)
 {
@@ -48,8 +69,8 @@ void DirectoryClearTask::TraverseDir(const QString& folder)
                 qDebug() << "remove file=>" << path;
                 QFile::remove(path);
             }
-        } else if (entry.isDir() && entry.fileName() != QLatin1String(".")
-                   && entry.fileName() != QLatin1String("..")) {
+        } else if (entry.isDir() && entry.fileName() != QLatin1String(".") &&
+                   entry.fileName() != QLatin1String("..")) {
             if (dir_restrict_ && dir_restrict_(path)) {
                 qDebug() << "remove dir=>" << path;
                 QDir(path).removeRecursively();

@@ -16,8 +16,8 @@ void DirectoryTree::ShowDirectoryTree()
 {
     qCDebug(manifestLog).noquote() << QString::fromStdWString(dir_name_);
     for (const FileProperties& file : files_) {
-        qCDebug(manifestLog).noquote() << QString::fromStdWString(file.file_name)
-                                       << QString::fromStdWString(file.digests);
+        qCDebug(manifestLog).noquote()
+            << QString::fromStdWString(file.file_name) << QString::fromStdWString(file.digests);
     }
     for (DirectoryTree& child : children_)
         child.ShowDirectoryTree();

@@ -20,7 +20,10 @@ QString BareName(const std::wstring& path)
 
 }  // namespace
 
-std::wstring ManifestDownloadBase() { return L"http://update.mirolan.lan/files/"; }
+std::wstring ManifestDownloadBase()
+{
+    return L"http://update.mirolan.lan/files/";
+}
 
 void DirectoryTreeDigests(DirectoryTree* tree)
 {
@@ -75,8 +78,8 @@ void DirectoryTreeWriteFile(const std::wstring& folder, const std::wstring& mani
     DirectoryTreeToJson(&tree, &data);
     const QJsonObject header{{QStringLiteral("version"), QStringLiteral("0.0.0.1")},
                              {QStringLiteral("detail"), QStringLiteral("New version：Velqo 0.0.0.1")}};
-    const QJsonDocument document(QJsonObject{{QStringLiteral("header"), header},
-                                             {QStringLiteral("data"), data}});
+    const QJsonDocument document(
+        QJsonObject{{QStringLiteral("header"), header}, {QStringLiteral("data"), data}});
     QSaveFile file(QString::fromStdWString(manifest));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return;

@@ -15,7 +15,8 @@ QString Decode(const QByteArray& bytes)
     if (QTextCodec* bom = QTextCodec::codecForUtfText(bytes, nullptr))
         return bom->toUnicode(bytes);
     QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    const QString text =
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars == 0)
         return text;
     return QTextCodec::codecForName("GBK")->toUnicode(bytes);

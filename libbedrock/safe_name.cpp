@@ -6,8 +6,7 @@ namespace {
 
 bool IsForbiddenChar(QChar c)
 {
-    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) ||
-           c == QLatin1Char(':');
+    return c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c == QLatin1Char(':');
 }
 
 }  // namespace

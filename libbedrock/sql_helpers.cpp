@@ -27,8 +27,7 @@ bool RunBound(QSqlQuery& query, const QString& text, const QVariantList& values)
 bool TableExists(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery query(db);
-    return RunBound(query,
-                    QStringLiteral("select * from sqlite_master where type='table' and name=?"),
+    return RunBound(query, QStringLiteral("select * from sqlite_master where type='table' and name=?"),
                     {table}) &&
            query.next();
 }

@@ -23,8 +23,7 @@ bool IsWellFormedDigest(const std::wstring& digest);
 void DirectoryTreeDigests(DirectoryTree* tree);
 // Names the tree "rootdir", walks the folder and fills the digests. The
 // second text plays no part.
-void GetDirectoryTreeFromLocal(const std::wstring& folder, const std::wstring& unused,
-                               DirectoryTree* tree);
+void GetDirectoryTreeFromLocal(const std::wstring& folder, const std::wstring& unused, DirectoryTree* tree);
 
 // Writing. Every file is written under its bare name with the scrambled
 // download address; the entry's url becomes the plain address.
@@ -49,8 +48,7 @@ int JsonTreeIterator(const QJsonValue& value, DirectoryTree* tree);
 // Comparison.
 // Appends the remote folder's files to download: all of them when the local
 // folder's last name differs, else those whose digest no local file has.
-int GetDirectoryFileList(DirectoryTree* remote, DirectoryTree* local,
-                         std::vector<FileProperties>* list);
+int GetDirectoryFileList(DirectoryTree* remote, DirectoryTree* local, std::vector<FileProperties>* list);
 // The same for every descendant folder of the remote tree.
 bool NextDirectory(DirectoryTree* remote, DirectoryTree* local, std::vector<FileProperties>* list);
 // Depth first search for a descendant whose last name component is name.

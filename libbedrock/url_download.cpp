@@ -15,7 +15,9 @@ namespace {
 class Transfer {
 public:
     Transfer(QNetworkReply* reply, QSaveFile& file, IBindStatusCallback* callback)
-        : reply_(reply), file_(file), callback_(callback) {}
+        : reply_(reply), file_(file), callback_(callback)
+    {
+    }
 
     void OnData()
     {
@@ -30,11 +32,10 @@ public:
     {
         if (!callback_ || failed_)
             return;
-        const unsigned long status = received == 0 ? BINDSTATUS_BEGINDOWNLOADDATA
-                                                   : BINDSTATUS_DOWNLOADINGDATA;
+        const unsigned long status =
+            received == 0 ? BINDSTATUS_BEGINDOWNLOADDATA : BINDSTATUS_DOWNLOADINGDATA;
         if (callback_->OnProgress(static_cast<unsigned long>(received),
-                                  static_cast<unsigned long>(total < 0 ? 0 : total), status,
-                                  nullptr) < 0)
+                                  static_cast<unsigned long>(total < 0 ? 0 : total), status, nullptr) < 0)
             Fail();
     }
 
@@ -76,8 +77,7 @@ bool DownloadUrlToFile(const QString& url, const QString& path, IBindStatusCallb
         return false;
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(idle_timeout_ms);
     QNetworkReply* reply = manager.get(request);

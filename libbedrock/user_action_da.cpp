@@ -82,13 +82,13 @@ bool UserActionDA::CreateDAPacket(ButtonAction action, ButtonExID id, const QStr
 
 bool UserActionDA::ActionDA(DAType type, const QJsonObject& data)
 {
-    packets_.append(QJsonObject{
-        {QStringLiteral("userid"), QString::fromStdString(userid_)},
-        {QStringLiteral("version"), QString::fromStdString(version_)},
-        {QStringLiteral("sequence"), QString::number(sequence_++)},
-        {QStringLiteral("timestamp"), QString::number(QDateTime::currentSecsSinceEpoch())},
-        {QStringLiteral("datatype"), int32_t(type)},
-        {QStringLiteral("data"), data}});
+    packets_.append(
+        QJsonObject{{QStringLiteral("userid"), QString::fromStdString(userid_)},
+                    {QStringLiteral("version"), QString::fromStdString(version_)},
+                    {QStringLiteral("sequence"), QString::number(sequence_++)},
+                    {QStringLiteral("timestamp"), QString::number(QDateTime::currentSecsSinceEpoch())},
+                    {QStringLiteral("datatype"), int32_t(type)},
+                    {QStringLiteral("data"), data}});
     return true;
 }
 

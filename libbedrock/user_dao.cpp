@@ -17,12 +17,15 @@ namespace {
 
 const char kFileName[] = "/config.data";
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 MirolanUser ReadRow(const QSqlQuery& query)
 {
     MirolanUser user;
-    std::string* texts[] = {&user.account, &user.password, &user.icon,
+    std::string* texts[] = {&user.account,  &user.password, &user.icon,
                             &user.remember, &user.autouser, &user.usertype};
     for (int i = 0; i < 6; ++i)
         *texts[i] = query.value(i).toString().toStdString();
@@ -59,7 +62,10 @@ void MoveOldDatabase(const QString& new_file)
 
 }  // namespace
 
-QString UserDao::ConnectionName() { return QStringLiteral("sqlite1"); }
+QString UserDao::ConnectionName()
+{
+    return QStringLiteral("sqlite1");
+}
 
 bool UserDao::Connect()
 {
@@ -82,9 +88,9 @@ bool UserDao::CreateTable()
     if (TableExists(db, QStringLiteral("mirolan_user")))
         return true;
     QSqlQuery query(db);
-    return query.exec(QStringLiteral(
-        "CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, icon VARCHAR, "
-        "remember VARCHAR, autouser VARCHAR, usertype VARCHAR, timestamp INTEGER)"));
+    return query.exec(
+        QStringLiteral("CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, icon VARCHAR, "
+                       "remember VARCHAR, autouser VARCHAR, usertype VARCHAR, timestamp INTEGER)"));
 }
 
 int UserDao::Insert(const MirolanUser& item)
@@ -108,10 +114,10 @@ int UserDao::Insert(const MirolanUser& item)
                                      "autouser=?, timestamp=? WHERE account=? AND usertype=?"),
                       common + QVariantList{Text(item.account), Text(item.usertype)});
     } else {
-        ok = RunBound(query, QStringLiteral("INSERT INTO mirolan_user VALUES(?, ?, ?, ?, ?, ?, ?)"),
-                      {Text(item.account), Text(item.password), Text(item.icon),
-                       Text(item.remember), Text(item.autouser), Text(item.usertype),
-                       QVariant::fromValue<qlonglong>(item.timestamp)});
+        ok = RunBound(
+            query, QStringLiteral("INSERT INTO mirolan_user VALUES(?, ?, ?, ?, ?, ?, ?)"),
+            {Text(item.account), Text(item.password), Text(item.icon), Text(item.remember),
+             Text(item.autouser), Text(item.usertype), QVariant::fromValue<qlonglong>(item.timestamp)});
     }
     if (!ok)
         LogWriteFailure(query);
@@ -121,8 +127,8 @@ int UserDao::Insert(const MirolanUser& item)
 bool UserDao::QueryByKey(const std::string& account, const std::string& role, MirolanUser& item)
 {
     if (role.empty())
-        return FetchFirst(QStringLiteral("SELECT * FROM mirolan_user WHERE account=?"),
-                          {Text(account)}, item);
+        return FetchFirst(QStringLiteral("SELECT * FROM mirolan_user WHERE account=?"), {Text(account)},
+                          item);
     return FetchFirst(QStringLiteral("SELECT * FROM mirolan_user WHERE account=? AND usertype=?"),
                       {Text(account), Text(role)}, item);
 }
@@ -141,11 +147,29 @@ bool UserDao::SearchLast(std::string role, MirolanUser& item)
                       {Text(role)}, item);
 }
 
-int UserDao::Insert(const std::list<MirolanUser>&) { return 0; }
-bool UserDao::Update(const MirolanUser&) { return true; }
-bool UserDao::QueryByKey(const std::string&, MirolanUser&) { return true; }
-bool UserDao::QueryAll(std::list<MirolanUser>&) { return true; }
-bool UserDao::Search(const std::list<MirolanUser>&) { return true; }
-bool UserDao::Delete(const MirolanUser&) { return true; }
+int UserDao::Insert(const std::list<MirolanUser>&)
+{
+    return 0;
+}
+bool UserDao::Update(const MirolanUser&)
+{
+    return true;
+}
+bool UserDao::QueryByKey(const std::string&, MirolanUser&)
+{
+    return true;
+}
+bool UserDao::QueryAll(std::list<MirolanUser>&)
+{
+    return true;
+}
+bool UserDao::Search(const std::list<MirolanUser>&)
+{
+    return true;
+}
+bool UserDao::Delete(const MirolanUser&)
+{
+    return true;
+}
 
 }  // namespace velqo

@@ -57,7 +57,10 @@ std::wstring FindMarker(std::string_view data)
         unsigned fields[kVersionFields] = {0, 0, 0, 0};
         if (ParseVersion(rest, fields)) {
             return QStringLiteral("%1.%2.%3.%4")
-                .arg(fields[0]).arg(fields[1]).arg(fields[2]).arg(fields[3])
+                .arg(fields[0])
+                .arg(fields[1])
+                .arg(fields[2])
+                .arg(fields[3])
                 .toStdWString();
         }
         from = hit + 1;
@@ -68,8 +71,8 @@ std::wstring FindMarker(std::string_view data)
 
 std::wstring GetProductVersionInfo(const std::wstring& path)
 {
-    const QString file = path.empty() ? QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))
-                                      : QString::fromStdWString(path);
+    const QString file =
+        path.empty() ? QFile::symLinkTarget(QStringLiteral("/proc/self/exe")) : QString::fromStdWString(path);
     if (!QFileInfo(file).isFile())
         return {};
     QFile binary(file);

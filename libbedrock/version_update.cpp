@@ -24,9 +24,9 @@ int CompareComponent(const QString& a, const QString& b)
 
 bool ReadUpdateKey(const std::wstring& file, const char* key, std::wstring& value)
 {
-    value = ReadProfileString(QString::fromStdWString(file), QStringLiteral("Update"),
-                              QString::fromLatin1(key))
-                .toStdWString();
+    value =
+        ReadProfileString(QString::fromStdWString(file), QStringLiteral("Update"), QString::fromLatin1(key))
+            .toStdWString();
     return true;
 }
 
@@ -77,9 +77,15 @@ bool VersionUpdate::GetVersionFromModuleFile(const std::wstring& file, std::wstr
     return !version.empty();
 }
 
-bool VersionUpdate::GetVersionFromConfigFile(const std::wstring&, std::wstring&) const { return true; }
+bool VersionUpdate::GetVersionFromConfigFile(const std::wstring&, std::wstring&) const
+{
+    return true;
+}
 
-bool VersionUpdate::GetVersionDetailFromConfigFile(const std::wstring&, std::wstring&) const { return true; }
+bool VersionUpdate::GetVersionDetailFromConfigFile(const std::wstring&, std::wstring&) const
+{
+    return true;
+}
 
 bool SmartVersionUpdate::GetVersionFromConfigFile(const std::wstring& file, std::wstring& version) const
 {

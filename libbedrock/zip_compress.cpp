@@ -32,11 +32,13 @@ bool ZipCompress::AddFolder(const QString& folder, const QString& prefix, const 
             // A linked folder could lead back up the tree.
             if (entry.isSymLink())
                 continue;
-            ok = AddFolder(entry.absoluteFilePath(), prefix + QLatin1Char('/') + entry.baseName(),
-                           archive, handle) && ok;
+            ok = AddFolder(entry.absoluteFilePath(), prefix + QLatin1Char('/') + entry.baseName(), archive,
+                           handle) &&
+                 ok;
         } else {
             ok = ZipWriter::AddFile(handle, prefix + QLatin1Char('/') + entry.fileName(),
-                                    entry.absoluteFilePath()) && ok;
+                                    entry.absoluteFilePath()) &&
+                 ok;
         }
     }
     return ok;

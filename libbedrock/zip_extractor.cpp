@@ -114,8 +114,7 @@ ZipExtractor::Result ZipExtractor::ExtractCurrent()
     const QString relative = QDir::cleanPath(QString::fromUtf8(name));
     if (relative == QLatin1String("."))
         return Result::kRefused;
-    const bool folder = name.endsWith('/') || S_ISDIR(mode) ||
-                        (info.external_fa & kDosDirectory) != 0;
+    const bool folder = name.endsWith('/') || S_ISDIR(mode) || (info.external_fa & kDosDirectory) != 0;
     if (folder)
         return MakeFolders(relative) ? Result::kDone : Result::kRefused;
     const int slash = relative.lastIndexOf(QLatin1Char('/'));

@@ -13,7 +13,10 @@ namespace velqo {
 
 namespace {
 
-QString Q(const std::wstring& text) { return QString::fromStdWString(text); }
+QString Q(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
 
 }  // namespace
 
@@ -50,8 +53,8 @@ bool ZipFile::Compress(const QString& archive, const QStringList& names, const Q
     return writer.Close();
 }
 
-bool ZipFile::Compress(const std::wstring& archive, const std::wstring& folder,
-                       const std::wstring& name, const std::wstring& file)
+bool ZipFile::Compress(const std::wstring& archive, const std::wstring& folder, const std::wstring& name,
+                       const std::wstring& file)
 {
     ZipWriter writer(Q(archive));
     if (!writer.IsOpen())

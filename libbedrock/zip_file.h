@@ -32,8 +32,8 @@ public:
                   const std::vector<std::wstring>& files);
     bool Compress(const QString& archive, const QStringList& names, const QStringList& files);
     // A folder member, then one file under name.
-    static bool Compress(const std::wstring& archive, const std::wstring& folder,
-                         const std::wstring& name, const std::wstring& file);
+    static bool Compress(const std::wstring& archive, const std::wstring& folder, const std::wstring& name,
+                         const std::wstring& file);
 
     // Extracts the one member named exactly name into folder.
     bool UnCompress(const std::wstring& archive, const std::wstring& name, const std::wstring& folder);

@@ -25,7 +25,10 @@ public:
     // A folder member: the name with one trailing "/".
     static bool AddFolder(void* handle, const QString& name);
 
-    bool AddFile(const QString& name, const QString& source) { return AddFile(handle_, name, source, level_); }
+    bool AddFile(const QString& name, const QString& source)
+    {
+        return AddFile(handle_, name, source, level_);
+    }
     bool AddFolder(const QString& name) { return AddFolder(handle_, name); }
 
 private:

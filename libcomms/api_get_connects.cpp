@@ -46,21 +46,23 @@ bool CourseListConnect::EndpointFor(RoleType role, const std::string& course_typ
 {
     const bool one_to_n = course_type == "1Tn";
     switch (role) {
-    case kRoleTeacher:
-        key = one_to_n ? UrlConfigurator::req_teacher_course_list_1tn : UrlConfigurator::req_teacher_course_list;
-        return true;
-    case kRoleStudent:
-        key = one_to_n ? UrlConfigurator::req_student_course_list_1tn : UrlConfigurator::req_student_course_list;
-        return true;
-    case kRoleClassMonitor:
-        key = UrlConfigurator::req_monitor_course_list;
-        return true;
-    case kRoleCourseAdviser:
-    case kRoleHeadTeacher:
-        key = UrlConfigurator::req_cccr_test_course_list;
-        return true;
-    default:
-        return false;
+        case kRoleTeacher:
+            key = one_to_n ? UrlConfigurator::req_teacher_course_list_1tn
+                           : UrlConfigurator::req_teacher_course_list;
+            return true;
+        case kRoleStudent:
+            key = one_to_n ? UrlConfigurator::req_student_course_list_1tn
+                           : UrlConfigurator::req_student_course_list;
+            return true;
+        case kRoleClassMonitor:
+            key = UrlConfigurator::req_monitor_course_list;
+            return true;
+        case kRoleCourseAdviser:
+        case kRoleHeadTeacher:
+            key = UrlConfigurator::req_cccr_test_course_list;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -13,10 +13,10 @@
 #include "libbedrock/api/recording_records.h"
 #include "libbedrock/api/remote_help_records.h"
 
-#define VELQO_JSON_POST_CONNECT(Name, Record)     \
-    class Name : public HttpPostConnect {         \
-    public:                                       \
-        explicit Name(const Record& request);     \
+#define VELQO_JSON_POST_CONNECT(Name, Record) \
+    class Name : public HttpPostConnect {     \
+    public:                                   \
+        explicit Name(const Record& request); \
     };
 
 namespace velqo {

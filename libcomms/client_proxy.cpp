@@ -29,9 +29,15 @@ void ClientProxy::SetNetworkConfigurator(ClientNetworkConfigurator& configurator
     *configurator_ = configurator;
 }
 
-const ClientNetworkConfigurator& ClientProxy::GetNetworkConfigurator() const { return *configurator_; }
+const ClientNetworkConfigurator& ClientProxy::GetNetworkConfigurator() const
+{
+    return *configurator_;
+}
 
-void ClientProxy::SetConnectTimeout(int timeout_ms) { socket_client_->set_connect_timeout(timeout_ms); }
+void ClientProxy::SetConnectTimeout(int timeout_ms)
+{
+    socket_client_->set_connect_timeout(timeout_ms);
+}
 
 void ClientProxy::Connection()
 {

@@ -27,14 +27,21 @@ void ClientProxyHandlerImpl::OnReadData(const char* data, int length)
     }
     const auto size = static_cast<std::size_t>(length);
     const void* nul = std::memchr(data, '\0', size);
-    const std::size_t text_length = nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
+    const std::size_t text_length =
+        nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - data) : size;
     HandleData(std::string(data, text_length));
 }
 
 void ClientProxyHandlerImpl::HandleData(std::string) {}
 
-void ClientProxyHandlerImpl::SetClientProxy(ClientProxy* proxy) { proxy_ = proxy; }
+void ClientProxyHandlerImpl::SetClientProxy(ClientProxy* proxy)
+{
+    proxy_ = proxy;
+}
 
-ClientProxy* ClientProxyHandlerImpl::GetClientProxy() { return proxy_; }
+ClientProxy* ClientProxyHandlerImpl::GetClientProxy()
+{
+    return proxy_;
+}
 
 }  // namespace velqo

@@ -92,15 +92,45 @@ void CoursewareImgConnectEx::ReleaseSelf()
         deleteLater();
 }
 
-QString CoursewareImgConnectEx::GetCoursewareId() const { return courseware_id_; }
-void CoursewareImgConnectEx::SetCoursewareId(const QString& id) { courseware_id_ = id; }
-QString CoursewareImgConnectEx::GetMd5() const { return md5_; }
-void CoursewareImgConnectEx::SetMd5(const QString& md5) { md5_ = md5; }
-QString CoursewareImgConnectEx::GetResult() const { return result_; }
-void CoursewareImgConnectEx::SetResult(const QString& result) { result_ = result; }
-CoursewareImgConnectEx::Verify CoursewareImgConnectEx::GetVerify() const { return verify_; }
-void CoursewareImgConnectEx::SetVerify(Verify verify) { verify_ = std::move(verify); }
-HttpConnCallback* CoursewareImgConnectEx::GetResponseHandler() const { return handler_; }
-void CoursewareImgConnectEx::SetResponseHandler(HttpConnCallback* handler) { handler_ = handler; }
+QString CoursewareImgConnectEx::GetCoursewareId() const
+{
+    return courseware_id_;
+}
+void CoursewareImgConnectEx::SetCoursewareId(const QString& id)
+{
+    courseware_id_ = id;
+}
+QString CoursewareImgConnectEx::GetMd5() const
+{
+    return md5_;
+}
+void CoursewareImgConnectEx::SetMd5(const QString& md5)
+{
+    md5_ = md5;
+}
+QString CoursewareImgConnectEx::GetResult() const
+{
+    return result_;
+}
+void CoursewareImgConnectEx::SetResult(const QString& result)
+{
+    result_ = result;
+}
+CoursewareImgConnectEx::Verify CoursewareImgConnectEx::GetVerify() const
+{
+    return verify_;
+}
+void CoursewareImgConnectEx::SetVerify(Verify verify)
+{
+    verify_ = std::move(verify);
+}
+HttpConnCallback* CoursewareImgConnectEx::GetResponseHandler() const
+{
+    return handler_;
+}
+void CoursewareImgConnectEx::SetResponseHandler(HttpConnCallback* handler)
+{
+    handler_ = handler;
+}
 
 }  // namespace velqo

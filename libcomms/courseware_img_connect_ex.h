@@ -50,8 +50,8 @@ private:
     QString courseware_id_;
     Verify verify_;
     HttpConnCallback* handler_ = nullptr;
-    bool waiting_ = false;       // inside the blocking Connect's local loop
-    bool release_due_ = false;   // finished while waiting
+    bool waiting_ = false;      // inside the blocking Connect's local loop
+    bool release_due_ = false;  // finished while waiting
 };
 
 }  // namespace velqo

@@ -77,8 +77,8 @@ bool DetachedWorkers::Shutdown(int timeout_ms)
 {
     NetworkExchange::SetAborting(true);
     std::unique_lock<std::mutex> lock(mutex_);
-    const bool done = changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                                        [this] { return running_ == 0; });
+    const bool done =
+        changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return running_ == 0; });
     JoinFinishedLocked();
     if (done)
         NetworkExchange::SetAborting(false);

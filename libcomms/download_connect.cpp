@@ -50,10 +50,22 @@ DownloadConnect::~DownloadConnect()
     }
 }
 
-QString DownloadConnect::GetUrl() const { return url_; }
-void DownloadConnect::SetUrl(const QString& url) { url_ = url; }
-QString DownloadConnect::GetSavePath() const { return save_path_; }
-void DownloadConnect::SetSavePath(const QString& save_path) { save_path_ = save_path; }
+QString DownloadConnect::GetUrl() const
+{
+    return url_;
+}
+void DownloadConnect::SetUrl(const QString& url)
+{
+    url_ = url;
+}
+QString DownloadConnect::GetSavePath() const
+{
+    return save_path_;
+}
+void DownloadConnect::SetSavePath(const QString& save_path)
+{
+    save_path_ = save_path;
+}
 
 void DownloadConnect::Start()
 {
@@ -109,7 +121,8 @@ void DownloadConnect::StartDownload()
     connect(reply_, &QNetworkReply::downloadProgress, this, &DownloadConnect::DownloadProgress,
             Qt::DirectConnection);
     connect(reply_, &QNetworkReply::finished, this, &DownloadConnect::DownloadFinished, Qt::DirectConnection);
-    connect(reply_, &QNetworkReply::readyRead, this, &DownloadConnect::DownloadReadyRead, Qt::DirectConnection);
+    connect(reply_, &QNetworkReply::readyRead, this, &DownloadConnect::DownloadReadyRead,
+            Qt::DirectConnection);
 }
 
 void DownloadConnect::DownloadReadyRead()
@@ -127,7 +140,8 @@ void DownloadConnect::DownloadProgress(qint64 bytes_received, qint64 bytes_total
 {
     // Qt reports (n, n) at the end of a reply of unknown size; only a size
     // the server announced counts.
-    const bool announced = reply_ == nullptr || reply_->header(QNetworkRequest::ContentLengthHeader).isValid();
+    const bool announced =
+        reply_ == nullptr || reply_->header(QNetworkRequest::ContentLengthHeader).isValid();
     if (announced && bytes_total > 1 && bytes_total != total_bytes_)
         total_bytes_ = bytes_total;
     if (total_bytes_ > 0)
@@ -156,10 +170,15 @@ void DownloadConnect::DownloadFinished()
 bool DownloadConnect::IsHttpRedirect() const
 {
     switch (reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) {
-    case 301: case 302: case 303: case 305: case 307: case 308:
-        return true;
-    default:
-        return false;
+        case 301:
+        case 302:
+        case 303:
+        case 305:
+        case 307:
+        case 308:
+            return true;
+        default:
+            return false;
     }
 }
 

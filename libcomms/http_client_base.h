@@ -23,8 +23,7 @@ public:
     // Multipart upload of a source document ("originalFile"), its PDF
     // ("pdfFile") and text fields; the interface's own version does nothing.
     virtual void UploadCourseware(const char* url, std::map<std::string, std::string>& parts) {}
-    virtual void UploadFile(const char* url, const char* path,
-                            std::map<std::string, std::string>& args) = 0;
+    virtual void UploadFile(const char* url, const char* path, std::map<std::string, std::string>& args) = 0;
     virtual void DownloadVerified(const char* url, const char* path, const char* md5) = 0;
     virtual void DownloadToFile(const char* url, const char* path) = 0;
     virtual CHttpResponse* LastResponse() = 0;

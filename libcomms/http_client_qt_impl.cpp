@@ -48,7 +48,9 @@ void HttpClientQtImpl::Submit(const char* url, const char* body, std::size_t len
 
 void HttpClientQtImpl::Get(const char* url)
 {
-    Store([&] { return ReadReply(NetworkExchange::Get(NetworkExchange::HttpUrl(Text(url)), Redirects::kFollow)); });
+    Store([&] {
+        return ReadReply(NetworkExchange::Get(NetworkExchange::HttpUrl(Text(url)), Redirects::kFollow));
+    });
 }
 
 void HttpClientQtImpl::PostJson(const char* url, const char* body, std::size_t length)

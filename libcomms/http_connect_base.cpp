@@ -6,7 +6,10 @@ namespace velqo {
 
 HttpConnectBase::HttpConnectBase() = default;
 
-HttpConnectBase::HttpConnectBase(const HttpConnectBase& other) : AbstractConnection(other), method_(other.method_) {}
+HttpConnectBase::HttpConnectBase(const HttpConnectBase& other)
+    : AbstractConnection(other), method_(other.method_)
+{
+}
 
 HttpConnectBase& HttpConnectBase::operator=(const HttpConnectBase& other)
 {

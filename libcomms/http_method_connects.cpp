@@ -68,8 +68,7 @@ void HttpPostConnect::process()
 
 HttpUploadFileConnect::HttpUploadFileConnect() = default;
 
-HttpUploadFileConnect::HttpUploadFileConnect(const std::string& url, const std::wstring& path)
-    : path_(path)
+HttpUploadFileConnect::HttpUploadFileConnect(const std::string& url, const std::wstring& path) : path_(path)
 {
     setRequestUrl(url);
     setRequestType(kRequestUploadFile);

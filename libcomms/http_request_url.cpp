@@ -11,7 +11,7 @@ const char* const kKeyNames[] = {VELQO_URL_KEYS(VELQO_URL_NAME)};
 #undef VELQO_URL_NAME
 
 #define VELQO_URL_MEMBER(key) &HttpRequestUrl::key,
-std::string HttpRequestUrl::* const kFields[] = {VELQO_URL_KEYS(VELQO_URL_MEMBER)};
+std::string HttpRequestUrl::*const kFields[] = {VELQO_URL_KEYS(VELQO_URL_MEMBER)};
 #undef VELQO_URL_MEMBER
 
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == kUrlKeyCount, "41 endpoint keys");

@@ -5,6 +5,7 @@
 
 // The 41 keys of the group application.api, in the order they are read; the
 // endpoint enumeration, the record fields and the key names come from here.
+// clang-format off
 #define VELQO_URL_KEYS(X)                                                             \
     X(req_login) X(req_student_course_list_1tn) X(req_teacher_course_list_1tn)        \
     X(req_student_course_list) X(req_teacher_course_list) X(req_enter_course_room)    \
@@ -21,6 +22,7 @@
     X(req_upload_courseware_source) X(req_courseware_info)                            \
     X(req_all_agora_user_info) X(req_upload_courseware_source_last)                   \
     X(req_upload_courseware_new)
+// clang-format on
 
 namespace velqo {
 

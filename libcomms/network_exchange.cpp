@@ -109,46 +109,44 @@ ExchangeOutcome NetworkExchange::Get(const QUrl& url, Redirects redirects, bool 
     QNetworkRequest request;
     if (bypass_cache)
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    return Run(url, redirects,
-               [](QNetworkAccessManager& manager, const QNetworkRequest& r) { return manager.get(r); },
-               request);
+    return Run(
+        url, redirects,
+        [](QNetworkAccessManager& manager, const QNetworkRequest& r) { return manager.get(r); }, request);
 }
 
 ExchangeOutcome NetworkExchange::PostJson(const QUrl& url, const QByteArray& body)
 {
     QNetworkRequest request;
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    return Run(url, Redirects::kRefuse,
-               [&body](QNetworkAccessManager& manager, const QNetworkRequest& r) {
-                   return manager.post(r, body);
-               },
-               request);
+    return Run(
+        url, Redirects::kRefuse,
+        [&body](QNetworkAccessManager& manager, const QNetworkRequest& r) { return manager.post(r, body); },
+        request);
 }
 
 ExchangeOutcome NetworkExchange::PostMultipart(const QUrl& url, QHttpMultiPart* parts)
 {
     std::unique_ptr<QHttpMultiPart> owned(parts);
-    return Run(url, Redirects::kRefuse,
-               [&owned](QNetworkAccessManager& manager, const QNetworkRequest& r) {
-                   QNetworkReply* reply = manager.post(r, owned.get());
-                   owned.release()->setParent(reply);
-                   return reply;
-               });
+    return Run(url, Redirects::kRefuse, [&owned](QNetworkAccessManager& manager, const QNetworkRequest& r) {
+        QNetworkReply* reply = manager.post(r, owned.get());
+        owned.release()->setParent(reply);
+        return reply;
+    });
 }
 
 std::string ReadReply(const ExchangeOutcome& outcome)
 {
     switch (outcome.error) {
-    case QNetworkReply::NoError:
-        return outcome.body.toStdString();
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-        return ErrorBody(error_code::kNetworkUnavailable, "network is not available");
-    default:
-        return outcome.timed_out ? ErrorBody(error_code::kRequestTimeout, "request timeout")
-                                 : ErrorBody(error_code::kRequestError, "request error");
+        case QNetworkReply::NoError:
+            return outcome.body.toStdString();
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+            return ErrorBody(error_code::kNetworkUnavailable, "network is not available");
+        default:
+            return outcome.timed_out ? ErrorBody(error_code::kRequestTimeout, "request timeout")
+                                     : ErrorBody(error_code::kRequestError, "request error");
     }
 }
 

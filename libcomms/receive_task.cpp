@@ -26,24 +26,24 @@ void ReceiveTask::OnCallback(int code, char*, unsigned short* value, unsigned in
     if (handler_ == nullptr)
         return;
     switch (code) {
-    case 1001: {
-        int32_t status = 0;
-        if (value != nullptr)
-            std::memcpy(&status, value, sizeof status);
-        handler_->OnConnected(static_cast<uint64_t>(static_cast<int64_t>(status)), 0);
-        break;
-    }
-    case 1002:
-        handler_->OnLoggedIn(reinterpret_cast<uintptr_t>(value), length);
-        break;
-    case 1003:
-        handler_->OnLoggedOut(0, 0);
-        break;
-    case 9999:
-        handler_->OnDisconnected(0, 0);
-        break;
-    default:
-        break;
+        case 1001: {
+            int32_t status = 0;
+            if (value != nullptr)
+                std::memcpy(&status, value, sizeof status);
+            handler_->OnConnected(static_cast<uint64_t>(static_cast<int64_t>(status)), 0);
+            break;
+        }
+        case 1002:
+            handler_->OnLoggedIn(reinterpret_cast<uintptr_t>(value), length);
+            break;
+        case 1003:
+            handler_->OnLoggedOut(0, 0);
+            break;
+        case 9999:
+            handler_->OnDisconnected(0, 0);
+            break;
+        default:
+            break;
     }
 }
 
@@ -78,17 +78,17 @@ void ReceiveTask::OnConnectionTimeout()
 void ReceiveTask::OnStateChanged(QAbstractSocket::SocketState state)
 {
     switch (state) {
-    case QAbstractSocket::BoundState:
-        qDebug("tcp-BoundState\n");
-        break;
-    case QAbstractSocket::ListeningState:
-        qDebug("tcp-ListeningState\n");
-        break;
-    case QAbstractSocket::ClosingState:
-        qDebug("tcp-ClosingState\n");
-        break;
-    default:
-        break;
+        case QAbstractSocket::BoundState:
+            qDebug("tcp-BoundState\n");
+            break;
+        case QAbstractSocket::ListeningState:
+            qDebug("tcp-ListeningState\n");
+            break;
+        case QAbstractSocket::ClosingState:
+            qDebug("tcp-ClosingState\n");
+            break;
+        default:
+            break;
     }
 }
 

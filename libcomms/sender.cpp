@@ -41,9 +41,15 @@ void Sender::ConnectToServerAsync(const char* host, quint16 port)
     Dial(host, port);
 }
 
-void Sender::SetConnectTimeout(int timeout_ms) { connect_timeout_ms_ = timeout_ms; }
+void Sender::SetConnectTimeout(int timeout_ms)
+{
+    connect_timeout_ms_ = timeout_ms;
+}
 
-void Sender::OnReadyRead() { emit readyReadData(this); }
+void Sender::OnReadyRead()
+{
+    emit readyReadData(this);
+}
 
 void Sender::OnSocketError(QAbstractSocket::SocketError)
 {
@@ -51,7 +57,8 @@ void Sender::OnSocketError(QAbstractSocket::SocketError)
     if (pending_attempt_ == 0 || state() == ConnectedState)
         return;
     const quint64 attempt = pending_attempt_;
-    QMetaObject::invokeMethod(this, [this, attempt] { FailAttempt(attempt); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, attempt] { FailAttempt(attempt); }, Qt::QueuedConnection);
 }
 
 void Sender::Dial(const char* host, quint16 port)

@@ -54,7 +54,10 @@ void SocketClient::open_async(const char* host, unsigned short port)
     socket_->ConnectToServerAsync(host, port);
 }
 
-void SocketClient::set_connect_timeout(int timeout_ms) { socket_->SetConnectTimeout(timeout_ms); }
+void SocketClient::set_connect_timeout(int timeout_ms)
+{
+    socket_->SetConnectTimeout(timeout_ms);
+}
 
 void SocketClient::add(const char* data, int length)
 {
@@ -64,8 +67,14 @@ void SocketClient::add(const char* data, int length)
     socket_->waitForBytesWritten(kWriteWaitMs);
 }
 
-void SocketClient::set_event_handler(ClientProxyHandler* handler) { receive_task_->set_handler(handler); }
+void SocketClient::set_event_handler(ClientProxyHandler* handler)
+{
+    receive_task_->set_handler(handler);
+}
 
-ClientProxyHandler* SocketClient::event_handler() const { return receive_task_->handler(); }
+ClientProxyHandler* SocketClient::event_handler() const
+{
+    return receive_task_->handler();
+}
 
 }  // namespace velqo

@@ -22,23 +22,28 @@ namespace velqo {
 namespace struct_json {
 
 template <typename T>
-struct IsList : std::false_type {};
+struct IsList : std::false_type {
+};
 template <typename T, typename A>
-struct IsList<std::vector<T, A>> : std::true_type {};
+struct IsList<std::vector<T, A>> : std::true_type {
+};
 template <typename T, typename A>
-struct IsList<std::deque<T, A>> : std::true_type {};
+struct IsList<std::deque<T, A>> : std::true_type {
+};
 
 template <typename T, typename = void>
-struct IsRecord : std::false_type {};
+struct IsRecord : std::false_type {
+};
 template <typename T>
-struct IsRecord<T, std::void_t<decltype(std::declval<T&>().Meta())>> : std::true_type {};
+struct IsRecord<T, std::void_t<decltype(std::declval<T&>().Meta())>> : std::true_type {
+};
 
 template <typename T>
 inline constexpr bool kIsBool = std::is_same_v<T, bool>;
 template <typename T>
-inline constexpr bool kIsSigned = std::is_integral_v<T> && std::is_signed_v<T> && !kIsBool<T>;
+inline constexpr bool kIsSigned = std::is_integral_v<T>&& std::is_signed_v<T> && !kIsBool<T>;
 template <typename T>
-inline constexpr bool kIsUnsigned = std::is_integral_v<T> && std::is_unsigned_v<T> && !kIsBool<T>;
+inline constexpr bool kIsUnsigned = std::is_integral_v<T>&& std::is_unsigned_v<T> && !kIsBool<T>;
 
 template <typename Tuple, typename Visitor, std::size_t... I>
 bool VisitAt(Tuple& meta, std::size_t index, Visitor& visitor, std::index_sequence<I...>)

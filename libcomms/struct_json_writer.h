@@ -46,8 +46,7 @@ public:
     void WriteObject(const T& record)
     {
         writer_.StartObject();
-        std::apply([&](const auto&... pair) { (WriteField(pair.first, pair.second), ...); },
-                   record.Meta());
+        std::apply([&](const auto&... pair) { (WriteField(pair.first, pair.second), ...); }, record.Meta());
         writer_.EndObject();
     }
 

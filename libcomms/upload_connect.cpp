@@ -32,12 +32,30 @@ UploadConnect::~UploadConnect()
     manager_->deleteLater();
 }
 
-QString UploadConnect::GetUrl() const { return url_; }
-void UploadConnect::SetUrl(const QString& url) { url_ = url; }
-QString UploadConnect::GetFilePath() const { return file_path_; }
-void UploadConnect::SetFilePath(const QString& file_path) { file_path_ = file_path; }
-QString UploadConnect::GetResult() const { return result_; }
-void UploadConnect::SetResult(const QString& result) { result_ = result; }
+QString UploadConnect::GetUrl() const
+{
+    return url_;
+}
+void UploadConnect::SetUrl(const QString& url)
+{
+    url_ = url;
+}
+QString UploadConnect::GetFilePath() const
+{
+    return file_path_;
+}
+void UploadConnect::SetFilePath(const QString& file_path)
+{
+    file_path_ = file_path;
+}
+QString UploadConnect::GetResult() const
+{
+    return result_;
+}
+void UploadConnect::SetResult(const QString& result)
+{
+    result_ = result;
+}
 
 void UploadConnect::AppendHttpPart(const QString& name, const QString& value)
 {
@@ -64,7 +82,8 @@ bool UploadConnect::AppendFilePart(const QString& name, const QString& path, con
     }
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                   QStringLiteral("form-data; name=\"%1\";filename=\"%2\"").arg(HeaderSafe(name), HeaderSafe(file_name)));
+                   QStringLiteral("form-data; name=\"%1\";filename=\"%2\"")
+                       .arg(HeaderSafe(name), HeaderSafe(file_name)));
     part.setBodyDevice(file);
     AppendHttpPart(part);
     return true;
@@ -100,7 +119,8 @@ void UploadConnect::Start()
     // Without progress for this long the post ends as failed.
     request.setTransferTimeout(NetworkExchange::TransferTimeout());
     reply_ = manager_->post(request, multipart_);
-    connect(reply_, &QNetworkReply::uploadProgress, this, &UploadConnect::UploadProgress, Qt::QueuedConnection);
+    connect(reply_, &QNetworkReply::uploadProgress, this, &UploadConnect::UploadProgress,
+            Qt::QueuedConnection);
     connect(reply_, &QNetworkReply::finished, this, &UploadConnect::UploadFinished, Qt::QueuedConnection);
     connect(reply_, &QNetworkReply::readyRead, this, &UploadConnect::DataReadyRead, Qt::QueuedConnection);
 }

@@ -73,7 +73,13 @@ void UploadCoursewareConnectEx::OnFinished(bool success, QString url, QString fi
     }
 }
 
-HttpConnCallback* UploadCoursewareConnectEx::GetResponseHandler() const { return handler_; }
-void UploadCoursewareConnectEx::SetResponseHandler(HttpConnCallback* handler) { handler_ = handler; }
+HttpConnCallback* UploadCoursewareConnectEx::GetResponseHandler() const
+{
+    return handler_;
+}
+void UploadCoursewareConnectEx::SetResponseHandler(HttpConnCallback* handler)
+{
+    handler_ = handler;
+}
 
 }  // namespace velqo

@@ -36,8 +36,9 @@ bool ReadInteger(const libconfig::Setting& group, const char* name, long long& v
     if (!group.exists(name) || !IsInteger(group[name]))
         return false;
     const libconfig::Setting& setting = group[name];
-    value = setting.getType() == libconfig::Setting::TypeInt ? static_cast<long long>(static_cast<int>(setting))
-                                                             : static_cast<long long>(setting);
+    value = setting.getType() == libconfig::Setting::TypeInt
+                ? static_cast<long long>(static_cast<int>(setting))
+                : static_cast<long long>(setting);
     return true;
 }
 

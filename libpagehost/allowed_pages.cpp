@@ -27,8 +27,7 @@ QSet<QString> ConfiguredHosts()
 {
     QSet<QString> hosts;
     libconfig::Config config;
-    if (!ReadConfigFile(config, ApplicationConfigFile::DefaultPath()) ||
-        !config.exists("application.api"))
+    if (!ReadConfigFile(config, ApplicationConfigFile::DefaultPath()) || !config.exists("application.api"))
         return hosts;
     const bool scrambled = Scrambled(config);
     const libconfig::Setting& api = config.lookup("application.api");
@@ -57,8 +56,7 @@ Rules& TheRules()
 {
     static Rules rules = [] {
         Rules initial;
-        initial.folders.append(DirectoryManagerImpl().GetApplicationDirPath() +
-                               QStringLiteral("/html"));
+        initial.folders.append(DirectoryManagerImpl().GetApplicationDirPath() + QStringLiteral("/html"));
         initial.hosts = ConfiguredHosts();
         return initial;
     }();

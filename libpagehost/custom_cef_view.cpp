@@ -8,17 +8,15 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
-CustomCefView::CustomCefView(const QString& url, QWidget* parent)
-    : velqo::QCefView(url, parent)
-{
-}
+CustomCefView::CustomCefView(const QString& url, QWidget* parent) : velqo::QCefView(url, parent) {}
 
 bool CustomCefView::ShowInformation(const QString& title, const QString& text)
 {
     // The window may close while the box is open: it then deletes the box
     // with it, and this view is gone when exec() returns.
     QPointer<CustomCefView> alive(this);
-    QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window());
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok, window());
     velqo::ModalHook::Run(box, [&box] { return box ? box->exec() : int(QMessageBox::Rejected); });
     delete box.data();
     return !alive.isNull();

@@ -7,8 +7,7 @@
 
 namespace velqo {
 
-QCefViewWidget::QCefViewWidget(const QString& url, QWidget* parent)
-    : WebWidget(parent)
+QCefViewWidget::QCefViewWidget(const QString& url, QWidget* parent) : WebWidget(parent)
 {
     view_ = new QCefWebView(url, this);
     view_->setInvokeHandler(this);
@@ -19,8 +18,7 @@ QCefViewWidget::QCefViewWidget(const QString& url, QWidget* parent)
     connect(view_, &QCefWebView::sigRequestResponse, this, &QCefViewWidget::loadFinished);
     connect(view_, &QCefWebView::SigLoadError, this, &QCefViewWidget::loadError);
     connect(view_, &QCefView::SigDownloadProgress, this, &QCefViewWidget::SigDownloadProgress);
-    connect(view_, &QCefView::SigBeforeDownloadTask, this,
-            &QCefViewWidget::SigBeforeDownloadTask);
+    connect(view_, &QCefView::SigBeforeDownloadTask, this, &QCefViewWidget::SigBeforeDownloadTask);
     connect(view_, &QCefView::SigDownloadTaskEnd, this, &QCefViewWidget::SigDownloadTaskEnd);
 }
 
@@ -58,8 +56,7 @@ bool QCefViewWidget::callJavaScript(const QString& name, const std::wstring& tex
     return true;
 }
 
-bool QCefViewWidget::callJavaScript(const QString& name, const QString& a, const QString& b,
-                                    const QString& c)
+bool QCefViewWidget::callJavaScript(const QString& name, const QString& a, const QString& b, const QString& c)
 {
     return callJavaScript(QStringLiteral("%0('%1', '%2', '%3')").arg(name).arg(a).arg(b).arg(c));
 }
@@ -69,8 +66,7 @@ bool QCefViewWidget::callJavaScript(const QString& name, const QString& a, const
     return callJavaScript(QStringLiteral("%0('%1', '%2')").arg(name).arg(a).arg(b));
 }
 
-bool QCefViewWidget::callJavaScript(const QString& name, const QString& a,
-                                    ScriptCallback* callback)
+bool QCefViewWidget::callJavaScript(const QString& name, const QString& a, ScriptCallback* callback)
 {
     return callJavaScript(QStringLiteral("%0('%1')").arg(name).arg(a), callback);
 }

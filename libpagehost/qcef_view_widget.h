@@ -21,8 +21,7 @@ public:
     void setUrl(const QString& url) override;
     QString url() override;
     void reload() override;
-    bool callJavaScript(const QString& name, const QString& a, const QString& b,
-                        const QString& c) override;
+    bool callJavaScript(const QString& name, const QString& a, const QString& b, const QString& c) override;
     bool callJavaScript(const QString& name, const QString& a, const QString& b) override;
     bool callJavaScript(const QString& name, const std::wstring& text) override;
     bool callJavaScript(const QString& name, const QString& a, ScriptCallback* callback) override;

@@ -13,8 +13,7 @@ const char kClientMethod[] = "callClientFun";
 
 }  // namespace
 
-QCefWebView::QCefWebView(const QString& url, QWidget* parent)
-    : CustomCefView(QString(), parent)
+QCefWebView::QCefWebView(const QString& url, QWidget* parent) : CustomCefView(QString(), parent)
 {
     // The filter must hold before the first page can call.
     setBridgeFilter([](const QUrl& page) { return AllowedPages::Contains(page); });
@@ -34,8 +33,7 @@ void QCefWebView::callWebFunction(const QString& function, const QString& args)
     broadcastEvent(function, event);
 }
 
-void QCefWebView::onInvokeMethodNotify(int, int, const QString& method,
-                                       const QVariantList& arguments)
+void QCefWebView::onInvokeMethodNotify(int, int, const QString& method, const QVariantList& arguments)
 {
     if (method != QLatin1String(kClientMethod))
         return;

@@ -8,8 +8,7 @@ namespace velqo {
 
 // The proxy itself has no parent; parent goes to the inner widget, which
 // the proxy's layout then takes as the proxy's child.
-WebBrowserProxyWidget::WebBrowserProxyWidget(const QString& url, QWidget* parent)
-    : WebWidget(nullptr)
+WebBrowserProxyWidget::WebBrowserProxyWidget(const QString& url, QWidget* parent) : WebWidget(nullptr)
 {
     inner_ = new QCefViewWidget(url, parent);
     layout_ = new QVBoxLayout();
@@ -18,10 +17,7 @@ WebBrowserProxyWidget::WebBrowserProxyWidget(const QString& url, QWidget* parent
     setLayout(layout_);
 }
 
-WebBrowserProxyWidget::WebBrowserProxyWidget(QWidget* parent)
-    : WebBrowserProxyWidget(QString(), parent)
-{
-}
+WebBrowserProxyWidget::WebBrowserProxyWidget(QWidget* parent) : WebBrowserProxyWidget(QString(), parent) {}
 
 WebBrowserProxyWidget::~WebBrowserProxyWidget()
 {
@@ -48,14 +44,13 @@ void WebBrowserProxyWidget::reload()
     inner_->reload();
 }
 
-bool WebBrowserProxyWidget::callJavaScript(const QString& name, const QString& a,
-                                           const QString& b, const QString& c)
+bool WebBrowserProxyWidget::callJavaScript(const QString& name, const QString& a, const QString& b,
+                                           const QString& c)
 {
     return inner_->callJavaScript(name, a, b, c);
 }
 
-bool WebBrowserProxyWidget::callJavaScript(const QString& name, const QString& a,
-                                           const QString& b)
+bool WebBrowserProxyWidget::callJavaScript(const QString& name, const QString& a, const QString& b)
 {
     return inner_->callJavaScript(name, a, b);
 }
@@ -65,8 +60,7 @@ bool WebBrowserProxyWidget::callJavaScript(const QString& name, const std::wstri
     return inner_->callJavaScript(name, text);
 }
 
-bool WebBrowserProxyWidget::callJavaScript(const QString& name, const QString& a,
-                                           ScriptCallback* callback)
+bool WebBrowserProxyWidget::callJavaScript(const QString& name, const QString& a, ScriptCallback* callback)
 {
     return inner_->callJavaScript(name, a, callback);
 }

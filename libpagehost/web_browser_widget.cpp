@@ -2,9 +2,6 @@
 
 namespace velqo {
 
-WebBrowserWidget::WebBrowserWidget(const QString& url, QWidget* parent)
-    : QCefViewWidget(url, parent)
-{
-}
+WebBrowserWidget::WebBrowserWidget(const QString& url, QWidget* parent) : QCefViewWidget(url, parent) {}
 
 }  // namespace velqo

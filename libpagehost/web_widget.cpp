@@ -2,9 +2,6 @@
 
 namespace velqo {
 
-WebWidget::WebWidget(QWidget* parent)
-    : Widget(parent)
-{
-}
+WebWidget::WebWidget(QWidget* parent) : Widget(parent) {}
 
 }  // namespace velqo

@@ -29,8 +29,7 @@ public:
                                 const QString& c) = 0;
     virtual bool callJavaScript(const QString& name, const QString& a, const QString& b) = 0;
     virtual bool callJavaScript(const QString& name, const std::wstring& text) = 0;
-    virtual bool callJavaScript(const QString& name, const QString& a,
-                                ScriptCallback* callback) = 0;
+    virtual bool callJavaScript(const QString& name, const QString& a, ScriptCallback* callback) = 0;
     virtual bool callJavaScript(const QString& script, QString& result) = 0;
     virtual bool callJavaScript(const QString& script, bool& result) = 0;
     virtual bool callJavaScript(const QString& script) = 0;

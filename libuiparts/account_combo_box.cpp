@@ -9,8 +9,7 @@
 
 namespace velqo {
 
-AccountComboBox::AccountComboBox(QWidget* parent)
-    : QComboBox(parent)
+AccountComboBox::AccountComboBox(QWidget* parent) : QComboBox(parent)
 {
     InitWindow();
 }
@@ -27,8 +26,7 @@ void AccountComboBox::InitWindow()
     setStyleSheet(QStringLiteral("QComboBox {border:1px solid rgb(180, 180, 180);}QComboBox "
                                  "QAbstractItemView::item {height:40px;}QComboBox::drop-down "
                                  "{width:20px;border:none;}") +
-                  QStringLiteral("QComboBox::down-arrow {image:url(%1);}").arg(arrow) +
-                  ThinScrollBarStyle());
+                  QStringLiteral("QComboBox::down-arrow {image:url(%1);}").arg(arrow) + ThinScrollBarStyle());
     setFixedSize(250, 25);
     list_ = new QListWidget;
     list_->setFont(font);
@@ -44,8 +42,7 @@ void AccountComboBox::AddAccountItem(AccountItem* row)
         return;
     }
     connect(row, &AccountItem::showAccount, this, &AccountComboBox::OnShowAccount);
-    connect(row, qOverload<QString>(&AccountItem::removeAccount), this,
-            &AccountComboBox::RemoveAccountItem);
+    connect(row, qOverload<QString>(&AccountItem::removeAccount), this, &AccountComboBox::RemoveAccountItem);
     auto* item = new QListWidgetItem(list_);
     list_->setItemWidget(item, row);
 }

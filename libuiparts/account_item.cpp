@@ -22,8 +22,7 @@ QLabel* NewTextLabel(QWidget* parent, int pointSize)
 
 }  // namespace
 
-AccountItem::AccountItem(QPixmap& photo, QWidget* parent)
-    : Widget(parent)
+AccountItem::AccountItem(QPixmap& photo, QWidget* parent) : Widget(parent)
 {
     photo_label_ = new QLabel(this);
     photo_label_->setPixmap(photo);
@@ -32,15 +31,14 @@ AccountItem::AccountItem(QPixmap& photo, QWidget* parent)
     description_label_ = NewTextLabel(this, 8);
     description_label_->setWordWrap(true);
 
-    const QPixmap cross = ButtonPicture(GetApplicationDirPath() +
-                                        QStringLiteral("/skins/default/ClassRoom/delete.png"));
+    const QPixmap cross =
+        ButtonPicture(GetApplicationDirPath() + QStringLiteral("/skins/default/ClassRoom/delete.png"));
     delete_button_ = new QPushButton(this);
     delete_button_->setIcon(QIcon(cross));
     delete_button_->setIconSize(cross.size());
     delete_button_->setStyleSheet(QStringLiteral("background:transparent;"));
     delete_button_->setToolTip(QStringLiteral("删除"));
-    connect(delete_button_, &QPushButton::clicked, this,
-            qOverload<>(&AccountItem::removeAccount));
+    connect(delete_button_, &QPushButton::clicked, this, qOverload<>(&AccountItem::removeAccount));
 
     auto* texts = new QVBoxLayout;
     texts->setMargin(0);

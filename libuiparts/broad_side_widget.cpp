@@ -5,8 +5,7 @@
 
 namespace velqo {
 
-BroadSideWidget::BroadSideWidget(QDialog* parent)
-    : QDialog(parent)
+BroadSideWidget::BroadSideWidget(QDialog* parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     timer_id_ = startTimer(kLeaveCheckIntervalMs, Qt::CoarseTimer);

@@ -7,8 +7,7 @@
 
 namespace velqo {
 
-CoursewareThumbnail::CoursewareThumbnail(QWidget* parent)
-    : ThumbnailPreview(parent)
+CoursewareThumbnail::CoursewareThumbnail(QWidget* parent) : ThumbnailPreview(parent)
 {
     InitWindow();
     connect(this, &QToolBox::currentChanged, this, &CoursewareThumbnail::OnCoursewareClicked);
@@ -163,9 +162,7 @@ void CoursewareThumbnail::OnCoursewareClicked(int index)
         emit SigCoursewareClicked(GetCurrentCoursewareIdByIndex(index));
 }
 
-void CoursewareThumbnail::OnValueChanged(int)
-{
-}
+void CoursewareThumbnail::OnValueChanged(int) {}
 
 // Reports each downward turn once per height, so preloading starts once
 // per position. No turn goes on to the tool box.

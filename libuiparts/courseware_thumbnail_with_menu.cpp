@@ -7,12 +7,10 @@
 
 namespace velqo {
 
-CoursewareThumbnailWithMenu::CoursewareThumbnailWithMenu(QWidget* parent)
-    : CoursewareThumbnail(parent)
+CoursewareThumbnailWithMenu::CoursewareThumbnailWithMenu(QWidget* parent) : CoursewareThumbnail(parent)
 {
     auto* menu = new CoursewareMenu(this);
-    connect(menu, &CoursewareMenu::RemoveCourseware, this,
-            &CoursewareThumbnailWithMenu::OnRemoveCourseware);
+    connect(menu, &CoursewareMenu::RemoveCourseware, this, &CoursewareThumbnailWithMenu::OnRemoveCourseware);
     menu_ = menu;
 }
 

@@ -9,8 +9,7 @@
 namespace velqo {
 
 CustomColorPlaceholderTextEdit::CustomColorPlaceholderTextEdit(QWidget* parent)
-    : QTextEdit(parent)
-    , qt_placeholder_color_(palette().color(QPalette::PlaceholderText))
+    : QTextEdit(parent), qt_placeholder_color_(palette().color(QPalette::PlaceholderText))
 {
     HideQtPlaceholder(true);
 }
@@ -73,8 +72,7 @@ void CustomColorPlaceholderTextEdit::DrawPlaceholder()
                      metrics.elidedText(placeholder_text_, Qt::ElideRight, area.width()));
 }
 
-TextEdit::TextEdit(QWidget* parent)
-    : CustomColorPlaceholderTextEdit(parent)
+TextEdit::TextEdit(QWidget* parent) : CustomColorPlaceholderTextEdit(parent)
 {
     InitWindow();
 }

@@ -5,9 +5,7 @@
 
 namespace velqo {
 
-Dialog::Dialog(QWidget* parent)
-    : QDialog(parent)
-    , application_dir_(QCoreApplication::applicationDirPath())
+Dialog::Dialog(QWidget* parent) : QDialog(parent), application_dir_(QCoreApplication::applicationDirPath())
 {
     setAttribute(Qt::WA_MouseTracking);
 }
@@ -40,14 +38,14 @@ void Dialog::SetPresenter(Presenter* presenter)
 void Dialog::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Space:
-    case Qt::Key_Escape:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        event->ignore();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
+        case Qt::Key_Space:
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->ignore();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
     }
 }
 

@@ -4,9 +4,7 @@
 
 namespace velqo {
 
-DragWidget::DragWidget(QWidget* parent)
-    : Dialog(parent)
-    , resizer_(this)
+DragWidget::DragWidget(QWidget* parent) : Dialog(parent), resizer_(this)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setAttribute(Qt::WA_MouseTracking);

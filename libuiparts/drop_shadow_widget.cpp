@@ -6,8 +6,7 @@
 
 namespace velqo {
 
-DropShadowWidget::DropShadowWidget(QWidget* parent)
-    : Dialog(parent)
+DropShadowWidget::DropShadowWidget(QWidget* parent) : Dialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -62,9 +61,9 @@ void DropShadowWidget::paintEvent(QPaintEvent* event)
     // Outline only (the painter's initial brush is empty); the derived
     // window fills the body.
     painter.setPen(Qt::NoPen);
-    painter.drawRoundedRect(QRect(shadow_width_, shadow_height_, width() - 2 * shadow_width_,
-                                  height() - 2 * shadow_height_),
-                            rounded_size_, rounded_size_, Qt::AbsoluteSize);
+    painter.drawRoundedRect(
+        QRect(shadow_width_, shadow_height_, width() - 2 * shadow_width_, height() - 2 * shadow_height_),
+        rounded_size_, rounded_size_, Qt::AbsoluteSize);
     painter.end();
     QWidget::paintEvent(event);
 }

@@ -5,10 +5,7 @@
 
 namespace velqo {
 
-EdgeResizer::EdgeResizer(QWidget* window)
-    : window_(window)
-{
-}
+EdgeResizer::EdgeResizer(QWidget* window) : window_(window) {}
 
 EdgeResizer::Region EdgeResizer::HitTest(const QRect& r, const QPoint& c)
 {
@@ -39,20 +36,20 @@ EdgeResizer::Region EdgeResizer::HitTest(const QRect& r, const QPoint& c)
 Qt::CursorShape EdgeResizer::CursorFor(Region region)
 {
     switch (region) {
-    case kTop:
-    case kBottom:
-        return Qt::SizeVerCursor;
-    case kLeft:
-    case kRight:
-        return Qt::SizeHorCursor;
-    case kTopLeft:
-    case kBottomRight:
-        return Qt::SizeFDiagCursor;
-    case kBottomLeft:
-    case kTopRight:
-        return Qt::SizeBDiagCursor;
-    case kBody:
-        break;
+        case kTop:
+        case kBottom:
+            return Qt::SizeVerCursor;
+        case kLeft:
+        case kRight:
+            return Qt::SizeHorCursor;
+        case kTopLeft:
+        case kBottomRight:
+            return Qt::SizeFDiagCursor;
+        case kBottomLeft:
+        case kTopRight:
+            return Qt::SizeBDiagCursor;
+        case kBody:
+            break;
     }
     return Qt::ArrowCursor;
 }

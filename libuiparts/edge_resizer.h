@@ -37,8 +37,7 @@ public:
     static Qt::CursorShape CursorFor(Region region);
     // The rectangle after dragging the region's edges to the cursor. A left
     // or top edge only moves while the window stays above its minimum size.
-    static QRect Resized(Region region, const QRect& global_rect, const QPoint& cursor,
-                         const QSize& minimum);
+    static QRect Resized(Region region, const QRect& global_rect, const QPoint& cursor, const QSize& minimum);
 
     // Left-button press: starts a gesture in the current region.
     void Press(QMouseEvent* event);

@@ -2,24 +2,21 @@
 
 namespace velqo {
 
-HandCursorButton::HandCursorButton(QWidget* parent)
-    : QPushButton(parent)
+HandCursorButton::HandCursorButton(QWidget* parent) : QPushButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
 }
 
 HandCursorButton::~HandCursorButton() = default;
 
-HandCursorCheckBox::HandCursorCheckBox(QWidget* parent)
-    : QCheckBox(parent)
+HandCursorCheckBox::HandCursorCheckBox(QWidget* parent) : QCheckBox(parent)
 {
     setCursor(Qt::PointingHandCursor);
 }
 
 HandCursorCheckBox::~HandCursorCheckBox() = default;
 
-HandCursorRadioButton::HandCursorRadioButton(QWidget* parent)
-    : QRadioButton(parent)
+HandCursorRadioButton::HandCursorRadioButton(QWidget* parent) : QRadioButton(parent)
 {
     setCursor(Qt::PointingHandCursor);
 }

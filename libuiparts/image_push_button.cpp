@@ -6,20 +6,14 @@
 
 namespace velqo {
 
-ImagePushButton::ImagePushButton(const QString& normal, const QString& hover,
-                                 const QString& pressed, QWidget* parent)
-    : PushButtonImageGroup4(parent)
-    , normal_(normal)
-    , hover_(hover)
-    , pressed_(pressed)
+ImagePushButton::ImagePushButton(const QString& normal, const QString& hover, const QString& pressed,
+                                 QWidget* parent)
+    : PushButtonImageGroup4(parent), normal_(normal), hover_(hover), pressed_(pressed)
 {
     setFixedSize(ButtonPicture(normal).size());
 }
 
-ImagePushButton::ImagePushButton(QWidget* parent)
-    : PushButtonImageGroup4(parent)
-{
-}
+ImagePushButton::ImagePushButton(QWidget* parent) : PushButtonImageGroup4(parent) {}
 
 ImagePushButton::~ImagePushButton() = default;
 
@@ -63,10 +57,7 @@ MainMenuImagePushButton::MainMenuImagePushButton(const QString& normal, const QS
 {
 }
 
-MainMenuImagePushButton::MainMenuImagePushButton(QWidget* parent)
-    : ImagePushButton(parent)
-{
-}
+MainMenuImagePushButton::MainMenuImagePushButton(QWidget* parent) : ImagePushButton(parent) {}
 
 MainMenuImagePushButton::~MainMenuImagePushButton() = default;
 

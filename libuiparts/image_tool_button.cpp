@@ -8,12 +8,9 @@
 
 namespace velqo {
 
-ImageToolButton::ImageToolButton(const QString& normal, const QString& hover,
-                                 const QString& pressed, QWidget* parent)
-    : QToolButton(parent)
-    , normal_(normal)
-    , hover_(hover)
-    , pressed_(pressed)
+ImageToolButton::ImageToolButton(const QString& normal, const QString& hover, const QString& pressed,
+                                 QWidget* parent)
+    : QToolButton(parent), normal_(normal), hover_(hover), pressed_(pressed)
 {
     DressToolButton(this);
     setFixedSize(ButtonPicture(normal).size());
@@ -84,8 +81,8 @@ void ImageToolButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(rect(), picture);
 }
 
-StarRatingButton::StarRatingButton(const QString& normal, const QString& hover,
-                                   const QString& pressed, QWidget* parent)
+StarRatingButton::StarRatingButton(const QString& normal, const QString& hover, const QString& pressed,
+                                   QWidget* parent)
     : ImageToolButton(normal, hover, pressed, parent)
 {
 }

@@ -2,8 +2,7 @@
 
 #include <QMouseEvent>
 
-Label::Label(QWidget* parent)
-    : QLabel(parent)
+Label::Label(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
 }

@@ -2,10 +2,7 @@
 
 namespace velqo {
 
-ListWidget::ListWidget(QWidget* parent)
-    : QListWidget(parent)
-{
-}
+ListWidget::ListWidget(QWidget* parent) : QListWidget(parent) {}
 
 ListWidget::~ListWidget() = default;
 

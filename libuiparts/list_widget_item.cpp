@@ -22,8 +22,7 @@ QImage ScaledHead(const QString& path)
 }  // namespace
 
 ListWidgetItem::ListWidgetItem(QWidget* parent)
-    : QWidget(parent)
-    , skins_dir_(QCoreApplication::applicationDirPath() + QStringLiteral("/skins/"))
+    : QWidget(parent), skins_dir_(QCoreApplication::applicationDirPath() + QStringLiteral("/skins/"))
 {
     head_button_ = new QPushButton(this);
     head_button_->setIconSize(kHeadSize);
@@ -61,8 +60,9 @@ ListWidgetItem::~ListWidgetItem() = default;
 
 QString ListWidgetItem::ToggleStyle(const QString& on, const QString& off) const
 {
-    return QStringLiteral("QCheckBox::indicator:unchecked{image:url(%1);}"
-                          "QCheckBox::indicator:checked{image:url(%2);}")
+    return QStringLiteral(
+               "QCheckBox::indicator:unchecked{image:url(%1);}"
+               "QCheckBox::indicator:checked{image:url(%2);}")
         .arg(skins_dir_ + on, skins_dir_ + off);
 }
 
@@ -74,8 +74,7 @@ void ListWidgetItem::SetHeadIcon(QString& name)
 
 void ListWidgetItem::SetNameText(QString& name)
 {
-    name_label_->setText(
-        name_label_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_label_->width()));
+    name_label_->setText(name_label_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_label_->width()));
 }
 
 void ListWidgetItem::SetUID(QString id)

@@ -6,8 +6,7 @@
 
 namespace velqo {
 
-MainMenu::MainMenu(QWidget* parent)
-    : Menu(parent)
+MainMenu::MainMenu(QWidget* parent) : Menu(parent)
 {
     InitWindow();
 }

@@ -27,8 +27,7 @@ const char kBoxStyle[] =
 
 }  // namespace
 
-MessageBox::MessageBox(QWidget* parent)
-    : MoveWidget(parent)
+MessageBox::MessageBox(QWidget* parent) : MoveWidget(parent)
 {
     resize(335, 150);
     BuildTitleFrame();
@@ -56,9 +55,8 @@ MessageBox::MessageBox(QWidget* parent)
 
     connect(ok_button_, &QPushButton::clicked, this, &MessageBox::okOperate);
     connect(close_button_, &QPushButton::clicked, this, &MessageBox::cancelOperate);
-    setStyleSheet(QString::fromLatin1(kBoxStyle)
-                      .arg(QString(), QStringLiteral("Forms_White/Close.png"),
-                           QStringLiteral("Forms_Gray/Close.png")));
+    setStyleSheet(QString::fromLatin1(kBoxStyle).arg(QString(), QStringLiteral("Forms_White/Close.png"),
+                                                     QStringLiteral("Forms_Gray/Close.png")));
 }
 
 MessageBox::~MessageBox() = default;

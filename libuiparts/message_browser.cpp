@@ -5,8 +5,7 @@
 namespace velqo {
 
 MessageBrowser::MessageBrowser(QWidget* parent, bool autoHeight)
-    : QTextBrowser(parent)
-    , auto_height_(autoHeight)
+    : QTextBrowser(parent), auto_height_(autoHeight)
 {
     setOpenLinks(false);
     setContextMenuPolicy(Qt::NoContextMenu);

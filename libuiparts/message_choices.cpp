@@ -21,8 +21,8 @@ const QString kChoiceStyle = QStringLiteral(
 
 QRadioButton* NewMinuteChoice(MessageWidget* box, int minutes, bool hover)
 {
-    const QString base = UiDirectoryManager()->GetSkinsDirPath() +
-                         QStringLiteral("/default/delayed/%1_").arg(minutes);
+    const QString base =
+        UiDirectoryManager()->GetSkinsDirPath() + QStringLiteral("/default/delayed/%1_").arg(minutes);
     auto* choice = new QRadioButton(box);
     choice->setFixedSize(87, 19);
     // Without a hover picture the hovered choice keeps its normal one (an

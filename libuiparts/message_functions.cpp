@@ -21,8 +21,8 @@ using Buttons = QMessageBox::StandardButtons;
 
 const Buttons kQuestionButtons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore;
 
-MessageWidget* NewBox(QWidget* parent, const QString& title, const QString& text,
-                      Buttons buttons, Button defaultButton, int style)
+MessageWidget* NewBox(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                      Button defaultButton, int style)
 {
     if (style == 1)
         return new StudentMessageWidget(parent, title, text, buttons, defaultButton);
@@ -33,8 +33,7 @@ MessageWidget* NewBox(QWidget* parent, const QString& title, const QString& text
 // code into the answer, then deletes the box. A box destroyed while it ran
 // (with its parent) answers gone.
 template <typename Result>
-Result RunBox(MessageWidget* box, Result gone,
-              const std::function<Result(MessageWidget*, int)>& read)
+Result RunBox(MessageWidget* box, Result gone, const std::function<Result(MessageWidget*, int)>& read)
 {
     QPointer<MessageWidget> guard(box);
     const int code = ModalHook::Run(box, [box] { return box->exec(); });
@@ -72,13 +71,13 @@ int RunMinuteBox(MessageWidget* box, const MinuteChoices& choices)
 
 }  // namespace
 
-Button showInformation(QWidget* parent, const QString& text, const QString& buttonText,
-                       bool showClose, int style)
+Button showInformation(QWidget* parent, const QString& text, const QString& buttonText, bool showClose,
+                       int style)
 {
     return CallOnUiThread<Button>("showInformation", QMessageBox::Cancel, [&] {
         HideSharedToast();
-        MessageWidget* box = NewBox(parent, QStringLiteral("提示"), text, QMessageBox::Yes,
-                                    QMessageBox::Yes, style);
+        MessageWidget* box =
+            NewBox(parent, QStringLiteral("提示"), text, QMessageBox::Yes, QMessageBox::Yes, style);
         box->setIcon(QStringLiteral(":/Images/information"));
         box->ShowCloseButton(showClose);
         box->SetButtonBoxText(buttonText, QString());
@@ -86,12 +85,12 @@ Button showInformation(QWidget* parent, const QString& text, const QString& butt
     });
 }
 
-Button showQuestion(QWidget* parent, const QString& text, const QString& yesText,
-                    const QString& noText, int style)
+Button showQuestion(QWidget* parent, const QString& text, const QString& yesText, const QString& noText,
+                    int style)
 {
     return CallOnUiThread<Button>("showQuestion", QMessageBox::Cancel, [&] {
-        MessageWidget* box = NewBox(parent, QStringLiteral("提示"), text, kQuestionButtons,
-                                    QMessageBox::Yes, style);
+        MessageWidget* box =
+            NewBox(parent, QStringLiteral("提示"), text, kQuestionButtons, QMessageBox::Yes, style);
         box->setIcon(QStringLiteral(":/Images/question"));
         if (!yesText.isEmpty() && !noText.isEmpty())
             box->SetButtonBoxText(yesText, noText);
@@ -102,8 +101,8 @@ Button showQuestion(QWidget* parent, const QString& text, const QString& yesText
 Button showWarning(QWidget* parent, const QString& text, int style)
 {
     return CallOnUiThread<Button>("showWarning", QMessageBox::Cancel, [&] {
-        MessageWidget* box = NewBox(parent, QStringLiteral("警告"), text, QMessageBox::NoButton,
-                                    QMessageBox::Yes, style);
+        MessageWidget* box =
+            NewBox(parent, QStringLiteral("警告"), text, QMessageBox::NoButton, QMessageBox::Yes, style);
         box->setIcon(QStringLiteral(":/images/warning"));
         return RunPlainBox(box);
     });
@@ -112,15 +111,15 @@ Button showWarning(QWidget* parent, const QString& text, int style)
 Button showError(QWidget* parent, const QString& text, int style)
 {
     return CallOnUiThread<Button>("showError", QMessageBox::Cancel, [&] {
-        MessageWidget* box = NewBox(parent, QStringLiteral("错误"), text, QMessageBox::Yes,
-                                    QMessageBox::Yes, style);
+        MessageWidget* box =
+            NewBox(parent, QStringLiteral("错误"), text, QMessageBox::Yes, QMessageBox::Yes, style);
         box->setIcon(QStringLiteral(":/Images/error"));
         return RunPlainBox(box);
     });
 }
 
-Button showCheckBoxQuestion(QWidget* parent, const QString& title, const QString& text,
-                            Buttons buttons, Button defaultButton, int style)
+Button showCheckBoxQuestion(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                            Button defaultButton, int style)
 {
     return CallOnUiThread<Button>("showCheckBoxQuestion", QMessageBox::Cancel, [&] {
         MessageWidget* box = NewBox(parent, title, text, buttons, defaultButton, style);
@@ -135,12 +134,11 @@ Button showCheckBoxQuestion(QWidget* parent, const QString& title, const QString
     });
 }
 
-int showDelayedBoxQuestionEx(QWidget* parent, const QString& title, const QString& text,
-                             Buttons buttons, Button defaultButton, int style)
+int showDelayedBoxQuestionEx(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                             Button defaultButton, int style)
 {
     return CallOnUiThread<int>("showDelayedBoxQuestionEx", -1, [&] {
-        MessageWidget* box =
-            NewBox(parent, title, text, QMessageBox::Yes, QMessageBox::Yes, style);
+        MessageWidget* box = NewBox(parent, title, text, QMessageBox::Yes, QMessageBox::Yes, style);
         box->setIcon(QStringLiteral(":/Images/question"));
         box->ShowCloseButton(true);
         const MinuteChoices choices = AddMinuteChoices(box, QString(), true);
@@ -148,12 +146,11 @@ int showDelayedBoxQuestionEx(QWidget* parent, const QString& title, const QStrin
     });
 }
 
-int showDelayedBoxQuestion(QWidget* parent, const QString& title, const QString& text,
-                           Buttons buttons, Button defaultButton, int style)
+int showDelayedBoxQuestion(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                           Button defaultButton, int style)
 {
     return CallOnUiThread<int>("showDelayedBoxQuestion", -1, [&] {
-        MessageWidget* box =
-            NewBox(parent, title, text, kQuestionButtons, QMessageBox::Yes, style);
+        MessageWidget* box = NewBox(parent, title, text, kQuestionButtons, QMessageBox::Yes, style);
         box->setIcon(QStringLiteral(":/Images/question"));
         box->setFixedSize(360, 240);
         const MinuteChoices choices = AddMinuteChoices(box, title, false);
@@ -178,8 +175,8 @@ ExitType showExitClassRoomQuestion(QWidget* parent, const QString& title, const 
     });
 }
 
-Button showReqSpeakQuestion(QWidget* parent, const QString& title, const QString& text,
-                            Buttons buttons, Button defaultButton, int style)
+Button showReqSpeakQuestion(QWidget* parent, const QString& title, const QString& text, Buttons buttons,
+                            Button defaultButton, int style)
 {
     return CallOnUiThread<Button>("showReqSpeakQuestion", QMessageBox::Cancel, [&] {
         MessageWidget* box = NewBox(parent, title, text, kQuestionButtons, defaultButton, style);

@@ -22,8 +22,7 @@ QString ArrowStyle(const QString& picture)
 }  // namespace
 
 MessageListWidgetItem::MessageListWidgetItem(QWidget* parent)
-    : QWidget(parent)
-    , skins_dir_(QCoreApplication::applicationDirPath() + QStringLiteral("/skins/"))
+    : QWidget(parent), skins_dir_(QCoreApplication::applicationDirPath() + QStringLiteral("/skins/"))
 {
     InitIcon();
     InitMessageIcon();
@@ -78,8 +77,7 @@ void MessageListWidgetItem::InitText()
     text_box_->setFixedWidth(180);
     text_box_->setFixedHeight(36);
     text_box_->setContentsMargins(0, 2, 0, 2);
-    text_box_->setStyleSheet(
-        QStringLiteral("background-color:white;border:none;border-radius:3px;"));
+    text_box_->setStyleSheet(QStringLiteral("background-color:white;border:none;border-radius:3px;"));
     text_column_ = new QVBoxLayout;
     text_column_->addWidget(name_label_);
     text_column_->addWidget(text_box_);
@@ -90,8 +88,8 @@ void MessageListWidgetItem::InitText()
 
 void MessageListWidgetItem::SetHeadIcon(QString& name)
 {
-    const QImage head = QImage(skins_dir_ + name)
-                            .scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage head =
+        QImage(skins_dir_ + name).scaled(30, 30, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     head_button_->setIcon(QIcon(QPixmap::fromImage(head)));
 }
 

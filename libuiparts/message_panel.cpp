@@ -27,8 +27,7 @@ QLabel* NewPlainLabel(QWidget* parent)
 
 }  // namespace
 
-MessagePanel::MessagePanel(QWidget* parent)
-    : QFrame(parent)
+MessagePanel::MessagePanel(QWidget* parent) : QFrame(parent)
 {
     head_button_ = new QPushButton(this);
     head_button_->setObjectName(QStringLiteral("head_icon"));
@@ -119,8 +118,7 @@ QLayout* MessagePanel::BuildChatColumn()
     return column;
 }
 
-void MessagePanel::addMsg(QString picturePath, QString nickName, QString signature, int number,
-                          int kind)
+void MessagePanel::addMsg(QString picturePath, QString nickName, QString signature, int number, int kind)
 {
     QPixmap picture;
     if (!picture.load(picturePath))
@@ -170,10 +168,9 @@ void MessagePanel::UserLevel(int level, QImage& out)
         return;
     const int counts[4] = {std::min(level / 64, kMaxTopIcons), (level % 64) / 16, (level % 16) / 4,
                            level % 4};
-    const QImage icons[4] = {QImage(QStringLiteral("Leaves/Extend/04.png")),
-                             QImage(QStringLiteral("Leaves/Extend/03.png")),
-                             QImage(QStringLiteral("Leaves/Extend/02.png")),
-                             QImage(QStringLiteral("Leaves/Extend/01.png"))};
+    const QImage icons[4] = {
+        QImage(QStringLiteral("Leaves/Extend/04.png")), QImage(QStringLiteral("Leaves/Extend/03.png")),
+        QImage(QStringLiteral("Leaves/Extend/02.png")), QImage(QStringLiteral("Leaves/Extend/01.png"))};
     int width = 0;
     for (int i = 0; i < 4; ++i)
         width += (icons[i].width() + 2) * counts[i];
@@ -191,8 +188,7 @@ void MessagePanel::UserLevel(int level, QImage& out)
     for (int i = 0; i < 4; ++i)
         for (int n = 0; n < counts[i]; ++n) {
             const QImage& icon = icons[i];
-            painter.drawImage(QRect(QPoint(x, 0), QPoint(x + icon.width() + 1, icon.height() - 1)),
-                              icon);
+            painter.drawImage(QRect(QPoint(x, 0), QPoint(x + icon.width() + 1, icon.height() - 1)), icon);
             x += icon.width() + 2;
         }
     painter.end();

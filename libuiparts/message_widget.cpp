@@ -52,8 +52,7 @@ void DressButton(QPushButton* button, const QFont& font, const QString& text, co
 }  // namespace
 
 MessageWidget::MessageWidget(QWidget* parent, const QString& title, const QString& text,
-                             QMessageBox::StandardButtons buttons,
-                             QMessageBox::StandardButton defaultButton)
+                             QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
     : MoveWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
@@ -73,8 +72,7 @@ MessageWidget::MessageWidget(QWidget* parent, const QString& title, const QStrin
         spacer->setText(QString());
         spacer->setStyleSheet(QString::fromLatin1(kSpacerStyle));
     }
-    DressButton(button_box_->button(QDialogButtonBox::No), font, QStringLiteral("取消"),
-                kTeacherButtonStyle);
+    DressButton(button_box_->button(QDialogButtonBox::No), font, QStringLiteral("取消"), kTeacherButtonStyle);
 
     BuildLabels(font, title, text);
     BuildTitleBar();
@@ -209,8 +207,7 @@ void MessageWidget::ShowCountdownText()
     // The one text the box marks up itself.
     text_label_->setTextFormat(Qt::RichText);
     text_label_->setText(QString::fromUtf8(kCountdownText)
-                             .arg(QString::number(remaining_seconds_),
-                                  QString::fromUtf8(kCountdownTail)));
+                             .arg(QString::number(remaining_seconds_), QString::fromUtf8(kCountdownTail)));
 }
 
 void MessageWidget::SetShowTimeText(bool on)
@@ -356,8 +353,7 @@ void MessageWidget::paintEvent(QPaintEvent* event)
     DropShadowWidget::paintEvent(event);
 }
 
-StudentMessageWidget::StudentMessageWidget(QWidget* parent, const QString& title,
-                                           const QString& text,
+StudentMessageWidget::StudentMessageWidget(QWidget* parent, const QString& title, const QString& text,
                                            QMessageBox::StandardButtons buttons,
                                            QMessageBox::StandardButton defaultButton)
     : MessageWidget(parent, title, text, buttons, defaultButton)
@@ -372,8 +368,7 @@ StudentMessageWidget::StudentMessageWidget(QWidget* parent, const QString& title
     GetCloseWidget()->setStyleSheet(
         QStringLiteral("QPushButton{  border:none;  image:url(%1);}QPushButton:pressed{  "
                        "image:url(%2);}QPushButton:hover{  image:url(%3);}")
-            .arg(folder + QStringLiteral("close_normal.png"),
-                 folder + QStringLiteral("close_pressd.png"),
+            .arg(folder + QStringLiteral("close_normal.png"), folder + QStringLiteral("close_pressd.png"),
                  folder + QStringLiteral("close_hover.png")));
     GetTitleFrameWidget()->setStyleSheet(QStringLiteral("QFrame {  background-image:url(%1);  border:none;}")
                                              .arg(folder + QStringLiteral("title.png")));

@@ -6,8 +6,7 @@
 
 namespace velqo {
 
-MoveWidget::MoveWidget(QWidget* parent)
-    : DropShadowWidget(parent)
+MoveWidget::MoveWidget(QWidget* parent) : DropShadowWidget(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }

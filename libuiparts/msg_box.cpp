@@ -10,8 +10,7 @@
 
 namespace velqo {
 
-MsgBox::MsgBox(QWidget* parent)
-    : MoveWidget(parent)
+MsgBox::MsgBox(QWidget* parent) : MoveWidget(parent)
 {
     resize(280, 160);
     QLayout* title_row = BuildTitleRow();
@@ -87,8 +86,7 @@ QLayout* MsgBox::BuildButtonRow()
     return row;
 }
 
-void MsgBox::SetInfo(const QString& title, const QString& text, const QPixmap& picture,
-                     bool okHidden)
+void MsgBox::SetInfo(const QString& title, const QString& text, const QPixmap& picture, bool okHidden)
 {
     title_label_->setText(title);
     text_label_->setText(text);

@@ -22,8 +22,7 @@ public:
 
     // Fills the box; with okHidden only the cancel button stays, reading
     // the OK text.
-    void SetInfo(const QString& title, const QString& text, const QPixmap& picture,
-                 bool okHidden);
+    void SetInfo(const QString& title, const QString& text, const QPixmap& picture, bool okHidden);
 
 signals:
     void okMessageHidden(bool is_checked);

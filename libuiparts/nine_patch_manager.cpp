@@ -19,15 +19,14 @@ struct Cuts {
 
 QRect Piece(const Cuts& columns, const Cuts& rows, int column, int row)
 {
-    return QRect(columns.Start(column), rows.Start(row),
-                 columns.Stop(column) - columns.Start(column),
+    return QRect(columns.Start(column), rows.Start(row), columns.Stop(column) - columns.Start(column),
                  rows.Stop(row) - rows.Start(row));
 }
 
 }  // namespace
 
-QPixmap NinePatchManager::DrawNinePatch(const QSize& size, const QPoint& topLeft,
-                                        const QPoint& bottomRight, const QPixmap& source)
+QPixmap NinePatchManager::DrawNinePatch(const QSize& size, const QPoint& topLeft, const QPoint& bottomRight,
+                                        const QPixmap& source)
 {
     QPixmap result(size);
     if (result.isNull())

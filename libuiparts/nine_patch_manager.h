@@ -14,8 +14,8 @@ public:
     // Corners keep their size; edges and centre stretch. Pixels no piece
     // covers stay transparent. A size too small for the corners simply
     // leaves the middle pieces out.
-    static QPixmap DrawNinePatch(const QSize& size, const QPoint& topLeft,
-                                 const QPoint& bottomRight, const QPixmap& source);
+    static QPixmap DrawNinePatch(const QSize& size, const QPoint& topLeft, const QPoint& bottomRight,
+                                 const QPixmap& source);
 };
 
 }  // namespace velqo

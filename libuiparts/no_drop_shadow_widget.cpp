@@ -12,8 +12,7 @@ constexpr qreal kBodyRadius = 2.0;
 
 }  // namespace
 
-NoDropShadowWidget::NoDropShadowWidget(QWidget* parent)
-    : Dialog(parent)
+NoDropShadowWidget::NoDropShadowWidget(QWidget* parent) : Dialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
@@ -55,9 +54,9 @@ void NoDropShadowWidget::paintEvent(QPaintEvent* event)
         drawWindowShadow(painter);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-    painter.drawRoundedRect(QRect(shadow_width_, shadow_height_, width() - 2 * shadow_width_,
-                                  height() - 2 * shadow_height_),
-                            kBodyRadius, kBodyRadius, Qt::AbsoluteSize);
+    painter.drawRoundedRect(
+        QRect(shadow_width_, shadow_height_, width() - 2 * shadow_width_, height() - 2 * shadow_height_),
+        kBodyRadius, kBodyRadius, Qt::AbsoluteSize);
     painter.end();
     QWidget::paintEvent(event);
 }

@@ -4,8 +4,7 @@
 
 namespace velqo {
 
-NoShadowMoveWidget::NoShadowMoveWidget(QWidget* parent)
-    : NoDropShadowWidget(parent)
+NoShadowMoveWidget::NoShadowMoveWidget(QWidget* parent) : NoDropShadowWidget(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }

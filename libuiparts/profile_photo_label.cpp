@@ -5,8 +5,7 @@
 namespace velqo {
 
 ProfilePhotoLabel::ProfilePhotoLabel(QWidget* parent)
-    : QLabel(parent)
-    , frame_(std::make_unique<QPixmap>(QStringLiteral(":/profile/profile_bk")))
+    : QLabel(parent), frame_(std::make_unique<QPixmap>(QStringLiteral(":/profile/profile_bk")))
 {
 }
 

@@ -7,8 +7,7 @@
 
 namespace velqo {
 
-PushButton::PushButton(QWidget* parent)
-    : QPushButton(parent)
+PushButton::PushButton(QWidget* parent) : QPushButton(parent)
 {
     setMouseTracking(true);
 }

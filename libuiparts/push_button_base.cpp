@@ -2,10 +2,7 @@
 
 namespace velqo {
 
-PushButtonBase::PushButtonBase(QWidget* parent)
-    : QPushButton(parent)
-{
-}
+PushButtonBase::PushButtonBase(QWidget* parent) : QPushButton(parent) {}
 
 PushButtonBase::~PushButtonBase() = default;
 

@@ -9,8 +9,7 @@
 namespace velqo {
 
 PushButtonEx::PushButtonEx(QString icon, QString text, QWidget* parent)
-    : PushButton(parent)
-    , icon_name_(std::move(icon))
+    : PushButton(parent), icon_name_(std::move(icon))
 {
     const QSize icon_size = ButtonPicture(icon_name_).size();
     icon_label_ = new QLabel(this);

@@ -6,10 +6,7 @@
 
 namespace velqo {
 
-PushButtonImageGroup4::PushButtonImageGroup4(QWidget* parent)
-    : PushButton(parent)
-{
-}
+PushButtonImageGroup4::PushButtonImageGroup4(QWidget* parent) : PushButton(parent) {}
 
 PushButtonImageGroup4::~PushButtonImageGroup4() = default;
 
@@ -56,10 +53,7 @@ void PushButtonImageGroup4::paintEvent(QPaintEvent*)
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
 }
 
-PushButtonImageGroup3::PushButtonImageGroup3(QWidget* parent)
-    : PushButtonImageGroup4(parent)
-{
-}
+PushButtonImageGroup3::PushButtonImageGroup3(QWidget* parent) : PushButtonImageGroup4(parent) {}
 
 PushButtonImageGroup3::~PushButtonImageGroup3() = default;
 

@@ -9,16 +9,12 @@ namespace {
 // A pen h pixels wide turns points and lines into capsules h high.
 QPen CapsulePen(const QColor& color, int width)
 {
-    return QPen(QBrush(color, Qt::SolidPattern), width, Qt::SolidLine, Qt::RoundCap,
-                Qt::RoundJoin);
+    return QPen(QBrush(color, Qt::SolidPattern), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
 }  // namespace
 
-RadiusProgressBar::RadiusProgressBar(QWidget* parent)
-    : QFrame(parent)
-{
-}
+RadiusProgressBar::RadiusProgressBar(QWidget* parent) : QFrame(parent) {}
 
 RadiusProgressBar::~RadiusProgressBar() = default;
 

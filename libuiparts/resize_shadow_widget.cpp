@@ -6,9 +6,7 @@
 
 namespace velqo {
 
-ResizeShadowWidget::ResizeShadowWidget(QWidget* parent)
-    : DropShadowWidget(parent)
-    , resizer_(this)
+ResizeShadowWidget::ResizeShadowWidget(QWidget* parent) : DropShadowWidget(parent), resizer_(this)
 {
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
     setAttribute(Qt::WA_MouseTracking);

@@ -9,8 +9,7 @@
 
 namespace velqo {
 
-SearchPanel::SearchPanel(QWidget* parent)
-    : QFrame(parent)
+SearchPanel::SearchPanel(QWidget* parent) : QFrame(parent)
 {
     people_tab_ = new QPushButton(QStringLiteral("找人"), this);
     group_tab_ = new QPushButton(QStringLiteral("找组"), this);
@@ -22,8 +21,7 @@ SearchPanel::SearchPanel(QWidget* parent)
         tabs->addButton(tab);
     }
     search_edit_ = new QLineEdit(this);
-    search_edit_->setPlaceholderText(
-        QStringLiteral("请输入账号/手机号/邮箱/昵称/公司/关键字"));
+    search_edit_->setPlaceholderText(QStringLiteral("请输入账号/手机号/邮箱/昵称/公司/关键字"));
     search_button_ = new QPushButton(QStringLiteral("查找"), this);
     search_button_->setObjectName(QStringLiteral("search_btn_"));
 
@@ -46,26 +44,25 @@ SearchPanel::SearchPanel(QWidget* parent)
     panel->setSpacing(0);
     panel->setContentsMargins(20, 0, 20, 0);
 
-    setStyleSheet(QStringLiteral(
-        "QPushButton {outline: none;background-color: transparent;border:1px solid "
-        "transparent;height: 60px;border-style: outset;}QPushButton#search_btn_ {height: "
-        "32px;width: 60px; color: white;background-color:#00AAE9; border-radius: "
-        "3px;border-top-left-radius: 0px;border-bottom-left-radius: 0px;}QPushButton#pressed "
-        "{color: lightgray;}QPushButton#serach_people_and_group {font: 14px; color: "
-        "white;}QPushButton#serach_people_and_group:checked {font: 19px; color: white;}QFrame "
-        "{background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 #00AAE9, stop: 0.5 "
-        "#00AAE9, stop: 0.51 #E8F9FF stop:1 #E8F9FF);}QLineEdit {background: white;color: "
-        "black; height: 32px;border: 1px solid lightgray;selection-background-color: "
-        "rgb(51,153,255);}QLineEdit:hover {border: 1px solid #00AAE9;}QLineEdit:focus "
-        "{background:white; border:1px groove rgb(1,178,243);color: black;}"));
+    setStyleSheet(
+        QStringLiteral("QPushButton {outline: none;background-color: transparent;border:1px solid "
+                       "transparent;height: 60px;border-style: outset;}QPushButton#search_btn_ {height: "
+                       "32px;width: 60px; color: white;background-color:#00AAE9; border-radius: "
+                       "3px;border-top-left-radius: 0px;border-bottom-left-radius: 0px;}QPushButton#pressed "
+                       "{color: lightgray;}QPushButton#serach_people_and_group {font: 14px; color: "
+                       "white;}QPushButton#serach_people_and_group:checked {font: 19px; color: white;}QFrame "
+                       "{background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1,stop:0 #00AAE9, stop: 0.5 "
+                       "#00AAE9, stop: 0.51 #E8F9FF stop:1 #E8F9FF);}QLineEdit {background: white;color: "
+                       "black; height: 32px;border: 1px solid lightgray;selection-background-color: "
+                       "rgb(51,153,255);}QLineEdit:hover {border: 1px solid #00AAE9;}QLineEdit:focus "
+                       "{background:white; border:1px groove rgb(1,178,243);color: black;}"));
 }
 
 SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::sendSearchInfo()
 {
-    emit sigSendSearchInfo(search_edit_->text(),
-                           people_tab_->isChecked() ? kSearchPeople : kSearchGroups);
+    emit sigSendSearchInfo(search_edit_->text(), people_tab_->isChecked() ? kSearchPeople : kSearchGroups);
 }
 
 void SearchPanel::sendSearchUsers()

@@ -13,8 +13,7 @@ const QPoint kShadowOffset(5, 5);
 
 }  // namespace
 
-ShadowMoveWidget::ShadowMoveWidget(QWidget* parent)
-    : NoShadowMoveWidget(parent)
+ShadowMoveWidget::ShadowMoveWidget(QWidget* parent) : NoShadowMoveWidget(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }

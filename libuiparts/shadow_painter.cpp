@@ -8,9 +8,8 @@ namespace velqo {
 namespace {
 
 const char* const kImagePaths[] = {
-    ":/shadow/shadow_left",        ":/shadow/shadow_right",
-    ":/shadow/shadow_top",         ":/shadow/shadow_bottom",
-    ":/shadow/shadow_left_top",    ":/shadow/shadow_right_top",
+    ":/shadow/shadow_left",        ":/shadow/shadow_right",        ":/shadow/shadow_top",
+    ":/shadow/shadow_bottom",      ":/shadow/shadow_left_top",     ":/shadow/shadow_right_top",
     ":/shadow/shadow_left_bottom", ":/shadow/shadow_right_bottom",
 };
 

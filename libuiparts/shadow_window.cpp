@@ -4,8 +4,7 @@
 
 namespace velqo {
 
-ShadowWindow::ShadowWindow(QWidget* parent)
-    : MoveWidget(parent)
+ShadowWindow::ShadowWindow(QWidget* parent) : MoveWidget(parent)
 {
     setWindowFlags(windowFlags() | Qt::Tool);
     setLayout(new QVBoxLayout);
@@ -16,13 +15,9 @@ void ShadowWindow::setWidget(QWidget* window)
     framed_window_ = window;
 }
 
-void ShadowWindow::mousePressEvent(QMouseEvent*)
-{
-}
+void ShadowWindow::mousePressEvent(QMouseEvent*) {}
 
-void ShadowWindow::mouseMoveEvent(QMouseEvent*)
-{
-}
+void ShadowWindow::mouseMoveEvent(QMouseEvent*) {}
 
 void ShadowWindow::mouseReleaseEvent(QMouseEvent*)
 {
@@ -30,8 +25,6 @@ void ShadowWindow::mouseReleaseEvent(QMouseEvent*)
     pressed_ = false;
 }
 
-void ShadowWindow::resizeEvent(QResizeEvent*)
-{
-}
+void ShadowWindow::resizeEvent(QResizeEvent*) {}
 
 }  // namespace velqo

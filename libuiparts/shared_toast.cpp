@@ -53,8 +53,7 @@ void destroyTransientMessage()
     });
 }
 
-void transientInformation(QWidget* parent, const QString& text, QString gifPath,
-                          unsigned int seconds)
+void transientInformation(QWidget* parent, const QString& text, QString gifPath, unsigned int seconds)
 {
     PostToUiThread("transientInformation", [text, gifPath, seconds] {
         TransientMessage* toast = creatTransientMessage();

@@ -18,8 +18,7 @@ void destroyTransientMessage();
 // Shows text (and the GIF at gifPath, none when empty) on the shared toast
 // for seconds; a call while it is showing replaces the text and restarts
 // the time. parent is not used: the toast sits in the middle of the screen.
-void transientInformation(QWidget* parent, const QString& text, QString gifPath,
-                          unsigned int seconds);
+void transientInformation(QWidget* parent, const QString& text, QString gifPath, unsigned int seconds);
 // Shows the GIF at gifPath in a 32 x 32 picture toast in the middle of
 // parent (or of the screen) for seconds; the toast deletes itself afterwards.
 void ShowLoadingPicture(QWidget* parent, QString gifPath, unsigned int seconds);

@@ -12,10 +12,7 @@ const QColor kFrame(192, 192, 192);
 
 // The page image is set by whoever adds the thumbnail; this path is only
 // the button's starting picture and normally does not exist.
-ThumbnailItem::ThumbnailItem(QWidget* parent)
-    : ToolButton(QStringLiteral("d:/pageimage.png"), parent)
-{
-}
+ThumbnailItem::ThumbnailItem(QWidget* parent) : ToolButton(QStringLiteral("d:/pageimage.png"), parent) {}
 
 ThumbnailItem::~ThumbnailItem() = default;
 

@@ -10,8 +10,7 @@
 namespace velqo {
 
 ThumbnailPreview::ThumbnailPreview(QWidget* parent)
-    : QToolBox(parent)
-    , sections_(std::make_unique<ToolBoxManager>())
+    : QToolBox(parent), sections_(std::make_unique<ToolBoxManager>())
 {
     qRegisterMetaType<ThumbnailItem*>("ThumbnailItem*");
     InitWindow();
@@ -78,9 +77,7 @@ void ThumbnailPreview::AddSlide(int section, const QPixmap& image)
         owner->AddSlide(item);
 }
 
-void ThumbnailPreview::RemoveSlide(int, int)
-{
-}
+void ThumbnailPreview::RemoveSlide(int, int) {}
 
 void ThumbnailPreview::SetSlideImage(int section, int index, const QPixmap& image)
 {
@@ -136,8 +133,6 @@ void ThumbnailPreview::OnTurnPage(int current_page)
     }
 }
 
-void ThumbnailPreview::OnSigTurnPage(ThumbnailItem*)
-{
-}
+void ThumbnailPreview::OnSigTurnPage(ThumbnailItem*) {}
 
 }  // namespace velqo

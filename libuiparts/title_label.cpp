@@ -6,15 +6,13 @@
 
 namespace velqo {
 
-TitleLabel::TitleLabel(QWidget* parent, int type)
-    : QLabel(parent)
+TitleLabel::TitleLabel(QWidget* parent, int type) : QLabel(parent)
 {
-    setStyleSheet(type == 0
-                      ? QStringLiteral("QLabel {font:20px;border: 1px solid "
-                                       "transparent;height:50px;}QLabel:hover {border-bottom: "
-                                       "1px solid black;}")
-                      : QStringLiteral("QLabel {font:21px;border: 1px solid "
-                                       "transparent;height:50px;}"));
+    setStyleSheet(type == 0 ? QStringLiteral("QLabel {font:20px;border: 1px solid "
+                                             "transparent;height:50px;}QLabel:hover {border-bottom: "
+                                             "1px solid black;}")
+                            : QStringLiteral("QLabel {font:21px;border: 1px solid "
+                                             "transparent;height:50px;}"));
 }
 
 TitleLabel::~TitleLabel() = default;

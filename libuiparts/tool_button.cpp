@@ -25,8 +25,7 @@ void SetToolButtonTextColor(QToolButton* button, const QColor& color)
     const_cast<QPalette&>(button->palette()).setColor(QPalette::ButtonText, color);
 }
 
-ToolButton::ToolButton(QString icon, QWidget* parent)
-    : QToolButton(parent)
+ToolButton::ToolButton(QString icon, QWidget* parent) : QToolButton(parent)
 {
     DressToolButton(this);
     const QPixmap picture = ButtonPicture(icon);
@@ -101,10 +100,7 @@ void ToolButton::painterInfo(int top, int middle, int bottom)
     painter.fillRect(area, veil);
 }
 
-BadgeNumberButton::BadgeNumberButton(QWidget* parent)
-    : ToolButton(QString(), parent)
-{
-}
+BadgeNumberButton::BadgeNumberButton(QWidget* parent) : ToolButton(QString(), parent) {}
 
 BadgeNumberButton::~BadgeNumberButton() = default;
 

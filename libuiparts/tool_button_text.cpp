@@ -14,10 +14,7 @@ const QString kHighlightStyle = QStringLiteral("QToolButton{border: none; color:
 }  // namespace
 
 ToolButtonText::ToolButtonText(QString normal, QString hover, QString pressed, QWidget* parent)
-    : QToolButton(parent)
-    , normal_(std::move(normal))
-    , hover_(std::move(hover))
-    , pressed_(std::move(pressed))
+    : QToolButton(parent), normal_(std::move(normal)), hover_(std::move(hover)), pressed_(std::move(pressed))
 {
     setIcon(QIcon(ButtonPicture(normal_)));
     setStyleSheet(kRestStyle);

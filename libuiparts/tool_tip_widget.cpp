@@ -5,8 +5,7 @@
 
 namespace velqo {
 
-ToolTipWidget::ToolTipWidget(Widget* parent)
-    : Widget(parent)
+ToolTipWidget::ToolTipWidget(Widget* parent) : Widget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -57,8 +57,7 @@ TransientMessage::TransientMessage(QWidget* parent, const QString& title, const 
 
     frame_ = new QFrame(this);
     frame_->setObjectName(QStringLiteral("transientmessage"));
-    frame_->setStyleSheet(
-        QStringLiteral("QFrame#transientmessage {background-color: rgba(0, 0, 0, 60%);}"));
+    frame_->setStyleSheet(QStringLiteral("QFrame#transientmessage {background-color: rgba(0, 0, 0, 60%);}"));
     frame_->setLayout(grid_);
 
     column_ = new QVBoxLayout;
@@ -69,8 +68,7 @@ TransientMessage::TransientMessage(QWidget* parent, const QString& title, const 
 }
 
 TransientMessage::TransientMessage(QWidget* parent, bool hideOnTimeout)
-    : QWidget(parent)
-    , hide_on_timeout_(hideOnTimeout)
+    : QWidget(parent), hide_on_timeout_(hideOnTimeout)
 {
     setAutoFillBackground(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);

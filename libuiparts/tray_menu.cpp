@@ -4,8 +4,7 @@
 
 namespace velqo {
 
-TrayMenu::TrayMenu(QWidget* parent)
-    : Menu(parent)
+TrayMenu::TrayMenu(QWidget* parent) : Menu(parent)
 {
     InitWindow();
 }

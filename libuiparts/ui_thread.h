@@ -27,8 +27,7 @@ Result CallOnUiThread(const char* what, Result fallback, Call call)
         return fallback;
     Result result = fallback;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [&result, &call] { result = call(); },
-        Qt::BlockingQueuedConnection);
+        QCoreApplication::instance(), [&result, &call] { result = call(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
@@ -42,8 +41,7 @@ void PostToUiThread(const char* what, Call call)
         return;
     }
     if (CanHandToUiThread(what))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call),
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(call), Qt::QueuedConnection);
 }
 
 }  // namespace velqo

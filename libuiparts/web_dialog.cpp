@@ -4,9 +4,7 @@
 
 namespace velqo {
 
-WebDialog::WebDialog(QWidget* parent)
-    : QDialog(parent)
-    , layout_(new QVBoxLayout(this))
+WebDialog::WebDialog(QWidget* parent) : QDialog(parent), layout_(new QVBoxLayout(this))
 {
     layout_->setSpacing(0);
     layout_->setMargin(0);

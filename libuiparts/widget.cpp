@@ -8,8 +8,7 @@
 namespace velqo {
 
 Widget::Widget(QWidget* parent)
-    : QWidget(parent)
-    , application_dir_(UiDirectoryManager()->GetApplicationDirPath())
+    : QWidget(parent), application_dir_(UiDirectoryManager()->GetApplicationDirPath())
 {
     setAttribute(Qt::WA_MouseTracking);
 }

@@ -4,8 +4,7 @@
 
 namespace velqo {
 
-int WindowsButtonOrderStyle::styleHint(StyleHint hint, const QStyleOption* option,
-                                       const QWidget* widget,
+int WindowsButtonOrderStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                                        QStyleHintReturn* returnData) const
 {
     if (hint == SH_DialogButtonLayout)

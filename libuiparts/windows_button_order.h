@@ -12,8 +12,7 @@ class Q_DECL_HIDDEN WindowsButtonOrderStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
 
-    int styleHint(StyleHint hint, const QStyleOption* option = nullptr,
-                  const QWidget* widget = nullptr,
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
                   QStyleHintReturn* returnData = nullptr) const override;
 };
 

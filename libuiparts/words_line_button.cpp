@@ -5,14 +5,13 @@
 namespace velqo {
 
 WordsLineButton::WordsLineButton(QString text, QWidget* parent)
-    : QPushButton(parent)
-    , window_text_(std::move(text))
+    : QPushButton(parent), window_text_(std::move(text))
 {
     setObjectName(QStringLiteral("title"));
-    setStyleSheet(QStringLiteral(
-        "QPushButton#title {font:20px;color:black;border: 0px;}QPushButton#title:hover "
-        "{font:20px;text-decoration:underline;color:black;}QPushButton#title:pressed {border: "
-        "none;}QPushButton#title:flat {border: none;}"));
+    setStyleSheet(
+        QStringLiteral("QPushButton#title {font:20px;color:black;border: 0px;}QPushButton#title:hover "
+                       "{font:20px;text-decoration:underline;color:black;}QPushButton#title:pressed {border: "
+                       "none;}QPushButton#title:flat {border: none;}"));
     setCursor(Qt::PointingHandCursor);
 }
 

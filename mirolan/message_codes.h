@@ -53,9 +53,8 @@ inline const std::string CODE_DEVICE_INFO = "103";
 // True for the eight codes a stroke may carry as its draw mode.
 inline bool IsDrawMode(const std::string& code)
 {
-    return code == CODE_DRAW || code == CODE_LINE || code == CODE_RECTANGLE ||
-           code == CODE_ELLIPSE || code == CODE_TEXT || code == CODE_ERASER ||
-           code == CODE_RIGHT_TRIANGLE || code == CODE_TRIANGLE;
+    return code == CODE_DRAW || code == CODE_LINE || code == CODE_RECTANGLE || code == CODE_ELLIPSE ||
+           code == CODE_TEXT || code == CODE_ERASER || code == CODE_RIGHT_TRIANGLE || code == CODE_TRIANGLE;
 }
 
 }  // namespace velqo

@@ -15,7 +15,10 @@ struct Placeholder {
     int number = 0;
 };
 
-bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 // Every "%" followed by one or two digits, as QString::arg reads them, so
 // "%10" is placeholder ten and "%100" is placeholder ten followed by "0".

@@ -8,10 +8,9 @@ const QString QSS_COMBOBOX_GREY = QStringLiteral(
     "QComboBox{padding-left:10px,0px,0px,0px;font-size:14px;color:#666666;background: #F5F5F5; border:1px solid #CCCCCC; border-radius:4px;}QComboBox::down-arrow{image:url(%2);}QComboBox::drop-down{padding-right: 4px;border:none;background:transparent;}");
 const QString QSS_PUSHBUTTON_IMAGE_WHITE_TEXT = QStringLiteral(
     "QPushButton{color:white;font-size:15px;border-image:url(%1);border:none;}QPushButton::hover{border-image:url(%2);border:none;}QPushButton::pressed{border-image:url(%3);border:none;}");
-const QString QSS_FRAME_BORDER_IMAGE = QStringLiteral(
-    "border:1px solid #E9E9E9; border-image: url(%1);");
-const QString QSS_PUSHBUTTON_IMAGE_PRESSED = QStringLiteral(
-    "QPushButton {border:none; image: url(%1);}QPushButton::pressed{image: url(%2);}");
+const QString QSS_FRAME_BORDER_IMAGE = QStringLiteral("border:1px solid #E9E9E9; border-image: url(%1);");
+const QString QSS_PUSHBUTTON_IMAGE_PRESSED =
+    QStringLiteral("QPushButton {border:none; image: url(%1);}QPushButton::pressed{image: url(%2);}");
 const QString QSS_PUSHBUTTON_4STATE = QStringLiteral(
     "QPushButton{border:none; border-image: url(%1);}QPushButton::hover{border-image: url(%2);}QPushButton::pressed{border-image: url(%3);}QPushButton::!enabled{border-image: url(%4);}");
 const QString QSS_PUSHBUTTON_TOOL_DARK = QStringLiteral(

@@ -94,9 +94,15 @@ private:
 
 }  // namespace
 
-bool MsoInitialize() { return OfficeApartmentEnter(); }
+bool MsoInitialize()
+{
+    return OfficeApartmentEnter();
+}
 
-void MsoUninitialize() { OfficeApartmentLeave(); }
+void MsoUninitialize()
+{
+    OfficeApartmentLeave();
+}
 
 int Word2Pdf(const std::wstring& source, const std::wstring& pdfPath)
 {

@@ -45,7 +45,10 @@ std::wstring GetMsoPptInstallPath()
     return std::wstring();
 }
 
-bool IsInstalledMsoPpt() { return !GetMsoPptInstallPath().empty(); }
+bool IsInstalledMsoPpt()
+{
+    return !GetMsoPptInstallPath().empty();
+}
 
 std::wstring GetOfficeComponentVersion(OfficeComponent component)
 {

@@ -4,4 +4,7 @@ int nslideport = 0;
 
 Cslideport::Cslideport() = default;
 
-int fnslideport() { return 42; }
+int fnslideport()
+{
+    return 42;
+}

@@ -31,11 +31,7 @@ bool IsStudentUrl(const QString& url)
     return url.contains(QLatin1String("userType=student"), Qt::CaseSensitive);
 }
 
-BrowserWindow::BrowserWindow(const QString& url, QWidget* parent)
-    : ShadowMoveWidget(parent)
-    , url_(url)
-{
-}
+BrowserWindow::BrowserWindow(const QString& url, QWidget* parent) : ShadowMoveWidget(parent), url_(url) {}
 
 bool BrowserWindow::InitializeWindow()
 {
@@ -132,13 +128,11 @@ void BrowserWindow::OnDelayShowTimeOut()
     delay_timer_ = nullptr;
 }
 
-TeacherBrowserWindow::TeacherBrowserWindow(const QString& url, QWidget* parent)
-    : BrowserWindow(url, parent)
+TeacherBrowserWindow::TeacherBrowserWindow(const QString& url, QWidget* parent) : BrowserWindow(url, parent)
 {
 }
 
-StudentBrowserWindow::StudentBrowserWindow(const QString& url, QWidget* parent)
-    : BrowserWindow(url, parent)
+StudentBrowserWindow::StudentBrowserWindow(const QString& url, QWidget* parent) : BrowserWindow(url, parent)
 {
 }
 

@@ -19,9 +19,8 @@ bool AcceptedUrl(const QString& text)
 {
     const QUrl url(text);
     const QString scheme = url.scheme().toLower();
-    return url.isValid() &&
-           (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-            scheme == QLatin1String("file"));
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                             scheme == QLatin1String("file"));
 }
 
 void PrepareWebEngine()

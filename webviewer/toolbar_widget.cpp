@@ -22,10 +22,7 @@ QAbstractButton* StateButton(const QString& folder, const QString& name)
 
 }  // namespace
 
-ToolbarWidget::ToolbarWidget(QWidget* parent)
-    : Widget(parent)
-{
-}
+ToolbarWidget::ToolbarWidget(QWidget* parent) : Widget(parent) {}
 
 QString ToolbarWidget::GetSkinsDirPath()
 {
@@ -66,10 +63,7 @@ void ToolbarWidget::paintEvent(QPaintEvent*)
     painter.drawPixmap(0, 0, picture_);
 }
 
-ToolbarWidget2::ToolbarWidget2(QWidget* parent)
-    : ToolbarWidget(parent)
-{
-}
+ToolbarWidget2::ToolbarWidget2(QWidget* parent) : ToolbarWidget(parent) {}
 
 QString ToolbarWidget2::GetSkinsDirPath()
 {

@@ -12,10 +12,7 @@ const int kReloginRequest = 28;
 
 }  // namespace
 
-WebBrowserWidgetEx::WebBrowserWidgetEx(const QString& url, QWidget* parent)
-    : WebBrowserWidget(url, parent)
-{
-}
+WebBrowserWidgetEx::WebBrowserWidgetEx(const QString& url, QWidget* parent) : WebBrowserWidget(url, parent) {}
 
 void WebBrowserWidgetEx::loadError(int) {}
 

@@ -26,15 +26,33 @@ using namespace velqo::os;
 std::vector<std::string> ProviderFiles()
 {
     const char* patterns[] = {
-        "/sys/class/dmi/id/*_vendor", "/sys/class/dmi/id/*_name", "/sys/class/dmi/id/*_version",
-        "/etc/os-release", "/proc/sys/kernel/hostname", "/proc/sys/kernel/osrelease",
-        "/proc/sys/kernel/domainname", "/proc/meminfo", "/proc/cpuinfo", "/proc/stat",
-        "/sys/devices/system/cpu/cpu0/cache/index*/level", "/sys/devices/system/cpu/cpu0/cache/index*/size",
-        "/sys/block/*/size", "/sys/block/*/removable", "/sys/block/*/queue/logical_block_size",
-        "/sys/block/*/device/model", "/sys/block/*/device/vendor", "/sys/class/drm/card*/device/vendor",
-        "/sys/class/drm/card*-*/status", "/sys/class/drm/card*-*/modes", "/proc/asound/cards",
-        "/sys/class/net/*/address", "/sys/class/net/*/type", "/sys/class/net/*/flags",
-        "/sys/class/net/*/operstate", "/sys/class/net/*/ifindex", "/sys/class/power_supply/*/type",
+        "/sys/class/dmi/id/*_vendor",
+        "/sys/class/dmi/id/*_name",
+        "/sys/class/dmi/id/*_version",
+        "/etc/os-release",
+        "/proc/sys/kernel/hostname",
+        "/proc/sys/kernel/osrelease",
+        "/proc/sys/kernel/domainname",
+        "/proc/meminfo",
+        "/proc/cpuinfo",
+        "/proc/stat",
+        "/sys/devices/system/cpu/cpu0/cache/index*/level",
+        "/sys/devices/system/cpu/cpu0/cache/index*/size",
+        "/sys/block/*/size",
+        "/sys/block/*/removable",
+        "/sys/block/*/queue/logical_block_size",
+        "/sys/block/*/device/model",
+        "/sys/block/*/device/vendor",
+        "/sys/class/drm/card*/device/vendor",
+        "/sys/class/drm/card*-*/status",
+        "/sys/class/drm/card*-*/modes",
+        "/proc/asound/cards",
+        "/sys/class/net/*/address",
+        "/sys/class/net/*/type",
+        "/sys/class/net/*/flags",
+        "/sys/class/net/*/operstate",
+        "/sys/class/net/*/ifindex",
+        "/sys/class/power_supply/*/type",
     };
     std::vector<std::string> paths;
     for (const char* pattern : patterns) {
@@ -103,7 +121,8 @@ int main(int argc, char** argv)
     const double ours = reporter.Time("Inventory/real_time");
     const double cat = reporter.Time("CatFiles/real_time");
     if (ours > 0 && cat > 0) {
-        std::printf("\nratio inventory / cat of the same files (time; below 1 is faster): %.2f\n", ours / cat);
+        std::printf("\nratio inventory / cat of the same files (time; below 1 is faster): %.2f\n",
+                    ours / cat);
         std::printf("inventory of the thirteen classes: %.2f ms (aim: under 200 ms)\n", ours);
     }
     return 0;

@@ -48,8 +48,10 @@ void RawSqliteInsert(benchmark::State& state)
         sqlite3_open(path.c_str(), &db);
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
-                         "timestamp VARCHAR, data VARCHAR)", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
+                     "timestamp VARCHAR, data VARCHAR)",
+                     nullptr, nullptr, nullptr);
         sqlite3_stmt* insert = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO board_message VALUES(?, ?, ?, ?)", -1, &insert, nullptr);
         for (int i = 0; i < kRows; ++i) {

@@ -21,8 +21,9 @@ QString g_root;
 // Text-like content, so deflate has work to do (crash dumps and logs are).
 bool MakeFolder(const QString& folder)
 {
-    static const char* words[] = {"stroke ", "page ", "lesson ", "0x7ffd3a20 ", "teacher ",
-                                  "{\"code\":\"01\"} ", "signal ", "frame ", "12345 ", "\n"};
+    static const char* words[] = {
+        "stroke ", "page ",  "lesson ", "0x7ffd3a20 ", "teacher ", "{\"code\":\"01\"} ",
+        "signal ", "frame ", "12345 ",  "\n"};
     std::mt19937 random(11);
     QDir().mkpath(folder + "/sub");
     for (int i = 0; i < kFiles; ++i) {
@@ -49,8 +50,8 @@ void ZipFilePack(benchmark::State& state)
 
 void InfoZipPack(benchmark::State& state)
 {
-    const std::string command = "cd '" + g_root.toStdString() +
-                                "' && rm -f infozip.zip && zip -q -r -6 infozip.zip reports";
+    const std::string command =
+        "cd '" + g_root.toStdString() + "' && rm -f infozip.zip && zip -q -r -6 infozip.zip reports";
     bench::RunCommandEachIteration(state, command, "zip failed");
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
@@ -73,7 +74,7 @@ int main(int argc, char** argv)
         return 1;
     }
     bench::RunWithRatios({{"ZipFilePack", "InfoZipPack"}});
-    std::printf("archive sizes: ours %lld bytes, zip %lld bytes\n",
-                QFile(g_root + "/ours.zip").size(), QFile(g_root + "/infozip.zip").size());
+    std::printf("archive sizes: ours %lld bytes, zip %lld bytes\n", QFile(g_root + "/ours.zip").size(),
+                QFile(g_root + "/infozip.zip").size());
     return 0;
 }

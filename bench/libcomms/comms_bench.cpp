@@ -34,8 +34,9 @@ velqo::SaveDeviceInfoRequest MakeRequest()
 {
     velqo::SaveDeviceInfoRequest r;
     int n = 0;
-    std::apply([&](auto... pair) { ((pair.second = "value " + std::to_string(++n) + " 英特尔 \"x\"\t"), ...); },
-               r.Meta());
+    std::apply(
+        [&](auto... pair) { ((pair.second = "value " + std::to_string(++n) + " 英特尔 \"x\"\t"), ...); },
+        r.Meta());
     r.token = "0f8e2c1a-93b4-4c7d-a1e2-5b6c7d8e9f00";
     return r;
 }
@@ -144,7 +145,8 @@ public:
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             const std::string name = run.run_name.function_name;
-            seconds_[name] = name.rfind("Gets", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            seconds_[name] =
+                name.rfind("Gets", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
         }
     }
 

@@ -125,7 +125,8 @@ void UploadCurl(benchmark::State& state)
 {
     // No "Expect: 100-continue": the stub never answers it and curl would wait.
     Measure(state, "curl",
-            {"curl", "-s", "-o", "/dev/null", "-H", "Expect:", "-F", "token=bench", "-F", "file=@" + g_file, g_url});
+            {"curl", "-s", "-o", "/dev/null", "-H", "Expect:", "-F", "token=bench", "-F", "file=@" + g_file,
+             g_url});
 }
 
 BENCHMARK(UploadOurs)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -176,10 +177,11 @@ int main(int argc, char** argv)
     const Outcome ours = g_best["ours"];
     const Outcome curl = g_best["curl"];
     if (ours.ok && curl.ok) {
-        std::printf("200 MiB upload, best time: ours %.3f s, curl -F %.3f s, ours / curl = %.2f\n", ours.seconds,
-                    curl.seconds, ours.seconds / curl.seconds);
-        std::printf("peak resident memory: ours %.1f MiB, curl -F %.1f MiB, ours / curl = %.2f (file %lld MiB)\n",
-                    ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib, kFileBytes >> 20);
+        std::printf("200 MiB upload, best time: ours %.3f s, curl -F %.3f s, ours / curl = %.2f\n",
+                    ours.seconds, curl.seconds, ours.seconds / curl.seconds);
+        std::printf(
+            "peak resident memory: ours %.1f MiB, curl -F %.1f MiB, ours / curl = %.2f (file %lld MiB)\n",
+            ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib, kFileBytes >> 20);
     }
     return 0;  // the temporary folder and its file go with `folder`
 }

@@ -19,7 +19,10 @@ namespace {
 
 QString g_work;
 
-QString Sample() { return QStringLiteral(SLIDEPORT_SAMPLE); }
+QString Sample()
+{
+    return QStringLiteral(SLIDEPORT_SAMPLE);
+}
 
 void BM_Word2Pdf(benchmark::State& state)
 {
@@ -36,9 +39,8 @@ void BM_BareSoffice(benchmark::State& state)
     const QString out = g_work + QStringLiteral("/bare");
     for (auto _ : state) {
         const int code = QProcess::execute(
-            QStringLiteral("soffice"),
-            {QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-             QStringLiteral("--outdir"), out, Sample()});
+            QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                        QStringLiteral("pdf"), QStringLiteral("--outdir"), out, Sample()});
         if (code != 0 || !QFile::exists(out + QStringLiteral("/lesson.pdf")))
             state.SkipWithError("soffice failed");
     }
@@ -74,7 +76,8 @@ int main(int argc, char** argv)
     const double ours = reporter.Time("BM_Word2Pdf/iterations:5/real_time");
     const double bare = reporter.Time("BM_BareSoffice/iterations:5/real_time");
     if (ours > 0 && bare > 0)
-        std::printf("Word2Pdf %.3f s, bare soffice %.3f s per document: ratio %.2f\n", ours, bare, ours / bare);
+        std::printf("Word2Pdf %.3f s, bare soffice %.3f s per document: ratio %.2f\n", ours, bare,
+                    ours / bare);
     velqo::MsoUninitialize();
     return 0;
 }

@@ -14,7 +14,10 @@ void TimingReporter::ReportRuns(const std::vector<Run>& runs)
     }
 }
 
-bool TimingReporter::Keeps(const Run&) const { return true; }
+bool TimingReporter::Keeps(const Run&) const
+{
+    return true;
+}
 
 double TimingReporter::Time(const std::string& name) const
 {

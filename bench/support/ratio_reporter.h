@@ -60,7 +60,6 @@ void RunWithRatios(NamePairs pairs, std::string against = "baseline");
 
 // Runs a shell command once per iteration; a failing one ends the benchmark
 // with the error text.
-void RunCommandEachIteration(benchmark::State& state, const std::string& command,
-                             const char* error);
+void RunCommandEachIteration(benchmark::State& state, const std::string& command, const char* error);
 
 }  // namespace bench

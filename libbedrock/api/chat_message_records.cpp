@@ -12,6 +12,9 @@ std::string ChatMessageItemEx::Serialize() const
     return CompactJson(object);
 }
 
-bool ChatMessageItemEx::Deserialize(const char*) { return false; }
+bool ChatMessageItemEx::Deserialize(const char*)
+{
+    return false;
+}
 
 }  // namespace velqo

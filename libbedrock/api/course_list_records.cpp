@@ -8,8 +8,7 @@ namespace velqo {
 
 using ListItem = CourseListResponse::Data::ListItem;
 
-ListItem::Student::Student(uint32_t id, std::string name)
-    : channelStudentId(id), studentName(std::move(name))
+ListItem::Student::Student(uint32_t id, std::string name) : channelStudentId(id), studentName(std::move(name))
 {
 }
 
@@ -67,8 +66,8 @@ int32_t ReadTotal(const QJsonValue& value)
     if (!value.isDouble())
         return 0;
     const double d = value.toDouble();
-    if (std::floor(d) != d || d < std::numeric_limits<int32_t>::min()
-        || d > std::numeric_limits<int32_t>::max())
+    if (std::floor(d) != d || d < std::numeric_limits<int32_t>::min() ||
+        d > std::numeric_limits<int32_t>::max())
         return 0;
     return value.toInt();
 }
@@ -84,7 +83,10 @@ bool CourseListResponseEx::Deserialize(const char* text)
     });
 }
 
-std::string CourseResponseEx::Serialize() const { return {}; }
+std::string CourseResponseEx::Serialize() const
+{
+    return {};
+}
 
 bool CourseResponseEx::Deserialize(const char* text)
 {

@@ -51,10 +51,9 @@ public:
             uint32_t channelPatriarchId = 0;
             std::string classType;  // "1T1", "1Tn" or empty; set by the reader
 
-            VELQO_META(VELQO_KEY(courseUuid), VELQO_KEY(courseDate), VELQO_KEY(startTime),
-                       VELQO_KEY(endTime), VELQO_KEY(channelTeacherId), VELQO_KEY(subject),
-                       VELQO_KEY(teacherName), VELQO_KEY(grade), VELQO_KEY(classAppraiseUuid),
-                       VELQO_KEY(courseType))
+            VELQO_META(VELQO_KEY(courseUuid), VELQO_KEY(courseDate), VELQO_KEY(startTime), VELQO_KEY(endTime),
+                       VELQO_KEY(channelTeacherId), VELQO_KEY(subject), VELQO_KEY(teacherName),
+                       VELQO_KEY(grade), VELQO_KEY(classAppraiseUuid), VELQO_KEY(courseType))
         };
 
         int32_t total = 0;

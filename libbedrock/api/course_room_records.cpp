@@ -15,9 +15,15 @@ bool EnterCourseRoomResponseEx::Deserialize(const char* text)
     });
 }
 
-bool FinishCourseResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool FinishCourseResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
-bool DelayCourseResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool DelayCourseResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
 namespace {
 

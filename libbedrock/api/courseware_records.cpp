@@ -5,9 +5,8 @@
 
 namespace velqo {
 
-CoursewareImage::CoursewareImage(std::string imageUuid, std::string coursewareId,
-                                 std::string url, uint32_t imageWidth, uint32_t imageHeight,
-                                 std::string md5, std::string name)
+CoursewareImage::CoursewareImage(std::string imageUuid, std::string coursewareId, std::string url,
+                                 uint32_t imageWidth, uint32_t imageHeight, std::string md5, std::string name)
     : coursewareImageUuid(std::move(imageUuid)),
       coursewareUuid(std::move(coursewareId)),
       imageUrl(std::move(url)),

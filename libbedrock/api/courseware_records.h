@@ -22,8 +22,8 @@ struct CoursewareImage {
 
     CoursewareImage() = default;
     // Note the order: width and height before imageMd5.
-    CoursewareImage(std::string imageUuid, std::string coursewareId, std::string url,
-                    uint32_t imageWidth, uint32_t imageHeight, std::string md5, std::string name);
+    CoursewareImage(std::string imageUuid, std::string coursewareId, std::string url, uint32_t imageWidth,
+                    uint32_t imageHeight, std::string md5, std::string name);
 };
 
 struct Courseware {

@@ -83,6 +83,9 @@ bool UploadCoursewareResponseEx::Deserialize(const char* text)
     });
 }
 
-bool DeleteCoursewareResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool DeleteCoursewareResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
 }  // namespace velqo

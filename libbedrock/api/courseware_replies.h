@@ -116,8 +116,8 @@ public:
         uint32_t height = 0;
         std::string courseware_id;
 
-        VELQO_META(VELQO_KEY(coursewareUrl), VELQO_KEY(coursewarePath), VELQO_KEY(width),
-                   VELQO_KEY(height), VELQO_KEY(courseware_id))
+        VELQO_META(VELQO_KEY(coursewareUrl), VELQO_KEY(coursewarePath), VELQO_KEY(width), VELQO_KEY(height),
+                   VELQO_KEY(courseware_id))
     };
 
     bool hasError = false;

@@ -37,14 +37,13 @@ struct SaveDeviceInfoRequest {
     std::string cameraEquipment;
     std::string tabletDevice;
 
-    VELQO_META(VELQO_KEY(token), VELQO_KEY(computerModel), VELQO_KEY(operationSystem),
-               VELQO_KEY(processor), VELQO_KEY(motherboard), VELQO_KEY(ram), VELQO_KEY(hardDisk),
-               VELQO_KEY(graphicsCard), VELQO_KEY(monitor), VELQO_KEY(opticalDrive),
-               VELQO_KEY(soundCard), VELQO_KEY(networkCard), VELQO_KEY(battery),
-               VELQO_KEY(systemVersion), VELQO_KEY(computerName), VELQO_KEY(systemInstallationDate),
-               VELQO_KEY(systemStartupTime), VELQO_KEY(manufacturer), VELQO_KEY(systemLanguage),
-               VELQO_KEY(systemStructure), VELQO_KEY(ipAddress), VELQO_KEY(macAddress),
-               VELQO_KEY(microphoneEquipment), VELQO_KEY(speakerEquipment),
+    VELQO_META(VELQO_KEY(token), VELQO_KEY(computerModel), VELQO_KEY(operationSystem), VELQO_KEY(processor),
+               VELQO_KEY(motherboard), VELQO_KEY(ram), VELQO_KEY(hardDisk), VELQO_KEY(graphicsCard),
+               VELQO_KEY(monitor), VELQO_KEY(opticalDrive), VELQO_KEY(soundCard), VELQO_KEY(networkCard),
+               VELQO_KEY(battery), VELQO_KEY(systemVersion), VELQO_KEY(computerName),
+               VELQO_KEY(systemInstallationDate), VELQO_KEY(systemStartupTime), VELQO_KEY(manufacturer),
+               VELQO_KEY(systemLanguage), VELQO_KEY(systemStructure), VELQO_KEY(ipAddress),
+               VELQO_KEY(macAddress), VELQO_KEY(microphoneEquipment), VELQO_KEY(speakerEquipment),
                VELQO_KEY(cameraEquipment), VELQO_KEY(tabletDevice))
 };
 

@@ -2,7 +2,10 @@
 
 namespace velqo {
 
-bool FeedbackResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool FeedbackResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
 bool StarCommentResponseEx::Deserialize(const char* text)
 {

@@ -28,11 +28,20 @@ constexpr std::size_t MetaSize()
 
 // Inside a record: both Meta overloads from one list of pairs written against
 // "self", so the const and non-const tuples can never disagree.
-#define VELQO_META(...)                                              \
-    template <typename Self>                                         \
-    static auto MetaOf(Self& self) { return std::make_tuple(__VA_ARGS__); } \
-    auto Meta() { return MetaOf(*this); }                            \
-    auto Meta() const { return MetaOf(*this); }
+#define VELQO_META(...)                      \
+    template <typename Self>                 \
+    static auto MetaOf(Self& self)           \
+    {                                        \
+        return std::make_tuple(__VA_ARGS__); \
+    }                                        \
+    auto Meta()                              \
+    {                                        \
+        return MetaOf(*this);                \
+    }                                        \
+    auto Meta() const                        \
+    {                                        \
+        return MetaOf(*this);                \
+    }
 
 // A pair whose key is the field's own name.
 #define VELQO_KEY(field) ::velqo::MetaPair(#field, self.field)
@@ -40,10 +49,16 @@ constexpr std::size_t MetaSize()
 #define VELQO_KEY_AS(key, field) ::velqo::MetaPair(key, self.field)
 
 // The Meta of a reply: the envelope, then the payload.
-#define VELQO_REPLY_META()                                           \
+#define VELQO_REPLY_META() \
     VELQO_META(VELQO_KEY(hasError), VELQO_KEY(code), VELQO_KEY(message), VELQO_KEY(data))
 
 // get_<field> (a copy) and set_<field> (from a const reference).
-#define VELQO_ACCESSORS(type, field)                                 \
-    type get_##field() const { return field; }                       \
-    void set_##field(const type& value) { field = value; }
+#define VELQO_ACCESSORS(type, field)    \
+    type get_##field() const            \
+    {                                   \
+        return field;                   \
+    }                                   \
+    void set_##field(const type& value) \
+    {                                   \
+        field = value;                  \
+    }

@@ -55,19 +55,19 @@ WideNumber FromText(const QString& text)
 WideNumber ToWide(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::Bool:
-        return {false, value.toBool() ? 1u : 0u};
-    case QJsonValue::Double: {
-        // Integers keep every digit; only fractions go through a double.
-        const QVariant v = value.toVariant();
-        if (v.type() == QVariant::LongLong)
-            return FromSigned(v.toLongLong());
-        return FromDouble(value.toDouble());
-    }
-    case QJsonValue::String:
-        return FromText(value.toString());
-    default:
-        return {};
+        case QJsonValue::Bool:
+            return {false, value.toBool() ? 1u : 0u};
+        case QJsonValue::Double: {
+            // Integers keep every digit; only fractions go through a double.
+            const QVariant v = value.toVariant();
+            if (v.type() == QVariant::LongLong)
+                return FromSigned(v.toLongLong());
+            return FromDouble(value.toDouble());
+        }
+        case QJsonValue::String:
+            return FromText(value.toString());
+        default:
+            return {};
     }
 }
 
@@ -92,10 +92,22 @@ T Clamp(const WideNumber& n)
 
 }  // namespace
 
-int32_t JsonToInt32(const QJsonValue& value) { return Clamp<int32_t>(ToWide(value)); }
-uint32_t JsonToUInt32(const QJsonValue& value) { return Clamp<uint32_t>(ToWide(value)); }
-int64_t JsonToInt64(const QJsonValue& value) { return Clamp<int64_t>(ToWide(value)); }
-uint64_t JsonToUInt64(const QJsonValue& value) { return Clamp<uint64_t>(ToWide(value)); }
+int32_t JsonToInt32(const QJsonValue& value)
+{
+    return Clamp<int32_t>(ToWide(value));
+}
+uint32_t JsonToUInt32(const QJsonValue& value)
+{
+    return Clamp<uint32_t>(ToWide(value));
+}
+int64_t JsonToInt64(const QJsonValue& value)
+{
+    return Clamp<int64_t>(ToWide(value));
+}
+uint64_t JsonToUInt64(const QJsonValue& value)
+{
+    return Clamp<uint64_t>(ToWide(value));
+}
 
 std::string JsonToText(const QJsonValue& value)
 {
@@ -107,31 +119,31 @@ std::string JsonToText(const QJsonValue& value)
 std::string JsonToVariantText(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::String:
-    case QJsonValue::Double:
-    case QJsonValue::Bool:
-        return value.toVariant().toString().toUtf8().toStdString();
-    default:
-        return {};
+        case QJsonValue::String:
+        case QJsonValue::Double:
+        case QJsonValue::Bool:
+            return value.toVariant().toString().toUtf8().toStdString();
+        default:
+            return {};
     }
 }
 
 bool JsonToVariantBool(const QJsonValue& value)
 {
     switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double: {
-        const double d = value.toDouble();
-        return d != 0.0 && !std::isnan(d);
-    }
-    case QJsonValue::String: {
-        const QString text = value.toString();
-        return !(text.isEmpty() || text == QLatin1String("0")
-                 || text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
-    }
-    default:
-        return false;
+        case QJsonValue::Bool:
+            return value.toBool();
+        case QJsonValue::Double: {
+            const double d = value.toDouble();
+            return d != 0.0 && !std::isnan(d);
+        }
+        case QJsonValue::String: {
+            const QString text = value.toString();
+            return !(text.isEmpty() || text == QLatin1String("0") ||
+                     text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0);
+        }
+        default:
+            return false;
     }
 }
 
@@ -142,9 +154,18 @@ QJsonObject JsonToObject(const QJsonValue& value)
 
 namespace {
 
-int32_t Convert(const QJsonValue& value, const int32_t*) { return JsonToInt32(value); }
-uint32_t Convert(const QJsonValue& value, const uint32_t*) { return JsonToUInt32(value); }
-std::string Convert(const QJsonValue& value, const std::string*) { return JsonToText(value); }
+int32_t Convert(const QJsonValue& value, const int32_t*)
+{
+    return JsonToInt32(value);
+}
+uint32_t Convert(const QJsonValue& value, const uint32_t*)
+{
+    return JsonToUInt32(value);
+}
+std::string Convert(const QJsonValue& value, const std::string*)
+{
+    return JsonToText(value);
+}
 
 }  // namespace
 
@@ -157,7 +178,6 @@ T ReadJsonField(const QJsonValue& value, T& field, const T& defaultValue)
 
 template int32_t ReadJsonField<int32_t>(const QJsonValue&, int32_t&, const int32_t&);
 template uint32_t ReadJsonField<uint32_t>(const QJsonValue&, uint32_t&, const uint32_t&);
-template std::string ReadJsonField<std::string>(const QJsonValue&, std::string&,
-                                                const std::string&);
+template std::string ReadJsonField<std::string>(const QJsonValue&, std::string&, const std::string&);
 
 }  // namespace velqo

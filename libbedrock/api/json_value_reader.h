@@ -72,7 +72,6 @@ T ReadJsonField(const QJsonValue& value, T& field, const T& defaultValue);
 
 extern template int32_t ReadJsonField<int32_t>(const QJsonValue&, int32_t&, const int32_t&);
 extern template uint32_t ReadJsonField<uint32_t>(const QJsonValue&, uint32_t&, const uint32_t&);
-extern template std::string ReadJsonField<std::string>(const QJsonValue&, std::string&,
-                                                       const std::string&);
+extern template std::string ReadJsonField<std::string>(const QJsonValue&, std::string&, const std::string&);
 
 }  // namespace velqo

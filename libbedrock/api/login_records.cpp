@@ -37,8 +37,7 @@ void ReadLoginData(const JsonFields& v, LoginResponse::Data& d)
 
 bool LoginResponseEx::Deserialize(const char* text)
 {
-    return ParseDataObject(text,
-                           [this](const JsonFields& v) { ReadLoginData(v, parseObject_.data); });
+    return ParseDataObject(text, [this](const JsonFields& v) { ReadLoginData(v, parseObject_.data); });
 }
 
 }  // namespace velqo

@@ -74,9 +74,8 @@ public:
         bool isFirst = false;
 
         VELQO_META(VELQO_KEY(token), VELQO_KEY(userName), VELQO_KEY(loginName), VELQO_KEY(userType),
-                   VELQO_KEY(phone), VELQO_KEY(deviceType), VELQO_KEY(deviceId),
-                   VELQO_KEY(registerIMFlag), VELQO_KEY(userUuid), VELQO_KEY(agoraUid),
-                   VELQO_KEY(isFirst))
+                   VELQO_KEY(phone), VELQO_KEY(deviceType), VELQO_KEY(deviceId), VELQO_KEY(registerIMFlag),
+                   VELQO_KEY(userUuid), VELQO_KEY(agoraUid), VELQO_KEY(isFirst))
     };
 
     Data data;

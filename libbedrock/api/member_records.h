@@ -75,9 +75,8 @@ public:
     VELQO_ACCESSORS(AgoraUser, cr)
     VELQO_ACCESSORS(AgoraUser, technical)
     VELQO_META(VELQO_KEY_AS("teaUser", teacher), VELQO_KEY_AS("stuUser", student),
-               VELQO_KEY_AS("patUser", parent), VELQO_KEY_AS("ccUser", cc),
-               VELQO_KEY_AS("crUser", cr), VELQO_KEY_AS("technicalAssistance", technical),
-               VELQO_KEY(tsUserList), VELQO_KEY(qcUserList))
+               VELQO_KEY_AS("patUser", parent), VELQO_KEY_AS("ccUser", cc), VELQO_KEY_AS("crUser", cr),
+               VELQO_KEY_AS("technicalAssistance", technical), VELQO_KEY(tsUserList), VELQO_KEY(qcUserList))
 };
 
 class AllAgoraUserInfoResponse : public HttpResponseBase {

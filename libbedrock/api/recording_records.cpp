@@ -2,11 +2,20 @@
 
 namespace velqo {
 
-bool StartRecordResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool StartRecordResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
-bool StopRecordResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool StopRecordResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
-bool UploadRecordFileResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool UploadRecordFileResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
 std::string StartRecordRequestEx::Serialize() const
 {

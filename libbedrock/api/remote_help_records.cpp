@@ -10,7 +10,10 @@ bool RemoteHelpResponseEx::Deserialize(const char* text)
     return true;
 }
 
-bool CancelRmtHelpResponseEx::Deserialize(const char* text) { return ParseEnvelope(text); }
+bool CancelRmtHelpResponseEx::Deserialize(const char* text)
+{
+    return ParseEnvelope(text);
+}
 
 bool QueryRmtHelpStateResponseEx::Deserialize(const char* text)
 {

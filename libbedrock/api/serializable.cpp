@@ -8,9 +8,15 @@
 
 namespace velqo {
 
-std::string SerializableKapokImpl::Serialize() const { return {}; }
+std::string SerializableKapokImpl::Serialize() const
+{
+    return {};
+}
 
-bool SerializableKapokImpl::Deserialize(const char*) { return false; }
+bool SerializableKapokImpl::Deserialize(const char*)
+{
+    return false;
+}
 
 bool ParseJsonText(const char* text, QJsonDocument& document)
 {

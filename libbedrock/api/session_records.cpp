@@ -4,10 +4,9 @@
 
 namespace velqo {
 
-UserInfo::UserInfo(std::string token, std::string userName, std::string userType,
-                   std::string phone, std::string registerIMFlag, std::string userUuid,
-                   std::string deviceType, std::string deviceId, uint32_t agoraUid,
-                   std::string loginName, bool isFirst)
+UserInfo::UserInfo(std::string token, std::string userName, std::string userType, std::string phone,
+                   std::string registerIMFlag, std::string userUuid, std::string deviceType,
+                   std::string deviceId, uint32_t agoraUid, std::string loginName, bool isFirst)
     : token_(std::move(token)),
       userName_(std::move(userName)),
       userType_(std::move(userType)),
@@ -22,8 +21,14 @@ UserInfo::UserInfo(std::string token, std::string userName, std::string userType
 {
 }
 
-std::string ClientHeartbeatRequestEx::Serialize() const { return "{}"; }
+std::string ClientHeartbeatRequestEx::Serialize() const
+{
+    return "{}";
+}
 
-bool ClientHeartbeatRequestEx::Deserialize(const char*) { return false; }
+bool ClientHeartbeatRequestEx::Deserialize(const char*)
+{
+    return false;
+}
 
 }  // namespace velqo

@@ -27,13 +27,12 @@ struct UserInfo {
 
     UserInfo() = default;
     UserInfo(std::string token, std::string userName, std::string userType, std::string phone,
-             std::string registerIMFlag, std::string userUuid, std::string deviceType,
-             std::string deviceId, uint32_t agoraUid, std::string loginName, bool isFirst);
+             std::string registerIMFlag, std::string userUuid, std::string deviceType, std::string deviceId,
+             uint32_t agoraUid, std::string loginName, bool isFirst);
 
     VELQO_META(VELQO_KEY(token_), VELQO_KEY(userName_), VELQO_KEY(userType_), VELQO_KEY(phone_),
                VELQO_KEY(registerIMFlag_), VELQO_KEY(userUuid_), VELQO_KEY(user_device_type_),
-               VELQO_KEY(user_device_id_), VELQO_KEY(agoraUid_), VELQO_KEY(login_name_),
-               VELQO_KEY(isFirst_))
+               VELQO_KEY(user_device_id_), VELQO_KEY(agoraUid_), VELQO_KEY(login_name_), VELQO_KEY(isFirst_))
 };
 
 // Heartbeat of the persistent server channel: 2 on start, 3 after a
@@ -48,7 +47,7 @@ struct ClientHeartbeatRequest {
 
 class ClientHeartbeatRequestEx : public QtJsonSerialize<ClientHeartbeatRequest> {
 public:
-    std::string Serialize() const override;  // always "{}"
+    std::string Serialize() const override;       // always "{}"
     bool Deserialize(const char* text) override;  // always false
 };
 
@@ -72,8 +71,7 @@ struct JsCourseRequest {
     std::string courseid;
     int32_t operatortype = 0;
 
-    VELQO_META(VELQO_KEY(messageid), VELQO_KEY(jscallback), VELQO_KEY(courseid),
-               VELQO_KEY(operatortype))
+    VELQO_META(VELQO_KEY(messageid), VELQO_KEY(jscallback), VELQO_KEY(courseid), VELQO_KEY(operatortype))
 };
 
 struct SocketLoginRequest {

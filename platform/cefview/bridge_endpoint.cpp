@@ -4,12 +4,12 @@
 
 namespace velqo {
 
-BridgeEndpoint::BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query,
-                               DocumentAllowed allowed, QObject* parent)
-    : QObject(parent)
-    , on_invoke_(std::move(on_invoke))
-    , on_query_(std::move(on_query))
-    , allowed_(std::move(allowed))
+BridgeEndpoint::BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query, DocumentAllowed allowed,
+                               QObject* parent)
+    : QObject(parent),
+      on_invoke_(std::move(on_invoke)),
+      on_query_(std::move(on_query)),
+      allowed_(std::move(allowed))
 {
 }
 

@@ -26,8 +26,7 @@ public:
 
     static constexpr int kMaxHeldEvents = 1000;
 
-    BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query, DocumentAllowed allowed,
-                   QObject* parent);
+    BridgeEndpoint(InvokeHandler on_invoke, QueryHandler on_query, DocumentAllowed allowed, QObject* parent);
 
     void SendEvent(const QString& name, const QVariantMap& data);
     void SendAnswer(int id, bool success, const QString& response, int error);

@@ -10,8 +10,7 @@
 namespace velqo {
 
 BridgePage::BridgePage(UrlRequestHandler on_url_request, QObject* parent)
-    : QWebEnginePage(parent)
-    , on_url_request_(std::move(on_url_request))
+    : QWebEnginePage(parent), on_url_request_(std::move(on_url_request))
 {
     // Unknown schemes reach acceptNavigationRequest only with this policy;
     // there every scheme but the request scheme and the web's own is refused.

@@ -8,12 +8,9 @@
 
 namespace velqo {
 
-DownloadTasks::DownloadTasks(QWebEnginePage* page, QObject* parent)
-    : QObject(parent)
-    , page_(page)
+DownloadTasks::DownloadTasks(QWebEnginePage* page, QObject* parent) : QObject(parent), page_(page)
 {
-    connect(page->profile(), &QWebEngineProfile::downloadRequested, this,
-            &DownloadTasks::OnRequested);
+    connect(page->profile(), &QWebEngineProfile::downloadRequested, this, &DownloadTasks::OnRequested);
 }
 
 void DownloadTasks::OnRequested(QWebEngineDownloadItem* item)

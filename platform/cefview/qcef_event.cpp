@@ -2,10 +2,7 @@
 
 namespace velqo {
 
-QCefEvent::QCefEvent(const QString& name)
-    : name_(name)
-{
-}
+QCefEvent::QCefEvent(const QString& name) : name_(name) {}
 
 void QCefEvent::setStringProperty(const QString& key, const QString& value)
 {

@@ -2,11 +2,7 @@
 
 namespace velqo {
 
-QCefQuery::QCefQuery(const QString& request, int64_t id)
-    : request_(request)
-    , id_(id)
-{
-}
+QCefQuery::QCefQuery(const QString& request, int64_t id) : request_(request), id_(id) {}
 
 void QCefQuery::setResponseResult(bool success, const QString& response, int error) const
 {

@@ -39,9 +39,9 @@ QWebEngineScript MainFrameScript(const QString& name, const QString& source, qui
 }  // namespace
 
 QCefView::QCefView(const QString& url, QWidget* parent)
-    : QWidget(parent)
-    , bridge_filter_([](const QUrl& page) { return page.isLocalFile(); })
-    , browser_id_(NextBrowserId())
+    : QWidget(parent),
+      bridge_filter_([](const QUrl& page) { return page.isLocalFile(); }),
+      browser_id_(NextBrowserId())
 {
     browser_ = new QWebEngineView(this);
     page_ = new BridgePage([this](const QUrl& request) { OnPageUrlRequest(request); }, browser_);
@@ -71,10 +71,8 @@ void QCefView::InstallBridge()
     channel_->registerObject(QStringLiteral("clientBridge"), endpoint_);
     page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
     page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),
-                                            ChannelWorldBridgeScript(),
-                                            QWebEngineScript::ApplicationWorld));
-    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.page"),
-                                            PageWorldBridgeScript(),
+                                            ChannelWorldBridgeScript(), QWebEngineScript::ApplicationWorld));
+    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.page"), PageWorldBridgeScript(),
                                             QWebEngineScript::MainWorld));
 }
 
@@ -83,15 +81,12 @@ void QCefView::ConnectPage()
     connect(page_, &QWebEnginePage::loadStarted, this, [this] {
         endpoint_->ResetDocument();
         onLoadStart();
-        onLoadingStateChanged(true, page_->history()->canGoBack(),
-                              page_->history()->canGoForward());
+        onLoadingStateChanged(true, page_->history()->canGoBack(), page_->history()->canGoForward());
     });
     connect(page_, &QWebEnginePage::loadFinished, this, &QCefView::OnLoadFinished);
     downloads_ = new DownloadTasks(page_, this);
-    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this,
-            &QCefView::SigBeforeDownloadTask);
-    connect(downloads_, &DownloadTasks::SigDownloadProgress, this,
-            &QCefView::SigDownloadProgress);
+    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this, &QCefView::SigBeforeDownloadTask);
+    connect(downloads_, &DownloadTasks::SigDownloadProgress, this, &QCefView::SigDownloadProgress);
     connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &QCefView::SigDownloadTaskEnd);
 }
 
@@ -138,8 +133,7 @@ bool QCefView::broadcastEvent(const QString& name, const QCefEvent& event)
 
 bool QCefView::responseQCefQuery(const QCefQuery& query)
 {
-    endpoint_->SendAnswer(static_cast<int>(query.id()), query.result(), query.response(),
-                          query.error());
+    endpoint_->SendAnswer(static_cast<int>(query.id()), query.result(), query.response(), query.error());
     return true;
 }
 

@@ -20,10 +20,19 @@ void OfficeApartmentLeave()
         --entered;
 }
 
-bool OfficeApartmentEntered() { return entered > 0; }
+bool OfficeApartmentEntered()
+{
+    return entered > 0;
+}
 
-ScopedOfficeApartment::ScopedOfficeApartment() { OfficeApartmentEnter(); }
+ScopedOfficeApartment::ScopedOfficeApartment()
+{
+    OfficeApartmentEnter();
+}
 
-ScopedOfficeApartment::~ScopedOfficeApartment() { OfficeApartmentLeave(); }
+ScopedOfficeApartment::~ScopedOfficeApartment()
+{
+    OfficeApartmentLeave();
+}
 
 }  // namespace velqo

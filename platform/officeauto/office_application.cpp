@@ -51,8 +51,7 @@ bool NamesTheSource(const QString& pdfPath, const QString& source)
 // half written; a run that merely produced nothing has not.
 bool RunMisbehaved(long status)
 {
-    return status > 0 || status == kExportNotStarted || status == kExportTimedOut ||
-           status == kExportCrashed;
+    return status > 0 || status == kExportNotStarted || status == kExportTimedOut || status == kExportCrashed;
 }
 
 }  // namespace
@@ -113,11 +112,14 @@ long OfficeApplication::ExportAsPdf(const QString& pdfPath)
 
 long OfficeApplication::Convert(const QString& pdfPath)
 {
-    const QStringList arguments{
-        QStringLiteral("--headless"), QStringLiteral("--norestore"),
-        QStringLiteral("-env:UserInstallation=") + profileUrl_,
-        QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-        QStringLiteral("--outdir"), outputFolder_->path(), source_};
+    const QStringList arguments{QStringLiteral("--headless"),
+                                QStringLiteral("--norestore"),
+                                QStringLiteral("-env:UserInstallation=") + profileUrl_,
+                                QStringLiteral("--convert-to"),
+                                QStringLiteral("pdf"),
+                                QStringLiteral("--outdir"),
+                                outputFolder_->path(),
+                                source_};
     const OfficeRunResult run = RunOfficeProgram(program_, arguments, CurrentOfficeSettings().timeout);
     lastOutput_ = run.output;
     if (!run.started)
@@ -129,10 +131,11 @@ long OfficeApplication::Convert(const QString& pdfPath)
     if (run.exitCode != 0)
         return run.exitCode;
     // The folder is ours alone: whatever PDF is in it is this run's.
-    const QStringList produced = QDir(outputFolder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+    const QStringList produced =
+        QDir(outputFolder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     if (produced.isEmpty())
         return run.output.contains("source file could not be loaded") ? kExportSourceNotLoaded
-                                                                         : kExportNoOutput;
+                                                                      : kExportNoOutput;
     if (!QFile::rename(outputFolder_->filePath(produced.first()), pdfPath))
         return kExportOutputUnwritable;
     return 0;

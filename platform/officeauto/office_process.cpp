@@ -46,8 +46,8 @@ OfficeRunResult RunOfficeProgram(const QString& program, const QStringList& argu
     if (!process.waitForStarted())
         return result;
     result.started = true;
-    const auto waitMs = static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-        timeout.count(), 1, std::numeric_limits<int>::max()));
+    const auto waitMs = static_cast<int>(
+        std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 1, std::numeric_limits<int>::max()));
     if (!process.waitForFinished(waitMs) && process.state() != QProcess::NotRunning) {
         result.timedOut = true;
         // Never kill(-0): that would be our own process group.

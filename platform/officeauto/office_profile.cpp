@@ -30,7 +30,10 @@ QString OfficeProfile::ThreadProfileUrl()
     return QUrl::fromLocalFile(profile->path()).toString(QUrl::FullyEncoded);
 }
 
-void OfficeProfile::DiscardThreadProfile() { profile.reset(); }
+void OfficeProfile::DiscardThreadProfile()
+{
+    profile.reset();
+}
 
 QString PrivateFolderTemplate(const QString& prefix)
 {

@@ -39,12 +39,14 @@ public:
     virtual HRESULT GetPriority(long* priority) { return kS_OK; }
     virtual HRESULT OnLowResource(unsigned long reserved) { return kS_OK; }
     // bytes so far and total (0 when unknown); a failure code cancels.
-    virtual HRESULT OnProgress(unsigned long progress, unsigned long progress_max,
-                               unsigned long status, const wchar_t* status_text) = 0;
+    virtual HRESULT OnProgress(unsigned long progress, unsigned long progress_max, unsigned long status,
+                               const wchar_t* status_text) = 0;
     virtual HRESULT OnStopBinding(HRESULT result, const wchar_t* error) { return kS_OK; }
     virtual HRESULT GetBindInfo(unsigned long* flags, void* info) { return kS_OK; }
-    virtual HRESULT OnDataAvailable(unsigned long flags, unsigned long size, void* format,
-                                    void* medium) { return kS_OK; }
+    virtual HRESULT OnDataAvailable(unsigned long flags, unsigned long size, void* format, void* medium)
+    {
+        return kS_OK;
+    }
     virtual HRESULT OnObjectAvailable(const void* iid, void* object) { return kS_OK; }
 };
 

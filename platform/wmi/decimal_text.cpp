@@ -11,8 +11,8 @@ template <class Char>
 std::int64_t ParseSigned(const std::basic_string<Char>& text)
 {
     size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' ||
-                                text[at] == '\r' || text[at] == '\v' || text[at] == '\f'))
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n' || text[at] == '\r' ||
+                                text[at] == '\v' || text[at] == '\f'))
         ++at;
     bool negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {

@@ -22,8 +22,14 @@ constexpr HResult kInvalidClass = static_cast<HResult>(0x80041010u);
 constexpr HResult kInvalidQuery = static_cast<HResult>(0x80041017u);
 constexpr HResult kInvalidQueryType = static_cast<HResult>(0x80041018u);
 
-inline bool Failed(HResult hr) { return hr < 0; }
-inline bool Succeeded(HResult hr) { return hr >= 0; }
+inline bool Failed(HResult hr)
+{
+    return hr < 0;
+}
+inline bool Succeeded(HResult hr)
+{
+    return hr >= 0;
+}
 
 }  // namespace wmi
 }  // namespace velqo

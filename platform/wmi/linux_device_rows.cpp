@@ -100,11 +100,13 @@ std::vector<Row> SoundDeviceRows()
             continue;
         std::string driver_and_name = trimmed.substr(colon + 3);
         size_t dash = driver_and_name.find(" - ");
-        std::string name = Trim(dash == std::string::npos ? driver_and_name : driver_and_name.substr(dash + 3));
+        std::string name =
+            Trim(dash == std::string::npos ? driver_and_name : driver_and_name.substr(dash + 3));
         std::string long_name;
         if (start < text->size()) {
             size_t next = text->find('\n', start);
-            std::string following = text->substr(start, next == std::string::npos ? std::string::npos : next - start);
+            std::string following =
+                text->substr(start, next == std::string::npos ? std::string::npos : next - start);
             std::string trimmed_following = Trim(following);
             if (std::isspace(static_cast<unsigned char>(following[0])) && !trimmed_following.empty() &&
                 !std::isdigit(static_cast<unsigned char>(trimmed_following[0])))

@@ -59,13 +59,15 @@ Row CardRow(const std::string& card, int index, const std::vector<std::string>& 
     std::string name = vendor.empty() ? driver : vendor + " " + driver;
     if (name.empty())
         name = card;
-    std::string version = driver.empty() ? std::string() : files::ReadLine("sys/module/" + driver + "/version");
+    std::string version =
+        driver.empty() ? std::string() : files::ReadLine("sys/module/" + driver + "/version");
     std::uint64_t vram = ParseUnsignedPrefix(files::ReadLine(device + "/mem_info_vram_total"));
 
     Row row;
     row.Set(L"AdapterCompatibility", TextValue(vendor.empty() ? vendor_id : vendor));
     if (vram)
-        row.Set(L"AdapterRAM", Variant::UInt32(vram > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(vram)));
+        row.Set(L"AdapterRAM",
+                Variant::UInt32(vram > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(vram)));
     row.Set(L"Caption", TextValue(name));
     row.Set(L"Description", TextValue(name));
     row.Set(L"DeviceID", Variant::String(L"VideoController" + std::to_wstring(index + 1)));

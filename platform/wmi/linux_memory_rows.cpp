@@ -89,11 +89,16 @@ std::uint64_t ModuleBytes(const SmbiosStructure& device)
 int QueryMemoryType(unsigned smbios_type)
 {
     switch (smbios_type) {
-    case 0x12: return 20;  // DDR
-    case 0x13: return 21;  // DDR2
-    case 0x14: return 22;  // DDR2 FB-DIMM
-    case 0x18: return 24;  // DDR3
-    default: return 0;     // unknown to the enumeration
+        case 0x12:
+            return 20;  // DDR
+        case 0x13:
+            return 21;  // DDR2
+        case 0x14:
+            return 22;  // DDR2 FB-DIMM
+        case 0x18:
+            return 24;  // DDR3
+        default:
+            return 0;  // unknown to the enumeration
     }
 }
 
@@ -123,7 +128,8 @@ MemInfo ParseMemInfo(const std::string& text)
     if (pairs.count("MemAvailable"))
         info.available_kb = Kilobytes(pairs, "MemAvailable");
     else
-        info.available_kb = Kilobytes(pairs, "MemFree") + Kilobytes(pairs, "Buffers") + Kilobytes(pairs, "Cached");
+        info.available_kb =
+            Kilobytes(pairs, "MemFree") + Kilobytes(pairs, "Buffers") + Kilobytes(pairs, "Cached");
     if (info.available_kb > info.total_kb)
         info.available_kb = info.total_kb;
     info.swap_total_kb = Kilobytes(pairs, "SwapTotal");
@@ -154,7 +160,8 @@ std::vector<Row> ParseSmbiosMemoryDevices(const std::string& table)
         row.Set(L"FormFactor", Variant::UInt16(static_cast<std::uint16_t>(device.Byte(0x0E))));
         row.Set(L"DeviceLocator", TextValue(device.String(0x10)));
         row.Set(L"BankLabel", TextValue(device.String(0x11)));
-        row.Set(L"MemoryType", Variant::UInt16(static_cast<std::uint16_t>(QueryMemoryType(device.Byte(0x12)))));
+        row.Set(L"MemoryType",
+                Variant::UInt16(static_cast<std::uint16_t>(QueryMemoryType(device.Byte(0x12)))));
         row.Set(L"TypeDetail", Variant::UInt16(static_cast<std::uint16_t>(device.Word(0x13))));
         if (device.Has(0x15, 2) && device.Word(0x15) != 0)
             row.Set(L"Speed", Variant::UInt32(device.Word(0x15)));

@@ -25,8 +25,9 @@ std::uint64_t HexNumber(const std::string& text)
     std::uint64_t value = 0;
     for (char c : digits) {
         int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                  : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                  : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+                    : (c >= 'a' && c <= 'f')                    ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F')                    ? c - 'A' + 10
+                                                                : -1;
         if (digit < 0 || value > (~std::uint64_t{0} >> 4))
             break;
         value = value * 16 + static_cast<unsigned>(digit);

@@ -83,17 +83,16 @@ Row PackageRow(const Block& first, int package, size_t logical, const std::strin
     std::string stepping = Field(first, {"stepping"});
     std::string name = Field(first, {"model name", "Processor", "cpu model", "cpu"});
     std::string vendor = Field(first, {"vendor_id", "vendor", "CPU implementer"});
-    std::string caption = family.empty()
-        ? name
-        : "Family " + family + " Model " + model + " Stepping " + stepping;
+    std::string caption =
+        family.empty() ? name : "Family " + family + " Model " + model + " Stepping " + stepping;
     if (!family.empty() && vendor == "GenuineIntel")
         caption = "Intel64 " + caption;
     else if (!family.empty() && vendor == "AuthenticAMD")
         caption = "AMD64 " + caption;
     std::uint64_t cores = ParseUnsignedPrefix(Field(first, {"cpu cores"}));
     std::uint64_t mhz = ParseUnsignedPrefix(Field(first, {"cpu MHz"}));
-    std::uint64_t max_khz =
-        ParseUnsignedPrefix(files::ReadLine("sys/devices/system/cpu/" + first_cpu + "/cpufreq/cpuinfo_max_freq"));
+    std::uint64_t max_khz = ParseUnsignedPrefix(
+        files::ReadLine("sys/devices/system/cpu/" + first_cpu + "/cpufreq/cpuinfo_max_freq"));
     std::string flags = " " + Field(first, {"flags", "Features"}) + " ";
     std::string machine = MachineName();
     bool wide = flags.find(" lm ") != std::string::npos || machine == "x86_64" || machine == "aarch64";

@@ -75,7 +75,8 @@ Row DiskRow(const std::string& name)
     std::string model = ModelOf(name);
     std::uint64_t sectors = ParseUnsignedPrefix(Block(name, "size"));  // always 512-byte units
     std::uint64_t logical = ParseUnsignedPrefix(Block(name, "queue/logical_block_size"));
-    std::uint32_t bytes_per_sector = logical >= 512 && logical <= 65536 ? static_cast<std::uint32_t>(logical) : 512;
+    std::uint32_t bytes_per_sector =
+        logical >= 512 && logical <= 65536 ? static_cast<std::uint32_t>(logical) : 512;
     std::uint64_t size = sectors > (~std::uint64_t{0} >> 9) ? ~std::uint64_t{0} : sectors << 9;
     std::string firmware = Block(name, "device/rev");
     if (firmware.empty())
@@ -92,7 +93,8 @@ Row DiskRow(const std::string& name)
     row.Set(L"FirmwareRevision", TextValue(firmware));
     row.Set(L"InterfaceType", TextValue(InterfaceType(name)));
     row.Set(L"Manufacturer", TextValue(Block(name, "device/vendor")));
-    row.Set(L"MediaType", Variant::String(IsRemovableDisk(name) ? L"Removable Media" : L"Fixed hard disk media"));
+    row.Set(L"MediaType",
+            Variant::String(IsRemovableDisk(name) ? L"Removable Media" : L"Fixed hard disk media"));
     row.Set(L"Model", TextValue(model));
     row.Set(L"Name", TextValue("/dev/" + name));
     row.Set(L"Partitions", Variant::UInt32(static_cast<std::uint32_t>(PartitionCount(name))));

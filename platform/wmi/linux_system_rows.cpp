@@ -132,7 +132,8 @@ std::vector<Row> ComputerSystemRows()
     if (domain == "(none)")
         domain.clear();
     Row row;
-    row.Set(L"CurrentTimeZone", Variant::Int16(static_cast<std::int16_t>(LocalUtcOffsetMinutes(std::time(nullptr)))));
+    row.Set(L"CurrentTimeZone",
+            Variant::Int16(static_cast<std::int16_t>(LocalUtcOffsetMinutes(std::time(nullptr)))));
     row.Set(L"Manufacturer", TextValue(Dmi("sys_vendor")));
     row.Set(L"Model", TextValue(Dmi("product_name")));
     row.Set(L"SystemType", TextValue(SystemType(MachineName())));
@@ -188,17 +189,20 @@ std::vector<Row> OperatingSystemRows()
     row.Set(L"CSName", TextValue(HostName()));
     row.Set(L"CurrentTimeZone", Variant::Int16(static_cast<std::int16_t>(LocalUtcOffsetMinutes(now))));
     row.Set(L"FreePhysicalMemory", TextValue(KilobytesText(memory, memory.available_kb)));
-    row.Set(L"FreeVirtualMemory", TextValue(KilobytesText(memory, memory.available_kb + memory.swap_free_kb)));
+    row.Set(L"FreeVirtualMemory",
+            TextValue(KilobytesText(memory, memory.available_kb + memory.swap_free_kb)));
     row.Set(L"LastBootUpTime", TextValue(BootTime()));
     row.Set(L"LocalDateTime", TextValue(CimDateTime(now)));
     row.Set(L"Manufacturer", TextValue(OsRelease("NAME")));
     row.Set(L"Name", TextValue(caption));
-    row.Set(L"OSArchitecture", TextValue(machine.empty() ? std::string()
-                                                         : Is64BitMachine(machine) ? "64-bit" : "32-bit"));
+    row.Set(L"OSArchitecture", TextValue(machine.empty()           ? std::string()
+                                         : Is64BitMachine(machine) ? "64-bit"
+                                                                   : "32-bit"));
     row.Set(L"OSType", Variant::UInt16(kLinuxOsType));
     row.Set(L"Primary", Variant::Bool(true));
     row.Set(L"Status", Variant::String(L"OK"));
-    row.Set(L"TotalVirtualMemorySize", TextValue(KilobytesText(memory, memory.total_kb + memory.swap_total_kb)));
+    row.Set(L"TotalVirtualMemorySize",
+            TextValue(KilobytesText(memory, memory.total_kb + memory.swap_total_kb)));
     row.Set(L"TotalVisibleMemorySize", TextValue(KilobytesText(memory, memory.total_kb)));
     row.Set(L"Version", TextValue(OsRelease("VERSION_ID")));
     return {row};

@@ -16,9 +16,9 @@ wchar_t FoldAscii(wchar_t c)
 
 bool NamesEqual(const std::wstring& a, const std::wstring& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(),
-                      [](wchar_t x, wchar_t y) { return FoldAscii(x) == FoldAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return FoldAscii(x) == FoldAscii(y);
+           });
 }
 
 Row::Row(std::initializer_list<std::pair<std::wstring, Variant>> properties)

@@ -120,8 +120,7 @@ void FixedRowSource::FailClass(const std::wstring& class_name, HResult code)
     Entry(class_name).failure = code;
 }
 
-HResult FixedRowSource::Query(const std::wstring& class_name,
-                              const std::vector<std::wstring>&,
+HResult FixedRowSource::Query(const std::wstring& class_name, const std::vector<std::wstring>&,
                               std::vector<Row>* rows)
 {
     for (const ClassEntry& entry : classes_) {

@@ -16,8 +16,7 @@ namespace wmi {
 class RowSource {
 public:
     virtual ~RowSource();
-    virtual HResult Query(const std::wstring& class_name,
-                          const std::vector<std::wstring>& properties,
+    virtual HResult Query(const std::wstring& class_name, const std::vector<std::wstring>& properties,
                           std::vector<Row>* rows) = 0;
 };
 
@@ -66,8 +65,7 @@ public:
     // Makes every query of the class fail with the code.
     void FailClass(const std::wstring& class_name, HResult code);
 
-    HResult Query(const std::wstring& class_name,
-                  const std::vector<std::wstring>& properties,
+    HResult Query(const std::wstring& class_name, const std::vector<std::wstring>& properties,
                   std::vector<Row>* rows) override;
 
 private:

@@ -138,8 +138,7 @@ std::map<std::string, std::string> ParseLines(const std::string& text, Split spl
 
 std::string Unquote(const std::string& value)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
 }
@@ -213,20 +212,34 @@ Variant TextValue(const std::string& text)
 std::string PciVendorName(const std::string& vendor_id)
 {
     static const std::pair<unsigned, const char*> kVendors[] = {
-        {0x1002, "Advanced Micro Devices, Inc."}, {0x1022, "Advanced Micro Devices, Inc."},
-        {0x10de, "NVIDIA"},                       {0x8086, "Intel Corporation"},
-        {0x10ec, "Realtek Semiconductor Co., Ltd."}, {0x14e4, "Broadcom Inc."},
-        {0x168c, "Qualcomm Atheros"},             {0x17cb, "Qualcomm"},
-        {0x15b3, "Mellanox Technologies"},        {0x1969, "Qualcomm Atheros"},
-        {0x1af4, "Red Hat, Inc."},                {0x1b36, "Red Hat, Inc."},
-        {0x1234, "QEMU"},                         {0x15ad, "VMware"},
-        {0x80ee, "InnoTek Systemberatung GmbH"},  {0x1414, "Microsoft Corporation"},
-        {0x1ae0, "Google, Inc."},                 {0x1d0f, "Amazon.com, Inc."},
-        {0x144d, "Samsung Electronics Co Ltd"},   {0x1c5c, "SK hynix"},
-        {0x15b7, "Sandisk Corp"},                 {0x1e0f, "KIOXIA Corporation"},
-        {0x1102, "Creative Labs"},                {0x13f6, "C-Media Electronics Inc"},
-        {0x1106, "VIA Technologies, Inc."},       {0x102b, "Matrox Electronics Systems Ltd."},
-        {0x1a03, "ASPEED Technology, Inc."},      {0x5143, "Qualcomm"},
+        {0x1002, "Advanced Micro Devices, Inc."},
+        {0x1022, "Advanced Micro Devices, Inc."},
+        {0x10de, "NVIDIA"},
+        {0x8086, "Intel Corporation"},
+        {0x10ec, "Realtek Semiconductor Co., Ltd."},
+        {0x14e4, "Broadcom Inc."},
+        {0x168c, "Qualcomm Atheros"},
+        {0x17cb, "Qualcomm"},
+        {0x15b3, "Mellanox Technologies"},
+        {0x1969, "Qualcomm Atheros"},
+        {0x1af4, "Red Hat, Inc."},
+        {0x1b36, "Red Hat, Inc."},
+        {0x1234, "QEMU"},
+        {0x15ad, "VMware"},
+        {0x80ee, "InnoTek Systemberatung GmbH"},
+        {0x1414, "Microsoft Corporation"},
+        {0x1ae0, "Google, Inc."},
+        {0x1d0f, "Amazon.com, Inc."},
+        {0x144d, "Samsung Electronics Co Ltd"},
+        {0x1c5c, "SK hynix"},
+        {0x15b7, "Sandisk Corp"},
+        {0x1e0f, "KIOXIA Corporation"},
+        {0x1102, "Creative Labs"},
+        {0x13f6, "C-Media Electronics Inc"},
+        {0x1106, "VIA Technologies, Inc."},
+        {0x102b, "Matrox Electronics Systems Ltd."},
+        {0x1a03, "ASPEED Technology, Inc."},
+        {0x5143, "Qualcomm"},
     };
     std::string id = Trim(vendor_id);
     if (StartsWith(id, "0x") || StartsWith(id, "0X"))

@@ -10,13 +10,13 @@ Variant Variant::Null()
     return v;
 }
 
-#define VELQO_WMI_INTEGER_FACTORY(Name, CType, Vt) \
-    Variant Variant::Name(CType value)             \
-    {                                              \
-        Variant v;                                 \
-        v.type_ = Vt;                              \
+#define VELQO_WMI_INTEGER_FACTORY(Name, CType, Vt)     \
+    Variant Variant::Name(CType value)                 \
+    {                                                  \
+        Variant v;                                     \
+        v.type_ = Vt;                                  \
         v.integer_ = static_cast<std::int64_t>(value); \
-        return v;                                  \
+        return v;                                      \
     }
 
 VELQO_WMI_INTEGER_FACTORY(Int8, std::int8_t, kVtI1)
@@ -98,11 +98,18 @@ Variant Variant::StringArray(const std::vector<std::wstring>& values)
 bool Variant::IsInteger() const
 {
     switch (type_) {
-    case kVtI1: case kVtUI1: case kVtI2: case kVtUI2: case kVtI4:
-    case kVtUI4: case kVtI8: case kVtUI8: case kVtBool:
-        return true;
-    default:
-        return false;
+        case kVtI1:
+        case kVtUI1:
+        case kVtI2:
+        case kVtUI2:
+        case kVtI4:
+        case kVtUI4:
+        case kVtI8:
+        case kVtUI8:
+        case kVtBool:
+            return true;
+        default:
+            return false;
     }
 }
 

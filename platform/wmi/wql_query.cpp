@@ -23,8 +23,8 @@ std::vector<std::wstring> Tokenize(const std::wstring& text)
         } else if (c == L',' || c == L'*' || c == L'=') {
             flush();
             tokens.emplace_back(1, c);
-        } else if ((c == L'!' || c == L'<') && i + 1 < text.size()
-                   && (text[i + 1] == L'=' || (c == L'<' && text[i + 1] == L'>'))) {
+        } else if ((c == L'!' || c == L'<') && i + 1 < text.size() &&
+                   (text[i + 1] == L'=' || (c == L'<' && text[i + 1] == L'>'))) {
             flush();
             tokens.push_back(text.substr(i, 2));
             ++i;
@@ -87,8 +87,7 @@ bool ParseCondition(const std::vector<std::wstring>& tokens, size_t pos, WqlQuer
 
 bool IsNullValue(const Variant& value)
 {
-    return value.IsNull() || value.IsEmpty()
-        || (value.Type() == kVtBstr && value.StringValue() == nullptr);
+    return value.IsNull() || value.IsEmpty() || (value.Type() == kVtBstr && value.StringValue() == nullptr);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 namespace velqo::os {
 namespace {
 
-using wmi::Row;
-using wmi::Variant;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using wmi::Row;
+using wmi::Variant;
 
 class ComputedFieldsTest : public test::FixedRowsTest {};
 
@@ -38,9 +38,9 @@ TEST_F(ComputedFieldsTest, DiskSizesAreReadFromTheirTexts)
     };
     for (const Case& c : cases)
         source_->AddRow(L"Win32_DiskDrive", Row{{L"Size", c.size},
-                                                 {L"TotalCylinders", Variant::String(L"60801")},
-                                                 {L"TotalSectors", Variant::String(L"976768065")},
-                                                 {L"TotalTracks", Variant::String(L"15504255")}});
+                                                {L"TotalCylinders", Variant::String(L"60801")},
+                                                {L"TotalSectors", Variant::String(L"976768065")},
+                                                {L"TotalTracks", Variant::String(L"15504255")}});
     WmiClientWrapper client;
     ASSERT_TRUE(client.Initialize());
     std::vector<DiskDrive> disks;
@@ -68,7 +68,7 @@ TEST_F(ComputedFieldsTest, ScaledAndConvertedFields)
     source_->AddRow(L"Win32_Battery", Row{{L"DesignVoltage", Variant::String(L"99999999999")}});
     source_->AddRow(L"Win32_Battery", Row{{L"DesignVoltage", Variant::Null()}});
     source_->AddRow(L"Win32_NetworkAdapter", Row{{L"NetConnectionID", Variant::String(L"a")},
-                                                  {L"MaxSpeed", Variant::String(L"10000000000")}});
+                                                 {L"MaxSpeed", Variant::String(L"10000000000")}});
     source_->AddRow(L"Win32_Share", Row{{L"Type", Variant::UInt32(0x80000001u)}});
     source_->AddRow(L"Win32_Share", Row{{L"Type", Variant::UInt32(5)}});
     WmiClientWrapper client;
@@ -114,7 +114,7 @@ TEST_F(ComputedFieldsTest, ScaledAndConvertedFields)
 TEST_F(ComputedFieldsTest, TheOperatingSystemCarriesTheCurrentUser)
 {
     source_->AddRow(L"Win32_OperatingSystem", Row{{L"Caption", Variant::String(L"Debian")},
-                                                   {L"CurrentUserName", Variant::String(L"not read")}});
+                                                  {L"CurrentUserName", Variant::String(L"not read")}});
     WmiClientWrapper client;
     ASSERT_TRUE(client.Initialize());
     std::vector<OperatingSystem> systems;
@@ -133,10 +133,14 @@ TEST(WmiTranslationsTest, ShareTypes)
         std::wstring after;
         bool known;
     } cases[] = {
-        {0, L"", L"磁盘驱动器", true},           {1, L"x", L"打印队列", true},
-        {3, L"", L"IPC", true},                  {0x80000000u, L"", L"磁盘驱动器管理", true},
-        {0x80000001u, L"", L"打印队列管理", true}, {0x80000003u, L"", L"IPC管理", true},
-        {5, L"", L"未知", false},                {5, L"kept", L"kept", false},
+        {0, L"", L"磁盘驱动器", true},
+        {1, L"x", L"打印队列", true},
+        {3, L"", L"IPC", true},
+        {0x80000000u, L"", L"磁盘驱动器管理", true},
+        {0x80000001u, L"", L"打印队列管理", true},
+        {0x80000003u, L"", L"IPC管理", true},
+        {5, L"", L"未知", false},
+        {5, L"kept", L"kept", false},
         {0x80000004u, L"", L"未知", false},
     };
     for (const Case& c : cases) {
@@ -151,8 +155,9 @@ TEST(WmiTranslationsTest, OperatingSystemTypesAndLanguages)
     struct Case {
         std::uint32_t value;
         const wchar_t* name;
-    } cases[] = {{0, L"Unknown"}, {18, L"WINNT"}, {26, L"SCO OpenServer"}, {27, L"未知"}, {28, L"IRIX"},
-                 {36, L"LINUX"},  {57, L"Rhapsody"}, {58, L"未知"}, {0xFFFFFFFFu, L"未知"}};
+    } cases[] = {{0, L"Unknown"},   {18, L"WINNT"}, {26, L"SCO OpenServer"},
+                 {27, L"未知"},     {28, L"IRIX"},  {36, L"LINUX"},
+                 {57, L"Rhapsody"}, {58, L"未知"},  {0xFFFFFFFFu, L"未知"}};
     for (const Case& c : cases) {
         std::wstring text = L"previous";
         WmiClientWrapper::OSTypeValueToString(c.value, text);
@@ -184,9 +189,9 @@ protected:
     void AddAdapter(const std::wstring& name, const std::wstring& mac, bool physical = true)
     {
         source_->AddRow(L"Win32_NetworkAdapter", Row{{L"Name", Variant::String(name)},
-                                                      {L"NetConnectionID", Variant::String(name)},
-                                                      {L"MACAddress", Variant::String(mac)},
-                                                      {L"PhysicalAdapter", Variant::Bool(physical)}});
+                                                     {L"NetConnectionID", Variant::String(name)},
+                                                     {L"MACAddress", Variant::String(mac)},
+                                                     {L"PhysicalAdapter", Variant::Bool(physical)}});
     }
 };
 
@@ -196,12 +201,18 @@ TEST_F(PhysicalAdapterFilterTest, VirtualMachinePrefixesAreDroppedInEitherLetter
         const wchar_t* mac;
         bool kept;
     } cases[] = {
-        {L"00:50:56:C0:00:08", false}, {L"00:0c:29:aa:bb:cc", false},  // VMware
-        {L"00:05:69:01:02:03", false}, {L"08:00:27:12:34:56", false},  // VirtualBox
-        {L"00:1C:42:00:00:01", false}, {L"00:1c:14:00:00:01", false},  // Parallels
-        {L"00:1C:14:00:00:01", false}, {L"00:16:3e:00:00:01", false},  // Xen
-        {L"00:03:FF:00:00:01", false}, {L"00:0F:4B:00:00:01", false},
-        {L"00:1A:2B:3C:4D:5E", true},  {L"", true},
+        {L"00:50:56:C0:00:08", false},
+        {L"00:0c:29:aa:bb:cc", false},  // VMware
+        {L"00:05:69:01:02:03", false},
+        {L"08:00:27:12:34:56", false},  // VirtualBox
+        {L"00:1C:42:00:00:01", false},
+        {L"00:1c:14:00:00:01", false},  // Parallels
+        {L"00:1C:14:00:00:01", false},
+        {L"00:16:3e:00:00:01", false},  // Xen
+        {L"00:03:FF:00:00:01", false},
+        {L"00:0F:4B:00:00:01", false},
+        {L"00:1A:2B:3C:4D:5E", true},
+        {L"", true},
         {L"00:50:5", true},  // shorter than a prefix
         {L"10:50:56:C0:00:08", true},
     };
@@ -255,8 +266,8 @@ TEST_F(PhysicalAdapterFilterTest, TheBaseReaderMarksAdaptersWithoutHardwareFromT
     tree.Write("sys/class/net/eth0/device/vendor", "0x8086\n");
     tree.Folder("sys/class/net/br0");
     for (const wchar_t* name : {L"eth0", L"br0", L"gone"})
-        source_->AddRow(L"Win32_NetworkAdapter", Row{{L"NetConnectionID", Variant::String(name)},
-                                                      {L"GUID", Variant::String(name)}});
+        source_->AddRow(L"Win32_NetworkAdapter",
+                        Row{{L"NetConnectionID", Variant::String(name)}, {L"GUID", Variant::String(name)}});
     WmiClientWrapper client;
     ASSERT_TRUE(client.Initialize());
     std::vector<NetworkAdapter> adapters;

@@ -86,9 +86,8 @@ TEST(ComputerProxyTest, ForwardsEveryOperationToTheReaderAndKeepsEarlierRecords)
     std::vector<SystemDriver> drivers;
     proxy.GetSystemDriver(drivers);
 
-    EXPECT_THAT(factory.last->calls,
-                ::testing::ElementsAre("Initialize", "GetBattery", "GetIPAddress", "GetProduct",
-                                       "GetUSBHub", "GetSystemDriver"));
+    EXPECT_THAT(factory.last->calls, ::testing::ElementsAre("Initialize", "GetBattery", "GetIPAddress",
+                                                            "GetProduct", "GetUSBHub", "GetSystemDriver"));
 }
 
 TEST(ComputerProxyTest, DeletesItsReaderOnceAndLeavesTheFactoryToTheCaller)

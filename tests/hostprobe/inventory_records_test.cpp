@@ -59,14 +59,15 @@ std::wstring FirstDifference(const Record& a, const Record& b)
 }
 
 template <class Record>
-class InventoryRecordTest : public ::testing::Test {};
+class InventoryRecordTest : public ::testing::Test {
+};
 
-using RecordTypes = ::testing::Types<
-    ComputerSystemProduct, ComputerSystem, OperatingSystem, Processor, CacheMemory, Baseboard, Bios,
-    PhysicalMemory, DiskDrive, VideoController, DesktopMonitor, CDROMDrive, NetworkAdapter,
-    NetworkAdapterConfiguration, SoundDevice, Keyboard, PointingDevice, Battery, SystemSlot,
-    USBController, Printer, UserAccount, Group, USBHub, QuickFixEngineering, Process, Service,
-    StartupCommand, Share, DiskPartition, SystemDriver>;
+using RecordTypes = ::testing::Types<ComputerSystemProduct, ComputerSystem, OperatingSystem, Processor,
+                                     CacheMemory, Baseboard, Bios, PhysicalMemory, DiskDrive, VideoController,
+                                     DesktopMonitor, CDROMDrive, NetworkAdapter, NetworkAdapterConfiguration,
+                                     SoundDevice, Keyboard, PointingDevice, Battery, SystemSlot,
+                                     USBController, Printer, UserAccount, Group, USBHub, QuickFixEngineering,
+                                     Process, Service, StartupCommand, Share, DiskPartition, SystemDriver>;
 TYPED_TEST_SUITE(InventoryRecordTest, RecordTypes);
 
 TYPED_TEST(InventoryRecordTest, DefaultIsEmptyAndCopiesAreEqualAndIndependent)

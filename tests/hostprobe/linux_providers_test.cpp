@@ -44,16 +44,20 @@ void WriteMachine(const test::FixtureTree& tree)
     tree.Write("sys/class/dmi/id/board_name", "SB-14\n");
     tree.Write("sys/class/dmi/id/board_version", "A01\n");
     // product_uuid and board_serial are root-only on a real machine: absent here.
-    tree.Write("etc/os-release", "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
-                                 "VERSION_ID=\"12\"\n");
+    tree.Write("etc/os-release",
+               "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\n"
+               "VERSION_ID=\"12\"\n");
     tree.Write("proc/sys/kernel/hostname", "classroom-pc\n");
     tree.Write("proc/sys/kernel/osrelease", "6.1.0-18-amd64\n");
-    tree.Write("proc/meminfo", "MemTotal:       16384000 kB\nMemFree:  100 kB\nMemAvailable:    8192000 kB\n"
-                               "SwapTotal:       2097152 kB\nSwapFree:        1048576 kB\n");
-    std::string cpu = "vendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 142\n"
-                      "model name\t: Velqo Core 5 8250U @ 1.60GHz\nstepping\t: 10\ncpu MHz\t\t: 1800.000\n"
-                      "physical id\t: 0\ncpu cores\t: 2\nflags\t\t: fpu lm sse\n\n";
-    tree.Write("proc/cpuinfo", "processor\t: 0\n" + cpu + "processor\t: 1\n" + cpu + "processor\t: 2\n" + cpu);
+    tree.Write("proc/meminfo",
+               "MemTotal:       16384000 kB\nMemFree:  100 kB\nMemAvailable:    8192000 kB\n"
+               "SwapTotal:       2097152 kB\nSwapFree:        1048576 kB\n");
+    std::string cpu =
+        "vendor_id\t: GenuineIntel\ncpu family\t: 6\nmodel\t\t: 142\n"
+        "model name\t: Velqo Core 5 8250U @ 1.60GHz\nstepping\t: 10\ncpu MHz\t\t: 1800.000\n"
+        "physical id\t: 0\ncpu cores\t: 2\nflags\t\t: fpu lm sse\n\n";
+    tree.Write("proc/cpuinfo",
+               "processor\t: 0\n" + cpu + "processor\t: 1\n" + cpu + "processor\t: 2\n" + cpu);
     tree.Write("sys/devices/system/cpu/cpu0/cache/index2/level", "2\n");
     tree.Write("sys/devices/system/cpu/cpu0/cache/index2/size", "256K\n");
     tree.Write("sys/devices/system/cpu/cpu0/cache/index3/level", "3\n");
@@ -82,8 +86,9 @@ void WriteMachine(const test::FixtureTree& tree)
     tree.Write("sys/class/drm/card0-DP-1/status", "disconnected\n");
     tree.Write("sys/class/drm/version", "drm 1.1.0\n");
 
-    tree.Write("proc/asound/cards", " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
-                                    "                      HDA Intel PCH at 0xf7f10000 irq 33\n");
+    tree.Write("proc/asound/cards",
+               " 0 [PCH            ]: HDA-Intel - HDA Intel PCH\n"
+               "                      HDA Intel PCH at 0xf7f10000 irq 33\n");
 
     auto nic = [&](const std::string& name, const std::string& mac, bool hardware) {
         std::string base = "sys/class/net/" + name + "/";
@@ -294,8 +299,7 @@ TEST_F(LinuxProvidersTest, AnEmptyMachineGivesEmptyFieldsAndNoErrorText)
     EXPECT_EQ(found.boards[0].Product, L"");
     for (size_t count : {found.processors.size(), found.modules.size(), found.disks.size(),
                          found.cards.size(), found.monitors.size(), found.drives.size(),
-                         found.adapters.size(), found.sounds.size(), found.batteries.size(),
-                         printers.size()})
+                         found.adapters.size(), found.sounds.size(), found.batteries.size(), printers.size()})
         EXPECT_EQ(count, 0u);
     EXPECT_THAT(debug_.Messages(), IsEmpty());
 }
@@ -336,8 +340,8 @@ std::string MemoryTable()
     };
     std::string other = std::string("\x04\x04\x00\x00", 4) + std::string(2, '\0');
     std::string end = std::string("\x7f\x04\x00\x00", 4) + std::string(2, '\0');
-    return other + device(0x7FFF, 8192, "DIMM A") + device(512, 0, "DIMM B") +
-           device(0, 0, "DIMM C") + end + device(0x400, 0, "after the end");
+    return other + device(0x7FFF, 8192, "DIMM A") + device(512, 0, "DIMM B") + device(0, 0, "DIMM C") + end +
+           device(0x400, 0, "after the end");
 }
 
 TEST(SmbiosMemoryTest, ModulesComeFromTheFirmwareTable)

@@ -21,8 +21,8 @@ namespace {
 // iowait irq softirq steal).
 std::string Stat(std::uint64_t user, std::uint64_t system, std::uint64_t idle, std::uint64_t iowait = 0)
 {
-    return "cpu  " + std::to_string(user) + " 0 " + std::to_string(system) + " " + std::to_string(idle) + " " +
-           std::to_string(iowait) + " 0 0 0 0 0\ncpu0 1 2 3 4\nbtime 1700000000\n";
+    return "cpu  " + std::to_string(user) + " 0 " + std::to_string(system) + " " + std::to_string(idle) +
+           " " + std::to_string(iowait) + " 0 0 0 0 0\ncpu0 1 2 3 4\nbtime 1700000000\n";
 }
 
 std::uint64_t TicksToTime(std::uint64_t ticks)
@@ -114,8 +114,9 @@ TEST_F(MemoryUsageTest, LoadComesFromMeminfo)
 {
     MemoryUsageWinImpl usage;
     EXPECT_EQ(usage.GetPhysicalMemoryUsagePercent(), 0u);  // nothing read yet
-    tree_.Write("proc/meminfo", "MemTotal: 8000000 kB\nMemFree: 1000 kB\nMemAvailable: 2000000 kB\n"
-                                "SwapTotal: 2000000 kB\nSwapFree: 0 kB\n");
+    tree_.Write("proc/meminfo",
+                "MemTotal: 8000000 kB\nMemFree: 1000 kB\nMemAvailable: 2000000 kB\n"
+                "SwapTotal: 2000000 kB\nSwapFree: 0 kB\n");
     EXPECT_EQ(usage.GetPhysicalMemoryUsagePercent(), 75u);
     EXPECT_EQ(usage.GetVirtualMemoryUsagePercent(), 80u);  // 8 of 10 GB committed
     EXPECT_DOUBLE_EQ(usage.GetTotalPhysicalMemorySize(), 8000000.0 * 1024);

@@ -17,7 +17,8 @@ using ::testing::ElementsAre;
 
 std::string WriteFixture(const std::string& folder, const std::string& text)
 {
-    std::string path = test::TestEnvironment::MakeFolder(QString::fromStdString(folder)).toStdString() + "/status";
+    std::string path =
+        test::TestEnvironment::MakeFolder(QString::fromStdString(folder)).toStdString() + "/status";
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }
@@ -25,7 +26,8 @@ std::string WriteFixture(const std::string& folder, const std::string& text)
 std::string Stanza(const std::string& package, const std::string& maintainer = "A",
                    const std::string& status = "install ok installed")
 {
-    return "Package: " + package + "\nStatus: " + status + "\nVersion: 1.0\nMaintainer: " + maintainer + "\n\n";
+    return "Package: " + package + "\nStatus: " + status + "\nVersion: 1.0\nMaintainer: " + maintainer +
+           "\n\n";
 }
 
 TEST(SoftInfoWinImplTest, PatchRuleNeedsACapitalKThenACapitalB)
@@ -34,16 +36,18 @@ TEST(SoftInfoWinImplTest, PatchRuleNeedsACapitalKThenACapitalB)
         std::wstring key;
         bool patch;
     };
-    for (const Case& c : {Case{L"KB2999226", true}, Case{L"KB", true}, Case{L"kb2999226", false},
-                          Case{L"Kb1", false}, Case{L"kB1", false}, Case{L"K", false}, Case{L"", false},
-                          Case{L"AKB1", false}}) {
-        EXPECT_EQ(SoftInfoWinImpl::IsSystemPatchKey(c.key), c.patch) << std::string(c.key.begin(), c.key.end());
+    for (const Case& c :
+         {Case{L"KB2999226", true}, Case{L"KB", true}, Case{L"kb2999226", false}, Case{L"Kb1", false},
+          Case{L"kB1", false}, Case{L"K", false}, Case{L"", false}, Case{L"AKB1", false}}) {
+        EXPECT_EQ(SoftInfoWinImpl::IsSystemPatchKey(c.key), c.patch)
+            << std::string(c.key.begin(), c.key.end());
     }
 }
 
 TEST(SoftInfoWinImplTest, SplitsPatchesFromProgramsInFileOrder)
 {
-    std::string path = WriteFixture("kb", Stanza("KB2999226") + Stanza("kb2999226") + Stanza("Kb1") + Stanza("K"));
+    std::string path =
+        WriteFixture("kb", Stanza("KB2999226") + Stanza("kb2999226") + Stanza("Kb1") + Stanza("K"));
     SoftInfoWinImpl scanner(path);
     scanner.ExecuteQuery();
     std::vector<std::wstring> programs;
@@ -57,8 +61,8 @@ TEST(SoftInfoWinImplTest, SplitsPatchesFromProgramsInFileOrder)
 
 TEST(SoftInfoWinImplTest, PublishersAreAppendedOnceEachEmptyIncluded)
 {
-    std::string path = WriteFixture("publishers",
-        Stanza("one", "A") + Stanza("two", "B") + Stanza("three", "A") + "Package: four\nVersion: 2\n\n");
+    std::string path = WriteFixture("publishers", Stanza("one", "A") + Stanza("two", "B") +
+                                                      Stanza("three", "A") + "Package: four\nVersion: 2\n\n");
     SoftInfoWinImpl scanner(path);
     scanner.ExecuteQuery();
     std::vector<std::wstring> publishers;
@@ -98,7 +102,9 @@ TEST(SoftInfoWinImplTest, ParsesContinuationLinesAndNonUtf8BytesWithoutLoss)
         "Status: deinstall ok config-files\n"
         "Version: 1\n"
         "\n"
-        "Package: " + long_name + "\n"
+        "Package: " +
+        long_name +
+        "\n"
         "Status: install ok installed\n"
         "Maintainer: \xe7\x8e\x8b\xe4\xba\x94 <w@example.org>\n"
         "Version: 1\n";
@@ -136,8 +142,8 @@ TEST(SoftInfoWinImplTest, ParsesContinuationLinesAndNonUtf8BytesWithoutLoss)
 TEST(SoftInfoWinImplTest, LosslessDecodingKeepsEveryByte)
 {
     EXPECT_EQ(DecodeUtf8Lossless("a\xff\xc3\xa9z"), L"a\u00ff\u00e9z");
-    EXPECT_EQ(DecodeUtf8Lossless("\xe4\xb8"), L"\u00e4\u00b8");        // truncated sequence
-    EXPECT_EQ(DecodeUtf8Lossless("\xc0\xaf"), L"\u00c0\u00af");        // overlong form
+    EXPECT_EQ(DecodeUtf8Lossless("\xe4\xb8"), L"\u00e4\u00b8");  // truncated sequence
+    EXPECT_EQ(DecodeUtf8Lossless("\xc0\xaf"), L"\u00c0\u00af");  // overlong form
     EXPECT_EQ(DecodeUtf8Lossless("\xf0\x9f\x98\x80"), L"\U0001F600");
 }
 

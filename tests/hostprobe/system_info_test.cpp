@@ -14,10 +14,10 @@
 namespace velqo {
 namespace {
 
-using wmi::Row;
-using wmi::Variant;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using wmi::Row;
+using wmi::Variant;
 
 TEST(SystemInfoTest, OperatingSystemNameJoinsCaptionArchitectureAndServicePack)
 {
@@ -29,7 +29,7 @@ TEST(SystemInfoTest, OperatingSystemNameJoinsCaptionArchitectureAndServicePack)
     EXPECT_EQ(info.GetOperatingSystemName(), L"");  // no record
 
     source->AddRow(L"Win32_OperatingSystem", Row{{L"Caption", Variant::String(L"Debian GNU/Linux 12")},
-                                                  {L"OSArchitecture", Variant::String(L"64-bit")}});
+                                                 {L"OSArchitecture", Variant::String(L"64-bit")}});
     EXPECT_EQ(info.GetOperatingSystemName(), L"Debian GNU/Linux 1264-bit ");
     source->FailClass(L"Win32_OperatingSystem", wmi::kFailed);
     EXPECT_EQ(info.GetOperatingSystemName(), L"");
@@ -116,7 +116,8 @@ TEST(UsbDeviceIdTest, SerialsOfTheFilteredModel)
         EXPECT_FALSE(UsbDeviceId::SplitDeviceId(bad, &model, &serial)) << bad;
 
     test::FixtureTree tree("usb");
-    auto device = [&](const std::string& name, const char* vendor, const char* product, const char* serial_text) {
+    auto device = [&](const std::string& name, const char* vendor, const char* product,
+                      const char* serial_text) {
         tree.Write("sys/bus/usb/devices/" + name + "/idVendor", std::string(vendor) + "\n");
         tree.Write("sys/bus/usb/devices/" + name + "/idProduct", std::string(product) + "\n");
         if (serial_text)

@@ -8,8 +8,8 @@
 namespace velqo::os {
 namespace {
 
-using wmi::Variant;
 using ::testing::ElementsAre;
+using wmi::Variant;
 
 // Every numeric field starts at a sentinel so "left alone" is visible.
 struct Fields {
@@ -78,9 +78,9 @@ TEST(VariantConversionTest, NullEmptyAndTextualValuesLeaveNumbersAsConstructed)
 TEST(VariantConversionTest, TextFieldsFollowTheNullRules)
 {
     EXPECT_EQ(Convert(Variant::String(L"名称")).text, L"名称");
-    EXPECT_EQ(Convert(Variant::Null()).text, L"before");        // null: untouched
-    EXPECT_EQ(Convert(Variant::NullString()).text, L"");        // no text: empty
-    EXPECT_EQ(Convert(Variant()).text, L"");                    // missing: empty
+    EXPECT_EQ(Convert(Variant::Null()).text, L"before");  // null: untouched
+    EXPECT_EQ(Convert(Variant::NullString()).text, L"");  // no text: empty
+    EXPECT_EQ(Convert(Variant()).text, L"");              // missing: empty
     EXPECT_EQ(Convert(Variant::String(L"")).text, L"");
 
     std::wstring out = L"x";
@@ -117,7 +117,8 @@ TEST(VariantConversionTest, ArraysThatCannotBeReadLeaveTheVectorAndReportOnce)
         {"no array", Variant::Int32(5), 0},
         {"string array into ints", Variant::StringArray({L"1"}), 1},
         {"real elements", Variant::Array(wmi::SafeArray(wmi::kVtR8, {Variant::Real64(1.0)})), 1},
-        {"element of another type", Variant::Array(wmi::SafeArray(wmi::kVtI4, {Variant::Int32(1), Variant::String(L"2")})), 1},
+        {"element of another type",
+         Variant::Array(wmi::SafeArray(wmi::kVtI4, {Variant::Int32(1), Variant::String(L"2")})), 1},
     };
     for (const Case& c : cases) {
         wmi::ScopedDebugOutputCapture capture;

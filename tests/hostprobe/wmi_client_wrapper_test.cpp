@@ -17,10 +17,10 @@
 namespace velqo::os {
 namespace {
 
-using wmi::Row;
-using wmi::Variant;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using wmi::Row;
+using wmi::Variant;
 
 class ExposedClient : public WmiClientWrapper {
 public:
@@ -145,11 +145,11 @@ TEST_F(WmiClientWrapperTest, AClassWithoutObjectsAppendsNothingAndWritesNothing)
 TEST_F(WmiClientWrapperTest, ConditionsOfTheQueryDropRowsWithNullKeys)
 {
     source_->AddRow(L"Win32_NetworkAdapter", Row{{L"Name", Variant::String(L"eth0")},
-                                                  {L"NetConnectionID", Variant::String(L"eth0")},
-                                                  {L"NetEnabled", Variant::Bool(true)}});
+                                                 {L"NetConnectionID", Variant::String(L"eth0")},
+                                                 {L"NetEnabled", Variant::Bool(true)}});
     source_->AddRow(L"Win32_NetworkAdapter", Row{{L"Name", Variant::String(L"hidden")}});
-    source_->AddRow(L"Win32_NetworkAdapter", Row{{L"Name", Variant::String(L"null id")},
-                                                  {L"NetConnectionID", Variant::Null()}});
+    source_->AddRow(L"Win32_NetworkAdapter",
+                    Row{{L"Name", Variant::String(L"null id")}, {L"NetConnectionID", Variant::Null()}});
     source_->AddRow(L"Win32_NetworkAdapterConfiguration",
                     Row{{L"MACAddress", Variant::String(L"00:1A:2B:3C:4D:5E")},
                         {L"IPAddress", Variant::StringArray({L"192.168.1.2", L"fe80::1"})},

@@ -32,12 +32,12 @@ const ConfigCase kCases[] = {
     {"parse error", QByteArray("application : { user : { role = 3; }; "), -1, false, 1, false, false, true},
     {"good file, set 1", QByteArray(kGood), 3, true, 1, true, true, false},
     {"good file, set 0 stores 0", QByteArray(kGood), 3, true, 0, false, false, false},
-    {"negative role kept", QByteArray("application : { user : { role = -7; }; run : { isrun = 0; }; };"),
-     -7, false, 5, true, true, false},
-    {"role as string", QByteArray("application : { user : { role = \"3\"; }; run : { isrun = 0; }; };"),
-     -1, false, 1, true, true, false},
-    {"role as float", QByteArray("application : { user : { role = 3.0; }; run : { isrun = 2; }; };"),
-     -1, true, -1, false, false, false},
+    {"negative role kept", QByteArray("application : { user : { role = -7; }; run : { isrun = 0; }; };"), -7,
+     false, 5, true, true, false},
+    {"role as string", QByteArray("application : { user : { role = \"3\"; }; run : { isrun = 0; }; };"), -1,
+     false, 1, true, true, false},
+    {"role as float", QByteArray("application : { user : { role = 3.0; }; run : { isrun = 2; }; };"), -1,
+     true, -1, false, false, false},
     {"no user group", QByteArray("application : { run : { isrun = 1; }; };"), -1, true, 1, true, true, false},
     {"isrun as string is never written",
      QByteArray("application : { user : { role = 1; }; run : { isrun = \"1\"; }; };"), 1, false, 1, false,
@@ -76,14 +76,13 @@ TEST_P(ApplicationConfigTest, ReadsAndWritesTheTwoSwitches)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, ApplicationConfigTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, ApplicationConfigTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+});
 
 TEST(ApplicationConfig, GroupRunAbsentKeepsEverySettingAndLeavesNoTemporaryFile)
 {

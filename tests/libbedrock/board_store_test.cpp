@@ -39,8 +39,8 @@ std::vector<std::string> Data(const std::list<BoardMessage>& items)
 
 QString TodayFolder(const QString& name)
 {
-    return DirectoryManagerImpl().GetRecordDirPath() + "/" +
-           QDate::currentDate().toString("yyyy-MM-dd") + "/" + name;
+    return DirectoryManagerImpl().GetRecordDirPath() + "/" + QDate::currentDate().toString("yyyy-MM-dd") +
+           "/" + name;
 }
 
 // Board stores live below the per-user data folder; this gives them a private
@@ -74,8 +74,8 @@ TEST(BoardDataDao, StoresPerNameAndDayAndLooksUpInclusively)
     ASSERT_TRUE(store.Connect(name, unused));
     ASSERT_TRUE(store.CreateTable());
     EXPECT_TRUE(store.CreateTable());
-    const QString file = TodayFolder(QString::fromStdString(name)) + "/" +
-                         QString::fromStdString(name) + ".data";
+    const QString file =
+        TodayFolder(QString::fromStdString(name)) + "/" + QString::fromStdString(name) + ".data";
     EXPECT_TRUE(QFile::exists(file));
 
     // Inserted out of time order: lookup keeps the order of insertion.
@@ -134,16 +134,12 @@ TEST(BoardDataDao, ServerNamesStayInsideTheRecordFolder)
         std::string name;
         QString folder;
     } cases[] = {
-        {"../../escape", "______escape"},
-        {"/etc/passwd", "_etc_passwd"},
-        {"a\\b", "a_b"},
-        {"..", "__"},
+        {"../../escape", "______escape"}, {"/etc/passwd", "_etc_passwd"}, {"a\\b", "a_b"}, {"..", "__"},
         {"sqlite1", "sqlite1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(BoardDataDao::MakeNewReocrdDir(QString::fromStdString(c.name))
-                        .startsWith(record + "/"));
+        EXPECT_TRUE(BoardDataDao::MakeNewReocrdDir(QString::fromStdString(c.name)).startsWith(record + "/"));
         BoardDataDao store;
         ASSERT_TRUE(store.Connect(c.name));
         EXPECT_TRUE(QFile::exists(TodayFolder(c.folder) + "/" + c.folder + ".data"));
@@ -192,10 +188,11 @@ TEST_F(BoardMessageDaoTest, FirstLastAndQueries)
 TEST_F(BoardMessageDaoTest, FailingRowStopsListInsertAndKeepsEarlierRows)
 {
     QSqlQuery trigger(QSqlDatabase::database(BoardMessageDao::ConnectionName()));
-    ASSERT_TRUE(trigger.exec("CREATE TRIGGER refuse BEFORE INSERT ON board_message "
-                             "WHEN NEW.data = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    store.Insert(std::list<BoardMessage>{Message(1, "one"), Message(2, "two"), Message(3, "bad"),
-                                         Message(4, "four")});
+    ASSERT_TRUE(
+        trigger.exec("CREATE TRIGGER refuse BEFORE INSERT ON board_message "
+                     "WHEN NEW.data = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    store.Insert(
+        std::list<BoardMessage>{Message(1, "one"), Message(2, "two"), Message(3, "bad"), Message(4, "four")});
     std::list<BoardMessage> all;
     store.QueryAll(all);
     EXPECT_EQ(Data(all), (std::vector<std::string>{"one", "two"}));

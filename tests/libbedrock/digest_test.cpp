@@ -17,7 +17,9 @@ namespace {
 
 std::string Oracle(const std::string& data, QCryptographicHash::Algorithm algorithm)
 {
-    return QCryptographicHash::hash(QByteArray(data.data(), int(data.size())), algorithm).toHex().toStdString();
+    return QCryptographicHash::hash(QByteArray(data.data(), int(data.size())), algorithm)
+        .toHex()
+        .toStdString();
 }
 
 std::string RandomBytes(size_t length, std::mt19937& random)
@@ -29,8 +31,8 @@ std::string RandomBytes(size_t length, std::mt19937& random)
 }
 
 // Lengths around the block edges of both digests.
-const size_t kEdgeLengths[] = {0, 1, 55, 56, 57, 63, 64, 65, 111, 112, 113, 119, 120,
-                               127, 128, 129, 1023, 1024, 1025, 2049, 10000};
+const size_t kEdgeLengths[] = {0,   1,   55,  56,  57,  63,   64,   65,   111,  112,  113,
+                               119, 120, 127, 128, 129, 1023, 1024, 1025, 2049, 10000};
 
 TEST(Md5, Rfc1321Suite)
 {
@@ -74,7 +76,9 @@ TEST(Md5, DigestIsReadOnceAndTheMessageGoesOn)
     MD5 md5("ab");
     const std::string first = md5.toString();
     EXPECT_EQ(md5.toString(), first);
-    EXPECT_EQ(std::memcmp(md5.digest(), QCryptographicHash::hash("ab", QCryptographicHash::Md5).constData(), 16), 0);
+    EXPECT_EQ(
+        std::memcmp(md5.digest(), QCryptographicHash::hash("ab", QCryptographicHash::Md5).constData(), 16),
+        0);
     md5.update("c");
     EXPECT_EQ(md5.toString(), "900150983cd24fb0d6963f7d28e17f72");
     md5.reset();
@@ -168,7 +172,8 @@ TEST(Sha512, RandomLengthsAndSplitsMatchQt)
         steps.sha_b(nullptr);
         uint8_t digest[64];
         steps.GetDigest(digest);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest), 64).toHex().toStdString(), expected) << length;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest), 64).toHex().toStdString(), expected)
+            << length;
     }
 }
 
@@ -203,7 +208,8 @@ TEST(Sha512, FileDigestWritesHexFile)
     EXPECT_TRUE(sha.sha_file(path.c_str(), digest, hexPath.c_str()));
     const std::string printed = ::testing::internal::GetCapturedStdout();
 
-    const QByteArray expected = QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha512);
+    const QByteArray expected =
+        QCryptographicHash::hash(QByteArray::fromStdString(data), QCryptographicHash::Sha512);
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(digest), 64), expected);
     QFile hex(QString::fromStdString(hexPath));
     ASSERT_TRUE(hex.open(QIODevice::ReadOnly));

@@ -67,7 +67,8 @@ protected:
     static void SetModified(const QString& path, const QDateTime& when)
     {
         const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(when.toSecsSinceEpoch()), 0}};
-        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0) << path.toStdString();
+        EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0)
+            << path.toStdString();
     }
 
     bool Exists(const QString& relative) const { return QFileInfo::exists(root_ + "/" + relative); }

@@ -84,7 +84,8 @@ TEST_F(Sleepers, FoundByExactNameOnly)
 
     std::list<uint32_t> ids{42};
     EXPECT_TRUE(processes.GetProcessIdByProcessName(Name(), ids));
-    EXPECT_EQ(ids, (std::list<uint32_t>{42, uint32_t(std::min(first, second)), uint32_t(std::max(first, second))}));
+    EXPECT_EQ(
+        ids, (std::list<uint32_t>{42, uint32_t(std::min(first, second)), uint32_t(std::max(first, second))}));
 
     std::list<std::wstring> names;
     EXPECT_TRUE(processes.GetProcessNameList(names));

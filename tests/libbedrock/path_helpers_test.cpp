@@ -22,7 +22,10 @@ struct TextCase {
     QString expected;
 };
 
-QString Wide(const std::wstring& text) { return QString::fromStdWString(text); }
+QString Wide(const std::wstring& text)
+{
+    return QString::fromStdWString(text);
+}
 
 const std::map<std::string, std::function<QString(const QString&)>> kHelpers = {
     {"ExtractFileExtensionName", ExtractFileExtensionName},
@@ -30,7 +33,8 @@ const std::map<std::string, std::function<QString(const QString&)>> kHelpers = {
     {"PathFileType", [](const QString& s) { return QString::fromStdString(PathFileType(s.toStdWString())); }},
     {"PathSplitDir", [](const QString& s) { return Wide(PathSplitDir(s.toStdString())); }},
     {"PathSplitFileName", [](const QString& s) { return Wide(PathSplitFileName(s.toStdWString())); }},
-    {"PathSplitFileNameNoType", [](const QString& s) { return Wide(PathSplitFileNameNoType(s.toStdWString())); }},
+    {"PathSplitFileNameNoType",
+     [](const QString& s) { return Wide(PathSplitFileNameNoType(s.toStdWString())); }},
     {"RemoveSpace", [](const QString& s) { return Wide(RemoveSpace(s)); }},
     {"TextMessageToHtmlMessage", TextMessageToHtmlMessage},
 };
@@ -66,7 +70,8 @@ TEST(PathAndTextHelpers, Table)
         {"TextMessageToHtmlMessage", "a\nb\n", "a</br>b</br>"},
     };
     for (const TextCase& c : cases) {
-        EXPECT_EQ(kHelpers.at(c.function)(c.input), c.expected) << c.function << "(\"" << c.input.toStdString() << "\")";
+        EXPECT_EQ(kHelpers.at(c.function)(c.input), c.expected)
+            << c.function << "(\"" << c.input.toStdString() << "\")";
     }
 }
 

@@ -46,7 +46,7 @@ TEST(Utf8Text, InvalidInputThrowsBadConversion)
         "\xED\xA0\x80",      // encoded surrogate
         "\xF4\x90\x80\x80",  // past U+10FFFF
         "\xF8\x88\x80\x80\x80",
-        "\xE4\x41\xAD",      // continuation missing
+        "\xE4\x41\xAD",  // continuation missing
         "\xFF",
     };
     for (const char* text : invalid)
@@ -84,7 +84,9 @@ TEST(GbkText, ChineseConvertsBothWays)
 
 TEST(GbkText, WideToAnsiStopsAtWholeCharacters)
 {
-    EXPECT_EQ(StdWStringToStdString(L"中文a"), "\xD6\xD0\xCE\xC4" "a");
+    EXPECT_EQ(StdWStringToStdString(L"中文a"),
+              "\xD6\xD0\xCE\xC4"
+              "a");
     EXPECT_EQ(StdWStringToStdString(std::wstring(300, L'a')), std::string(255, 'a'));
     // 255 bytes would split the 128th two-byte character.
     const std::string cut = StdWStringToStdString(std::wstring(200, L'中'));

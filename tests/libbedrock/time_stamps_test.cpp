@@ -44,7 +44,7 @@ struct Calendar {
 const Calendar kUtc8[] = {
     {0, 1970, 1, 1, 8, 0, 0},
     {-1, 1970, 1, 1, 7, 59, 59},
-    {1546272000, 2019, 1, 1, 0, 0, 0},  // 2018-12-31 16:00 UTC
+    {1546272000, 2019, 1, 1, 0, 0, 0},   // 2018-12-31 16:00 UTC
     {1582905600, 2020, 2, 29, 0, 0, 0},  // leap day
     {2147483647, 2038, 1, 19, 11, 14, 7},
     {4102444800, 2100, 1, 1, 8, 0, 0},  // past 2038
@@ -70,7 +70,9 @@ TEST_P(TimeZones, MillisecondTimeIsTheWallClockIn64Bits)
 {
     ScopedTimeZone zone(GetParam());
     using namespace std::chrono;
-    const auto now = [] { return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count(); };
+    const auto now = [] {
+        return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    };
     const int64_t before = now();
     const uint64_t ms = getCurrentMillisecondTime();
     const int64_t after = now();
@@ -99,7 +101,7 @@ TEST(TimeStamps, StampToStandardUsesLocalTime)
         const StandardTime t = stamp_to_standard(c.seconds);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.line);
         const int got[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
-        const int want[] = {c.expected.year, c.expected.month, c.expected.day,
+        const int want[] = {c.expected.year, c.expected.month,  c.expected.day,
                             c.expected.hour, c.expected.minute, c.expected.second};
         EXPECT_TRUE(std::equal(std::begin(got), std::end(got), std::begin(want))) << c.seconds;
     }

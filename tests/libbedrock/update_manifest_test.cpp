@@ -95,10 +95,11 @@ protected:
 TEST_F(ManifestDiff, ListsByDigestFolderByFolder)
 {
     const QString manifest =
-        QString(R"({"header":{"version":"1","detail":"d"},"data":{"dir_name":"rootdir","file_list":[%1,%2,%3,%4,%5],)"
-                R"("next":[{"dir_name":"plugins","file_list":[%6,%7],)"
-                R"("next":[{"dir_name":"deep","file_list":[%8]}]},)"
-                R"({"dir_name":"missing","file_list":[%9]}]}})")
+        QString(
+            R"({"header":{"version":"1","detail":"d"},"data":{"dir_name":"rootdir","file_list":[%1,%2,%3,%4,%5],)"
+            R"("next":[{"dir_name":"plugins","file_list":[%6,%7],)"
+            R"("next":[{"dir_name":"deep","file_list":[%8]}]},)"
+            R"({"dir_name":"missing","file_list":[%9]}]}})")
             .arg(FileObject("x.dll", Md5Of("one")), FileObject("renamed.dll", Md5Of("two")),
                  FileObject("new.dll", Md5Of("new")), FileObject("empty.dll", L""),
                  FileObject("upper.dll", L"ABCDEF0123456789ABCDEF0123456789"),
@@ -111,8 +112,8 @@ TEST_F(ManifestDiff, ListsByDigestFolderByFolder)
 
 TEST_F(ManifestDiff, RootNotNamedRootdirListsEverything)
 {
-    const QString manifest = QString(R"({"data":{"dir_name":"other","file_list":[%1]}})")
-                                 .arg(FileObject("x.dll", Md5Of("one")));
+    const QString manifest =
+        QString(R"({"data":{"dir_name":"other","file_list":[%1]}})").arg(FileObject("x.dll", Md5Of("one")));
     EXPECT_EQ(Changed(manifest), (std::vector<std::wstring>{L"x.dll"}));
 }
 
@@ -160,7 +161,8 @@ TEST(ManifestReader, ToleratesMissingPartsAndRejectsBadJson)
     EXPECT_EQ(tree.GetDirectoryName(), L"before");
 
     DirectoryTree read;
-    ASSERT_TRUE(ParseJsonTree(LR"({"data":{"file_list":[7,{"file_name":"f"}],"next":[1,{"dir_name":"n"}]}})", &read));
+    ASSERT_TRUE(
+        ParseJsonTree(LR"({"data":{"file_list":[7,{"file_name":"f"}],"next":[1,{"dir_name":"n"}]}})", &read));
     EXPECT_EQ(read.GetDirectoryName(), L"");
     ASSERT_EQ(read.GetFilePropertielist().size(), 1u);
     EXPECT_EQ(read.GetFilePropertielist()[0].digests, L"");
@@ -233,7 +235,8 @@ TEST(ManifestWriter, WritesSortedIndentedJsonThatReadsBack)
     EXPECT_LT(text.indexOf("\"data\""), text.indexOf("\"header\""));
     EXPECT_LT(text.indexOf("\"digests\""), text.indexOf("\"file_name\""));
     EXPECT_LT(text.indexOf("\"file_name\""), text.indexOf("\"url\""));
-    EXPECT_TRUE(text.contains("\"detail\": \"New version：Velqo 0.0.0.1\",\n        \"version\": \"0.0.0.1\""));
+    EXPECT_TRUE(
+        text.contains("\"detail\": \"New version：Velqo 0.0.0.1\",\n        \"version\": \"0.0.0.1\""));
 
     DirectoryTree read;
     ASSERT_TRUE(GetDirectoryTreeFromConfigFile(manifest.toStdWString(), &read));

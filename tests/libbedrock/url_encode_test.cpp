@@ -24,10 +24,10 @@ TEST(UrlEncode, DecodeTable)
         {"a+b", "a b"},
         {"%2B", "+"},
         {"%00x", std::string("\0x", 2)},
-        {"100%", "100%"},     // trailing "%"
-        {"%4", "%4"},         // one digit at the end
-        {"%zz", "%zz"},       // no digits
-        {"%4G", "%4G"},       // one digit only
+        {"100%", "100%"},  // trailing "%"
+        {"%4", "%4"},      // one digit at the end
+        {"%zz", "%zz"},    // no digits
+        {"%4G", "%4G"},    // one digit only
         {"%%41", "%A"},
         {"", ""},
     };

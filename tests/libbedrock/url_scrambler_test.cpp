@@ -58,8 +58,12 @@ TEST(UrlScrambler, EveryUnitRoundTripsAtEveryPosition)
     // The output is raw UTF-16 units: a unit that lands on a byte-order mark
     // or a lone surrogate must come back as it went in.
     const QChar key0(Scramble(QStringLiteral("a")).at(0).unicode() ^ u'a');
-    const QChar units[] = {QChar(0xFEFF ^ key0.unicode()), QChar(0xFFFE ^ key0.unicode()),
-                           QChar(0xFEFF), QChar(0xFFFE), QChar(0xD800), QChar(0xDC00)};
+    const QChar units[] = {QChar(0xFEFF ^ key0.unicode()),
+                           QChar(0xFFFE ^ key0.unicode()),
+                           QChar(0xFEFF),
+                           QChar(0xFFFE),
+                           QChar(0xD800),
+                           QChar(0xDC00)};
     for (const QChar unit : units) {
         for (int position = 0; position < 6; ++position) {
             const QString plain = QString(position, QLatin1Char('x')) + unit + QStringLiteral("yz");

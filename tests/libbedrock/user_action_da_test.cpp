@@ -30,7 +30,10 @@ QJsonArray RunChild(const QString& folder, const QString& userid, const QString&
     return QJsonDocument::fromJson(bytes).array();
 }
 
-QJsonObject Data(const QJsonArray& packets, int i) { return packets.at(i).toObject()["data"].toObject(); }
+QJsonObject Data(const QJsonArray& packets, int i)
+{
+    return packets.at(i).toObject()["data"].toObject();
+}
 
 TEST(UserActionLog, WrittenAtExitWithLaggingState)
 {
@@ -45,8 +48,9 @@ TEST(UserActionLog, WrittenAtExitWithLaggingState)
     const QJsonArray packets = RunChild(folder, "1001", "1001.json", &raw);
     ASSERT_EQ(packets.size(), 7);
     EXPECT_FALSE(raw.contains(' ') || raw.contains('\n'));
-    EXPECT_TRUE(raw.startsWith("[{\"data\":{\"action\":2,\"currentpageID\":5,\"ext\":\"first\","
-                               "\"hasext\":true,\"lastpageID\":0},\"datatype\":0,\"sequence\":\"0\","));
+    EXPECT_TRUE(
+        raw.startsWith("[{\"data\":{\"action\":2,\"currentpageID\":5,\"ext\":\"first\","
+                       "\"hasext\":true,\"lastpageID\":0},\"datatype\":0,\"sequence\":\"0\","));
 
     for (int i = 0; i < packets.size(); ++i) {
         const QJsonObject packet = packets.at(i).toObject();

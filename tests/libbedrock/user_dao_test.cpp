@@ -12,8 +12,14 @@
 namespace velqo {
 namespace {
 
-QString NewFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); }
-QString OldFolder() { return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation); }
+QString NewFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+QString OldFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
 
 void DropConnection()
 {
@@ -191,11 +197,12 @@ void MakeDatabase(const QString& path, const QString& account)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        ASSERT_TRUE(query.exec("CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, "
-                               "icon VARCHAR, remember VARCHAR, autouser VARCHAR, "
-                               "usertype VARCHAR, timestamp INTEGER)"));
-        ASSERT_TRUE(query.exec("INSERT INTO mirolan_user VALUES('" + account +
-                               "', 'p', 'icon', '1', '0', '1', 42)"));
+        ASSERT_TRUE(
+            query.exec("CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, "
+                       "icon VARCHAR, remember VARCHAR, autouser VARCHAR, "
+                       "usertype VARCHAR, timestamp INTEGER)"));
+        ASSERT_TRUE(
+            query.exec("INSERT INTO mirolan_user VALUES('" + account + "', 'p', 'icon', '1', '0', '1', 42)"));
         db.close();
     }
     QSqlDatabase::removeDatabase("maker");

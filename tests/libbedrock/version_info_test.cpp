@@ -44,7 +44,10 @@ TEST(ProductVersion, ReadsTheBuildMarker)
 TEST(ProductVersion, FindsTheFirstValidMarker)
 {
     const std::string prefix = MIROLAN_VERSION_MARKER_PREFIX;
-    const std::string junk("\x7f" "ELF\0\0binary", 12);
+    const std::string junk(
+        "\x7f"
+        "ELF\0\0binary",
+        12);
     const struct {
         std::string content;
         std::wstring version;

@@ -40,16 +40,18 @@ std::wstring Read(const QString& path, const char* key)
 TEST(UpdateDescription, ReadsLikeTheProfileReader)
 {
     const QByteArray long_value(300, 'v');
-    const QString path = WriteIni("; published build\r\n[Other]\r\nversion=9.9.9.9\r\n"
-                                  "[ update ]\r\n  Version = 2.0.1.3 \r\n"
-                                  "description=a, b; @Variant(\\0) x=y\r\n"
-                                  "isforce=\"1\"\r\nversion=ignored\r\nlong=" + long_value + "\r\n");
+    const QString path = WriteIni(
+        "; published build\r\n[Other]\r\nversion=9.9.9.9\r\n"
+        "[ update ]\r\n  Version = 2.0.1.3 \r\n"
+        "description=a, b; @Variant(\\0) x=y\r\n"
+        "isforce=\"1\"\r\nversion=ignored\r\nlong=" +
+        long_value + "\r\n");
     EXPECT_EQ(Read(path, "version"), L"2.0.1.3");
     EXPECT_EQ(Read(path, "description"), L"a, b; @Variant(\\0) x=y");
     EXPECT_EQ(Read(path, "isforce"), L"1");
-    EXPECT_EQ(QString::fromStdWString(Read(WriteIni("[Update]\ndescription=" + long_value + "\n"),
-                                           "description")),
-              QString(259, 'v'));
+    EXPECT_EQ(
+        QString::fromStdWString(Read(WriteIni("[Update]\ndescription=" + long_value + "\n"), "description")),
+        QString(259, 'v'));
     EXPECT_EQ(Read(WriteIni("[Update]\nversion=1.0\n"), "isforce"), L"");
     EXPECT_EQ(Read("/nonexistent/update.ini", "version"), L"");
 }
@@ -77,21 +79,15 @@ TEST(VersionCompare, ComparesComponentsAsNumbers)
         const wchar_t* local;
         bool newer;
     } cases[] = {
-        {L"1.0.0.10", L"1.0.0.9", true},
-        {L"1.0.0.9", L"1.0.0.10", false},
-        {L"1.0.0.2", L"1.0.0.10", false},
-        {L"2.0.1.0", L"2.0.1.0", false},
-        {L"2.0.1", L"2.0.1.0", false},
-        {L"2.0.1.1", L"2.0.1", true},
-        {L"1.0.0.1", L"", true},
-        {L"", L"1.0.0.1", false},
-        {L"", L"", false},
-        {L"1.0.b", L"1.0.a", true},
-        {L"1.0.a", L"1.0.b", false},
+        {L"1.0.0.10", L"1.0.0.9", true}, {L"1.0.0.9", L"1.0.0.10", false}, {L"1.0.0.2", L"1.0.0.10", false},
+        {L"2.0.1.0", L"2.0.1.0", false}, {L"2.0.1", L"2.0.1.0", false},    {L"2.0.1.1", L"2.0.1", true},
+        {L"1.0.0.1", L"", true},         {L"", L"1.0.0.1", false},         {L"", L"", false},
+        {L"1.0.b", L"1.0.a", true},      {L"1.0.a", L"1.0.b", false},
     };
     SmartUpdateManager manager;
     for (const auto& c : cases) {
-        SCOPED_TRACE((QString::fromWCharArray(c.published) + " vs " + QString::fromWCharArray(c.local)).toStdString());
+        SCOPED_TRACE(
+            (QString::fromWCharArray(c.published) + " vs " + QString::fromWCharArray(c.local)).toStdString());
         EXPECT_EQ(manager.IsNewVersion(c.published, c.local), c.newer);
     }
 }

@@ -48,7 +48,7 @@ int ModeOf(const QString& path)
 
 // Runs an Info-ZIP tool; returns its exit code and puts stdout in output.
 int RunTool(const QString& program, const QStringList& arguments, QString* output = nullptr,
-        const QString& folder = QString())
+            const QString& folder = QString())
 {
     QProcess process;
     if (!folder.isEmpty())
@@ -80,7 +80,10 @@ QStringList Tree(const QString& root)
     return paths;
 }
 
-std::wstring W(const QString& text) { return text.toStdWString(); }
+std::wstring W(const QString& text)
+{
+    return text.toStdWString();
+}
 
 TEST(ZipCompress, FolderLayoutAndInfoZipAcceptsIt)
 {
@@ -170,7 +173,8 @@ TEST(ZipCompress, AnArchiveThatCannotBeCompletedIsAFailure)
     ZipFile zip;
     EXPECT_FALSE(zip.Compress(work + "/reports", "/dev/full"));
     EXPECT_FALSE(zip.Compress(L"/dev/full", {L"x.dmp"}, files));
-    EXPECT_FALSE(zip.Compress(QString("/dev/full"), QStringList{"x.dmp"}, QStringList{work + "/reports/x.dmp"}));
+    EXPECT_FALSE(
+        zip.Compress(QString("/dev/full"), QStringList{"x.dmp"}, QStringList{work + "/reports/x.dmp"}));
     EXPECT_FALSE(ZipFile::Compress(L"/dev/full", L"dir", L"dir/x.dmp", files[0]));
     EXPECT_FALSE(zip.CompressFiles(L"/dev/full", L"", files, L"docs/"));
     EXPECT_FALSE(zip.CompressFolders(L"/dev/full", L"", {L"e1"}));
@@ -191,8 +195,8 @@ TEST(ZipExtract, RoundTripKeepsContentAndModes)
     EXPECT_EQ(ModeOf(out + "/app/bin/update"), 0755);
     EXPECT_EQ(ModeOf(out + "/app/share/readme.txt"), 0640);
     EXPECT_EQ(ModeOf(out + "/app/bin/setuid"), 0755);
-    EXPECT_EQ(Tree(out), (QStringList{"app", "app/bin", "app/bin/setuid", "app/bin/update",
-                                      "app/share", "app/share/readme.txt"}));
+    EXPECT_EQ(Tree(out), (QStringList{"app", "app/bin", "app/bin/setuid", "app/bin/update", "app/share",
+                                      "app/share/readme.txt"}));
 }
 
 TEST(ZipExtract, UnpacksWhatInfoZipWrites)
@@ -245,7 +249,7 @@ TEST(ZipExtract, HostileMembersNeverLandOutsideTheTarget)
         ZipWriter writer(archive);
         ASSERT_TRUE(writer.IsOpen());
         const QStringList names{"../evil", "a/../../evil2", work + "/outside/abs", "/tmp/evil3",
-                                "C:evil4", "a\\..\\evil5", "link/escaped", "good.txt"};
+                                "C:evil4", "a\\..\\evil5",  "link/escaped",        "good.txt"};
         for (const QString& name : names)
             ASSERT_TRUE(writer.AddFile(name, work + "/payload"));
     }

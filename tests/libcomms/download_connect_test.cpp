@@ -37,11 +37,12 @@ protected:
     // Runs the object to its end and records the order of its signals.
     void Run(DownloadConnect& download)
     {
-        QObject::connect(&download, &DownloadConnect::SigProgress, [this](QString url, qint64 got, qint64 total) {
-            events << "progress";
-            progress.append({got, total});
-            EXPECT_EQ(url, download_url);
-        });
+        QObject::connect(&download, &DownloadConnect::SigProgress,
+                         [this](QString url, qint64 got, qint64 total) {
+                             events << "progress";
+                             progress.append({got, total});
+                             EXPECT_EQ(url, download_url);
+                         });
         QObject::connect(&download, &DownloadConnect::SigRedirect, [this](QString target) {
             events << "redirect";
             redirect = target;
@@ -194,9 +195,13 @@ TEST_F(DownloadTransfer, StopMidDownloadRemovesThePartialFile)
 
 TEST_F(DownloadTransfer, SavePathsThatLeaveTheirFolderAreRefusedWithoutRequest)
 {
-    const QStringList unsafe = {folder + "/courseware/../../escape.png", folder + "//etc/passwd",
-                                folder + "/a\\b.png", folder + "/C:x.png", folder + "/./x.png",
-                                folder + "/page.png" + QChar(0) + "x", QString()};
+    const QStringList unsafe = {folder + "/courseware/../../escape.png",
+                                folder + "//etc/passwd",
+                                folder + "/a\\b.png",
+                                folder + "/C:x.png",
+                                folder + "/./x.png",
+                                folder + "/page.png" + QChar(0) + "x",
+                                QString()};
     stub.On("/page.png", Reply(200, "data"));
     for (const QString& target : unsafe) {
         SCOPED_TRACE(target.toStdString());

@@ -93,8 +93,8 @@ TEST_F(Download, GoodTargetsAreNotFetchedAgain)
     EXPECT_EQ(Target(), "already here");
 
     const std::vector<char>& body = engine.LastResponse()->body();
-    const std::string expected = "{\n    \"code\": 0,\n    \"data\": {\n        \"coursewarePath\": \"" + target +
-                                 "\",\n        \"coursewareUrl\": \"" + Url("/content") +
+    const std::string expected = "{\n    \"code\": 0,\n    \"data\": {\n        \"coursewarePath\": \"" +
+                                 target + "\",\n        \"coursewareUrl\": \"" + Url("/content") +
                                  "\"\n    },\n    \"hasError\": false,\n    \"message\": \"\"\n}\n";
     EXPECT_EQ(std::string(body.begin(), body.end()), expected);
 }

@@ -68,7 +68,8 @@ TEST_F(HttpEngine, MapsStatusesToBodies)
     GetBody(Url("/chunked"));
     EXPECT_EQ(Body(), ok.body.toStdString());
     GetBody(Url("/missing"));
-    EXPECT_EQ(Body(), "{\n    \"code\": 600,\n    \"hasError\": true,\n    \"message\": \"request error\"\n}\n");
+    EXPECT_EQ(Body(),
+              "{\n    \"code\": 600,\n    \"hasError\": true,\n    \"message\": \"request error\"\n}\n");
     Post(Url("/broken"), "{}");
     ExpectError(Body(), 600, "request error");
 }

@@ -29,7 +29,10 @@ private:
     QObject context_;
 };
 
-void Settle(int ms) { WaitUntil([] { return false; }, ms); }
+void Settle(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
 
 TEST(InternetState, ReportsEveryPeriodAndStopsWithinOne)
 {

@@ -22,7 +22,8 @@ TEST(LoginMessage, SerialisesOnlyNonDefaultFieldsInFieldOrder)
     login.set_phone(u8"138老师");
     const std::string bytes = login.SerializeAsString();
     const std::string phone = u8"138老师";
-    const std::string expected = std::string("\x0a") + char(phone.size()) + phone + std::string("\x10\x02", 2) +
+    const std::string expected = std::string("\x0a") + char(phone.size()) + phone +
+                                 std::string("\x10\x02", 2) +
                                  std::string("\x18\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01", 11);
     EXPECT_EQ(bytes, expected);
 

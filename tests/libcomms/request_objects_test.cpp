@@ -37,7 +37,10 @@ protected:
     }
 
     // Waits for every worker to finish (the counts settle after delivery).
-    static bool WorkersDone() { return WaitUntil([] { return DetachedWorkers::Instance().Running() == 0; }); }
+    static bool WorkersDone()
+    {
+        return WaitUntil([] { return DetachedWorkers::Instance().Running() == 0; });
+    }
 
     std::string Url(const char* path) { return stub.Url(path).toStdString(); }
 

@@ -34,15 +34,18 @@ using Numbers = std::pair<uint64_t, uint64_t>;
 class RecordingHandler : public ClientProxyHandlerImpl {
 public:
     void OnConnected(uint64_t status, uint64_t detail) override { connected.emplace_back(status, detail); }
-    void OnDisconnected(uint64_t status, uint64_t detail) override { disconnected.emplace_back(status, detail); }
+    void OnDisconnected(uint64_t status, uint64_t detail) override
+    {
+        disconnected.emplace_back(status, detail);
+    }
     void OnLoggedIn(uint64_t status, uint64_t detail) override { logged_in.emplace_back(status, detail); }
     void OnLoggedOut(uint64_t status, uint64_t detail) override { logged_out.emplace_back(status, detail); }
     void HandleData(std::string data) override { received.push_back(std::move(data)); }
 
     int Calls() const
     {
-        return static_cast<int>(connected.size() + disconnected.size() + logged_in.size() + logged_out.size() +
-                                received.size());
+        return static_cast<int>(connected.size() + disconnected.size() + logged_in.size() +
+                                logged_out.size() + received.size());
     }
 
     std::vector<Numbers> connected, disconnected, logged_in, logged_out;
@@ -105,7 +108,10 @@ protected:
     }
 
     // Lets pending events arrive, for checks that nothing more happens.
-    static void Settle(int ms) { WaitUntil([] { return false; }, ms); }
+    static void Settle(int ms)
+    {
+        WaitUntil([] { return false; }, ms);
+    }
 
     TcpStub stub;
     RecordingHandler handler;
@@ -293,8 +299,10 @@ TEST(HeartbeatText, EscapesStringsAsJsonRequires)
     request.type = -1;
     request.userMark = u8"138\"0\\0老师";
     request.token = "a\nb";
-    EXPECT_EQ(HeartbeatText(request),
-              QByteArray(u8"{\n    \"token\": \"a\\nb\",\n    \"type\": -1,\n    \"userMark\": \"138\\\"0\\\\0老师\"\n}\n"));
+    EXPECT_EQ(
+        HeartbeatText(request),
+        QByteArray(
+            u8"{\n    \"token\": \"a\\nb\",\n    \"type\": -1,\n    \"userMark\": \"138\\\"0\\\\0老师\"\n}\n"));
 }
 
 TEST(ClientProxyHandlerImpl, ReadDataIsCutAtTheFirstNulAndBadLengthsGiveEmptyText)

@@ -109,10 +109,10 @@ TEST(StructJsonReader, ValuesOfAnotherKindKeepTheField)
     before.stamp = 5;
     before.count = 6;
     before.current = Task{"keep", 7, true};
-    const Queue after = ReadQueue(
-        R"({"stamp":"12","count":-1,"size":1.5,"ids":"x",)"
-        R"("current":{"origin_path":5,"task_id":2147483648,"done":1},"work_list":{}})",
-        before);
+    const Queue after =
+        ReadQueue(R"({"stamp":"12","count":-1,"size":1.5,"ids":"x",)"
+                  R"("current":{"origin_path":5,"task_id":2147483648,"done":1},"work_list":{}})",
+                  before);
     EXPECT_EQ(after.stamp, 5);
     EXPECT_EQ(after.count, 6u);
     EXPECT_EQ(after.size, 0u);

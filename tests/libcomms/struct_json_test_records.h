@@ -28,8 +28,8 @@ struct Queue {
     uint32_t count = 0;
     Task current;
 
-    VELQO_META(VELQO_KEY(work_list), VELQO_KEY(buf_list), VELQO_KEY(ids), VELQO_KEY(stamp),
-               VELQO_KEY(size), VELQO_KEY(count), VELQO_KEY(current))
+    VELQO_META(VELQO_KEY(work_list), VELQO_KEY(buf_list), VELQO_KEY(ids), VELQO_KEY(stamp), VELQO_KEY(size),
+               VELQO_KEY(count), VELQO_KEY(current))
 };
 
 }  // namespace velqo::test

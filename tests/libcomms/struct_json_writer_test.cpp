@@ -37,7 +37,10 @@ TEST(StructJsonWriter, EscapesLikeRapidJsonAndKeepsOtherBytes)
         std::string json;
     };
     const Case cases[] = {
-        {std::string("a\"b\\c\td\x01" "e", 9), R"("a\"b\\c\td\u0001e")"},
+        {std::string("a\"b\\c\td\x01"
+                     "e",
+                     9),
+         R"("a\"b\\c\td\u0001e")"},
         {"\b\f\n\r\x1f/", R"("\b\f\n\r\u001F/")"},
         {"中文课程", "\"中文课程\""},
         {std::string("\xff\xfe bad utf8"), "\"\xff\xfe bad utf8\""},

@@ -37,9 +37,8 @@ protected:
             progress_names << first;
             EXPECT_GT(total, 0);
         });
-        QObject::connect(&upload, &UploadConnect::SigFinished, [this](bool ok, QString, QString) {
-            finished << ok;
-        });
+        QObject::connect(&upload, &UploadConnect::SigFinished,
+                         [this](bool ok, QString, QString) { finished << ok; });
         upload.Start();
         ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }));
         WaitUntil([] { return false; }, 100);  // a second finish would show up now
@@ -129,7 +128,8 @@ TEST_F(UploadTransfer, StopEndsARunningPostWithFailure)
     slow.delay_ms = 3000;
     stub.On("/up", slow);
     UploadConnect upload(url, WriteFile("a.txt", "a"));
-    QObject::connect(&upload, &UploadConnect::SigFinished, [this](bool ok, QString, QString) { finished << ok; });
+    QObject::connect(&upload, &UploadConnect::SigFinished,
+                     [this](bool ok, QString, QString) { finished << ok; });
     upload.Start();
     ASSERT_TRUE(stub.WaitForRequests(1));
     upload.Stop();

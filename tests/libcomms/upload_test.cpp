@@ -66,7 +66,8 @@ TEST_F(Upload, FileUploadSendsFieldsInNameOrderThenTheFile)
     EXPECT_EQ(parts[1].Disposition(), "form-data; name=\"note\"");
     EXPECT_EQ(parts[1].body, "\xE9?");  // Latin-1, the rest as "?"
     EXPECT_EQ(parts[2].Disposition(), "form-data; name=\"token\"");
-    EXPECT_EQ(parts[3].Disposition(), "form-data; name=\"file\";filename=\"" + QByteArray::fromStdString(path) + "\"");
+    EXPECT_EQ(parts[3].Disposition(),
+              "form-data; name=\"file\";filename=\"" + QByteArray::fromStdString(path) + "\"");
     EXPECT_EQ(parts[3].body, QByteArray("PK\x03\x04\0\xff data", 12));
     for (const MultipartPart& part : parts)
         EXPECT_FALSE(part.headers.contains("content-type"));
@@ -116,7 +117,8 @@ TEST_F(Upload, CoursewareUploadNamesFilesWithoutFolders)
     const QList<MultipartPart> sent = SentParts();
     ASSERT_EQ(sent.size(), 4);
     EXPECT_EQ(sent[0].Disposition(), "form-data; name=\"courseUuid\"");
-    EXPECT_EQ(sent[1].Disposition(), QString("form-data; name=\"originalFile\";filename=\"第一课.pptx\"").toUtf8());
+    EXPECT_EQ(sent[1].Disposition(),
+              QString("form-data; name=\"originalFile\";filename=\"第一课.pptx\"").toUtf8());
     EXPECT_EQ(sent[1].body, "slides");
     EXPECT_EQ(sent[2].Disposition(), "form-data; name=\"pdfFile\";filename=\"not-made.pdf\"");
     EXPECT_EQ(sent[2].body, "");

@@ -52,8 +52,14 @@ struct Case {
     Expect expect;
 };
 
-Setting& Api(libconfig::Config& c) { return c.lookup("application.api"); }
-Setting& Encrypt(libconfig::Config& c) { return c.lookup("application.encrypt"); }
+Setting& Api(libconfig::Config& c)
+{
+    return c.lookup("application.api");
+}
+Setting& Encrypt(libconfig::Config& c)
+{
+    return c.lookup("application.encrypt");
+}
 
 const std::vector<Case>& Cases()
 {
@@ -82,8 +88,8 @@ const std::vector<Case>& Cases()
              Encrypt(c).add("isencrypt", Setting::TypeString) = "0";
          },
          Expect::kFails},
-        {"isencrypt 0 with a type", [](libconfig::Config& c) { Encrypt(c).add("type", Setting::TypeInt) = 2; },
-         Expect::kPlain},
+        {"isencrypt 0 with a type",
+         [](libconfig::Config& c) { Encrypt(c).add("type", Setting::TypeInt) = 2; }, Expect::kPlain},
         {"scrambled, type 0",
          [](libconfig::Config& c) {
              for (std::size_t k = 0; k < kUrlKeyCount; ++k)

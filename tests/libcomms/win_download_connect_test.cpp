@@ -29,13 +29,15 @@ protected:
     void Watch(WinDownloadConnect& download)
     {
         // The object as context: receivers on this thread get queued calls.
-        QObject::connect(&download, &DownloadConnect::SigProgress, &download, [this](QString, qint64 got, qint64 total) {
-            last_progress = {got, total};
-        });
-        QObject::connect(&download, &DownloadConnect::SigFinished, &download, [this](bool ok, QString, QString) {
-            finished << ok;
-            EXPECT_EQ(QThread::currentThread(), qApp->thread());  // queued to the receiver
-        });
+        QObject::connect(&download, &DownloadConnect::SigProgress, &download,
+                         [this](QString, qint64 got, qint64 total) {
+                             last_progress = {got, total};
+                         });
+        QObject::connect(&download, &DownloadConnect::SigFinished, &download,
+                         [this](bool ok, QString, QString) {
+                             finished << ok;
+                             EXPECT_EQ(QThread::currentThread(), qApp->thread());  // queued to the receiver
+                         });
     }
 
     QString path;

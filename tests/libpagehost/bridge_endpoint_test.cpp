@@ -18,7 +18,8 @@ TEST(BridgeEndpointTest, HeldEventsKeepTheLatestAndGoOnlyToAnAllowedDocument)
 {
     const int sent = BridgeEndpoint::kMaxHeldEvents + 500;
     for (const bool allowed : {true, false}) {
-        BridgeEndpoint endpoint(nullptr, nullptr, [allowed] { return allowed; }, nullptr);
+        BridgeEndpoint endpoint(
+            nullptr, nullptr, [allowed] { return allowed; }, nullptr);
         QSignalSpy delivered(&endpoint, &BridgeEndpoint::eventBroadcast);
         for (int i = 0; i < sent; ++i)
             endpoint.SendEvent(QStringLiteral("uploadPercent"), Args(i));

@@ -161,12 +161,12 @@ TEST_F(PageBridgeTest, ScriptOverloadsRunNothingAndComputeTheirResults)
                                         static_cast<WebWidget::ScriptCallback*>(nullptr)));
     EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"),
                                         QStringLiteral("b"), QStringLiteral("c")));
-    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"),
-                                        QStringLiteral("b")));
+    EXPECT_TRUE(
+        widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_FALSE(widget_->callJavaScript(QStringLiteral("appendChat"), QStringLiteral("a"), &callback));
 
-    const QStringList arrived = CallsArriving({QStringLiteral(
-        "clientBridge.invokeMethod('callClientFun', 'touched:' + typeof window.touched)")});
+    const QStringList arrived = CallsArriving(
+        {QStringLiteral("clientBridge.invokeMethod('callClientFun', 'touched:' + typeof window.touched)")});
     EXPECT_EQ(arrived, QStringList{QStringLiteral("touched:undefined")});
     EXPECT_EQ(callbacks, 0);
 }
@@ -181,9 +181,9 @@ TEST_F(PageBridgeTest, QueryIsShownThenAnsweredUpperCased)
         text = box ? box->text() : QString();
         return int(QMessageBox::Ok);
     });
-    const QStringList arrived = CallsArriving({QStringLiteral(
-        "clientBridge.query('abc 中').then(function (r) {"
-        "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); })")});
+    const QStringList arrived =
+        CallsArriving({QStringLiteral("clientBridge.query('abc 中').then(function (r) {"
+                                      "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); })")});
     // The answer comes after the closing call; wait for it.
     ASSERT_TRUE(arrived.isEmpty() ? widget_->WaitInvokes(1, 10000) : true);
     const QStringList all = arrived + widget_->invokes;
@@ -208,9 +208,9 @@ TEST_F(PageBridgeTest, QueriesAreAnsweredOneAtATimeInTheirOrder)
         --depth;
         return int(QMessageBox::Ok);
     });
-    widget_->RunPageScript(QStringLiteral(
-        "['a', 'b', 'c'].forEach(function (q) { clientBridge.query(q).then(function (r) {"
-        "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); }); })"));
+    widget_->RunPageScript(
+        QStringLiteral("['a', 'b', 'c'].forEach(function (q) { clientBridge.query(q).then(function (r) {"
+                       "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); }); })"));
     ASSERT_TRUE(widget_->WaitInvokes(3, 10000));
     EXPECT_EQ(widget_->invokes, (QStringList{"answer:A", "answer:B", "answer:C"}));
     EXPECT_EQ(shown, (QStringList{"a", "b", "c"}));
@@ -261,7 +261,8 @@ TEST_F(PageBridgeTest, ChangeColorSendsALowerCaseColourName)
     widget_->view()->changeColor();
     const QJsonObject echo = NextEcho();
     EXPECT_EQ(echo.value(QStringLiteral("event")).toString(), QStringLiteral("colorChange"));
-    const QString colour = echo.value(QStringLiteral("data")).toObject().value(QStringLiteral("color")).toString();
+    const QString colour =
+        echo.value(QStringLiteral("data")).toObject().value(QStringLiteral("color")).toString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^#[0-9a-f]{6}$")).match(colour).hasMatch())
         << colour.toStdString();
 }
@@ -290,7 +291,8 @@ TEST_F(PageBridgeTest, PageOutsideTheAllowedPlacesIsRefused)
     RecordingWidget page(url);
     ASSERT_TRUE(WaitUntil([&] { return page.loaded; }, 20000));
     page.RunPageScript(QStringLiteral("clientBridge.invokeMethod('callClientFun', 'sneaky')"));
-    EXPECT_TRUE(WaitUntil([&] { return lines.Contains(QStringLiteral("page call refused from ") + url); }, 10000));
+    EXPECT_TRUE(
+        WaitUntil([&] { return lines.Contains(QStringLiteral("page call refused from ") + url); }, 10000));
     EXPECT_TRUE(page.invokes.isEmpty());
     // Nor does the program's event reach it.
     page.callJavaScript(QStringLiteral("appendChat"), std::wstring(L"secret"));
@@ -316,20 +318,18 @@ TEST(PageBridgeNavigationTest, HeldEventsGoOnlyToAnAllowedNextPage)
         QString received;
     };
     const Case cases[] = {
-        {PageUrl(QStringLiteral("bridge.html")) + QStringLiteral("?next"),
-         QStringLiteral("appendChat:held")},
+        {PageUrl(QStringLiteral("bridge.html")) + QStringLiteral("?next"), QStringLiteral("appendChat:held")},
         {QUrl::fromLocalFile(foreign + QStringLiteral("/bridge.html")).toString(), QString()},
     };
     for (const Case& c : cases) {
         RecordingWidget page(PageUrl(QStringLiteral("bridge.html")));
         ASSERT_TRUE(page.WaitReady());
         bool sent = false;
-        QObject::connect(page.view()->browserWidget()->page(), &QWebEnginePage::loadStarted, &page,
-                         [&] {
-                             if (!sent)
-                                 page.callJavaScript(QStringLiteral("appendChat"), std::wstring(L"held"));
-                             sent = true;
-                         });
+        QObject::connect(page.view()->browserWidget()->page(), &QWebEnginePage::loadStarted, &page, [&] {
+            if (!sent)
+                page.callJavaScript(QStringLiteral("appendChat"), std::wstring(L"held"));
+            sent = true;
+        });
         page.loaded = false;
         page.RunPageScript(QStringLiteral("location.href = '%1'").arg(c.next));
         ASSERT_TRUE(WaitUntil([&] { return page.loaded && page.url() == c.next; }, 20000));

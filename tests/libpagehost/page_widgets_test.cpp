@@ -29,8 +29,8 @@ protected:
 TEST_F(PageWidgetsTest, FailedLoadCallsLoadErrorAndGoodLoadCallsNothing)
 {
     DebugLines lines;
-    const QString missing = TestEnvironment::MakeFolder(QStringLiteral("missing_page")) +
-                            QStringLiteral("/nothing.html");
+    const QString missing =
+        TestEnvironment::MakeFolder(QStringLiteral("missing_page")) + QStringLiteral("/nothing.html");
     RecordingWidget widget(QUrl::fromLocalFile(missing).toString());
     ASSERT_TRUE(WaitUntil([&] { return !widget.load_errors.isEmpty(); }, 20000));
     EXPECT_EQ(widget.load_errors, QList<int>{-6});
@@ -84,23 +84,23 @@ TEST_F(DownloadTest, ContinuedDownloadReportsBeforeProgressEndWithOneId)
     QList<QString> order;
     QList<uint> ids;
     QObject::connect(widget_.get(), &QCefViewWidget::SigBeforeDownloadTask,
-            [&](uint id, const QString& name, const QString& url) {
-                order.append(QStringLiteral("before"));
-                ids.append(id);
-                EXPECT_EQ(name, QStringLiteral("lesson.bin"));
-                EXPECT_EQ(url, stub_.Url("/lesson.bin"));
-                widget_->ContinueDownloadTask(id, target);
-            });
+                     [&](uint id, const QString& name, const QString& url) {
+                         order.append(QStringLiteral("before"));
+                         ids.append(id);
+                         EXPECT_EQ(name, QStringLiteral("lesson.bin"));
+                         EXPECT_EQ(url, stub_.Url("/lesson.bin"));
+                         widget_->ContinueDownloadTask(id, target);
+                     });
     QList<qlonglong> totals;
     QObject::connect(widget_.get(), &QCefViewWidget::SigDownloadProgress,
-            [&](const QString& path, qlonglong total, qlonglong, int percent, qlonglong, uint id) {
-                if (order.isEmpty() || order.last() != QLatin1String("progress"))
-                    order.append(QStringLiteral("progress"));
-                ids.append(id);
-                totals.append(total);
-                EXPECT_EQ(path, target);
-                EXPECT_GE(percent, 0);
-            });
+                     [&](const QString& path, qlonglong total, qlonglong, int percent, qlonglong, uint id) {
+                         if (order.isEmpty() || order.last() != QLatin1String("progress"))
+                             order.append(QStringLiteral("progress"));
+                         ids.append(id);
+                         totals.append(total);
+                         EXPECT_EQ(path, target);
+                         EXPECT_GE(percent, 0);
+                     });
     QObject::connect(widget_.get(), &QCefViewWidget::SigDownloadTaskEnd, [&](uint id) {
         order.append(QStringLiteral("end"));
         ids.append(id);
@@ -124,17 +124,18 @@ TEST_F(DownloadTest, CancelledOrUnansweredDownloadLeavesNoFile)
         uint announced = 0;
         int ends = 0;
         auto before = QObject::connect(widget_.get(), &QCefViewWidget::SigBeforeDownloadTask,
-                              [&](uint id, const QString&, const QString&) {
-                                  announced = id;
-                                  if (answer)
-                                      widget_->CancelDownloadTask(id);
-                              });
-        auto end = QObject::connect(widget_.get(), &QCefViewWidget::SigDownloadTaskEnd, [&](uint) { ++ends; });
+                                       [&](uint id, const QString&, const QString&) {
+                                           announced = id;
+                                           if (answer)
+                                               widget_->CancelDownloadTask(id);
+                                       });
+        auto end =
+            QObject::connect(widget_.get(), &QCefViewWidget::SigDownloadTaskEnd, [&](uint) { ++ends; });
         StartDownload();
         ASSERT_TRUE(WaitUntil([&] { return announced != 0; }, 20000));
         if (answer) {
-            EXPECT_TRUE(lines.Contains(
-                QStringLiteral("QCefViewWidget::CancelDownloadTask(id=%1)").arg(announced)));
+            EXPECT_TRUE(
+                lines.Contains(QStringLiteral("QCefViewWidget::CancelDownloadTask(id=%1)").arg(announced)));
         }
         // The page keeps working and nothing was written.
         ASSERT_TRUE(widget_->Ping());
@@ -185,17 +186,16 @@ TEST(PageHostShape, MetaObjectsCarryTheExpectedNamesSignalsAndSlots)
     EXPECT_STREQ(CustomCefView::staticMetaObject.className(), "CustomCefView");
     EXPECT_STREQ(QCefWebView::staticMetaObject.className(), "velqo::QCefWebView");
 
-    const QStringList web_slots = {"loadStarted()", "loadFinished(bool)", "linkClicked(QUrl)",
-                                   "loadError(int)", "Invoke(QString)", "Invoke2(QString)",
-                                   "Invoke3(QString)", "Invoke4(QString)", "Invoke5(QString)",
-                                   "Invoke6(QString)", "Invoke7(QString)", "Invoke8(QString)"};
+    const QStringList web_slots = {"loadStarted()",    "loadFinished(bool)", "linkClicked(QUrl)",
+                                   "loadError(int)",   "Invoke(QString)",    "Invoke2(QString)",
+                                   "Invoke3(QString)", "Invoke4(QString)",   "Invoke5(QString)",
+                                   "Invoke6(QString)", "Invoke7(QString)",   "Invoke8(QString)"};
     EXPECT_EQ(MethodSignatures(WebWidget::staticMetaObject, QMetaMethod::Slot), web_slots);
     EXPECT_EQ(MethodSignatures(QCefViewWidget::staticMetaObject, QMetaMethod::Slot),
               QStringList{"addObjectToJavaScript(QString)"} + web_slots);
     EXPECT_EQ(MethodSignatures(QCefViewWidget::staticMetaObject, QMetaMethod::Signal),
               (QStringList{"SigDownloadProgress(QString,qlonglong,qlonglong,int,qlonglong,uint)",
-                           "SigBeforeDownloadTask(uint,QString,QString)",
-                           "SigDownloadTaskEnd(uint)"}));
+                           "SigBeforeDownloadTask(uint,QString,QString)", "SigDownloadTaskEnd(uint)"}));
     EXPECT_EQ(MethodSignatures(QCefWebView::staticMetaObject, QMetaMethod::Signal),
               (QStringList{"sigRequestResponse(bool)", "SigLoadError(int)"}));
     EXPECT_TRUE(MethodSignatures(CustomCefView::staticMetaObject, QMetaMethod::Signal).isEmpty());

@@ -14,14 +14,12 @@
 
 namespace velqo::test {
 
-RecordingWidget::RecordingWidget(const QString& url, QWidget* parent)
-    : WebBrowserWidget(url, parent)
+RecordingWidget::RecordingWidget(const QString& url, QWidget* parent) : WebBrowserWidget(url, parent)
 {
-    connect(view()->browserWidget()->page(), &QWebEnginePage::loadFinished, this,
-            [this](bool ok) {
-                loaded = true;
-                load_ok = ok;
-            });
+    connect(view()->browserWidget()->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        loaded = true;
+        load_ok = ok;
+    });
 }
 
 QString RecordingWidget::Invoke(QString script)
@@ -48,8 +46,9 @@ void RecordingWidget::RunPageScript(const QString& script)
 QVariant RecordingWidget::EvalInPage(const QString& script)
 {
     auto answer = std::make_shared<std::pair<bool, QVariant>>();
-    view()->browserWidget()->page()->runJavaScript(
-        script, [answer](const QVariant& value) { *answer = {true, value}; });
+    view()->browserWidget()->page()->runJavaScript(script, [answer](const QVariant& value) {
+        *answer = {true, value};
+    });
     WaitUntil([answer] { return answer->first; }, 10000);
     return answer->second;
 }
@@ -86,12 +85,11 @@ namespace {
 DebugLines::State* g_lines = nullptr;
 }
 
-DebugLines::DebugLines()
-    : state_(std::make_unique<State>())
+DebugLines::DebugLines() : state_(std::make_unique<State>())
 {
     g_lines = state_.get();
-    state_->previous = qInstallMessageHandler(
-        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    state_->previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
             {
                 QMutexLocker lock(&g_lines->mutex);
                 g_lines->lines.append(text);

@@ -94,7 +94,7 @@ TEST(CoursewareThumbnail, PagesAreAddedOncePerPageIdAndOnlyToKnownCoursewares)
     panel.AddCoursewarePage("c1", two, two);
     panel.AddCoursewarePage("c1", one, one);
     panel.AddCoursewarePage("c9", one, one);
-    panel.AddCoursewarePage("c2", one, one);  // the same page in another courseware
+    panel.AddCoursewarePage("c2", one, one);                       // the same page in another courseware
     panel.AddCoursewarePage("c2", "/nonexistent/page.png", "p2");  // added without a picture
 
     EXPECT_EQ(PageIds(panel, "c1"), (std::vector<QString>{one, two}));

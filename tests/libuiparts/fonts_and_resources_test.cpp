@@ -36,14 +36,22 @@ TEST(LibraryResources, ImagesLoadAtTheirSizes)
         QSize size;
     };
     const Entry entries[] = {
-        {":/shadow/shadow_left", {10, 10}},        {":/shadow/shadow_right", {10, 10}},
-        {":/shadow/shadow_top", {10, 10}},         {":/shadow/shadow_bottom", {10, 10}},
-        {":/shadow/shadow_left_top", {10, 10}},    {":/shadow/shadow_right_top", {10, 10}},
-        {":/shadow/shadow_left_bottom", {10, 10}}, {":/shadow/shadow_right_bottom", {10, 10}},
-        {":/scrollbar/upnormal", {10, 9}},         {":/scrollbar/upover", {10, 9}},
-        {":/scrollbar/downnormal", {10, 9}},       {":/scrollbar/downover", {10, 9}},
-        {":/scrollbar/addpage", {8, 50}},          {":/scrollbar/subpage", {8, 50}},
-        {":/scrollbar/tiao", {8, 100}},            {":/profile/profile_bk", {31, 31}},
+        {":/shadow/shadow_left", {10, 10}},
+        {":/shadow/shadow_right", {10, 10}},
+        {":/shadow/shadow_top", {10, 10}},
+        {":/shadow/shadow_bottom", {10, 10}},
+        {":/shadow/shadow_left_top", {10, 10}},
+        {":/shadow/shadow_right_top", {10, 10}},
+        {":/shadow/shadow_left_bottom", {10, 10}},
+        {":/shadow/shadow_right_bottom", {10, 10}},
+        {":/scrollbar/upnormal", {10, 9}},
+        {":/scrollbar/upover", {10, 9}},
+        {":/scrollbar/downnormal", {10, 9}},
+        {":/scrollbar/downover", {10, 9}},
+        {":/scrollbar/addpage", {8, 50}},
+        {":/scrollbar/subpage", {8, 50}},
+        {":/scrollbar/tiao", {8, 100}},
+        {":/profile/profile_bk", {31, 31}},
     };
     for (const Entry& entry : entries) {
         const QString path = QString::fromLatin1(entry.path);

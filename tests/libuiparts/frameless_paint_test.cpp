@@ -40,9 +40,9 @@ bool FullyTransparent(const QImage& image)
 // The shadow band drawn the plain way: every edge scaled on the spot.
 QImage ReferenceShadow(const QSize& size)
 {
-    const char* paths[] = {":/shadow/shadow_left",     ":/shadow/shadow_right",
-                           ":/shadow/shadow_top",      ":/shadow/shadow_bottom",
-                           ":/shadow/shadow_left_top", ":/shadow/shadow_right_top",
+    const char* paths[] = {":/shadow/shadow_left",        ":/shadow/shadow_right",
+                           ":/shadow/shadow_top",         ":/shadow/shadow_bottom",
+                           ":/shadow/shadow_left_top",    ":/shadow/shadow_right_top",
                            ":/shadow/shadow_left_bottom", ":/shadow/shadow_right_bottom"};
     QPixmap img[8];
     for (int i = 0; i < 8; ++i)

@@ -27,8 +27,13 @@ TEST(RadiusProgressBar, SetProgressClampsAboveOneAndIgnoresNegativeAndNaN)
         float value;
         float expected;
     } steps[] = {
-        {0.3f, 0.3f}, {1.5f, 1.0f}, {-0.2f, 1.0f}, {0.0f, 0.0f},
-        {std::numeric_limits<float>::quiet_NaN(), 0.0f}, {0.999f, 0.999f}, {1.0f, 1.0f},
+        {0.3f, 0.3f},
+        {1.5f, 1.0f},
+        {-0.2f, 1.0f},
+        {0.0f, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {0.999f, 0.999f},
+        {1.0f, 1.0f},
     };
     for (const auto& step : steps) {
         bar.SetProgress(step.value);

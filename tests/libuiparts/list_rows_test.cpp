@@ -46,10 +46,7 @@ struct MemberRow {
             test::TestEnvironment::MakeFolder("heads") + "/head.png", QSize(20, 20), kHead));
         row.SetHeadIcon(head_name);
     }
-    QColor IconAt(int x, int y)
-    {
-        return head->icon().pixmap(53, 54).toImage().pixelColor(x, y);
-    }
+    QColor IconAt(int x, int y) { return head->icon().pixmap(53, 54).toImage().pixelColor(x, y); }
 };
 
 TEST(ListWidgetItem, CameraClickReportsAndTogglesTheRaisedHand)

@@ -45,8 +45,8 @@ void ExpectEntryTable(QMenu& menu, const std::vector<std::pair<QString, QString>
         actions[i]->trigger();
         for (int s = 0; s < names.size(); ++s) {
             const int expected = names[s] == entries[i].second ? 1 : 0;
-            EXPECT_EQ(spies[s]->count(), expected) << entries[i].first.toStdString() << " -> "
-                                                   << names[s].toStdString();
+            EXPECT_EQ(spies[s]->count(), expected)
+                << entries[i].first.toStdString() << " -> " << names[s].toStdString();
             spies[s]->clear();
         }
     }

@@ -141,15 +141,13 @@ TEST(MessageFunctions, AnswerFollowsHowTheBoxEnded)
         {"question exec refused", Question, ExecRefused, cancel},
         {"information yes", [] { return Information(true); }, ClickYes, yes},
         {"information closed", [] { return Information(true); }, CloseFromTitleBar, none},
-        {"information without close button",
-         [] { return Information(false); },
+        {"information without close button", [] { return Information(false); },
          [](MessageWidget* box) {
              EXPECT_TRUE(box->GetCloseWidget()->isHidden());
              return ClickYes(box);
          },
          yes},
-        {"warning closed",
-         [] { return showWarning(nullptr, "w", 0); },
+        {"warning closed", [] { return showWarning(nullptr, "w", 0); },
          [](MessageWidget* box) {
              EXPECT_TRUE(box->GetButtonBox()->buttons().isEmpty());
              return CloseFromTitleBar(box);

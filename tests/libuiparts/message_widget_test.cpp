@@ -30,8 +30,7 @@ using test::BoxButton;
 using test::Click;
 
 const QMessageBox::StandardButtons kYesNo = QMessageBox::Yes | QMessageBox::No;
-const QMessageBox::StandardButtons kQuestion =
-    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore;
+const QMessageBox::StandardButtons kQuestion = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore;
 
 // Runs show, letting inspect look at the box before it is answered with Yes.
 void Inspect(const std::function<void()>& show, const std::function<void(MessageWidget*)>& inspect)
@@ -53,7 +52,7 @@ TEST(MessageWidget, StyleOneIsTheStudentSkinEveryOtherTheTeacherSkin)
         QSize size;
     };
     const Case cases[] = {
-        {1, true, {305, 200}}, {0, false, {360, 200}}, {3, false, {360, 200}},
+        {1, true, {305, 200}},   {0, false, {360, 200}}, {3, false, {360, 200}},
         {-1, false, {360, 200}}, {5, false, {360, 200}},
     };
     for (const Case& c : cases) {
@@ -135,9 +134,7 @@ TEST(MessageWidget, ButtonTextsAreReplacedOnlyWhenGiven)
     EXPECT_EQ(BoxButton(&box, QMessageBox::Yes)->text(), "好");
     EXPECT_EQ(BoxButton(&box, QMessageBox::No), nullptr);
     Inspect([] { showInformation(nullptr, "i", "知道了", true, 0); },
-            [](MessageWidget* shown) {
-                EXPECT_EQ(BoxButton(shown, QMessageBox::Yes)->text(), "知道了");
-            });
+            [](MessageWidget* shown) { EXPECT_EQ(BoxButton(shown, QMessageBox::Yes)->text(), "知道了"); });
 }
 
 // Lays buttons out the way a GNOME desktop does, to show the box keeps its
@@ -217,10 +214,12 @@ TEST(MessageWidget, MinuteChoicesShowTheirPictures)
                 ASSERT_EQ(choices.size(), 3);
                 EXPECT_EQ(choices[2]->styleSheet(),
                           "QRadioButton::indicator {  width: 87px;  height: 19px;}"
-                          "QRadioButton::indicator:unchecked {  image:url(" + delayed +
-                              "15_normal.png);}QRadioButton::indicator:checked {  image:url(" +
-                              delayed + "15_check.png);}QRadioButton::indicator:unchecked:hover {  "
-                              "image:url(" + delayed + "15_hover.png);}");
+                          "QRadioButton::indicator:unchecked {  image:url(" +
+                              delayed + "15_normal.png);}QRadioButton::indicator:checked {  image:url(" +
+                              delayed +
+                              "15_check.png);}QRadioButton::indicator:unchecked:hover {  "
+                              "image:url(" +
+                              delayed + "15_hover.png);}");
                 EXPECT_EQ(choices[0]->size(), QSize(87, 19));
                 EXPECT_EQ(box->GetMainWidget()->findChild<QLabel*>()->text(), "");
             });
@@ -229,8 +228,7 @@ TEST(MessageWidget, MinuteChoicesShowTheirPictures)
                 const auto choices = box->findChildren<QRadioButton*>();
                 ASSERT_EQ(choices.size(), 3);
                 EXPECT_TRUE(choices[0]->styleSheet().endsWith(
-                    "QRadioButton::indicator:unchecked:hover {  image:url(" + delayed +
-                    "5_normal.png);}"))
+                    "QRadioButton::indicator:unchecked:hover {  image:url(" + delayed + "5_normal.png);}"))
                     << "the plain variant has no hover picture";
                 auto* caption = box->GetMainWidget()->findChild<QLabel*>();
                 EXPECT_EQ(caption->text(), "标题");
@@ -242,7 +240,8 @@ TEST(MessageWidget, MinuteChoicesShowTheirPictures)
 struct TickCounter {
     explicit TickCounter(MessageWidget& box) : finished(&box, &QDialog::finished)
     {
-        QObject::connect(box.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly), &QTimer::timeout, [this] { ++ticks; });
+        QObject::connect(box.findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly), &QTimer::timeout,
+                         [this] { ++ticks; });
     }
     QSignalSpy finished;
     int ticks = 0;
@@ -295,8 +294,8 @@ TEST(MessageWidget, TimedBoxWithoutCountdownClosesAfterItsSeconds)
 QString WriteGif(const QString& name)
 {
     static const unsigned char kGif[] = {
-        'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0, 0,
-        0x21, 0xf9, 4, 1, 0, 0, 0, 0, 0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 1, 0, 0x3b};
+        'G', 'I', 'F', '8', '9', 'a',  1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0,    0, 0x21, 0xf9, 4,
+        1,   0,   0,   0,   0,   0x2c, 0, 0, 0, 0, 1,    0, 1, 0,    0,    2,    2, 0x44, 1, 0,    0x3b};
     const QString path = test::TestEnvironment::MakeFolder("gif") + "/" + name;
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));

@@ -9,8 +9,7 @@ namespace velqo::test {
 // Sends a mouse event with an exact global position, as the window system
 // would deliver it to the window.
 inline void SendMouse(QWidget& window, QEvent::Type type, const QPoint& global,
-                      Qt::MouseButton button = Qt::NoButton,
-                      Qt::MouseButtons buttons = Qt::NoButton)
+                      Qt::MouseButton button = Qt::NoButton, Qt::MouseButtons buttons = Qt::NoButton)
 {
     QMouseEvent event(type, window.mapFromGlobal(global), global, button, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &event);

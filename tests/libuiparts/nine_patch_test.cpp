@@ -71,10 +71,9 @@ TEST(NinePatch, UncoveredPixelsStayTransparent)
     for (const QPoint p : {QPoint(25, 20), QPoint(25, 5), QPoint(5, 15), QPoint(10, 10), QPoint(29, 19)})
         EXPECT_EQ(qAlpha(result.pixel(p)), 0) << p.x() << "," << p.y();
 
-    const QImage empty =
-        NinePatchManager::DrawNinePatch(QSize(8, 8), QPoint(1, 1), QPoint(2, 2), QPixmap())
-            .toImage()
-            .convertToFormat(QImage::Format_ARGB32);
+    const QImage empty = NinePatchManager::DrawNinePatch(QSize(8, 8), QPoint(1, 1), QPoint(2, 2), QPixmap())
+                             .toImage()
+                             .convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(empty.size(), QSize(8, 8));
     EXPECT_EQ(qAlpha(empty.pixel(4, 4)), 0);
 }

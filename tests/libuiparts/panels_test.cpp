@@ -110,8 +110,8 @@ TEST(SearchPanel, KindFollowsTheCheckedTab)
     panel.sendSearchUsers();
     panel.sendSearchInfo();
     panel.sendSearchGroups();
-    const QList<QVariant> expected[] = {{"teacher li", 13}, {"teacher li", 12},
-                                        {"teacher li", 12}, {"teacher li", 13}};
+    const QList<QVariant> expected[] = {
+        {"teacher li", 13}, {"teacher li", 12}, {"teacher li", 12}, {"teacher li", 13}};
     ASSERT_EQ(searches.count(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(searches.at(i), expected[i]) << i;

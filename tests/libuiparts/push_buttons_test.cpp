@@ -196,10 +196,9 @@ TEST(PushButtonQss, StyleSheetNamesThePictureAndItsPressedVariant)
     const QString sheet = button.styleSheet();
     EXPECT_TRUE(sheet.contains("width: 40;height: 30;")) << sheet.toStdString();
     EXPECT_TRUE(sheet.contains(QStringLiteral("background-image: url(%1);").arg(folder + "/a")));
-    EXPECT_TRUE(sheet.contains(
-        QStringLiteral("QPushButton:hover, QPushButton:pressed, QPushButton:checked "
-                       "{background-image: url(%1_pressed);}")
-            .arg(folder + "/a")));
+    EXPECT_TRUE(sheet.contains(QStringLiteral("QPushButton:hover, QPushButton:pressed, QPushButton:checked "
+                                              "{background-image: url(%1_pressed);}")
+                                   .arg(folder + "/a")));
 }
 
 TEST(PushButtonEx, FirstClickLatchesThePressedIconTheSecondReleasesIt)
@@ -261,8 +260,8 @@ TEST(HandCursorControls, ShowThePointingHand)
     HandCursorButton button;
     HandCursorCheckBox check_box;
     HandCursorRadioButton radio;
-    for (QWidget* control : {static_cast<QWidget*>(&button), static_cast<QWidget*>(&check_box),
-                             static_cast<QWidget*>(&radio)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(&button), static_cast<QWidget*>(&check_box), static_cast<QWidget*>(&radio)})
         EXPECT_EQ(control->cursor().shape(), Qt::PointingHandCursor);
 }
 

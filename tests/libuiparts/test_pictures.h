@@ -17,8 +17,7 @@
 namespace velqo::test {
 
 // Writes a picture whose pixel (x, y) is colour(x, y) and returns its path.
-inline QString WritePicture(const QString& path, QSize size,
-                            const std::function<QColor(int, int)>& colour)
+inline QString WritePicture(const QString& path, QSize size, const std::function<QColor(int, int)>& colour)
 {
     QImage image(size, QImage::Format_ARGB32);
     for (int y = 0; y < size.height(); ++y)
@@ -68,8 +67,7 @@ inline bool SamePixels(const QImage& a, const QImage& b)
     return true;
 }
 
-inline void SendMouseAt(QWidget& widget, QEvent::Type type, const QPoint& local,
-                        Qt::MouseButton button)
+inline void SendMouseAt(QWidget& widget, QEvent::Type type, const QPoint& local, Qt::MouseButton button)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
     QMouseEvent event(type, local, widget.mapToGlobal(local), button, held, Qt::NoModifier);

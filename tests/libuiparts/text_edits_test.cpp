@@ -91,11 +91,12 @@ TEST(ToolTipWidget, TakesTheSizeOfItsPictureAndWrapsItsText)
     ToolTipWidget tip;
     EXPECT_TRUE(tip.testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(tip.windowFlags() & Qt::WindowStaysOnTopHint);
-    QString path = test::WritePicture(test::TestEnvironment::MakeFolder("tip") + "/tip.png",
-                                      QSize(200, 80), QColor(250, 250, 200));
+    QString path = test::WritePicture(test::TestEnvironment::MakeFolder("tip") + "/tip.png", QSize(200, 80),
+                                      QColor(250, 250, 200));
     tip.SetTipIcon(path);
-    QString text = QStringLiteral("A long tip text that cannot fit on one line of a two hundred "
-                                  "pixel picture, so it wraps.");
+    QString text = QStringLiteral(
+        "A long tip text that cannot fit on one line of a two hundred "
+        "pixel picture, so it wraps.");
     tip.SetTipText(text);
     tip.adjustSize();
     EXPECT_EQ(tip.size(), QSize(200, 80));

@@ -36,11 +36,11 @@ struct TwoSections {
         for (int i = 0; i < 2; ++i)
             preview.AddSlide(1, Page());
     }
-    ThumbnailItem* At(int section, int index) { return preview.GetToolBoxManager()->GetAt(section)->GetAt(index); }
-    std::vector<ThumbnailItem*> All()
+    ThumbnailItem* At(int section, int index)
     {
-        return {At(0, 0), At(0, 1), At(0, 2), At(1, 0), At(1, 1)};
+        return preview.GetToolBoxManager()->GetAt(section)->GetAt(index);
     }
+    std::vector<ThumbnailItem*> All() { return {At(0, 0), At(0, 1), At(0, 2), At(1, 0), At(1, 1)}; }
     std::vector<bool> Selection()
     {
         std::vector<bool> selected;
@@ -114,8 +114,9 @@ TEST(ThumbnailPreview, PageTurnsAlsoTravelQueued)
 {
     TwoSections s;
     ThumbnailItem* received = nullptr;
-    QObject::connect(&s.preview, &ThumbnailPreview::SigTurnPage, &s.preview,
-                     [&received](ThumbnailItem* item) { received = item; }, Qt::QueuedConnection);
+    QObject::connect(
+        &s.preview, &ThumbnailPreview::SigTurnPage, &s.preview,
+        [&received](ThumbnailItem* item) { received = item; }, Qt::QueuedConnection);
     QSignalSpy by_name(&s.preview, SIGNAL(SigTurnPage(ThumbnailItem*)));
     ASSERT_TRUE(by_name.isValid());
     PressAt(*s.At(0, 2), QPoint(5, 5));

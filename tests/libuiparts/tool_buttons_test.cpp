@@ -87,7 +87,8 @@ TEST(ToolButton, VeilShowsWhileHoveredOrLatched)
 
 TEST(ImageToolButton, StartsInitialAndFollowsTheMouse)
 {
-    const StatePictures pictures = WriteStates(test::TestEnvironment::MakeFolder("image_tool"), QSize(20, 20));
+    const StatePictures pictures =
+        WriteStates(test::TestEnvironment::MakeFolder("image_tool"), QSize(20, 20));
     ImageToolButton button(pictures.normal, pictures.hover, pictures.pressed);
     EXPECT_EQ(button.size(), QSize(20, 20));
     EXPECT_EQ(button.GetButtonState(), ImageToolButton::Initial);

@@ -65,7 +65,7 @@ TEST(WindowBases, DialogSwallowsClosingAndConfirmingKeys)
 {
     struct Case {
         Qt::Key key;
-        bool plain_closes;   // what a plain QDialog does, to show the key arrives
+        bool plain_closes;  // what a plain QDialog does, to show the key arrives
         bool plain_clicks;
     };
     const Case cases[] = {

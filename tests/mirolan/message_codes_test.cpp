@@ -12,9 +12,9 @@ TEST(MessageCodes, OnlyTheEightDrawModeCodesAreDrawModes)
         EXPECT_TRUE(IsDrawMode(mode)) << mode;
 
     // Near misses: other codes, unpadded or padded numbers, prefixes.
-    for (const std::string& other : {std::string("1"), std::string("001"), std::string("01 "),
-                                     std::string(""), CODE_06, CODE_CLEAR_DRAW, CODE_32,
-                                     CODE_IM, CODE_BOARD, CODE_SYSTEM_INFO})
+    for (const std::string& other :
+         {std::string("1"), std::string("001"), std::string("01 "), std::string(""), CODE_06, CODE_CLEAR_DRAW,
+          CODE_32, CODE_IM, CODE_BOARD, CODE_SYSTEM_INFO})
         EXPECT_FALSE(IsDrawMode(other)) << other;
 }
 

@@ -33,7 +33,8 @@ QString ChainedArg(QString sheet, const QStringList& values)
 
 TEST(StyleSheetFill, GreyComboBoxFillsItsOnlyPlaceholderTwo)
 {
-    const QString filled = FillStyleSheet(QSS_COMBOBOX_GREY, {"/opt/m/skins/default/DeviceTestForm/Triangle.png"});
+    const QString filled =
+        FillStyleSheet(QSS_COMBOBOX_GREY, {"/opt/m/skins/default/DeviceTestForm/Triangle.png"});
     EXPECT_TRUE(filled.contains(
         "QComboBox::down-arrow{image:url(/opt/m/skins/default/DeviceTestForm/Triangle.png);}"));
     EXPECT_FALSE(filled.contains('%'));
@@ -90,8 +91,8 @@ TEST(StyleSheetFill, ValuesHoldingPercentSignsAreInsertedVerbatim)
     const QString grey = FillStyleSheet(QSS_COMBOBOX_GREY, {folder + "/Triangle.png"});
     EXPECT_TRUE(grey.contains("image:url(/home/ann%1%2%10/skins/Triangle.png);"));
 
-    const QString button = FillStyleSheet(QSS_PUSHBUTTON_4STATE,
-                                          {folder + "/n.png", folder + "/h.png", "/p.png", "/d.png"});
+    const QString button =
+        FillStyleSheet(QSS_PUSHBUTTON_4STATE, {folder + "/n.png", folder + "/h.png", "/p.png", "/d.png"});
     const QString expected = QStringLiteral(
         "QPushButton{border:none; border-image: url(/home/ann%1%2%10/skins/n.png);}"
         "QPushButton::hover{border-image: url(/home/ann%1%2%10/skins/h.png);}"
@@ -106,16 +107,35 @@ TEST(StyleSheetFill, ValuesHoldingPercentSignsAreInsertedVerbatim)
 // sheet, whether all placeholders get a value or only the first few.
 TEST(StyleSheetFill, AgreesWithQtArgOnEverySheet)
 {
-    const QString sheets[] = {
-        QSS_COMBOBOX_GREY, QSS_PUSHBUTTON_IMAGE_WHITE_TEXT, QSS_FRAME_BORDER_IMAGE,
-        QSS_PUSHBUTTON_IMAGE_PRESSED, QSS_PUSHBUTTON_4STATE, QSS_PUSHBUTTON_TOOL_DARK,
-        QSS_PUSHBUTTON_TOOL_BROWN, QSS_PUSHBUTTON_3STATE, QSS_COMBOBOX_ARROW, QSS_TABWIDGET,
-        QSS_RADIOBUTTON_20PX, QSS_PUSHBUTTON_BLUE, QSS_COMBOBOX_BLUE, QSS_COMBOBOX_RED,
-        QSS_RADIOBUTTON_SIZED, QSS_RADIOBUTTON_52X40, QSS_RADIOBUTTON_STATES,
-        QSS_RADIOBUTTON_TOOL_DARK, QSS_RADIOBUTTON_TOOL_BROWN, QSS_RADIOBUTTON_TOOL_DARK_ROUND,
-        QSS_TOOLBUTTON_4STATE, QSS_CHECKBOX_RED_HOVER, QSS_CHECKBOX_TOOL_DARK,
-        QSS_CHECKBOX_TOOL_BROWN, QSS_CHECKBOX_STATES, QSS_SLIDER_BLUE, QSS_SLIDER_RED,
-        QSS_PROGRESSBAR_BLUE, QSS_TABBAR};
+    const QString sheets[] = {QSS_COMBOBOX_GREY,
+                              QSS_PUSHBUTTON_IMAGE_WHITE_TEXT,
+                              QSS_FRAME_BORDER_IMAGE,
+                              QSS_PUSHBUTTON_IMAGE_PRESSED,
+                              QSS_PUSHBUTTON_4STATE,
+                              QSS_PUSHBUTTON_TOOL_DARK,
+                              QSS_PUSHBUTTON_TOOL_BROWN,
+                              QSS_PUSHBUTTON_3STATE,
+                              QSS_COMBOBOX_ARROW,
+                              QSS_TABWIDGET,
+                              QSS_RADIOBUTTON_20PX,
+                              QSS_PUSHBUTTON_BLUE,
+                              QSS_COMBOBOX_BLUE,
+                              QSS_COMBOBOX_RED,
+                              QSS_RADIOBUTTON_SIZED,
+                              QSS_RADIOBUTTON_52X40,
+                              QSS_RADIOBUTTON_STATES,
+                              QSS_RADIOBUTTON_TOOL_DARK,
+                              QSS_RADIOBUTTON_TOOL_BROWN,
+                              QSS_RADIOBUTTON_TOOL_DARK_ROUND,
+                              QSS_TOOLBUTTON_4STATE,
+                              QSS_CHECKBOX_RED_HOVER,
+                              QSS_CHECKBOX_TOOL_DARK,
+                              QSS_CHECKBOX_TOOL_BROWN,
+                              QSS_CHECKBOX_STATES,
+                              QSS_SLIDER_BLUE,
+                              QSS_SLIDER_RED,
+                              QSS_PROGRESSBAR_BLUE,
+                              QSS_TABBAR};
     for (int s = 0; s < 29; ++s) {
         const int count = static_cast<int>(PlaceholderNumbers(sheets[s]).size());
         for (int given = 0; given <= count; ++given) {

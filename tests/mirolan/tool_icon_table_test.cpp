@@ -10,13 +10,12 @@ namespace {
 TEST(ToolIconTable, EveryPairIsTheSamePictureInItsTwoStates)
 {
     using Pair = QString(ToolIconTable::*)[2];
-    const Pair members[] = {
-        &ToolIconTable::pen1, &ToolIconTable::pen2, &ToolIconTable::pen3,
-        &ToolIconTable::text1, &ToolIconTable::text2, &ToolIconTable::text3,
-        &ToolIconTable::rectangle, &ToolIconTable::line, &ToolIconTable::circle,
-        &ToolIconTable::eraser1, &ToolIconTable::eraser2, &ToolIconTable::eraser3,
-        &ToolIconTable::red, &ToolIconTable::blue, &ToolIconTable::green,
-        &ToolIconTable::yellow, &ToolIconTable::black, &ToolIconTable::white};
+    const Pair members[] = {&ToolIconTable::pen1,      &ToolIconTable::pen2,    &ToolIconTable::pen3,
+                            &ToolIconTable::text1,     &ToolIconTable::text2,   &ToolIconTable::text3,
+                            &ToolIconTable::rectangle, &ToolIconTable::line,    &ToolIconTable::circle,
+                            &ToolIconTable::eraser1,   &ToolIconTable::eraser2, &ToolIconTable::eraser3,
+                            &ToolIconTable::red,       &ToolIconTable::blue,    &ToolIconTable::green,
+                            &ToolIconTable::yellow,    &ToolIconTable::black,   &ToolIconTable::white};
     for (const Pair member : members) {
         const QString& normal = (TOOL_ICON_TABLE.*member)[0];
         const QString& selected = (TOOL_ICON_TABLE.*member)[1];

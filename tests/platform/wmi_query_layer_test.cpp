@@ -27,10 +27,18 @@ TEST(WqlQueryTest, ParsesTheFormsTheInventoryUses)
     std::vector<Case> cases{
         {L"SELECT * FROM Win32_BIOS", true, L"Win32_BIOS", {}, L"", false},
         {L"select *from Win32_BIOS", true, L"Win32_BIOS", {}, L"", false},
-        {L"SELECT Name, UUID FROM Win32_ComputerSystemProduct", true, L"Win32_ComputerSystemProduct",
-         {L"Name", L"UUID"}, L"", false},
-        {L"SELECT * FROM Win32_NetworkAdapter WHERE NetConnectionID != NULL", true, L"Win32_NetworkAdapter",
-         {}, L"NetConnectionID", false},
+        {L"SELECT Name, UUID FROM Win32_ComputerSystemProduct",
+         true,
+         L"Win32_ComputerSystemProduct",
+         {L"Name", L"UUID"},
+         L"",
+         false},
+        {L"SELECT * FROM Win32_NetworkAdapter WHERE NetConnectionID != NULL",
+         true,
+         L"Win32_NetworkAdapter",
+         {},
+         L"NetConnectionID",
+         false},
         {L"SELECT * FROM X WHERE P <> NULL", true, L"X", {}, L"P", false},
         {L"SELECT * FROM X WHERE P IS NOT NULL", true, L"X", {}, L"P", false},
         {L"SELECT * FROM X WHERE P IS NULL", true, L"X", {}, L"P", true},
@@ -98,7 +106,8 @@ TEST(QueryServicesTest, QueriesFilterAndProjectTheSourcesRows)
     EXPECT_EQ(services.ExecQuery(L"WQL", L"SELECT * FROM Win32_Unknown", 0, &enumerator), kInvalidClass);
     EXPECT_EQ(enumerator, nullptr);
 
-    ASSERT_EQ(services.ExecQuery(L"WQL", L"SELECT Name FROM win32_thing WHERE Key != NULL", 0, &enumerator), kOk);
+    ASSERT_EQ(services.ExecQuery(L"WQL", L"SELECT Name FROM win32_thing WHERE Key != NULL", 0, &enumerator),
+              kOk);
     std::unique_ptr<ClassObject> row;
     ASSERT_EQ(enumerator->Next(&row), kOk);
     Variant value;
@@ -108,7 +117,8 @@ TEST(QueryServicesTest, QueriesFilterAndProjectTheSourcesRows)
     EXPECT_EQ(enumerator->Next(&row), kFalse);
     EXPECT_EQ(row, nullptr);
 
-    ASSERT_EQ(services.ExecQuery(L"WQL", L"SELECT * FROM Win32_Thing WHERE Key IS NULL", 0, &enumerator), kOk);
+    ASSERT_EQ(services.ExecQuery(L"WQL", L"SELECT * FROM Win32_Thing WHERE Key IS NULL", 0, &enumerator),
+              kOk);
     std::vector<std::wstring> names;
     while (enumerator->Next(&row) == kOk) {
         row->Get(L"Name", &value);
@@ -139,11 +149,11 @@ TEST(SystemFilesTest, WidenKeepsStrayBytesAsThemselves)
         {"Velqo \xe7\x8e\x8b", L"Velqo \u738b"},
         {"\xf0\x9f\x98\x80", L"\U0001F600"},
         {"a\xffz", L"a\u00ffz"},
-        {"\xc0\xaf", L"\u00c0\u00af"},                  // overlong
-        {"\xe4\xb8", L"\u00e4\u00b8"},                  // truncated
-        {"\xed\xa0\x80", L"\u00ed\u00a0\u0080"},      // surrogate half
+        {"\xc0\xaf", L"\u00c0\u00af"},                      // overlong
+        {"\xe4\xb8", L"\u00e4\u00b8"},                      // truncated
+        {"\xed\xa0\x80", L"\u00ed\u00a0\u0080"},            // surrogate half
         {"\xf4\x90\x80\x80", L"\u00f4\u0090\u0080\u0080"},  // beyond U+10FFFF
-        {"\xf8\x80\x80", L"\u00f8\u0080\u0080"},      // F5..FF start nothing
+        {"\xf8\x80\x80", L"\u00f8\u0080\u0080"},            // F5..FF start nothing
         {"\xfe\x81\x81", L"\u00fe\u0081\u0081"},
     };
     for (const Case& c : cases)

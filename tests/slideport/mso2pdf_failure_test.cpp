@@ -57,9 +57,9 @@ TEST_F(ConversionFailureTest, UnwritableOutputGivesFive)
     ASSERT_TRUE(WriteFile(folder + QStringLiteral("/plain file"), "x"));
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/taken.pdf")));
     const QString source = SampleDocument(QStringLiteral("lesson.docx"));
-    for (const QString& pdf : {folder + QStringLiteral("/no such folder/out.pdf"),
-                               folder + QStringLiteral("/plain file/out.pdf"),
-                               folder + QStringLiteral("/taken.pdf"), QString()}) {
+    for (const QString& pdf :
+         {folder + QStringLiteral("/no such folder/out.pdf"), folder + QStringLiteral("/plain file/out.pdf"),
+          folder + QStringLiteral("/taken.pdf"), QString()}) {
         SCOPED_TRACE(pdf.toStdString());
         EXPECT_EQ(5, Word2Pdf(source.toStdWString(), pdf.toStdWString()));
     }

@@ -109,7 +109,8 @@ TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
         const QString pdf = Folder(QStringLiteral("out")) + QStringLiteral("/lesson.pdf");
         ASSERT_TRUE(WriteFile(pdf, "%PDF-1.4 from an earlier run"));
         MsoLogCapture log;
-        EXPECT_EQ(5, Word2Pdf(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
+        EXPECT_EQ(5,
+                  Word2Pdf(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
         EXPECT_FALSE(QFileInfo::exists(pdf));
         const auto lines = log.Lines();
         ASSERT_EQ(6u, lines.size());
@@ -128,7 +129,8 @@ TEST_F(FakeOfficeTest, SourceTheOfficeCannotLoadGivesFour)
     const QString pdf = Folder(QStringLiteral("out")) + QStringLiteral("/lesson.pdf");
     for (auto convert : {Word2Pdf, Excel2Pdf, Ppt2Pdf}) {
         MsoLogCapture log;
-        EXPECT_EQ(4, convert(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
+        EXPECT_EQ(4,
+                  convert(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
         EXPECT_FALSE(QFileInfo::exists(pdf));
         if (convert == Word2Pdf) {
             const auto lines = log.Lines();

@@ -46,16 +46,17 @@ TEST_F(RealOfficeTest, ConvertsEachKindOnAwkwardPathsBesideTheUsersOwnOffice)
         EXPECT_EQ(0, kind.convert(source.toStdWString(), pdf.toStdWString()));
         EXPECT_TRUE(ReadFile(pdf).startsWith("%PDF-"));
         if (kind.narrated)
-            EXPECT_THAT(log.Lines(), ElementsAre("--------------------->Word2Pdf",
-                                                 "--------------------->after 3",
-                                                 "--------------------->before 5"));
+            EXPECT_THAT(log.Lines(),
+                        ElementsAre("--------------------->Word2Pdf", "--------------------->after 3",
+                                    "--------------------->before 5"));
         else
             EXPECT_THAT(log.Lines(), IsEmpty());
     }
     EXPECT_TRUE(users.IsRunning());
     EXPECT_EQ(3, QDir(out).entryList(QDir::Files).size());
     // Each conversion's private output folder is gone again.
-    EXPECT_THAT(QDir(QDir::tempPath()).entryList({QStringLiteral("office-out-*")}, QDir::AllEntries), IsEmpty());
+    EXPECT_THAT(QDir(QDir::tempPath()).entryList({QStringLiteral("office-out-*")}, QDir::AllEntries),
+                IsEmpty());
 }
 
 TEST_F(RealOfficeTest, DocumentTheOfficeCannotLoadGivesFour)

@@ -102,11 +102,15 @@ TEST_F(PptInstallPathTest, TheFirstInstalledGenerationWins)
         size_t asked;
     };
     const Case cases[] = {
-        {"two installed", {{v2007, {kInstallStateLocal, L"/office12/p.exe"}}, {xp, {kInstallStateLocal, L"/xp/p.exe"}}},
-         L"/office12/p.exe", 3},
+        {"two installed",
+         {{v2007, {kInstallStateLocal, L"/office12/p.exe"}}, {xp, {kInstallStateLocal, L"/xp/p.exe"}}},
+         L"/office12/p.exe",
+         3},
         {"run from source", {{v2003, {kInstallStateSource, L"/share/p.exe"}}}, L"/share/p.exe", 4},
         {"installed without a path ends the search",
-         {{x86_2003, {kInstallStateLocal, L""}}, {v2007, {kInstallStateLocal, L"/office12/p.exe"}}}, L"", 2},
+         {{x86_2003, {kInstallStateLocal, L""}}, {v2007, {kInstallStateLocal, L"/office12/p.exe"}}},
+         L"",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +143,8 @@ TEST(OfficeVersionTest, MajorVersionAndVersionLine)
 
     const std::pair<QString, QString> lines[] = {
         {QStringLiteral("LibreOffice 7.4.7.2 40(Build:2)\n"), QStringLiteral("7.4.7.2")},
-        {QStringLiteral("LibreOffice 24.2.1.2 db4def46b0453cc22e2d0305797cf981b68ef5ac\n"), QStringLiteral("24.2.1.2")},
+        {QStringLiteral("LibreOffice 24.2.1.2 db4def46b0453cc22e2d0305797cf981b68ef5ac\n"),
+         QStringLiteral("24.2.1.2")},
         {QStringLiteral("LibreOfficeDev 7.6 a1b2\n"), QStringLiteral("7.6")},
         {QStringLiteral("no version here"), QString()},
         {QString(), QString()}};
@@ -155,7 +160,8 @@ TEST_F(ComponentVersionTest, ReadsTheMajorVersionFromTheOffice)
     InstallFakeOffice(QStringLiteral("touch '%1'\necho 'LibreOffice 24.2.1.2 40(Build:2)'").arg(marker));
     EXPECT_EQ(L"", GetOfficeComponentVersion(static_cast<OfficeComponent>(3)));
     EXPECT_FALSE(QFileInfo::exists(marker)) << "an unknown application started the office";
-    for (OfficeComponent component : {OfficeComponent::Word, OfficeComponent::Excel, OfficeComponent::PowerPoint})
+    for (OfficeComponent component :
+         {OfficeComponent::Word, OfficeComponent::Excel, OfficeComponent::PowerPoint})
         EXPECT_EQ(L"24", GetOfficeComponentVersion(component));
     EXPECT_TRUE(QFileInfo::exists(marker));
 

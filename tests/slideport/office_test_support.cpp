@@ -47,9 +47,15 @@ bool WriteFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
-MsoLogCapture::MsoLogCapture() { google::AddLogSink(this); }
+MsoLogCapture::MsoLogCapture()
+{
+    google::AddLogSink(this);
+}
 
-MsoLogCapture::~MsoLogCapture() { google::RemoveLogSink(this); }
+MsoLogCapture::~MsoLogCapture()
+{
+    google::RemoveLogSink(this);
+}
 
 void MsoLogCapture::send(google::LogSeverity severity, const char*, const char* base_filename, int,
                          const struct ::tm*, const char* message, size_t message_len)
@@ -136,8 +142,7 @@ bool UsersOwnOffice::WaitUntilRunning()
 
 bool UsersOwnOffice::IsRunning() const
 {
-    return group_ > 0 && ::kill(-static_cast<pid_t>(group_), 0) == 0 &&
-           QFileInfo::exists(UserProfileLock());
+    return group_ > 0 && ::kill(-static_cast<pid_t>(group_), 0) == 0 && QFileInfo::exists(UserProfileLock());
 }
 
 }  // namespace velqo::test

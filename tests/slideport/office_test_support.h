@@ -26,8 +26,8 @@ class MsoLogCapture : public google::LogSink {
 public:
     MsoLogCapture();
     ~MsoLogCapture() override;
-    void send(google::LogSeverity severity, const char* full_filename, const char* base_filename,
-              int line, const struct ::tm* tm_time, const char* message, size_t message_len) override;
+    void send(google::LogSeverity severity, const char* full_filename, const char* base_filename, int line,
+              const struct ::tm* tm_time, const char* message, size_t message_len) override;
     std::vector<std::string> Lines() const;
 
 private:

@@ -73,7 +73,10 @@ HttpStub::HttpStub()
 
 HttpStub::~HttpStub() = default;
 
-quint16 HttpStub::Port() const { return server_->Port(); }
+quint16 HttpStub::Port() const
+{
+    return server_->Port();
+}
 
 QString HttpStub::Url(const QString& path) const
 {

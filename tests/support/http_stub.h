@@ -30,8 +30,8 @@ struct MultipartPart {
 
 struct CapturedRequest {
     QByteArray method;
-    QByteArray path;   // without the query
-    QByteArray query;  // without the "?"
+    QByteArray path;                       // without the query
+    QByteArray query;                      // without the "?"
     QMap<QByteArray, QByteArray> headers;  // lower-case names
     QByteArray body;
     // The parts of a multipart body, in the order sent; empty for other bodies.

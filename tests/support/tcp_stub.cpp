@@ -30,7 +30,10 @@ TcpStub::TcpStub()
 
 TcpStub::~TcpStub() = default;
 
-quint16 TcpStub::Port() const { return thread_->Port(); }
+quint16 TcpStub::Port() const
+{
+    return thread_->Port();
+}
 
 int TcpStub::ConnectionCount() const
 {

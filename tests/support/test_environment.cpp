@@ -50,7 +50,10 @@ void TestEnvironment::Cleanup()
         QDir(RootPath()).removeRecursively();
 }
 
-QString TestEnvironment::Root() { return RootPath(); }
+QString TestEnvironment::Root()
+{
+    return RootPath();
+}
 
 QString TestEnvironment::MakeFolder(const QString& name)
 {

@@ -65,10 +65,7 @@ TEST(BrowserWindowRulesTest, StudentUrlAndWindowSize)
 template <typename Bar>
 class SkinnedBar : public Bar {
 public:
-    explicit SkinnedBar(const QString& folder)
-        : folder_(folder)
-    {
-    }
+    explicit SkinnedBar(const QString& folder) : folder_(folder) {}
     QString GetApplicationDirPath() override { return folder_; }
 
 private:

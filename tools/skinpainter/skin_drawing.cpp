@@ -17,8 +17,8 @@ void SetOutline(QPainter& painter, const SkinPicture& picture)
     painter.setBrush(picture.fill.isValid() ? QBrush(picture.fill) : QBrush(Qt::NoBrush));
 }
 
-void DrawCaption(QPainter& painter, const SkinPicture& picture, const QRectF& area,
-                 double size_share, bool bold)
+void DrawCaption(QPainter& painter, const SkinPicture& picture, const QRectF& area, double size_share,
+                 bool bold)
 {
     if (picture.text.isEmpty() || !picture.ink.isValid())
         return;

@@ -49,8 +49,8 @@ QString ParseLine(const QString& line, SkinPicture* picture)
     bool height_ok = false;
     picture->width = match.captured(2).toInt(&width_ok);
     picture->height = match.captured(3).toInt(&height_ok);
-    if (!width_ok || !height_ok || picture->width < 1 || picture->height < 1 ||
-        picture->width > kMaxSide || picture->height > kMaxSide)
+    if (!width_ok || !height_ok || picture->width < 1 || picture->height < 1 || picture->width > kMaxSide ||
+        picture->height > kMaxSide)
         return QStringLiteral("width and height must be whole numbers from 1 to %1").arg(kMaxSide);
     picture->kind = match.captured(4);
     if (!IsKnownSkinKind(picture->kind))
@@ -71,9 +71,8 @@ QString ParseLine(const QString& line, SkinPicture* picture)
 bool IsKnownSkinKind(const QString& kind)
 {
     static const QSet<QString> kKinds = {
-        QStringLiteral("pill"), QStringLiteral("button"), QStringLiteral("close"),
-        QStringLiteral("title"), QStringLiteral("logo"), QStringLiteral("icon"),
-        QStringLiteral("triangle")};
+        QStringLiteral("pill"), QStringLiteral("button"), QStringLiteral("close"),   QStringLiteral("title"),
+        QStringLiteral("logo"), QStringLiteral("icon"),   QStringLiteral("triangle")};
     return kKinds.contains(kind);
 }
 

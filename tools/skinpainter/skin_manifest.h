@@ -9,15 +9,15 @@ namespace velqo {
 // One picture of the manifest: where it goes under skins/, its size, how it
 // is drawn and with what.
 struct SkinPicture {
-    QString path;    // relative to the skins folder
+    QString path;  // relative to the skins folder
     int width = 0;
     int height = 0;
-    QString kind;    // pill, button, close, title, logo, icon, triangle
-    QColor fill;     // invalid = nothing
-    QColor border;   // invalid = no outline
-    QColor ink;      // text or mark
-    QString text;    // caption, glyph, or the triangle's direction
-    int line = 0;    // manifest line, for messages
+    QString kind;   // pill, button, close, title, logo, icon, triangle
+    QColor fill;    // invalid = nothing
+    QColor border;  // invalid = no outline
+    QColor ink;     // text or mark
+    QString text;   // caption, glyph, or the triangle's direction
+    int line = 0;   // manifest line, for messages
 };
 
 // Reads the manifest. Lines are

@@ -29,7 +29,9 @@ const StudentsCase kStudentCases[] = {
     {R"({"studentList":[]})", {}, "1Tn", "1Tn"},
     {R"({"studentList":"abc","channelStudentId":5})", {}, "1Tn", "1Tn"},
     {R"({"studentList":[{"channelStudentId":7,"studentName":"a"},{"channelStudentId":-3,"studentName":"b"},4]})",
-     {{7, "a"}, {0, "b"}, {0, ""}}, "1Tn", "1Tn"},
+     {{7, "a"}, {0, "b"}, {0, ""}},
+     "1Tn",
+     "1Tn"},
     {R"({"courseUuid":"c"})", {}, "", "1T1"},
 };
 
@@ -62,7 +64,8 @@ TEST(CourseItemTest, FieldRules)
         {"courseUuid":"u","courseDate":"2024-01-02","startTime":"09:00","endTime":"10:00",
          "subject":"数学","teacherName":"王","grade":"三年级","classAppraiseUuid":7,
          "channelTeacherId":"11","channelPatriarchId":12.5},
-        {"courseType":"3"}, {"courseType":2.6}, {"courseType":null}, "not an object"]})").c_str()));
+        {"courseType":"3"}, {"courseType":2.6}, {"courseType":null}, "not an object"]})")
+                                       .c_str()));
     const auto& list = parser.GetParseObject().data.list;
     ASSERT_EQ(list.size(), 5u);
     EXPECT_EQ(list[0].courseUuid, "u");
@@ -85,9 +88,9 @@ TEST(CourseListResponseTest, TotalIsAWhole32BitNumberOnly)
         const char* total;
         int32_t expected;
     };
-    const Case cases[] = {{"2", 2},          {"-4", -4},           {"2.5", 0},
-                          {"\"2\"", 0},      {"null", 0},          {"2147483647", 2147483647},
-                          {"2147483648", 0}, {"1e300", 0},         {"true", 0}};
+    const Case cases[] = {{"2", 2},          {"-4", -4},   {"2.5", 0},
+                          {"\"2\"", 0},      {"null", 0},  {"2147483647", 2147483647},
+                          {"2147483648", 0}, {"1e300", 0}, {"true", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
         CourseListResponseEx parser;
@@ -104,7 +107,8 @@ TEST(CourseListResponseTest, TotalIsAWhole32BitNumberOnly)
 TEST(CourseListResponseTest, WrongDataShapeKeepsAndReuseAppends)
 {
     CourseListResponseEx parser;
-    ASSERT_TRUE(parser.Deserialize(ListReply(R"({"total":2,"list":[{"courseUuid":"a"},{"courseUuid":"b"}]})").c_str()));
+    ASSERT_TRUE(parser.Deserialize(
+        ListReply(R"({"total":2,"list":[{"courseUuid":"a"},{"courseUuid":"b"}]})").c_str()));
     ASSERT_TRUE(parser.Deserialize(ListReply("[]").c_str()));
     ASSERT_TRUE(parser.Deserialize(ListReply("\"x\"").c_str()));
     EXPECT_EQ(parser.GetParseObject().data.total, 2);

@@ -49,7 +49,8 @@ TEST(CoursewareListResponseTest, FieldsAndAccumulation)
     CoursewareListResponseEx parser;
     ASSERT_TRUE(parser.Deserialize(Reply(R"([{"coursewareUuid":"a","teacherUuid":"t",
         "coursewareUrl":"u","coursewareName":"课件.pptx","pageNum":"12","converStatus":2.5,
-        "updateTime":6000000000123},{"coursewareUuid":"a"}])").c_str()));
+        "updateTime":6000000000123},{"coursewareUuid":"a"}])")
+                                       .c_str()));
     ASSERT_TRUE(parser.Deserialize(Reply(R"([{"coursewareUuid":"b","updateTime":-1}])").c_str()));
     const auto& list = parser.GetParseObject().data;
     ASSERT_EQ(list.size(), 3u);
@@ -68,7 +69,8 @@ TEST(CoursewareImgListResponseTest, ReadsPagesInOrder)
     CoursewareImgListResponseEx parser;
     ASSERT_TRUE(parser.Deserialize(Reply(R"([{"coursewareImageUuid":"p1","coursewareUuid":"c",
         "imageUrl":"http://h/1.png","imageMd5":"abc","imageName":"1.png","width":800,"height":"600"},
-        {"coursewareImageUuid":"p2","imageMd5":null}])").c_str()));
+        {"coursewareImageUuid":"p2","imageMd5":null}])")
+                                       .c_str()));
     const auto& pages = parser.GetParseObject().data;
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].imageUrl, "http://h/1.png");
@@ -84,7 +86,8 @@ TEST(CoursewareInfoResponseTest, SignedNumbersAndShape)
 {
     CoursewareInfoResponseEx parser;
     ASSERT_TRUE(parser.Deserialize(Reply(R"({"coursewareUuid":"c","coursewareName":"n",
-        "pageNum":"4","converStatus":-1,"updateTime":6000000000})").c_str()));
+        "pageNum":"4","converStatus":-1,"updateTime":6000000000})")
+                                       .c_str()));
     const CoursewareInfoResponse::Data d = parser.GetParseObject().get_data();
     EXPECT_EQ(d.coursewareUuid, "c");
     EXPECT_EQ(d.pageNum, 4);

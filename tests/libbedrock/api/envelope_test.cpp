@@ -77,8 +77,12 @@ TEST(EnvelopeTest, NullPointerAndStopAtNul)
 TEST(EnvelopeTest, InvalidUtf8IsMendedNotRejected)
 {
     Envelope parser;
-    EXPECT_TRUE(parser.Deserialize("{\"message\":\"a\xff" "b\"}"));
-    EXPECT_EQ(parser.GetParseObject().message, "a\xEF\xBF\xBD" "b");
+    EXPECT_TRUE(
+        parser.Deserialize("{\"message\":\"a\xff"
+                           "b\"}"));
+    EXPECT_EQ(parser.GetParseObject().message,
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(SerializerChainTest, ParseObjectAccessAndCopies)

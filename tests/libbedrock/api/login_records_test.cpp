@@ -107,13 +107,11 @@ TEST(LoginRequestTest, WritesSixSortedKeysWithoutToken)
 // compiler, so every position is checked.
 TEST(UserInfoTest, ElevenValueConstructorFillsTheFieldOfEachPosition)
 {
-    const UserInfo user("t", "n", "teacher", "138", "1", "uu", "PC", "dev", 4000000000u, "login",
-                        true);
-    EXPECT_EQ(test::MetaJson(user),
-              R"({"token_":"t","userName_":"n","userType_":"teacher","phone_":"138",)"
-              R"("registerIMFlag_":"1","userUuid_":"uu","user_device_type_":"PC",)"
-              R"("user_device_id_":"dev","agoraUid_":4000000000,"login_name_":"login",)"
-              R"("isFirst_":true})");
+    const UserInfo user("t", "n", "teacher", "138", "1", "uu", "PC", "dev", 4000000000u, "login", true);
+    EXPECT_EQ(test::MetaJson(user), R"({"token_":"t","userName_":"n","userType_":"teacher","phone_":"138",)"
+                                    R"("registerIMFlag_":"1","userUuid_":"uu","user_device_type_":"PC",)"
+                                    R"("user_device_id_":"dev","agoraUid_":4000000000,"login_name_":"login",)"
+                                    R"("isFirst_":true})");
 }
 
 }  // namespace

@@ -27,7 +27,10 @@ inline void AppendMetaJson(std::string& out, const std::string& text)
     out.append(array.constData() + 1, static_cast<size_t>(array.size() - 2));
 }
 
-inline void AppendMetaJson(std::string& out, bool value) { out += value ? "true" : "false"; }
+inline void AppendMetaJson(std::string& out, bool value)
+{
+    out += value ? "true" : "false";
+}
 
 template <typename Item>
 void AppendMetaJson(std::string& out, const std::vector<Item>& list)
@@ -51,8 +54,8 @@ void AppendMetaJson(std::string& out, const T& value)
         bool first = true;
         std::apply(
             [&](const auto&... pair) {
-                ((out += first ? "\"" : ",\"", first = false, out += pair.first, out += "\":",
-                  AppendMetaJson(out, pair.second)),
+                ((out += first ? "\"" : ",\"", first = false, out += pair.first,
+                  out += "\":", AppendMetaJson(out, pair.second)),
                  ...);
             },
             value.Meta());

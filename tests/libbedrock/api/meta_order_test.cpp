@@ -58,9 +58,8 @@ TEST(MetaOrderTest, NestedReplyRecordsWriteEnvelopeThenData)
     r.data.coursewareUrl = "u";
     r.data.coursewarePath = "p";
     r.data.courseware_id = "c";
-    EXPECT_EQ(MetaJson(r),
-              R"({"hasError":true,"code":602,"message":"m","data":{"coursewareUrl":"u",)"
-              R"("coursewarePath":"p","width":0,"height":0,"courseware_id":"c"}})");
+    EXPECT_EQ(MetaJson(r), R"({"hasError":true,"code":602,"message":"m","data":{"coursewareUrl":"u",)"
+                           R"("coursewarePath":"p","width":0,"height":0,"courseware_id":"c"}})");
 
     AllAgoraUserInfoResponse users;
     users.data.tsUserList.emplace_back(7u, "t");
@@ -75,13 +74,32 @@ TEST(MetaOrderTest, KeysOfLongRecordsAndBothOverloads)
 {
     SaveDeviceInfoRequest device;
     const auto keys = MetaKeys(device.Meta());
-    const std::vector<std::string> expected = {
-        "token", "computerModel", "operationSystem", "processor", "motherboard", "ram",
-        "hardDisk", "graphicsCard", "monitor", "opticalDrive", "soundCard", "networkCard",
-        "battery", "systemVersion", "computerName", "systemInstallationDate",
-        "systemStartupTime", "manufacturer", "systemLanguage", "systemStructure", "ipAddress",
-        "macAddress", "microphoneEquipment", "speakerEquipment", "cameraEquipment",
-        "tabletDevice"};
+    const std::vector<std::string> expected = {"token",
+                                               "computerModel",
+                                               "operationSystem",
+                                               "processor",
+                                               "motherboard",
+                                               "ram",
+                                               "hardDisk",
+                                               "graphicsCard",
+                                               "monitor",
+                                               "opticalDrive",
+                                               "soundCard",
+                                               "networkCard",
+                                               "battery",
+                                               "systemVersion",
+                                               "computerName",
+                                               "systemInstallationDate",
+                                               "systemStartupTime",
+                                               "manufacturer",
+                                               "systemLanguage",
+                                               "systemStructure",
+                                               "ipAddress",
+                                               "macAddress",
+                                               "microphoneEquipment",
+                                               "speakerEquipment",
+                                               "cameraEquipment",
+                                               "tabletDevice"};
     EXPECT_EQ(keys, expected);
     const SaveDeviceInfoRequest& constDevice = device;
     EXPECT_EQ(MetaKeys(constDevice.Meta()), expected);

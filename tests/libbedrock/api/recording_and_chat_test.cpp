@@ -35,10 +35,9 @@ TEST(RecordingRequestWriterTest, FourOfEightKeys)
     Writer<StartRecordRequestEx> start;
     StartRecordRequest& r = start.GetParseObjectRef();
     for (auto setter : {&StartRecordRequest::set_token, &StartRecordRequest::set_recordId,
-                        &StartRecordRequest::set_signallingChannelId,
-                        &StartRecordRequest::set_commChannelId, &StartRecordRequest::set_courseUuid,
-                        &StartRecordRequest::set_idleLimitSec, &StartRecordRequest::set_recordRole,
-                        &StartRecordRequest::set_recordRoleUid})
+                        &StartRecordRequest::set_signallingChannelId, &StartRecordRequest::set_commChannelId,
+                        &StartRecordRequest::set_courseUuid, &StartRecordRequest::set_idleLimitSec,
+                        &StartRecordRequest::set_recordRole, &StartRecordRequest::set_recordRoleUid})
         (r.*setter)("v");
     EXPECT_EQ(start.Serialize(), R"({"commChannelId":"v","courseUuid":"v","recordId":"v","token":"v"})");
     Writer<StopRecordRequestEx> stop;

@@ -59,8 +59,7 @@ TEST(QueryRmtHelpStateResponseTest, NeedsAnObject)
 TEST(StarCommentResponseTest, AppendsTagsAcrossReplies)
 {
     StarCommentResponseEx parser;
-    ASSERT_TRUE(parser.Deserialize(
-        R"({"data":[{"classAppraiseStarUuid":"u1","content":"认真"},5]})"));
+    ASSERT_TRUE(parser.Deserialize(R"({"data":[{"classAppraiseStarUuid":"u1","content":"认真"},5]})"));
     ASSERT_TRUE(parser.Deserialize(R"({"data":{"classAppraiseStarUuid":"ignored"}})"));
     ASSERT_TRUE(parser.Deserialize(R"({"data":[{"classAppraiseStarUuid":"u2","content":7}]})"));
     const auto& items = parser.GetParseObject().data;

@@ -17,15 +17,15 @@ namespace velqo {
 namespace {
 
 template <typename Parser>
-class ReplyParserTest : public ::testing::Test {};
+class ReplyParserTest : public ::testing::Test {
+};
 
 using ReplyParsers = ::testing::Types<
     LoginResponseEx, RemoteHelpResponseEx, CancelRmtHelpResponseEx, QueryRmtHelpStateResponseEx,
     FeedbackResponseEx, StarCommentResponseEx, SaveDeviceInfoResponseEx, CourseListResponseEx,
-    EnterCourseRoomResponseEx, FinishCourseResponseEx, DelayCourseResponseEx,
-    AllAgoraUidResponseEx, AllAgoraUserResponseEx, CoursewareListResponseEx,
-    CoursewareImgListResponseEx, CoursewareInfoResponseEx, CoursewareImgResponseEx,
-    UploadCoursewareResponseEx, DeleteCoursewareResponseEx, StartRecordResponseEx,
+    EnterCourseRoomResponseEx, FinishCourseResponseEx, DelayCourseResponseEx, AllAgoraUidResponseEx,
+    AllAgoraUserResponseEx, CoursewareListResponseEx, CoursewareImgListResponseEx, CoursewareInfoResponseEx,
+    CoursewareImgResponseEx, UploadCoursewareResponseEx, DeleteCoursewareResponseEx, StartRecordResponseEx,
     StopRecordResponseEx, UploadRecordFileResponseEx>;
 TYPED_TEST_SUITE(ReplyParserTest, ReplyParsers);
 

@@ -26,7 +26,10 @@ using test::HttpReply;
 using test::JsonObjectOf;
 using U = UrlConfigurator;
 
-std::string Value(U::Url key) { return EndpointFixture::Value(key); }
+std::string Value(U::Url key)
+{
+    return EndpointFixture::Value(key);
+}
 
 TEST(CourseListConnect, RoleAndCourseTypeChooseTheEndpoint)
 {
@@ -58,7 +61,8 @@ TEST(CourseListConnect, RoleAndCourseTypeChooseTheEndpoint)
         request.pageSize = "20";
         request.courseType = c.course_type;
         const std::string base = c.key < 0 ? std::string() : Value(static_cast<U::Url>(c.key));
-        EXPECT_EQ(CourseListConnect(request, c.role).getRequestUrl(), base + "token=tok&pageNo=2&pageSize=20");
+        EXPECT_EQ(CourseListConnect(request, c.role).getRequestUrl(),
+                  base + "token=tok&pageNo=2&pageSize=20");
     }
 }
 
@@ -135,20 +139,33 @@ TEST(PostConnects, EachCallPostsItsRecordToItsEndpoint)
     StudentCommentRequest student{"c-4", "5", "good", "s1,s2", "t"};
     TeacherCommentRequest teacher{"c-5", "well done", "t"};
     const Case cases[] = {
-        {"cancel help", U::req_cancel_remote_help, [&] { return new CancelRmtHelpConnect(cancel); }, writer.Serialize(cancel)},
-        {"page list", U::req_courseware_img_list, [&] { return new CoursewareImgListConnect(pages); }, writer.Serialize(pages)},
-        {"courseware list", U::req_courseware_list, [&] { return new CoursewareListConnect(list); }, writer.Serialize(list)},
-        {"delete", U::req_delete_courseware, [&] { return new DeleteCoursewareConnect(remove); }, writer.Serialize(remove)},
-        {"enter", U::req_enter_course_room, [&] { return new EnterCourseRoomConnect(enter); }, writer.Serialize(enter)},
-        {"feedback", U::req_feedback, [&] { return new FeedbackConnect(feedback); }, writer.Serialize(feedback)},
-        {"finish", U::req_finish_course, [&] { return new FinishCourseConnect(finish); }, writer.Serialize(finish)},
+        {"cancel help", U::req_cancel_remote_help, [&] { return new CancelRmtHelpConnect(cancel); },
+         writer.Serialize(cancel)},
+        {"page list", U::req_courseware_img_list, [&] { return new CoursewareImgListConnect(pages); },
+         writer.Serialize(pages)},
+        {"courseware list", U::req_courseware_list, [&] { return new CoursewareListConnect(list); },
+         writer.Serialize(list)},
+        {"delete", U::req_delete_courseware, [&] { return new DeleteCoursewareConnect(remove); },
+         writer.Serialize(remove)},
+        {"enter", U::req_enter_course_room, [&] { return new EnterCourseRoomConnect(enter); },
+         writer.Serialize(enter)},
+        {"feedback", U::req_feedback, [&] { return new FeedbackConnect(feedback); },
+         writer.Serialize(feedback)},
+        {"finish", U::req_finish_course, [&] { return new FinishCourseConnect(finish); },
+         writer.Serialize(finish)},
         {"crm login", U::req_crm_login, [&] { return new LoginConnectCRM(crm); }, writer.Serialize(crm)},
-        {"remote help", U::req_remote_help, [&] { return new RemoteHelpConnect(help); }, writer.Serialize(help)},
-        {"device", U::req_save_device_info, [&] { return new SaveDeviceInfoConnect(device); }, writer.Serialize(device)},
-        {"start record", U::req_startrecord, [&] { return new StartRecordConnect(start); }, writer.Serialize(start)},
-        {"stop record", U::req_stoprecord, [&] { return new StopRecordConnect(stop); }, writer.Serialize(stop)},
-        {"student comment", U::req_student_comment, [&] { return new StudentCommentConnect(student); }, writer.Serialize(student)},
-        {"teacher comment", U::req_teacher_comment, [&] { return new TeacherCommentConnect(teacher); }, writer.Serialize(teacher)},
+        {"remote help", U::req_remote_help, [&] { return new RemoteHelpConnect(help); },
+         writer.Serialize(help)},
+        {"device", U::req_save_device_info, [&] { return new SaveDeviceInfoConnect(device); },
+         writer.Serialize(device)},
+        {"start record", U::req_startrecord, [&] { return new StartRecordConnect(start); },
+         writer.Serialize(start)},
+        {"stop record", U::req_stoprecord, [&] { return new StopRecordConnect(stop); },
+         writer.Serialize(stop)},
+        {"student comment", U::req_student_comment, [&] { return new StudentCommentConnect(student); },
+         writer.Serialize(student)},
+        {"teacher comment", U::req_teacher_comment, [&] { return new TeacherCommentConnect(teacher); },
+         writer.Serialize(teacher)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,8 +176,9 @@ TEST(PostConnects, EachCallPostsItsRecordToItsEndpoint)
     }
     // Spot checks of the wire form the writer gives.
     EXPECT_EQ(CoursewareImgListConnect(pages).getData(), R"({"token":"t","coursewareUuid":"cw-1"})");
-    EXPECT_EQ(StudentCommentConnect(student).getData(),
-              R"({"courseUuid":"c-4","remark":"good","token":"t","star":"5","classAppraiseStarUuids":"s1,s2"})");
+    EXPECT_EQ(
+        StudentCommentConnect(student).getData(),
+        R"({"courseUuid":"c-4","remark":"good","token":"t","star":"5","classAppraiseStarUuids":"s1,s2"})");
 }
 
 TEST(PostConnects, DelayCourseSendsOvertimeAsANumber)
@@ -216,7 +234,8 @@ TEST(UploadConnects, CarryTheirFormValuesAndFile)
     UploadCoursewareConnect courseware_upload(courseware);
     EXPECT_EQ(courseware_upload.getRequestUrl(), Value(U::req_upload_courseware_source));
     EXPECT_EQ(courseware_upload.getArgs(),
-              (HttpUploadFileConnect::Args{{"token", "t"}, {"originalFile", "/cw/a.pptx"}, {"pdfFile", "/cw/a.pdf"}}));
+              (HttpUploadFileConnect::Args{
+                  {"token", "t"}, {"originalFile", "/cw/a.pptx"}, {"pdfFile", "/cw/a.pdf"}}));
     EXPECT_EQ(courseware_upload.getFilePath(), L"/cw/a.pdf");
 
     // Malformed UTF-8 in a path must not make the constructor throw.

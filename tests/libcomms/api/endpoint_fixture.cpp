@@ -27,7 +27,8 @@ void WriteConfig()
     for (std::size_t k = 0; k < kUrlKeyCount; ++k)
         api.add(UrlKeyName(k), libconfig::Setting::TypeString) =
             EndpointFixture::Value(static_cast<UrlConfigurator::Url>(k));
-    application.add("encrypt", libconfig::Setting::TypeGroup).add("isencrypt", libconfig::Setting::TypeInt) = 0;
+    application.add("encrypt", libconfig::Setting::TypeGroup).add("isencrypt", libconfig::Setting::TypeInt) =
+        0;
     config.writeFile(ConfigPath().toLocal8Bit().constData());
 }
 

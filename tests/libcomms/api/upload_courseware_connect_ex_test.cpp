@@ -63,7 +63,8 @@ protected:
 
 TEST_F(CoursewareUpload, BlockingUploadSendsItsThreePartsAndKeepsTheReply)
 {
-    const QByteArray answer = R"({"hasError":false,"code":0,"data":{"coursewareUuid":"cw-9","coursewareName":"第一课"}})";
+    const QByteArray answer =
+        R"({"hasError":false,"code":0,"data":{"coursewareUuid":"cw-9","coursewareName":"第一课"}})";
     Serve(200, answer);
     UploadCoursewareConnectEx upload(request);
     upload.SetResponseHandler(handler.get());
@@ -78,7 +79,8 @@ TEST_F(CoursewareUpload, BlockingUploadSendsItsThreePartsAndKeepsTheReply)
     ASSERT_EQ(parts.size(), 4);
     EXPECT_EQ(parts[0].Disposition(), "form-data; name=\"token\"");
     EXPECT_EQ(parts[0].body, "tok");
-    EXPECT_EQ(parts[1].Disposition(), QString("form-data; name=\"originalFile\";filename=\"第一课.pptx\"").toUtf8());
+    EXPECT_EQ(parts[1].Disposition(),
+              QString("form-data; name=\"originalFile\";filename=\"第一课.pptx\"").toUtf8());
     EXPECT_EQ(parts[1].body, contents);
     EXPECT_EQ(parts[2].Disposition(), "form-data; name=\"originalName\"");
     EXPECT_EQ(parts[2].body, QString("第一课").toUtf8());
