@@ -1,4 +1,4 @@
-#include "mirolan/style_sheets.h"
+#include "mirolan/constants/style_sheets.h"
 
 // Some texts look wrong and are kept as the windows expect them: the grey
 // combo box has no %1, the sized radio button's height reads "2%px".

@@ -1,4 +1,4 @@
-#include "mirolan/paint_text_dialog_lookup.h"
+#include "mirolan/constants/paint_text_dialog_lookup.h"
 
 #include <gtest/gtest.h>
 

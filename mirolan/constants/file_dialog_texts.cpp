@@ -1,4 +1,4 @@
-#include "mirolan/file_dialog_texts.h"
+#include "mirolan/constants/file_dialog_texts.h"
 
 #include <QStandardPaths>
 

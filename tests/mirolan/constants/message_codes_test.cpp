@@ -1,4 +1,4 @@
-#include "mirolan/message_codes.h"
+#include "mirolan/constants/message_codes.h"
 
 #include <gtest/gtest.h>
 

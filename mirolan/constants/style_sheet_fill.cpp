@@ -1,4 +1,4 @@
-#include "mirolan/style_sheet_fill.h"
+#include "mirolan/constants/style_sheet_fill.h"
 
 #include <QDebug>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "mirolan/style_sheets.h"
+#include "mirolan/constants/style_sheets.h"
 
 #include <gtest/gtest.h>
 

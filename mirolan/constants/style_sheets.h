@@ -4,7 +4,7 @@
 // be taken for a placeholder.
 #pragma once
 
-#include "mirolan/tool_icon_table.h"
+#include "mirolan/constants/tool_icon_table.h"
 
 #include <QString>
 

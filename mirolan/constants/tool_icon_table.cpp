@@ -1,4 +1,4 @@
-#include "mirolan/tool_icon_table.h"
+#include "mirolan/constants/tool_icon_table.h"
 
 namespace velqo {
 

@@ -1,5 +1,5 @@
-#include "mirolan/style_sheet_fill.h"
-#include "mirolan/style_sheets.h"
+#include "mirolan/constants/style_sheet_fill.h"
+#include "mirolan/constants/style_sheets.h"
 
 #include <gtest/gtest.h>
 
