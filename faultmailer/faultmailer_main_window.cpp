@@ -23,7 +23,11 @@
 // Resources of a static library are registered by hand, outside any namespace.
 static void RegisterFaultmailerResources()
 {
-    Q_INIT_RESOURCE(faultmailer);
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(faultmailer);
+        return true;
+    }();
+    Q_UNUSED(registered);
 }
 
 namespace velqo {
