@@ -88,6 +88,20 @@ void BM_FreehandDrag(benchmark::State& state)
 }
 BENCHMARK(BM_FreehandDrag)->Unit(benchmark::kMicrosecond);
 
+// The paint that ends each drag on its own: the page and drawing layers of
+// the whole board composed once.
+void BM_BoardPaint(benchmark::State& state)
+{
+    velqo::PaintArea area;
+    area.SetBoardSize(kBoardSide, kBoardSide);
+    QImage screen(kBoardSide, kBoardSide, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        area.GetPaintWidget()->render(&screen, QPoint(), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(screen.constBits());
+    }
+}
+BENCHMARK(BM_BoardPaint)->Unit(benchmark::kMicrosecond);
+
 // The same segments drawn straight onto an image with one painter.
 void BM_FreehandRawLines(benchmark::State& state)
 {
