@@ -67,10 +67,12 @@ void NoDropShadowWidget::paintEvent(QPaintEvent* event)
         painter.setClipRect(part);
         PaintBackground(painter, part);
         if (shadow_enabled_ && ShadowPainter::Fits(size()))
-            drawWindowShadow(painter);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
-        painter.drawRoundedRect(body, kBodyRadius, kBodyRadius, Qt::AbsoluteSize);
+            shadow_.Draw(painter, size(), part);
+        if (part.intersects(body)) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+            painter.drawRoundedRect(body, kBodyRadius, kBodyRadius, Qt::AbsoluteSize);
+        }
     }
     painter.setClipping(false);
     for (const QRect& part : solid)
