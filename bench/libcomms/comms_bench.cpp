@@ -130,8 +130,8 @@ void GetsReusedManager(benchmark::State& state)
 
 // Medians of repeated runs: the writers take microseconds and a busy machine
 // scatters single runs.
-BENCHMARK(WriterOurs)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(WriterRapidJson)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(WriterOurs)->Repetitions(7);
+BENCHMARK(WriterRapidJson)->Repetitions(7);
 BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
