@@ -27,25 +27,23 @@ bool PreparedStatement::Prepare(const QString& connection)
     const QSqlDatabase db = OpenedConnection(connection);
     query_ = std::make_unique<QSqlQuery>(db);
     connection_ = connection;
-    driver_ = db.driver();
     return query_->prepare(text_);
 }
 
-bool PreparedStatement::BindAndRun(const QVariantList& values)
+bool PreparedStatement::BindAndRun(std::initializer_list<QVariant> values)
 {
-    for (int i = 0; i < values.size(); ++i)
-        query_->bindValue(i, values.at(i));
+    int position = 0;
+    for (const QVariant& value : values)
+        query_->bindValue(position++, value);
     return query_->exec();
 }
 
-bool PreparedStatement::Run(const QString& connection, const QVariantList& values)
+bool PreparedStatement::Run(const QString& connection, std::initializer_list<QVariant> values)
 {
-    const bool current =
-        query_ && connection_ == connection && driver_ == QSqlDatabase::database(connection, false).driver();
-    if (current && BindAndRun(values))
+    if (query_ && connection_ == connection && BindAndRun(values))
         return true;
-    // A statement prepared before the connection was closed and opened again
-    // no longer runs: prepare it anew once.
+    // A statement prepared before its connection was closed, reopened or
+    // replaced no longer runs: prepare it anew once.
     return Prepare(connection) && BindAndRun(values);
 }
 
@@ -59,7 +57,6 @@ void PreparedStatement::Release()
 {
     query_.reset();
     connection_.clear();
-    driver_ = nullptr;
 }
 
 }  // namespace velqo

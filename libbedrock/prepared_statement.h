@@ -1,21 +1,23 @@
 #pragma once
 
 #include <QString>
-#include <QVariantList>
+#include <QVariant>
+
+#include <initializer_list>
 
 #include <memory>
 
 class QSqlQuery;
-class QSqlDriver;
 
 namespace velqo {
 
 // One statement prepared once on a named connection and run with new values
 // each time, so a store that writes row after row does not parse its SQL per
-// row. It is prepared again when the connection under the name changed, and
-// once more when a run fails on the prepared statement (the connection was
-// closed and opened again meanwhile). Copies share nothing: a copy prepares
-// its own statement.
+// row. It is prepared again for another connection name, and once more when
+// a run fails on the prepared statement: the connection under the name was
+// closed and opened again, or replaced (the driver then drops its
+// statements, so the stale one fails without touching anything). Copies
+// share nothing: a copy prepares its own statement.
 class PreparedStatement {
 public:
     explicit PreparedStatement(QString text);
@@ -25,7 +27,7 @@ public:
 
     // Binds values by position and runs the statement on the connection;
     // false on failure, with the driver's error in Query().
-    bool Run(const QString& connection, const QVariantList& values);
+    bool Run(const QString& connection, std::initializer_list<QVariant> values);
     // The last query run; valid after the first Run.
     const QSqlQuery& Query() const;
     // Lets the statement go, before its connection is closed.
@@ -33,11 +35,10 @@ public:
 
 private:
     bool Prepare(const QString& connection);
-    bool BindAndRun(const QVariantList& values);
+    bool BindAndRun(std::initializer_list<QVariant> values);
 
     QString text_;
     QString connection_;
-    const QSqlDriver* driver_ = nullptr;
     std::unique_ptr<QSqlQuery> query_;
 };
 
