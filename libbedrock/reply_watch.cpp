@@ -25,8 +25,12 @@ ReplyWatch::ReplyWatch(QNetworkReply* reply, const TransferDeadline& deadline,
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
         sent_ = std::max({sent_, sent, total});
     });
-    connect(&timer_, &QTimer::timeout, this, &ReplyWatch::Check);
-    timer_.start(kCheckMs);
+    timer_ = startTimer(kCheckMs);
+}
+
+void ReplyWatch::timerEvent(QTimerEvent*)
+{
+    Check();
 }
 
 void ReplyWatch::Check()
@@ -39,7 +43,7 @@ void ReplyWatch::Check()
         ended_ = End::kDeadline;
     else
         return;
-    timer_.stop();
+    killTimer(timer_);
     reply_->abort();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 
@@ -41,6 +40,9 @@ public:
 
     static constexpr int kCheckMs = 50;
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     void Check();
 
@@ -48,7 +50,7 @@ private:
     TransferDeadline deadline_;
     std::function<bool()> cancelled_;
     QElapsedTimer clock_;
-    QTimer timer_;
+    int timer_ = 0;
     qint64 received_ = 0;
     qint64 sent_ = 0;
     End ended_ = End::kNone;

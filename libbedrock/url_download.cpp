@@ -83,6 +83,9 @@ bool DownloadUrlToFile(const QString& url, const QString& path, IBindStatusCallb
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(limits.idle_timeout_ms);
     QNetworkReply* reply = manager.get(request);
+    // The network thread waits while this much is unwritten, so a fast
+    // server cannot pile the file up in memory.
+    reply->setReadBufferSize(1024 * 1024);
     Transfer transfer(reply, file, callback);
     // The loop before the watch: on a thread not started by Qt it brings
     // the event dispatcher that the watch's timer needs.

@@ -121,6 +121,9 @@ void DownloadConnect::StartDownload()
         return;
     }
     reply_ = manager_->get(RequestFor(url_));
+    // The network thread waits while this much is unwritten, so a fast
+    // server cannot pile the file up in memory.
+    reply_->setReadBufferSize(1024 * 1024);
     WatchDeadline();
     connect(reply_, &QNetworkReply::downloadProgress, this, &DownloadConnect::DownloadProgress,
             Qt::DirectConnection);

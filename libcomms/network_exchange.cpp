@@ -28,6 +28,8 @@ TransferDeadline g_file_deadline{120000, 4096};
 // More redirects than this in one exchange is a loop.
 constexpr int kMaxRedirects = 10;
 
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+
 bool IsHttpScheme(const QUrl& url)
 {
     return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
@@ -54,6 +56,11 @@ public:
 
     ExchangeOutcome Run(std::uint64_t epoch)
     {
+        // The network thread waits while this much is unwritten, so a fast
+        // server cannot pile a download up in memory faster than the disk
+        // takes it. (Replies kept in memory are cut at the reply limit.)
+        if (plan_.sink)
+            reply_->setReadBufferSize(kReadBufferBytes);
         Watch();
         // The loop first: on a thread not started by Qt it brings the event
         // dispatcher that the watch's timer needs.
