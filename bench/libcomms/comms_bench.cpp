@@ -1,7 +1,7 @@
 // The field-list writer beside a hand-written RapidJSON writer producing the
-// same bytes, and 1000 sequential GETs through the engine (a new network
-// access manager per exchange) beside one reused manager; prints ours /
-// baseline for each pair.
+// same bytes, and 1000 sequential GETs through the engine (fresh engine
+// objects, as request objects make them) beside one reused manager; prints
+// ours / baseline of the medians for each pair, and the spread of the GETs.
 #include "libcomms/http_client_qt_impl.h"
 #include "libcomms/struct_json_writer.h"
 
@@ -17,10 +17,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,11 +100,14 @@ void WriterRapidJson(benchmark::State& state)
 
 void GetsEngine(benchmark::State& state)
 {
-    velqo::HttpClientQtImpl engine;
     for (auto _ : state) {
-        for (int i = 0; i < kGets; ++i)
+        std::size_t size = 0;
+        for (int i = 0; i < kGets; ++i) {
+            velqo::HttpClientQtImpl engine;
             engine.Get(g_url.c_str());
-        if (engine.LastResponse()->body().size() != 2)
+            size = engine.LastResponse()->body().size();
+        }
+        if (size != 2)
             state.SkipWithError("unexpected reply");
     }
 }
@@ -131,8 +136,9 @@ void GetsReusedManager(benchmark::State& state)
 // scatters single runs.
 BENCHMARK(WriterOurs)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(WriterRapidJson)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Fifteen runs of 1000 GETs on each side; their medians and spread are printed.
+BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15);
+BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -140,13 +146,18 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         // CPU time for the writers (the machine may be busy), wall time for
-        // the GETs, which mostly wait on the network.
+        // the GETs, which mostly wait on the network; each repetition kept.
+        // The writers report only their aggregates; the GETs every run.
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
                 continue;
             const std::string name = run.run_name.function_name;
-            seconds_[name] =
+            const double time =
                 name.rfind("Gets", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+            if (run.run_type == Run::RT_Aggregate)
+                medians_[name] = time;
+            else
+                seconds_[name].push_back(time);
         }
     }
 
@@ -154,17 +165,43 @@ public:
     {
         const char* pairs[][3] = {{"WriterOurs", "WriterRapidJson", "StructJsonWriter / rapidjson::Writer"},
                                   {"GetsEngine", "GetsReusedManager", "engine GETs / reused manager"}};
-        std::printf("\nratio ours / baseline (time; below 1 is faster)\n");
+        std::printf("\nratio ours / baseline of the medians (time; below 1 is faster)\n");
         for (const auto& pair : pairs) {
-            const auto ours = seconds_.find(pair[0]);
-            const auto base = seconds_.find(pair[1]);
-            if (ours != seconds_.end() && base != seconds_.end() && base->second > 0)
-                std::printf("  %-40s %.2f\n", pair[2], ours->second / base->second);
+            const double ours = MedianOf(pair[0]);
+            const double base = MedianOf(pair[1]);
+            if (ours > 0 && base > 0)
+                std::printf("  %-40s %.2f\n", pair[2], ours / base);
+        }
+        for (const char* name : {"GetsEngine", "GetsReusedManager"}) {
+            const auto found = seconds_.find(name);
+            if (found == seconds_.end())
+                continue;
+            const auto [low, high] = std::minmax_element(found->second.begin(), found->second.end());
+            std::printf("  %-40s median %.1f ms (%.1f-%.1f) over %zu runs\n", name, Median(found->second),
+                        *low, *high, found->second.size());
         }
     }
 
 private:
-    std::map<std::string, double> seconds_;
+    // The median of the runs kept, else the reported median; 0 when none.
+    double MedianOf(const std::string& name) const
+    {
+        const auto runs = seconds_.find(name);
+        if (runs != seconds_.end())
+            return Median(runs->second);
+        const auto median = medians_.find(name);
+        return median == medians_.end() ? 0 : median->second;
+    }
+
+    static double Median(std::vector<double> values)
+    {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    std::map<std::string, std::vector<double>> seconds_;
+    std::map<std::string, double> medians_;
 };
 
 }  // namespace
@@ -172,7 +209,13 @@ private:
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of both sides take turns, so a change in the load of
+    // the machine falls on both alike (a later flag on the command line wins).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     g_request = MakeRequest();
     velqo::StructJsonWriter writer;
     if (writer.Serialize(g_request) != HandWritten(g_request)) {
