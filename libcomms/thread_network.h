@@ -2,10 +2,11 @@
 
 // The network access manager of the calling thread, shared by the engine's
 // exchanges on that thread so that kept-alive connections are used again.
-// It is made on first use and destroyed on its own thread: a worker's when
-// the worker ends, the application thread's when the application object
-// goes (or earlier, by Release). It keeps no cookies, so one exchange never
-// sends what a server told another.
+// It is made on first use and destroyed on its own thread: a detached
+// worker's when the worker ends, the application thread's when the
+// application object goes (or earlier, by Release); any other thread that
+// runs exchanges calls Release before it ends. It keeps no cookies, so one
+// exchange never sends what a server told another.
 
 class QNetworkAccessManager;
 
