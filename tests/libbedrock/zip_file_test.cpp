@@ -161,6 +161,18 @@ TEST(ZipCompress, AnArchiveInsideTheFolderItPacksLeavesItselfOut)
     EXPECT_EQ(RunTool("unzip", {"-tq", archive}), 0);
 }
 
+TEST(ZipCompress, LinksInsideTheFolderAreNeverFollowed)
+{
+    const QString work = test::TestEnvironment::MakeFolder("zip-links");
+    WriteFile(work + "/outside/secret.txt", "not for the archive");
+    WriteFile(work + "/reports/a.dmp", "crash");
+    ASSERT_TRUE(QFile::link(work + "/outside/secret.txt", work + "/reports/file-link"));
+    ASSERT_TRUE(QFile::link(work + "/outside", work + "/reports/folder-link"));
+    ASSERT_TRUE(QFile::link(work + "/reports", work + "/reports/loop"));
+    ASSERT_TRUE(ZipFile().Compress(work + "/reports", work + "/out.zip"));
+    EXPECT_EQ(Members(work + "/out.zip"), (QStringList{"reports/", "reports/a.dmp"}));
+}
+
 TEST(ZipCompress, AnArchiveThatCannotBeCompletedIsAFailure)
 {
     // /dev/full takes the open and the buffered writes, then fails the
