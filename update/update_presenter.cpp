@@ -15,7 +15,25 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <functional>
+
 namespace velqo {
+
+namespace {
+
+// Runs a step when the scope ends, however it ends.
+class AtExit {
+public:
+    explicit AtExit(std::function<void()> step) : step_(std::move(step)) {}
+    ~AtExit() { step_(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    std::function<void()> step_;
+};
+
+}  // namespace
 
 UpdatePresenter::UpdatePresenter() = default;
 
@@ -65,10 +83,14 @@ UpdateModel* UpdatePresenter::Model() const
     return static_cast<UpdateModel*>(const_cast<UpdatePresenter*>(this)->GetModel());
 }
 
-bool UpdatePresenter::WorkerRunning() const
+bool UpdatePresenter::WorkerRunning()
 {
-    return (check_worker_ && !check_worker_->isFinished()) ||
-           (download_worker_ && !download_worker_->isFinished());
+    if (check_worker_ && !check_worker_->isFinished()) {
+        if (!check_reported_)
+            return true;
+        check_worker_->wait();
+    }
+    return download_worker_ && !download_worker_->isFinished();
 }
 
 bool UpdatePresenter::StartVersionCheck()
@@ -77,6 +99,7 @@ bool UpdatePresenter::StartVersionCheck()
         return false;
     delete check_worker_;
     check_worker_ = new DownloadConfigFileThread();
+    check_reported_ = false;
     // Blocking: the worker waits while the question is open or the client
     // is being ended.
     connect(check_worker_, &DownloadConfigFileThread::VersionInfo, this, &UpdatePresenter::OnVersionInfo,
@@ -165,6 +188,8 @@ void UpdatePresenter::CloseView()
 
 void UpdatePresenter::OnVersionInfo(VersionUpdateInfo info)
 {
+    // Marked as done only once this returns: the worker waits for it.
+    const AtExit reported([this] { MarkCheckReported(); });
     Model()->SetVersionInfo(info);
     if (info.state == 0) {
         if (info.isforce != 0) {
@@ -188,6 +213,7 @@ void UpdatePresenter::OnVersionInfo(VersionUpdateInfo info)
 
 void UpdatePresenter::OnNetworkConnectionFailed()
 {
+    const AtExit reported([this] { MarkCheckReported(); });
     network_failed_ = 1;
     View()->ShowFailedPage();
     // Nobody would ever see the failure page of a hidden updater.

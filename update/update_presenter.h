@@ -49,7 +49,9 @@ public slots:
     virtual void OnNetworkConnectionFailed();
 
 private:
-    bool WorkerRunning() const;
+    // A check that has reported counts as done: it only has to return.
+    bool WorkerRunning();
+    void MarkCheckReported() { check_reported_ = true; }
     // Stops every worker and waits for it; blocked signals are released.
     void StopWorkers();
     // A hidden updater that has nothing more to show ends.
@@ -59,6 +61,7 @@ private:
 
     DownloadConfigFileThread* check_worker_ = nullptr;
     DownloadAppFileThread* download_worker_ = nullptr;
+    bool check_reported_ = false;
     int network_failed_ = 0;
 };
 
