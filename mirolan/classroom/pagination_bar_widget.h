@@ -26,7 +26,8 @@ public:
     explicit PaginationBarWidget(QWidget* parent = nullptr);
 
     // count pages with current checked; a current page past the count shows
-    // the last page, and a value below 1 blanks the bar.
+    // the last page, and a value below 1 blanks the bar (which then has no
+    // page to move from).
     void SetPage(int count, int current);
     int GetBarHeight() const { return kBarHeight; }
     void SetPagesVisible(bool visible);
