@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace velqo::sigsdk {
+
+// Where the broker is and the instance's timings; tests shorten them.
+struct SignalOptions {
+    std::string host = "127.0.0.1";
+    int port = 1883;
+    // Back-off between reconnections, in whole seconds (libmosquitto's unit).
+    unsigned reconnect_delay_s = 1;
+    unsigned reconnect_delay_max_s = 8;
+    // A channel that has not answered a join by then fails it.
+    std::chrono::milliseconds join_timeout{10000};
+    // A user whose status has not arrived by then counts as offline.
+    std::chrono::milliseconds query_timeout{2000};
+};
+
+}  // namespace velqo::sigsdk
