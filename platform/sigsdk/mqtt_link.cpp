@@ -71,12 +71,17 @@ bool MqttLink::Start()
                                                     const int* granted, const mosquitto_property*) {
         ListenerOf(self)->OnLinkSubscribed(mid, std::vector<int>(granted, granted + count));
     });
-    // A refused first connection is retried by the network thread like a
-    // lost one, so its result needs no handling here.
+    // A refused first connection ends the network thread: see Restart.
     mosquitto_connect_bind_async(client_, settings_.host.c_str(), settings_.port, settings_.keepalive_s,
                                  nullptr);
     running_ = mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
     return running_;
+}
+
+bool MqttLink::Restart()
+{
+    Stop(false);
+    return Start();
 }
 
 void MqttLink::Stop(bool with_will)

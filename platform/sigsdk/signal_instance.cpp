@@ -5,6 +5,7 @@
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_topics.h"
 
+#include <algorithm>
 #include <random>
 
 namespace velqo::sigsdk {
@@ -90,6 +91,7 @@ struct SignalInstance::LinkSlot {
     uint64_t id = 0;
     std::unique_ptr<LinkRelay> relay;
     std::unique_ptr<MqttLink> link;
+    bool connected_once = false;
 
     void Stop(bool with_will) { link->Stop(with_will); }
 };
@@ -228,7 +230,30 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())
         return nullptr;
+    RetryFirstConnection(slot->id, options_.reconnect_delay_s);
     return slot;
+}
+
+// Until a link has connected once, it is started anew with the back-off
+// (libmosquitto gives up on a refused first connection).
+void SignalInstance::RetryFirstConnection(uint64_t link_id, unsigned delay_s)
+{
+    const unsigned delay = std::max(1u, delay_s);
+    loop_.PostAfter(std::chrono::seconds(delay), [this, link_id, delay] {
+        LinkSlot* slot = SlotOfLink(link_id);
+        if (!slot || slot->connected_once)
+            return;
+        slot->link->Restart();
+        RetryFirstConnection(link_id, std::min(delay * 2, std::max(delay, options_.reconnect_delay_max_s)));
+    });
+}
+
+SignalInstance::LinkSlot* SignalInstance::SlotOfLink(uint64_t link_id)
+{
+    if (session_ && session_->id == link_id)
+        return session_.get();
+    Channel* channel = ChannelOfLink(link_id);
+    return channel ? channel->slot.get() : nullptr;
 }
 
 // --- login and logout ---
@@ -547,6 +572,8 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
 
 void SignalInstance::HandleConnected(uint64_t link_id, int reason)
 {
+    if (LinkSlot* slot = SlotOfLink(link_id); slot && reason == 0)
+        slot->connected_once = true;
     if (session_ && session_->id == link_id)
         return SessionConnected(reason);
     if (Channel* channel = ChannelOfLink(link_id))

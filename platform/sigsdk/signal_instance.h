@@ -79,6 +79,8 @@ private:
     void DoQuery(const std::string& account);
     void RemoveChannel(const std::string& name, bool with_will);
     Channel* ChannelOfLink(uint64_t link_id);
+    LinkSlot* SlotOfLink(uint64_t link_id);
+    void RetryFirstConnection(uint64_t link_id, unsigned delay_s);
 
     void HandleConnected(uint64_t link_id, int reason);
     void HandleLost(uint64_t link_id, int reason);

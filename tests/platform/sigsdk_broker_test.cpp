@@ -328,6 +328,17 @@ TEST_F(SignalBrokerTest, LoginFailsWhenNoBrokerAnswersInTheRetryTime)
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
+TEST_F(SignalBrokerTest, LoginWaitsForABrokerThatComesUpWithinTheRetryTime)
+{
+    broker_->Stop();
+    auto member = Make("1001");
+    Login(*member, "key-1001", std::chrono::seconds(20));
+    EXPECT_FALSE(member->events.WaitFor("login", 300));  // nobody answers yet
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    ASSERT_TRUE(member->events.WaitFor("login", 15000));
+    EXPECT_EQ(member->events.Count("login-failed"), 0u);
+}
+
 TEST_F(SignalBrokerTest, MembersComeBackAfterTheBrokerRestarts)
 {
     auto a = Joined("1001", kLesson);
