@@ -6,10 +6,16 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/version_marker.cpp.in
                ${MIROLAN_GENERATED_DIR}/version_marker.cpp @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/product_version.h.in
                ${MIROLAN_GENERATED_DIR}/product_version.h @ONLY)
-include_directories(${MIROLAN_GENERATED_DIR})
+
+# Headers are included by their path from the source root ("libbedrock/md5.h");
+# a target sees them because it links the library that holds them, never
+# through a directory-wide include path.
+add_library(mirolan_headers INTERFACE)
+target_include_directories(mirolan_headers INTERFACE ${CMAKE_SOURCE_DIR} ${MIROLAN_GENERATED_DIR})
 
 function(_mirolan_common target)
   target_sources(${target} PRIVATE ${MIROLAN_GENERATED_DIR}/version_marker.cpp)
+  target_link_libraries(${target} PUBLIC mirolan_headers)
   set_target_properties(${target} PROPERTIES
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")

@@ -56,4 +56,9 @@ QString DirectoryManagerImpl::GetRecordDirPath()
     return AbsoluteEntry(GetUserDataDirPath(), QStringLiteral("record"));
 }
 
+QString DirectoryManagerImpl::GetCrashReportsDirPath()
+{
+    return AbsoluteEntry(GetUserDataDirPath(), QStringLiteral("crash_reports"));
+}
+
 }  // namespace velqo

@@ -29,6 +29,9 @@ public:
     virtual QString GetCoursewareDirPath();
     // User data + "/record".
     virtual QString GetRecordDirPath();
+    // User data + "/crash_reports": the crash handler writes its dumps there
+    // and the report sender packs it, so both ask this one place.
+    virtual QString GetCrashReportsDirPath();
 };
 
 }  // namespace velqo

@@ -28,10 +28,11 @@ bool ZipCompress::AddFolder(const QString& folder, const QString& prefix, const 
     for (const QFileInfo& entry : entries) {
         if (IsArchive(entry, archive))
             continue;
+        // A link could lead back up the tree or carry a file from outside
+        // the folder into the archive.
+        if (entry.isSymLink())
+            continue;
         if (entry.isDir()) {
-            // A linked folder could lead back up the tree.
-            if (entry.isSymLink())
-                continue;
             ok = AddFolder(entry.absoluteFilePath(), prefix + QLatin1Char('/') + entry.baseName(), archive,
                            handle) &&
                  ok;

@@ -36,7 +36,7 @@ const ClientNetworkConfigurator& ClientProxy::GetNetworkConfigurator() const
 
 void ClientProxy::SetConnectTimeout(int timeout_ms)
 {
-    socket_client_->set_connect_timeout(timeout_ms);
+    socket_client_->SetConnectTimeout(timeout_ms);
 }
 
 void ClientProxy::Connection()
@@ -47,8 +47,8 @@ void ClientProxy::Connection()
 
 void ClientProxy::ConnectionAsync()
 {
-    socket_client_->open_async(configurator_->host_address().c_str(),
-                               static_cast<unsigned short>(configurator_->host_port()));
+    socket_client_->OpenAsync(configurator_->host_address().c_str(),
+                              static_cast<unsigned short>(configurator_->host_port()));
 }
 
 int32_t ClientProxy::Send(const QString& text)

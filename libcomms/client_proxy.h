@@ -45,7 +45,7 @@ public:
     // Entry point of the framed protocol: 1001 logged in, 9999 disconnected.
     void OnCallback(int32_t code, char* data, char* extra, uint32_t length);
 
-    SocketClient* socket_client() const { return socket_client_; }
+    SocketClient* GetSocketClient() const { return socket_client_; }
 
 private:
     ClientProxyHandler* handler_ = nullptr;

@@ -49,12 +49,12 @@ int SocketClient::open(const char* host, unsigned short port)
     return 1;
 }
 
-void SocketClient::open_async(const char* host, unsigned short port)
+void SocketClient::OpenAsync(const char* host, unsigned short port)
 {
     socket_->ConnectToServerAsync(host, port);
 }
 
-void SocketClient::set_connect_timeout(int timeout_ms)
+void SocketClient::SetConnectTimeout(int timeout_ms)
 {
     socket_->SetConnectTimeout(timeout_ms);
 }

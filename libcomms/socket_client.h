@@ -22,8 +22,8 @@ public:
     // Blocking connect; returns 1 whatever came of it (the handler is told).
     int open(const char* host, unsigned short port);
     // Connect that returns at once; the handler is told later.
-    void open_async(const char* host, unsigned short port);
-    void set_connect_timeout(int timeout_ms);
+    void OpenAsync(const char* host, unsigned short port);
+    void SetConnectTimeout(int timeout_ms);
 
     // Writes the bytes and waits up to 30000 ms until they are written; an
     // unconnected socket writes nothing.
@@ -32,8 +32,7 @@ public:
     void set_event_handler(ClientProxyHandler* handler);
     ClientProxyHandler* event_handler() const;
 
-    Sender* socket() const { return socket_; }
-    ReceiveTask* receive_task() const { return receive_task_; }
+    ReceiveTask* GetReceiveTask() const { return receive_task_; }
 
 private:
     SendTask* send_task_ = nullptr;

@@ -31,6 +31,15 @@ template <typename T, typename A>
 struct IsList<std::deque<T, A>> : std::true_type {
 };
 
+// An optional member is written as null when empty and read back empty from
+// null, so a reply can say "no value" where a key must still be present.
+template <typename T>
+struct IsOptional : std::false_type {
+};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {
+};
+
 template <typename T, typename = void>
 struct IsRecord : std::false_type {
 };

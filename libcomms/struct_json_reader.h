@@ -5,7 +5,8 @@
 // its value. Errors are std::invalid_argument: "json string parse failed",
 // "should not be array", "the key is not exist", "arg index out of range".
 // A value that should hold a record but is neither an object nor an array
-// (text, number, null) reads nothing.
+// (text, number, null) reads nothing. An optional member becomes empty on
+// null, takes a value of its type's kind, and keeps what it held otherwise.
 
 #include "libcomms/struct_json_codec.h"
 
@@ -94,6 +95,14 @@ public:
         } else if constexpr (std::is_same_v<V, std::string>) {
             if (value.IsString())
                 member = value.GetString();  // up to the first zero byte
+        } else if constexpr (IsOptional<V>::value) {
+            if (value.IsNull()) {
+                member.reset();
+            } else if (Holds<typename V::value_type>(value)) {
+                typename V::value_type item = member.value_or(typename V::value_type{});
+                ReadValue(value, item);
+                member = std::move(item);
+            }
         } else if constexpr (IsList<V>::value) {
             ReadList(value, member);
         } else {
@@ -103,6 +112,26 @@ public:
     }
 
 private:
+    // Whether value is of the kind a member of type V reads (arrays count for
+    // records, so that ReadObject reports them).
+    template <typename V>
+    static bool Holds(const rapidjson::Value& value)
+    {
+        using namespace struct_json;
+        if constexpr (kIsBool<V>)
+            return value.IsBool();
+        else if constexpr (kIsSigned<V>)
+            return sizeof(V) <= sizeof(int) ? value.IsInt() : value.IsInt64();
+        else if constexpr (kIsUnsigned<V>)
+            return sizeof(V) <= sizeof(unsigned) ? value.IsUint() : value.IsUint64();
+        else if constexpr (std::is_same_v<V, std::string>)
+            return value.IsString();
+        else if constexpr (IsList<V>::value)
+            return value.IsArray();
+        else
+            return value.IsObject() || value.IsArray();
+    }
+
     // Appends one element per array entry; the container is not cleared.
     template <typename List>
     void ReadList(const rapidjson::Value& value, List& list)

@@ -2,7 +2,8 @@
 
 // Records to compact JSON in Meta order: bool, signed and unsigned integers,
 // texts (bytes up to the first zero byte, RapidJSON's default escaping, not
-// re-encoded), nested records, and std::vector / std::deque lists.
+// re-encoded), nested records, std::vector / std::deque lists, and
+// std::optional values (null when empty).
 
 #include "libcomms/struct_json_codec.h"
 
@@ -78,6 +79,11 @@ public:
             const std::size_t length =
                 zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - value.data()) : value.size();
             writer_.String(value.data(), static_cast<rapidjson::SizeType>(length));
+        } else if constexpr (IsOptional<V>::value) {
+            if (value)
+                WriteValue(*value);
+            else
+                writer_.Null();
         } else if constexpr (IsList<V>::value) {
             writer_.StartArray();
             for (const auto& item : value)

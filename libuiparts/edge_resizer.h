@@ -50,7 +50,7 @@ public:
 
     bool pressed() const { return pressed_; }
     Region region() const { return region_; }
-    QPoint drag_offset() const { return drag_offset_; }
+    QPoint DragOffset() const { return drag_offset_; }
 
 private:
     QRect GlobalRect() const;

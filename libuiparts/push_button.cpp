@@ -30,7 +30,7 @@ PushButton::ButtonStatus PushButton::getButtonStatus()
     return isEnabled() ? ButtonStatus(status_) : Disabled;
 }
 
-PushButton::ButtonStatus PushButton::storedStatus() const
+PushButton::ButtonStatus PushButton::StoredStatus() const
 {
     return ButtonStatus(status_);
 }

@@ -37,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
     // The stored status, as the mouse left it.
-    ButtonStatus storedStatus() const;
+    ButtonStatus StoredStatus() const;
 
 private:
     int status_ = Normal;

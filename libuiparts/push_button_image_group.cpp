@@ -18,10 +18,10 @@ void PushButtonImageGroup4::setPicName(const QString& name)
 
 void PushButtonImageGroup4::cuttingImage()
 {
-    cutStrip(4, 0, 2, 3);
+    CutStrip(4, 0, 2, 3);
 }
 
-void PushButtonImageGroup4::cutStrip(int count, int normal, int hover, int pressed)
+void PushButtonImageGroup4::CutStrip(int count, int normal, int hover, int pressed)
 {
     const QPixmap strip = ButtonPicture(getPicName());
     const int cell = strip.width() / count;
@@ -59,7 +59,7 @@ PushButtonImageGroup3::~PushButtonImageGroup3() = default;
 
 void PushButtonImageGroup3::cuttingImage()
 {
-    cutStrip(3, 0, 1, 2);
+    CutStrip(3, 0, 1, 2);
 }
 
 }  // namespace velqo

@@ -23,7 +23,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Cuts the strip into cells of width W / count; the cells at the given
     // indexes become the three state images.
-    void cutStrip(int count, int normal, int hover, int pressed);
+    void CutStrip(int count, int normal, int hover, int pressed);
 
 private:
     QPixmap normal_image_;

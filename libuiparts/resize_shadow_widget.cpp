@@ -37,7 +37,7 @@ void ResizeShadowWidget::mouseMoveEvent(QMouseEvent* event)
 void ResizeShadowWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (resizer_.Release(event))
-        KeepTopEdgeOnScreen(this, event->globalPos() - resizer_.drag_offset());
+        KeepTopEdgeOnScreen(this, event->globalPos() - resizer_.DragOffset());
 }
 
 }  // namespace velqo

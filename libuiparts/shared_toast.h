@@ -23,10 +23,6 @@ void transientInformation(QWidget* parent, const QString& text, QString gifPath,
 // parent (or of the screen) for seconds; the toast deletes itself afterwards.
 void ShowLoadingPicture(QWidget* parent, QString gifPath, unsigned int seconds);
 
-}  // namespace velqo
-
-namespace velqo {
-
 // Hides the shared toast when there is one (before a message box opens).
 void HideSharedToast();
 

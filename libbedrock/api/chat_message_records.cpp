@@ -5,10 +5,10 @@ namespace velqo {
 std::string ChatMessageItemEx::Serialize() const
 {
     QJsonObject object;
-    object.insert(QStringLiteral("isself"), parseObject_.isself);
-    object.insert(QStringLiteral("username"), FromUtf8(parseObject_.username));
-    object.insert(QStringLiteral("message"), FromUtf8(parseObject_.message));
-    object.insert(QStringLiteral("role"), parseObject_.role);
+    object.insert(QStringLiteral("isself"), parse_object_.isself);
+    object.insert(QStringLiteral("username"), FromUtf8(parse_object_.username));
+    object.insert(QStringLiteral("message"), FromUtf8(parse_object_.message));
+    object.insert(QStringLiteral("role"), parse_object_.role);
     return CompactJson(object);
 }
 

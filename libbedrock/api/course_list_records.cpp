@@ -77,8 +77,8 @@ int32_t ReadTotal(const QJsonValue& value)
 bool CourseListResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
-        parseObject_.data.total = ReadTotal(v("total"));
-        AppendJsonObjects(v("list"), parseObject_.data.list,
+        parse_object_.data.total = ReadTotal(v("total"));
+        AppendJsonObjects(v("list"), parse_object_.data.list,
                           [](const QJsonObject& o) { return ReadCourseItem(o, false); });
     });
 }
@@ -93,7 +93,7 @@ bool CourseResponseEx::Deserialize(const char* text)
     if (!ParseJsonText(text, document_))
         return false;
     if (document_.isObject() && !document_.object().isEmpty())
-        parseObject_ = ReadCourseItem(document_.object(), true);
+        parse_object_ = ReadCourseItem(document_.object(), true);
     return true;
 }
 

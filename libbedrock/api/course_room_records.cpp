@@ -5,7 +5,7 @@ namespace velqo {
 bool EnterCourseRoomResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
-        EnterCourseRoomResponse::Data& d = parseObject_.data;
+        EnterCourseRoomResponse::Data& d = parse_object_.data;
         d.commChannelId = JsonToText(v("commChannelId"));
         d.signallingChannelId = JsonToText(v("signallingChannelId"));
         d.sysTime = JsonToInt64(v("sysTime"));
@@ -39,12 +39,12 @@ std::string CourseBody(const std::string& token, const std::string& courseUuid)
 
 std::string EnterCourseRoomRequestEx::Serialize() const
 {
-    return CourseBody(parseObject_.token, parseObject_.courseUuid);
+    return CourseBody(parse_object_.token, parse_object_.courseUuid);
 }
 
 std::string FinishCourseRequestEx::Serialize() const
 {
-    return CourseBody(parseObject_.token, parseObject_.courseUuid);
+    return CourseBody(parse_object_.token, parse_object_.courseUuid);
 }
 
 }  // namespace velqo

@@ -31,28 +31,28 @@ std::string TextObject(std::initializer_list<std::pair<const char*, const std::s
 
 std::string CoursewareListRequestEx::Serialize() const
 {
-    return TextObject({{"token", &parseObject_.token}});
+    return TextObject({{"token", &parse_object_.token}});
 }
 
 std::string CoursewareImgListRequestEx::Serialize() const
 {
-    return TextObject({{"token", &parseObject_.token}, {"coursewareId", &parseObject_.coursewareUuid}});
+    return TextObject({{"token", &parse_object_.token}, {"coursewareId", &parse_object_.coursewareUuid}});
 }
 
 std::string DeleteCoursewareRequestEx::Serialize() const
 {
-    return TextObject({{"token", &parseObject_.token}, {"coursewareId", &parseObject_.coursewareId}});
+    return TextObject({{"token", &parse_object_.token}, {"coursewareId", &parse_object_.coursewareId}});
 }
 
 std::string UploadCoursewareRequestEx::Serialize() const
 {
-    return TextObject({{"token", &parseObject_.token}, {"file", &parseObject_.file}});
+    return TextObject({{"token", &parse_object_.token}, {"file", &parse_object_.file}});
 }
 
 std::string CoursewareImgRequestEx::Serialize() const
 {
-    return TextObject({{"coursewareImgUrl", &parseObject_.coursewareImgUrl_},
-                       {"coursewareImgPath", &parseObject_.coursewareImgPath_}});
+    return TextObject({{"coursewareImgUrl", &parse_object_.coursewareImgUrl_},
+                       {"coursewareImgPath", &parse_object_.coursewareImgPath_}});
 }
 
 }  // namespace velqo

@@ -37,7 +37,7 @@ bool CoursewareListResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    AppendJsonObjects(DataValue(), parseObject_.data, ReadCourseware);
+    AppendJsonObjects(DataValue(), parse_object_.data, ReadCourseware);
     return true;
 }
 
@@ -45,14 +45,14 @@ bool CoursewareImgListResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    AppendJsonObjects(DataValue(), parseObject_.data, ReadImage);
+    AppendJsonObjects(DataValue(), parse_object_.data, ReadImage);
     return true;
 }
 
 bool CoursewareInfoResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
-        CoursewareInfoResponse::Data& d = parseObject_.data;
+        CoursewareInfoResponse::Data& d = parse_object_.data;
         d.coursewareUuid = JsonToText(v("coursewareUuid"));
         d.coursewareName = JsonToText(v("coursewareName"));
         d.coursewareUrl = JsonToText(v("coursewareUrl"));
@@ -66,7 +66,7 @@ bool CoursewareInfoResponseEx::Deserialize(const char* text)
 bool CoursewareImgResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
-        CoursewareImgResponse::Data& d = parseObject_.data;
+        CoursewareImgResponse::Data& d = parse_object_.data;
         d.coursewarePath = JsonToText(v("coursewarePath"));
         d.coursewareUrl = JsonToText(v("coursewareUrl"));
         d.courseware_id = JsonToText(v("courseware_id"));
@@ -78,8 +78,8 @@ bool CoursewareImgResponseEx::Deserialize(const char* text)
 bool UploadCoursewareResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
-        parseObject_.data.coursewareName = JsonToText(v("coursewareName"));
-        parseObject_.data.coursewareUuid = JsonToText(v("coursewareUuid"));
+        parse_object_.data.coursewareName = JsonToText(v("coursewareName"));
+        parse_object_.data.coursewareUuid = JsonToText(v("coursewareUuid"));
     });
 }
 

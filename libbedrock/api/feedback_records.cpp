@@ -11,7 +11,7 @@ bool StarCommentResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    AppendJsonObjects(DataValue(), parseObject_.data, [](const QJsonObject& o) {
+    AppendJsonObjects(DataValue(), parse_object_.data, [](const QJsonObject& o) {
         const JsonFields v(o);
         StarCommentResponse::ListItem item;
         item.classAppraiseStarUuid = JsonToText(v("classAppraiseStarUuid"));

@@ -4,7 +4,7 @@ namespace velqo {
 
 std::string LoginRequestEx::Serialize() const
 {
-    const LoginRequest& r = parseObject_;
+    const LoginRequest& r = parse_object_;
     QJsonObject object;
     object.insert(QStringLiteral("phone"), FromUtf8(r.phone));
     object.insert(QStringLiteral("password"), FromUtf8(r.password));
@@ -37,7 +37,7 @@ void ReadLoginData(const JsonFields& v, LoginResponse::Data& d)
 
 bool LoginResponseEx::Deserialize(const char* text)
 {
-    return ParseDataObject(text, [this](const JsonFields& v) { ReadLoginData(v, parseObject_.data); });
+    return ParseDataObject(text, [this](const JsonFields& v) { ReadLoginData(v, parse_object_.data); });
 }
 
 }  // namespace velqo

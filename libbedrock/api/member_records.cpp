@@ -37,7 +37,7 @@ ClassroomAllAgoraUser::AgoraUser ReadUser(const QJsonObject& o)
 bool AllAgoraUidResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
-        ClassroomAllAgoraUid::Data& d = parseObject_.data;
+        ClassroomAllAgoraUid::Data& d = parse_object_.data;
         ReadJsonField(v("teaAgoraUid"), d.teaAgoraUid, 0u);
         ReadJsonField(v("stuAgoraUid"), d.stuAgoraUid, 0u);
         ReadJsonField(v("ccAgoraUid"), d.ccAgoraUid, 0u);
@@ -53,7 +53,7 @@ bool AllAgoraUserResponseEx::Deserialize(const char* text)
     return ParseDataObject(text, [this](const JsonFields& v) {
         // A user key holding no object reads as an empty user.
         const auto user = [&v](const char* key) { return ReadUser(JsonToObject(v(key))); };
-        ClassroomAllAgoraUser& d = parseObject_.data;
+        ClassroomAllAgoraUser& d = parse_object_.data;
         d.teacher = user("teaUser");
         d.student = user("stuUser");
         d.parent = user("patUser");

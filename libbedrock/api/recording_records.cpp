@@ -20,18 +20,18 @@ bool UploadRecordFileResponseEx::Deserialize(const char* text)
 std::string StartRecordRequestEx::Serialize() const
 {
     QJsonObject object;
-    object.insert(QStringLiteral("recordId"), FromUtf8(parseObject_.recordId));
-    object.insert(QStringLiteral("commChannelId"), FromUtf8(parseObject_.commChannelId));
-    object.insert(QStringLiteral("token"), FromUtf8(parseObject_.token));
-    object.insert(QStringLiteral("courseUuid"), FromUtf8(parseObject_.courseUuid));
+    object.insert(QStringLiteral("recordId"), FromUtf8(parse_object_.recordId));
+    object.insert(QStringLiteral("commChannelId"), FromUtf8(parse_object_.commChannelId));
+    object.insert(QStringLiteral("token"), FromUtf8(parse_object_.token));
+    object.insert(QStringLiteral("courseUuid"), FromUtf8(parse_object_.courseUuid));
     return CompactJson(object);
 }
 
 std::string StopRecordRequestEx::Serialize() const
 {
     QJsonObject object;
-    object.insert(QStringLiteral("token"), FromUtf8(parseObject_.token));
-    object.insert(QStringLiteral("courseUuid"), FromUtf8(parseObject_.courseUuid));
+    object.insert(QStringLiteral("token"), FromUtf8(parse_object_.token));
+    object.insert(QStringLiteral("courseUuid"), FromUtf8(parse_object_.courseUuid));
     return CompactJson(object);
 }
 

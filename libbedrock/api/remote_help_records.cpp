@@ -6,7 +6,7 @@ bool RemoteHelpResponseEx::Deserialize(const char* text)
 {
     if (!ParseEnvelope(text))
         return false;
-    ReadJsonField(DataValue(), parseObject_.data, std::string());
+    ReadJsonField(DataValue(), parse_object_.data, std::string());
     return true;
 }
 
@@ -22,7 +22,7 @@ bool QueryRmtHelpStateResponseEx::Deserialize(const char* text)
     const QJsonValue data = DataValue();
     if (!data.isObject())
         return false;
-    parseObject_.data.assistanceStatus =
+    parse_object_.data.assistanceStatus =
         JsonToInt32(data.toObject().value(QLatin1String("assistanceStatus")));
     return true;
 }

@@ -33,13 +33,13 @@ public:
 template <typename T>
 class JsonSerializable : public Serializable {
 public:
-    T GetParseObject() const { return parseObject_; }
-    T& GetParseObjectRef() { return parseObject_; }
-    void SetParseObject(const T& object) { parseObject_ = object; }
+    T GetParseObject() const { return parse_object_; }
+    T& GetParseObjectRef() { return parse_object_; }
+    void SetParseObject(const T& object) { parse_object_ = object; }
 
 protected:
     ~JsonSerializable() = default;
-    T parseObject_{};
+    T parse_object_{};
 };
 
 // Parses text into a JSON document: the text up to its NUL, with invalid
@@ -91,7 +91,7 @@ protected:
     {
         if (!ParseJsonText(text, this->document_) || !this->document_.isObject())
             return false;
-        ReadEnvelope(this->TopObject(), this->parseObject_);
+        ReadEnvelope(this->TopObject(), this->parse_object_);
         return true;
     }
 

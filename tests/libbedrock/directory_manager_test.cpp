@@ -50,6 +50,7 @@ TEST(DirectoryManager, FoldersFollowTheProgramFolderAndApplicationData)
     EXPECT_EQ(folders.GetUserDataDirPath(), appdata + "/mirolan");
     EXPECT_EQ(folders.GetCoursewareDirPath(), folders.GetUserDataDirPath() + "/courseware");
     EXPECT_EQ(folders.GetRecordDirPath(), folders.GetUserDataDirPath() + "/record");
+    EXPECT_EQ(folders.GetCrashReportsDirPath(), folders.GetUserDataDirPath() + "/crash_reports");
     EXPECT_FALSE(QDir(folders.GetUserDataDirPath()).exists()) << "nothing is created on disk";
 }
 
@@ -86,6 +87,7 @@ TEST(DirectoryManager, OverridingApplicationDataMovesTheDerivedFolders)
     EXPECT_EQ(folders.GetUserDataDirPath(), "/srv/elsewhere/mirolan");
     EXPECT_EQ(folders.GetCoursewareDirPath(), "/srv/elsewhere/mirolan/courseware");
     EXPECT_EQ(folders.GetRecordDirPath(), "/srv/elsewhere/mirolan/record");
+    EXPECT_EQ(folders.GetCrashReportsDirPath(), "/srv/elsewhere/mirolan/crash_reports");
     EXPECT_EQ(folders.GetSkinsDirPath(), "/opt/prog/skins");
 }
 

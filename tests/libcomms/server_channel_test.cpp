@@ -352,7 +352,7 @@ TEST(FramedCallbacks, DispatchTheirCodesToTheHandler)
     EXPECT_EQ(handler.Calls(), 2);
 
     RecordingHandler task_handler;
-    ReceiveTask* task = proxy.socket_client()->receive_task();
+    ReceiveTask* task = proxy.GetSocketClient()->GetReceiveTask();
     task->set_handler(&task_handler);
     int32_t status = -3;
     task->OnCallback(1001, nullptr, reinterpret_cast<unsigned short*>(&status), 0);

@@ -11,6 +11,7 @@
 namespace velqo {
 namespace {
 
+using test::Maybe;
 using test::Queue;
 using test::Task;
 
@@ -138,6 +139,35 @@ TEST(StructJsonReader, ListsAppendToWhatIsThere)
     EXPECT_EQ(queue.work_list[1].task_id, 2);
     EXPECT_EQ(queue.work_list[2].task_id, -1);  // missing members keep the defaults
     EXPECT_TRUE(queue.buf_list.empty());
+}
+
+TEST(StructJsonReader, OptionalsFollowNullAndValues)
+{
+    Maybe maybe;
+    maybe.id = 9;
+    maybe.name = "keep";
+    StructJsonReader reader;
+    reader.Parse(R"({"tasks":[{"origin_path":"x"}],"id":null})");
+    reader.Read(maybe);
+    ASSERT_TRUE(maybe.tasks.has_value());
+    ASSERT_EQ(maybe.tasks->size(), 1u);
+    EXPECT_EQ((*maybe.tasks)[0].origin_path, "x");
+    EXPECT_FALSE(maybe.id.has_value());                         // null empties it
+    EXPECT_EQ(maybe.name, std::optional<std::string>("keep"));  // missing keeps it
+
+    // A value of another kind keeps what the member held, empty or not.
+    reader.Parse(R"({"id":"7","name":5})");
+    Maybe other;
+    other.name = "mine";
+    reader.Read(other);
+    EXPECT_FALSE(other.id.has_value());
+    EXPECT_EQ(other.name, std::optional<std::string>("mine"));
+
+    StructJsonWriter writer;
+    reader.Parse(writer.Serialize(maybe));
+    Maybe back;
+    reader.Read(back);
+    EXPECT_EQ(writer.Serialize(back), writer.Serialize(maybe));
 }
 
 }  // namespace

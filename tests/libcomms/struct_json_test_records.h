@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,15 @@ struct Queue {
 
     VELQO_META(VELQO_KEY(work_list), VELQO_KEY(buf_list), VELQO_KEY(ids), VELQO_KEY(stamp), VELQO_KEY(size),
                VELQO_KEY(count), VELQO_KEY(current))
+};
+
+// Optional members: null on the wire when empty.
+struct Maybe {
+    std::optional<std::vector<Task>> tasks;
+    std::optional<uint32_t> id;
+    std::optional<std::string> name;
+
+    VELQO_META(VELQO_KEY(tasks), VELQO_KEY(id), VELQO_KEY(name))
 };
 
 }  // namespace velqo::test

@@ -12,6 +12,7 @@
 namespace velqo {
 namespace {
 
+using test::Maybe;
 using test::Queue;
 using test::Task;
 
@@ -87,6 +88,18 @@ TEST(StructJsonWriter, WritesListsAndEveryNumberKind)
               R"({"origin_path":"b.doc","task_id":-2,"done":false}],"buf_list":[],"ids":[7,4294967295],)"
               R"("stamp":-1234567890123,"size":18446744073709551615,"count":0,)"
               R"("current":{"origin_path":"","task_id":-1,"done":false}})");
+}
+
+TEST(StructJsonWriter, WritesAnEmptyOptionalAsNull)
+{
+    StructJsonWriter writer;
+    EXPECT_EQ(writer.Serialize(Maybe()), R"({"tasks":null,"id":null,"name":null})");
+    Maybe full;
+    full.tasks = std::vector<Task>{Task{"a", 1, true}};
+    full.id = 0;
+    full.name = "";
+    EXPECT_EQ(writer.Serialize(full),
+              R"({"tasks":[{"origin_path":"a","task_id":1,"done":true}],"id":0,"name":""})");
 }
 
 }  // namespace

@@ -97,6 +97,41 @@ TEST(SkinDrawing, TrianglePointsWhereTheTextSays)
     EXPECT_LT(qAlpha(image.pixel(1, 0)), 50);
 }
 
+TEST(SkinDrawing, PenCursorHasItsNibAtTheBottomLeft)
+{
+    SkinPicture pen;
+    pen.width = 16;
+    pen.height = 16;
+    pen.kind = "pen";
+    pen.fill = Qt::white;
+    pen.border = Qt::darkGray;
+    pen.ink = Qt::black;
+    pen.text = "3";
+    const QImage image = DrawSkinPicture(pen);
+    // The hot spot the whiteboard gives pen cursors is (0, 15).
+    EXPECT_GT(qAlpha(image.pixel(0, 15)), 100);
+    EXPECT_GT(qAlpha(image.pixel(13, 2)), 100);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(15, 15)), 0);
+}
+
+// The whiteboard's cursors for the pen and eraser widths of the tool bar.
+TEST(InstalledSkins, BoardCursorsAreListed)
+{
+    QFile file(QStringLiteral(SKIN_MANIFEST));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QVector<SkinPicture> pictures;
+    QString error;
+    ASSERT_TRUE(ParseSkinManifest(QString::fromUtf8(file.readAll()), &pictures, &error));
+    for (int width : {3, 5, 8, 15, 25, 40}) {
+        const QString path = QStringLiteral("default/MouseShape/%1.png").arg(width);
+        bool listed = false;
+        for (const SkinPicture& picture : pictures)
+            listed = listed || picture.path == path;
+        EXPECT_TRUE(listed) << path.toStdString();
+    }
+}
+
 // The build drew every picture of the real manifest at its size.
 TEST(InstalledSkins, EveryManifestPictureIsInTheProgramFolder)
 {

@@ -109,6 +109,38 @@ void DrawTriangle(QPainter& painter, const SkinPicture& picture)
     painter.drawPolygon(shape);
 }
 
+// A pen cursor: the nib at the bottom-left corner (the hot spot), the body
+// towards the top right. The text, when a number, is the nib's diameter.
+void DrawPen(QPainter& painter, const SkinPicture& picture)
+{
+    const double w = picture.width;
+    const double h = picture.height;
+    const double thickness = std::max(2.0, std::min(w, h) / 4);
+    QPen body(picture.border.isValid() ? picture.border : QColor(Qt::black), thickness + 2);
+    body.setCapStyle(Qt::FlatCap);
+    const QPointF nib(0.5, h - 0.5);
+    const QPointF top(w - 1.5, 1.5);
+    const QPointF shaft = nib + (top - nib) * 0.3;
+    painter.setPen(body);
+    painter.drawLine(shaft, top);
+    if (picture.fill.isValid()) {
+        body.setColor(picture.fill);
+        body.setWidthF(thickness);
+        painter.setPen(body);
+        painter.drawLine(shaft + (top - shaft) * 0.05, top - (top - shaft) * 0.05);
+    }
+    const QColor ink = picture.ink.isValid() ? picture.ink : QColor(Qt::black);
+    painter.setPen(QPen(ink, 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(nib, shaft);
+    bool sized = false;
+    const double dot = picture.text.toDouble(&sized);
+    if (sized && dot > 0) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ink);
+        painter.drawEllipse(nib + QPointF(dot / 2, -dot / 2), dot / 2, dot / 2);
+    }
+}
+
 }  // namespace
 
 QImage DrawSkinPicture(const SkinPicture& picture)
@@ -133,6 +165,8 @@ QImage DrawSkinPicture(const SkinPicture& picture)
         DrawIcon(painter, picture);
     else if (kind == QLatin1String("triangle"))
         DrawTriangle(painter, picture);
+    else if (kind == QLatin1String("pen"))
+        DrawPen(painter, picture);
     return image;
 }
 

@@ -71,8 +71,8 @@ QString ParseLine(const QString& line, SkinPicture* picture)
 bool IsKnownSkinKind(const QString& kind)
 {
     static const QSet<QString> kKinds = {
-        QStringLiteral("pill"), QStringLiteral("button"), QStringLiteral("close"),   QStringLiteral("title"),
-        QStringLiteral("logo"), QStringLiteral("icon"),   QStringLiteral("triangle")};
+        QStringLiteral("pill"), QStringLiteral("button"), QStringLiteral("close"),    QStringLiteral("title"),
+        QStringLiteral("logo"), QStringLiteral("icon"),   QStringLiteral("triangle"), QStringLiteral("pen")};
     return kKinds.contains(kind);
 }
 

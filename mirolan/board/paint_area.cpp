@@ -1,0 +1,504 @@
+#include "mirolan/board/paint_area.h"
+
+#include "mirolan/board/paint_widget.h"
+#include "mirolan/board/peer_stroke_limits.h"
+#include "mirolan/constants/message_codes.h"
+
+#include <glog/logging.h>
+
+#include <QImageReader>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace velqo {
+namespace {
+
+// Page images beyond this on a side are refused before they are decoded.
+constexpr int kMaxBoardImageSide = 16384;
+
+const char kTextFamily[] = "simsun";
+
+QImage FilledImage(int width, int height, const QColor& colour)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull())
+        image.fill(colour);
+    return image;
+}
+
+// Reads a page image unless its header announces an unreadable or oversized
+// picture.
+QImage ReadBoardImage(const QString& path)
+{
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > kMaxBoardImageSide || size.height() > kMaxBoardImageSide) {
+        LOG(WARNING) << "loadImage " << path.toStdString() << " refused, size " << size.width() << "x"
+                     << size.height();
+        return QImage();
+    }
+    return reader.read();
+}
+
+// Own strokes copy: points, times, text and context; the bounding box and
+// the start point stay zero.
+PaintStrokePtr CopyOfStroke(const PaintStroke& stroke)
+{
+    auto copy = std::make_shared<PaintStroke>();
+    copy->SetPoints(stroke.GetPoints());
+    copy->SetPointTimes(stroke.GetPointTimes());
+    copy->SetText(stroke.GetText());
+    copy->SetContext(stroke.context);
+    return copy;
+}
+
+}  // namespace
+
+PaintArea::PaintArea(QWidget* parent)
+    : QScrollArea(parent),
+      pen_(QBrush(Qt::black), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin),
+      brush_(QColor(255, 255, 255, 0), Qt::SolidPattern),
+      draw_mode_(CODE_DRAW)
+{
+    RegisterDrawPenParam();
+    setAlignment(Qt::AlignCenter);
+    setBackgroundRole(QPalette::Light);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    paint_widget_ = new PaintWidget();
+    setWidget(paint_widget_);
+    connect(paint_widget_, &PaintWidget::mousePress, this,
+            qOverload<QPoint, QPoint, QImage*>(&PaintArea::MousePressEvent));
+    connect(paint_widget_, &PaintWidget::mouseMove, this,
+            qOverload<QPoint, QImage*>(&PaintArea::MouseMoveEvent));
+    connect(paint_widget_, &PaintWidget::mouseRelease, this,
+            qOverload<QPoint, QImage*>(&PaintArea::MouseReleaseEvent));
+}
+
+void PaintArea::SetDrawPenParam(const DrawPenParam& param)
+{
+    pen_ = param.pen;
+    draw_mode_ = param.drawMode;
+    solid_ = param.solid;
+}
+
+void PaintArea::SetPaintContext(const PaintContext& ctx)
+{
+    pen_ = ctx.pen;
+    draw_mode_ = ctx.draw_mode;
+}
+
+void PaintArea::ChangeDrawMode(std::string code)
+{
+    draw_mode_ = std::move(code);
+}
+
+void PaintArea::SetShapeMode(bool on)
+{
+    paint_widget_->SetShapeMode(on);
+}
+
+void PaintArea::SetPenCursor(QString icon)
+{
+    paint_widget_->SetPenCursor(std::move(icon));
+}
+
+void PaintArea::AddOtherDraw(PaintStrokePtr stroke)
+{
+    if (!stroke)
+        return;
+    ClampPeerStroke(*stroke);
+    other_draws_.push_back(std::move(stroke));
+}
+
+void PaintArea::AddSelfDraw(PaintStrokePtr stroke)
+{
+    if (!stroke)
+        return;
+    // A page's strokes may have come from a peer's board state.
+    ClampPeerStroke(*stroke);
+    self_draws_.push_back(std::move(stroke));
+}
+
+std::vector<PaintStrokePtr> PaintArea::GetSelfDraws() const
+{
+    return self_draws_;
+}
+
+PaintStrokePtr PaintArea::GetLastSelfDraw() const
+{
+    return self_draws_.empty() ? nullptr : self_draws_.back();
+}
+
+PaintStrokePtr PaintArea::GetLastOtherDraw() const
+{
+    return other_draws_.empty() ? nullptr : other_draws_.back();
+}
+
+void PaintArea::AddTextDraw(QString text, QRectF rect, DrawPenParam param)
+{
+    PaintContext ctx = CreatePaintContext(QPoint(0, 0), nullptr);
+    ctx.font = param.font;
+    ctx.pen = param.pen;
+    AddTextDraw(std::move(text), rect, std::move(ctx));
+}
+
+void PaintArea::AddTextDraw(QString text, QRectF rect, PaintContext ctx)
+{
+    ctx.font.setFamily(QString::fromLatin1(kTextFamily));
+    // Whatever the tool is by now, what is committed here is text.
+    ctx.draw_mode = CODE_TEXT;
+    if (current_draw_pen_) {
+        current_draw_pen_->DrawText(Layer(), std::move(text), rect, ctx, false);
+        current_draw_pen_->SetContext(ctx);
+        self_draws_.push_back(current_draw_pen_);
+        RepaintLayers();
+    }
+    current_draw_pen_.reset();
+}
+
+void PaintArea::SetCurrentDrawYRange(int top, int bottom)
+{
+    if (!current_draw_pen_)
+        return;
+    current_draw_pen_->min_y = top;
+    current_draw_pen_->max_y = bottom;
+}
+
+void PaintArea::SetBoardSize(int width, int height)
+{
+    board_width_ = draw_width_ = width;
+    board_height_ = draw_height_ = height;
+    ResetBoardLayer(Qt::white);
+}
+
+void PaintArea::ResetBoardLayer(QColor colour)
+{
+    const QImage base = FilledImage(board_width_, board_height_, colour);
+    paint_widget_->SetLayer(base, board_width_, board_height_);
+    emit SigBoardSizeChanged(draw_width_, draw_height_);
+}
+
+bool PaintArea::LoadBoardImage(QString path)
+{
+    QImage image = ReadBoardImage(path);
+    LOG(INFO) << "loadImage " << path.toStdString() << " success " << !image.isNull();
+    if (image.isNull())
+        return false;
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A board without a width shows the picture as it is.
+    if (image.width() < board_width_ || board_width_ <= 0) {
+        draw_width_ = image.width();
+        draw_height_ = image.height();
+        paint_widget_->SetLayer(image, draw_width_, draw_height_);
+    } else {
+        const float factor = float(board_width_) / float(image.width());
+        const int width = std::max(1, int(float(image.width()) * factor));
+        const int height = std::max(1, int(float(image.height()) * factor));
+        board_image_ = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        paint_widget_->SetLayer(board_image_, width, height);
+        draw_width_ = width;
+        draw_height_ = height;
+    }
+    emit SigBoardSizeChanged(draw_width_, draw_height_);
+    return Layer() != nullptr;
+}
+
+int PaintArea::GetDrawWidth() const
+{
+    return draw_width_;
+}
+
+int PaintArea::GetDrawHeight() const
+{
+    return draw_height_;
+}
+
+QPoint PaintArea::GetLastPoint() const
+{
+    return last_point_;
+}
+
+PaintWidget* PaintArea::GetPaintWidget() const
+{
+    return paint_widget_;
+}
+
+QPixmap PaintArea::GetBoardPixmap() const
+{
+    return paint_widget_->grab(QRect(QPoint(0, 0), paint_widget_->size()));
+}
+
+float PaintArea::GetScrollPercent() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() == 0)
+        return -1;
+    return float(bar->value()) / float(bar->maximum());
+}
+
+void PaintArea::SetScrollPercent(float percent)
+{
+    QScrollBar* bar = verticalScrollBar();
+    // The percentage may come from a peer.
+    if (bar->maximum() <= 0 || !std::isfinite(percent))
+        return;
+    const int target = int(float(bar->maximum()) * std::clamp(percent, 0.0f, 1.0f));
+    if (target != bar->value()) {
+        bar->setValue(target);
+        RepaintLayers();
+    }
+}
+
+bool PaintArea::HasVerticalScroll() const
+{
+    return verticalScrollBar()->maximum() > 0;
+}
+
+PaintContext PaintArea::CreatePaintContext(const QPoint& point, QImage* layer) const
+{
+    PaintContext ctx;
+    ctx.brush = brush_;
+    ctx.point = point;
+    ctx.pen = pen_;
+    ctx.last_point = last_point_;
+    ctx.layer = layer;
+    ctx.preview_layer = paint_widget_->GetPreviewPixmap();
+    ctx.draw_mode = draw_mode_;
+    ctx.solid = solid_;
+    return ctx;
+}
+
+QPoint PaintArea::ScalePoint(const QPoint& point) const
+{
+    const double factor = 100.0 / double(zoom_percent_ > 0 ? zoom_percent_ : 100);
+    return QPoint(qRound(point.x() * factor), qRound(point.y() * factor));
+}
+
+void PaintArea::ResetPen()
+{
+    pen_ = QPen(QBrush(Qt::black), 3, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+}
+
+void PaintArea::SetPen(QPen pen)
+{
+    pen_ = std::move(pen);
+}
+
+void PaintArea::SetMouseEnabled(bool enabled)
+{
+    paint_widget_->SetMouseEnabled(enabled);
+}
+
+void PaintArea::SetBaseLayerVisible(bool visible)
+{
+    paint_widget_->SetBaseLayerVisible(visible);
+}
+
+void PaintArea::MousePressEvent(QPoint point)
+{
+    MousePressEvent(point, paint_widget_->mapToGlobal(point), Layer());
+}
+
+void PaintArea::MouseMoveEvent(QPoint point)
+{
+    MouseMoveEvent(point, Layer());
+}
+
+void PaintArea::MouseReleaseEvent(QPoint point)
+{
+    MouseReleaseEvent(point, Layer());
+}
+
+void PaintArea::SetPenColor(QColor color)
+{
+    pen_.setColor(color);
+}
+
+void PaintArea::SetPenWidth(int width)
+{
+    pen_.setWidth(width);
+}
+
+void PaintArea::ClearAllDraw()
+{
+    self_draws_.clear();
+    other_draws_.clear();
+    filed_copy_.reset();
+    FreshLayer();
+    RepaintLayers();
+}
+
+void PaintArea::ClearOtherDraw()
+{
+    other_draws_.clear();
+    FreshLayer();
+    // The part already drawn of a drag in progress must survive the reset.
+    if (mouse_pressed_ && current_draw_pen_)
+        FileInProgressCopy();
+    RenderDrawBoard();
+}
+
+void PaintArea::ClearSelfDraw()
+{
+    self_draws_.clear();
+    filed_copy_.reset();
+    FreshLayer();
+    if (QImage* layer = Layer()) {
+        for (const PaintStrokePtr& stroke : other_draws_)
+            stroke->Redraw(layer);
+        RepaintLayers();
+    }
+}
+
+void PaintArea::ClearPreDraw()
+{
+    ClearAllDraw();
+    current_draw_pen_.reset();
+}
+
+void PaintArea::RenderDrawBoard()
+{
+    QImage* layer = Layer();
+    if (!layer)
+        return;
+    for (const PaintStrokePtr& stroke : self_draws_)
+        stroke->Redraw(layer);
+    for (const PaintStrokePtr& stroke : other_draws_)
+        stroke->Redraw(layer);
+    RepaintLayers();
+}
+
+void PaintArea::OtherDrawBoard()
+{
+    QImage* layer = Layer();
+    if (!layer || other_draws_.empty())
+        return;
+    other_draws_.back()->Redraw(layer);
+    RepaintLayers();
+}
+
+void PaintArea::SelfDrawBoard()
+{
+    QImage* layer = Layer();
+    if (!layer || self_draws_.empty())
+        return;
+    self_draws_.back()->Redraw(layer);
+    RepaintLayers();
+}
+
+void PaintArea::SetMouseStatusFlag(bool flag)
+{
+    mouse_pressed_ = flag;
+}
+
+bool PaintArea::GetMouseStatusFlag()
+{
+    return mouse_pressed_;
+}
+
+void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
+{
+    filed_copy_.reset();
+    if (draw_mode_ != CODE_TEXT) {
+        mouse_pressed_ = true;
+        last_point_ = point;
+        PaintContext ctx = CreatePaintContext(last_point_, layer);
+        current_draw_pen_ = std::make_shared<PaintStroke>();
+        current_draw_pen_->SetContext(ctx);
+        current_draw_pen_->OnPress(&ctx);
+        RepaintLayers();
+        return;
+    }
+    // The stroke waits for the text of the box the tool bar opens here.
+    current_draw_pen_ = std::make_shared<PaintStroke>();
+    emit sigMoveWindow(point, gpoint);
+    LOG(INFO) << "kDrawText press";
+}
+
+void PaintArea::MouseMoveEvent(QPoint point, QImage* layer)
+{
+    if (!mouse_pressed_ || draw_mode_ == CODE_TEXT || !current_draw_pen_)
+        return;
+    PaintContext ctx = CreatePaintContext(point, layer);
+    current_draw_pen_->OnMove(&ctx);
+    last_point_ = point;
+    RepaintLayers();
+}
+
+void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
+{
+    if (!mouse_pressed_)
+        return;
+    if (draw_mode_ == CODE_TEXT) {
+        LOG(INFO) << "kDrawText release";
+        return;
+    }
+    mouse_pressed_ = false;
+    last_point_ = point;
+    PaintContext ctx = CreatePaintContext(last_point_, layer);
+    if (current_draw_pen_) {
+        current_draw_pen_->OnRelease(&ctx);
+        FileFinishedStroke(current_draw_pen_);
+    }
+    current_draw_pen_.reset();
+    LOG(INFO) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
+    RepaintLayers();
+    emit sigMouseUp();
+}
+
+void PaintArea::wheelEvent(QWheelEvent* event)
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->value() != wheel_position_ && bar->maximum() > 0) {
+        wheel_position_ = bar->value();
+        emit SigWheelEvent(wheel_position_, bar->maximum());
+    }
+    QScrollArea::wheelEvent(event);
+    if (bar->maximum() > 0)
+        RepaintLayers();
+}
+
+QImage* PaintArea::Layer() const
+{
+    return paint_widget_->GetLayer();
+}
+
+void PaintArea::FreshLayer()
+{
+    paint_widget_->ResetLayer(draw_width_, draw_height_);
+}
+
+void PaintArea::RepaintLayers()
+{
+    paint_widget_->update();
+}
+
+void PaintArea::FileInProgressCopy()
+{
+    PaintStrokePtr copy = CopyOfStroke(*current_draw_pen_);
+    auto earlier = std::find(self_draws_.begin(), self_draws_.end(), filed_copy_);
+    if (filed_copy_ && earlier != self_draws_.end())
+        *earlier = copy;
+    else
+        self_draws_.push_back(copy);
+    filed_copy_ = copy;
+}
+
+void PaintArea::FileFinishedStroke(PaintStrokePtr stroke)
+{
+    auto copy = std::find(self_draws_.begin(), self_draws_.end(), filed_copy_);
+    if (filed_copy_ && copy != self_draws_.end())
+        *copy = std::move(stroke);
+    else
+        self_draws_.push_back(std::move(stroke));
+    filed_copy_.reset();
+}
+
+}  // namespace velqo

@@ -1,0 +1,182 @@
+#include "mirolan/board/paint_widget.h"
+
+#include <glog/logging.h>
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+// Resources of a static library are registered by hand, outside any namespace.
+static void InitBoardResources()
+{
+    Q_INIT_RESOURCE(board);
+}
+
+namespace velqo {
+namespace {
+
+QImage TransparentImage(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return QImage();
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (!image.isNull())
+        image.fill(Qt::transparent);
+    return image;
+}
+
+QPixmap TransparentPixmap(const QSize& size)
+{
+    if (size.isEmpty())
+        return QPixmap();
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QBrush BackgroundBrush()
+{
+    static const bool registered = [] {
+        InitBoardResources();
+        return true;
+    }();
+    (void)registered;
+    const QPixmap texture(QStringLiteral(":/background.bmp"));
+    if (texture.isNull()) {
+        LOG(INFO) << "Can't load bitmap";
+        return QBrush(Qt::white);
+    }
+    return QBrush(Qt::white, texture);
+}
+
+}  // namespace
+
+bool PaintWidget::mouse_enabled_ = true;
+
+PaintWidget::PaintWidget(QWidget* parent) : Widget(parent), background_brush_(BackgroundBrush())
+{
+    qRegisterMetaType<QImage*>("QImage*");
+}
+
+void PaintWidget::SetLayer(const QImage& base, int width, int height)
+{
+    layers_.clear();
+    layers_.emplace_back(base);
+    layers_.emplace_back(TransparentImage(width, height));
+    current_layer_ = 1;
+    resize(base.size());
+    preview_pixmap_ = TransparentPixmap(base.size());
+    update();
+}
+
+void PaintWidget::ResetLayer(int width, int height)
+{
+    if (!HasDrawingLayer())
+        return;
+    layers_[current_layer_] = BoardLayer(TransparentImage(width, height));
+}
+
+QImage* PaintWidget::GetLayer()
+{
+    if (!HasDrawingLayer() || layers_[current_layer_].image.isNull())
+        return nullptr;
+    return &layers_[current_layer_].image;
+}
+
+QPixmap* PaintWidget::GetPreviewPixmap()
+{
+    return &preview_pixmap_;
+}
+
+void PaintWidget::SetShapeMode(bool on)
+{
+    shape_mode_ = on;
+}
+
+void PaintWidget::SetPenCursor(QString icon)
+{
+    const QPixmap picture = icon.isEmpty() ? QPixmap() : QPixmap(GetApplicationDirPath() + icon);
+    if (picture.isNull())
+        setCursor(Qt::CrossCursor);
+    else
+        setCursor(QCursor(picture, 0, 15));
+}
+
+void PaintWidget::SetMouseEnabled(bool enabled)
+{
+    mouse_enabled_ = enabled;
+    setCursor(Qt::ArrowCursor);
+}
+
+void PaintWidget::SetBaseLayerVisible(bool visible)
+{
+    if (!layers_.empty())
+        layers_[0].SetVisible(visible);
+}
+
+void PaintWidget::ResizePreview(QSize size)
+{
+    preview_pixmap_ = TransparentPixmap(size);
+}
+
+bool PaintWidget::IsMouseEnabled()
+{
+    return mouse_enabled_;
+}
+
+bool PaintWidget::HasDrawingLayer() const
+{
+    return current_layer_ >= 0 && static_cast<size_t>(current_layer_) < layers_.size();
+}
+
+void PaintWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (!mouse_enabled_ || event->button() != Qt::LeftButton)
+        return;
+    QImage* layer = GetLayer();
+    if (layer && layers_[current_layer_].IsVisible())
+        emit mousePress(event->pos(), event->globalPos(), layer);
+}
+
+void PaintWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!mouse_enabled_)
+        return;
+    if (QImage* layer = GetLayer())
+        emit mouseMove(event->pos(), layer);
+}
+
+void PaintWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!mouse_enabled_ || event->button() != Qt::LeftButton)
+        return;
+    if (QImage* layer = GetLayer())
+        emit mouseRelease(event->pos(), layer);
+}
+
+void PaintWidget::paintEvent(QPaintEvent* event)
+{
+    if (layers_.empty())
+        return;
+    const QImage& base = layers_[0].image;
+    if (base.width() <= 0 || base.height() <= 0)
+        return;
+    const double scale =
+        std::min(double(width()) / double(base.width()), double(height()) / double(base.height()));
+    if (scale <= 0)
+        return;
+    const QRect target = event->rect();
+    const QRect source(QPoint(qRound(target.left() / scale), qRound(target.top() / scale)),
+                       QPoint(qRound(target.right() / scale), qRound(target.bottom() / scale)));
+    QPainter painter(this);
+    for (const BoardLayer& layer : layers_) {
+        if (layer.IsVisible() && !layer.image.isNull())
+            painter.drawImage(target, layer.image, source);
+    }
+    if (shape_mode_ && !preview_pixmap_.isNull())
+        painter.drawPixmap(target, preview_pixmap_, source);
+}
+
+}  // namespace velqo

@@ -1,0 +1,104 @@
+#include "tests/devserver/devserver_calls.h"
+
+#include "tools/devserver/account_roles.h"
+#include "tools/devserver/endpoint_table.h"
+
+#include "libbedrock/password_hash.h"
+#include "libbedrock/time_stamps.h"
+#include "libcomms/api_post_connects.h"
+#include "libcomms/http_method_connects.h"
+#include "libcomms/struct_json_writer.h"
+
+namespace velqo::test {
+
+namespace {
+
+const auto* const g_environment = AddDevServerEnvironment();
+
+}  // namespace
+
+DevServerProcess& Server()
+{
+    return DevServerEnvironment::Server();
+}
+
+const SeedAccount& Seeded(int role)
+{
+    for (const SeedAccount& account : SeedData::Accounts()) {
+        if (account.role == role)
+            return account;
+    }
+    throw std::out_of_range("no seeded account of that role");
+}
+
+LoginRequest PhoneLoginRequest(const std::string& phone, const std::string& password,
+                               const std::string& user_type)
+{
+    const std::string stamp = GetTimestamp();
+    LoginRequest request;
+    request.set_phone(phone);
+    request.set_password(CryptPassword(phone, password, stamp));
+    request.set_deviceType("PC");
+    request.set_userType(user_type);
+    request.set_timestamp(stamp);
+    request.set_deviceId("{00000000-0000-0000-0000-000000000001}");
+    return request;
+}
+
+LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
+                                  const std::string& user_type)
+{
+    const LoginRequest phone = PhoneLoginRequest(name, password, user_type);
+    LoginRequestCRM request;
+    request.set_loginName(name);
+    request.set_password(phone.password);
+    request.set_deviceType(phone.deviceType);
+    request.set_userType(user_type);
+    request.set_timestamp(phone.timestamp);
+    request.set_deviceId(phone.deviceId);
+    return request;
+}
+
+LoginResponse LogIn(int role)
+{
+    const SeedAccount& account = Seeded(role);
+    if (IsStaffRole(role))
+        return Parse<LoginResponseEx>(
+            Send<LoginConnectCRM>(StaffLoginRequest(account.account, account.password, RoleName(role))));
+    return Parse<LoginResponseEx>(
+        Send<LoginConnect>(PhoneLoginRequest(account.account, account.password, RoleName(role))));
+}
+
+std::string TokenOf(int role)
+{
+    return LogIn(role).data.token;
+}
+
+std::string Get(UrlConfigurator::Url key, const std::string& query)
+{
+    HttpGetConnect connect(UrlConfigurator::GetInstance()->GetUrl(key) + query);
+    connect.connect();
+    return connect.getResponse();
+}
+
+ExchangeOutcome HttpGet(const QString& url)
+{
+    return NetworkExchange::Get(QUrl(url), Redirects::kRefuse);
+}
+
+ExchangeOutcome HttpPostJson(const QString& url, const std::string& body)
+{
+    return NetworkExchange::PostJson(QUrl(url), QByteArray::fromStdString(body));
+}
+
+std::string LogInAt(const DevServerProcess& server, int role)
+{
+    const SeedAccount& account = Seeded(role);
+    const LoginRequest request = PhoneLoginRequest(account.account, account.password, RoleName(role));
+    const std::string path = FindEndpoint(UrlConfigurator::req_login)->path;
+    const ExchangeOutcome outcome =
+        HttpPostJson(server.Url(QString::fromStdString(path)), StructJsonWriter().Serialize(request));
+    return Parse<LoginResponseEx>(outcome.body.toStdString()).data.token;
+}
+
+}  // namespace velqo::test

@@ -1,0 +1,171 @@
+// Uploads: coursewares the way the client's upload queue sends them (kept
+// across a restart of the server on the same data folder), the Office
+// original that follows a PDF, lesson record files and crash logs.
+
+#include "tests/devserver/devserver_calls.h"
+
+#include "tools/devserver/endpoint_table.h"
+
+#include "tests/support/test_environment.h"
+
+#include "libbedrock/api/courseware_replies.h"
+#include "libbedrock/api/recording_records.h"
+#include "libcomms/api_transfer_connects.h"
+#include "libcomms/struct_json_writer.h"
+#include "libcomms/upload_courseware_connect_ex.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QImage>
+
+namespace velqo::test {
+namespace {
+
+QString WriteFile(const QString& name, const QByteArray& bytes)
+{
+    const QString path = TestEnvironment::MakeFolder(QStringLiteral("upload_") + name) + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    return path;
+}
+
+QString WritePicture(const QString& name)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(10, 120, 200));
+    const QString path = TestEnvironment::MakeFolder(QStringLiteral("upload_") + name) + "/" + name;
+    EXPECT_TRUE(picture.save(path, "PNG"));
+    return path;
+}
+
+// An upload as the upload queue makes it; url empty keeps the connection's
+// own endpoint. The reply text.
+std::string UploadCourseware(const std::string& token, const QString& path, const QString& url,
+                             const QString& name_field, const QMap<QString, QString>& extra = {})
+{
+    UploadCoursewareRequest request;
+    request.set_token(token);
+    request.set_originalFile(path.toStdString());
+    request.set_originalName(name_field.toStdString());
+    UploadCoursewareConnectEx upload(request);
+    if (!url.isEmpty())
+        upload.SetUrl(url);
+    for (auto part = extra.begin(); part != extra.end(); ++part)
+        upload.AppendHttpPart(part.key(), part.value());
+    upload.Connect(false);
+    return upload.GetResult().toStdString();
+}
+
+QString EndpointUrl(const DevServerProcess& server, UrlConfigurator::Url key)
+{
+    return server.Url(QString::fromStdString(FindEndpoint(key)->path));
+}
+
+std::vector<Courseware> CoursewaresAt(const DevServerProcess& server, const std::string& token)
+{
+    CoursewareListRequest request;
+    request.set_token(token);
+    const ExchangeOutcome outcome = HttpPostJson(EndpointUrl(server, UrlConfigurator::req_courseware_list),
+                                                 StructJsonWriter().Serialize(request));
+    return Parse<CoursewareListResponseEx>(outcome.body.toStdString()).data;
+}
+
+TEST(DevServerUploads, AnUploadedCoursewareIsThereAgainAfterARestart)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const QString picture = WritePicture(QStringLiteral("board.png"));
+    const std::string reply =
+        UploadCourseware(LogInAt(server, kRoleTeacher), picture,
+                         EndpointUrl(server, UrlConfigurator::req_upload_courseware_new), "board.png",
+                         {{QStringLiteral("isOriginalFile"), QStringLiteral("0")}});
+    const auto uploaded = Parse<UploadCoursewareResponseEx>(reply);
+    ASSERT_FALSE(uploaded.hasError) << reply;
+    EXPECT_EQ(uploaded.data.coursewareName, "board.png");
+
+    ASSERT_TRUE(server.Stop());
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const std::string token = LogInAt(server, kRoleTeacher);
+    const std::vector<Courseware> list = CoursewaresAt(server, token);
+    const auto kept = std::find_if(list.begin(), list.end(), [&](const Courseware& courseware) {
+        return courseware.coursewareUuid == uploaded.data.coursewareUuid;
+    });
+    ASSERT_NE(kept, list.end());
+    EXPECT_EQ(kept->coursewareName, "board.png");
+    EXPECT_EQ(kept->pageNum, 1u);  // a picture is its own page
+
+    QFile original(picture);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    EXPECT_EQ(HttpGet(QString::fromStdString(kept->coursewareUrl)).body, bytes);
+    CoursewareImgListRequest pages_request;
+    pages_request.set_token(token);
+    pages_request.set_coursewareUuid(kept->coursewareUuid);
+    const auto pages = Parse<CoursewareImgListResponseEx>(
+        HttpPostJson(EndpointUrl(server, UrlConfigurator::req_courseware_img_list),
+                     StructJsonWriter().Serialize(pages_request))
+            .body.toStdString());
+    ASSERT_EQ(pages.data.size(), 1u);
+    EXPECT_EQ(pages.data[0].width, 64u);
+    EXPECT_EQ(QByteArray::fromStdString(pages.data[0].imageMd5),
+              QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+TEST(DevServerUploads, AConvertedDocumentIsFollowedByItsOriginal)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const std::string token = LogInAt(server, kRoleTeacher);
+    const QString pdf = WriteFile(QStringLiteral("lesson.pdf"), "%PDF-1.4 converted");
+    const auto first = Parse<UploadCoursewareResponseEx>(
+        UploadCourseware(token, pdf, EndpointUrl(server, UrlConfigurator::req_upload_courseware_new),
+                         "lesson.pptx", {{QStringLiteral("isOriginalFile"), QStringLiteral("1")}}));
+    ASSERT_FALSE(first.hasError);
+    const QString pptx = WriteFile(QStringLiteral("lesson.pptx"), "PK original");
+    const QString source_last = EndpointUrl(server, UrlConfigurator::req_upload_courseware_source_last);
+    const auto second = Parse<UploadCoursewareResponseEx>(UploadCourseware(
+        token, pptx, source_last, "lesson.pptx",
+        {{QStringLiteral("coursewareUuid"), QString::fromStdString(first.data.coursewareUuid)}}));
+    EXPECT_FALSE(second.hasError);
+    EXPECT_EQ(second.data.coursewareUuid, first.data.coursewareUuid);
+    EXPECT_EQ(CoursewaresAt(server, token).front().coursewareUuid, first.data.coursewareUuid);
+
+    const auto unknown = Parse<UploadCoursewareResponseEx>(
+        UploadCourseware(token, pptx, source_last, "lesson.pptx",
+                         {{QStringLiteral("coursewareUuid"), QStringLiteral("nope")}}));
+    EXPECT_EQ(unknown.code, 404);
+}
+
+TEST(DevServerUploads, OnlyTeachersUploadCoursewares)
+{
+    const QString pdf = WriteFile(QStringLiteral("student.pdf"), "%PDF-1.4");
+    const auto by_student =
+        Parse<UploadCoursewareResponseEx>(UploadCourseware(TokenOf(kRoleStudent), pdf, {}, "x"));
+    EXPECT_EQ(by_student.code, 403);
+    const auto by_nobody = Parse<UploadCoursewareResponseEx>(UploadCourseware("bad-token", pdf, {}, "x"));
+    EXPECT_EQ(by_nobody.code, 401);
+    // The connection's own endpoint is the configured source upload.
+    const auto by_teacher =
+        Parse<UploadCoursewareResponseEx>(UploadCourseware(TokenOf(kRoleTeacher), pdf, {}, ""));
+    EXPECT_FALSE(by_teacher.hasError);
+    EXPECT_EQ(by_teacher.data.coursewareName, "student.pdf");  // the file's own name when none is given
+}
+
+TEST(DevServerUploads, RecordFilesAndCrashLogs)
+{
+    UploadRecordFileRequest record;
+    record.set_token(TokenOf(kRoleTeacher));
+    record.set_courseUuid(SeedData::kUpcomingCourse);
+    record.set_file(WriteFile(QStringLiteral("lesson.db"), "board messages").toStdString());
+    const auto stored = Parse<UploadRecordFileResponseEx>(Send<UploadRecordFileConnect>(record));
+    EXPECT_FALSE(stored.hasError) << stored.message;
+    record.set_courseUuid("no-such-course");
+    EXPECT_EQ(Parse<UploadRecordFileResponseEx>(Send<UploadRecordFileConnect>(record)).code, 404);
+
+    UploadLogFileRequest log{TokenOf(kRoleStudent),
+                             WriteFile(QStringLiteral("crash_reports.zip"), "PK zip").toStdString()};
+    EXPECT_FALSE(Parse<UploadRecordFileResponseEx>(Send<UploadLogFileConnect>(log)).hasError);
+}
+
+}  // namespace
+}  // namespace velqo::test

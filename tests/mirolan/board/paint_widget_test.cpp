@@ -1,0 +1,158 @@
+#include "mirolan/board/paint_widget.h"
+
+#include "tests/mirolan/board/board_images.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace velqo {
+namespace {
+
+using test::BlankLayer;
+
+// QTest moves the real pointer, which the offscreen platform does not have.
+void MoveMouse(QWidget* widget, QPoint point, Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    QMouseEvent move(QEvent::MouseMove, point, widget->mapToGlobal(point), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+}
+
+class PaintWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override { widget_.SetLayer(BlankLayer(80, 60, Qt::yellow), 80, 60); }
+
+    QImage Rendered()
+    {
+        QImage image(widget_.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        // The layers alone, without the window background.
+        widget_.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    PaintWidget widget_;
+};
+
+TEST(PaintWidgetBeforeLayers, HasNoLayerAndPaintsNothing)
+{
+    PaintWidget widget;
+    EXPECT_EQ(widget.GetLayer(), nullptr);
+    widget.ResetLayer(50, 50);
+    EXPECT_EQ(widget.GetLayer(), nullptr);
+    widget.SetBaseLayerVisible(false);
+    widget.resize(40, 40);
+    QSignalSpy press(&widget, &PaintWidget::mousePress);
+    QSignalSpy move(&widget, &PaintWidget::mouseMove);
+    QSignalSpy release(&widget, &PaintWidget::mouseRelease);
+    QTest::mousePress(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    MoveMouse(&widget, QPoint(9, 9));
+    QTest::mouseRelease(&widget, Qt::LeftButton, Qt::NoModifier, QPoint(9, 9));
+    EXPECT_EQ(press.count() + move.count() + release.count(), 0);
+
+    QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_TRUE(test::IsBlank(image));
+}
+
+TEST(PaintWidgetBeforeLayers, AnEmptyBaseNeverDividesByItsWidth)
+{
+    PaintWidget widget;
+    widget.SetLayer(QImage(), 0, 0);
+    EXPECT_EQ(widget.GetLayer(), nullptr);
+    widget.resize(30, 30);
+    QImage image(30, 30, QImage::Format_ARGB32_Premultiplied);
+    widget.render(&image);
+}
+
+TEST_F(PaintWidgetTest, StacksTheDrawingLayerOverTheBase)
+{
+    EXPECT_EQ(widget_.size(), QSize(80, 60));
+    QImage* layer = widget_.GetLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_TRUE(test::IsBlank(*layer));
+    layer->setPixelColor(10, 10, Qt::red);
+
+    QImage image = Rendered();
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(50, 30), QColor(Qt::yellow));
+
+    widget_.SetBaseLayerVisible(false);
+    EXPECT_EQ(Rendered().pixelColor(50, 30).alpha(), 0);
+}
+
+TEST_F(PaintWidgetTest, ResetReplacesOnlyTheDrawingLayer)
+{
+    widget_.GetLayer()->fill(Qt::blue);
+    widget_.GetPreviewPixmap()->fill(Qt::green);
+    widget_.ResetLayer(80, 60);
+    EXPECT_TRUE(test::IsBlank(*widget_.GetLayer()));
+    EXPECT_EQ(Rendered().pixelColor(40, 30), QColor(Qt::yellow));
+    EXPECT_EQ(widget_.GetPreviewPixmap()->toImage().pixelColor(1, 1), QColor(Qt::green));
+}
+
+TEST_F(PaintWidgetTest, PreviewShowsOnlyInShapeMode)
+{
+    widget_.GetPreviewPixmap()->fill(Qt::magenta);
+    EXPECT_EQ(Rendered().pixelColor(40, 30), QColor(Qt::yellow));
+    widget_.SetShapeMode(true);
+    EXPECT_EQ(Rendered().pixelColor(40, 30), QColor(Qt::magenta));
+}
+
+TEST_F(PaintWidgetTest, OnlyTheLeftButtonDraws)
+{
+    QSignalSpy press(&widget_, &PaintWidget::mousePress);
+    QSignalSpy move(&widget_, &PaintWidget::mouseMove);
+    QSignalSpy release(&widget_, &PaintWidget::mouseRelease);
+    QTest::mousePress(&widget_, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(&widget_, Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mousePress(&widget_, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+    QTest::mouseRelease(&widget_, Qt::MiddleButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(press.count() + release.count(), 0);
+
+    // A right click in the middle of a left drag does not end it.
+    QTest::mousePress(&widget_, Qt::LeftButton, Qt::NoModifier, QPoint(10, 12));
+    MoveMouse(&widget_, QPoint(20, 22));
+    QTest::mousePress(&widget_, Qt::RightButton, Qt::NoModifier, QPoint(20, 22));
+    QTest::mouseRelease(&widget_, Qt::RightButton, Qt::NoModifier, QPoint(20, 22));
+    EXPECT_EQ(release.count(), 0);
+    QTest::mouseRelease(&widget_, Qt::LeftButton, Qt::NoModifier, QPoint(30, 32));
+
+    ASSERT_EQ(press.count(), 1);
+    EXPECT_EQ(press.at(0).at(0).toPoint(), QPoint(10, 12));
+    EXPECT_EQ(press.at(0).at(2).value<QImage*>(), widget_.GetLayer());
+    EXPECT_GE(move.count(), 1);
+    ASSERT_EQ(release.count(), 1);
+    EXPECT_EQ(release.at(0).at(0).toPoint(), QPoint(30, 32));
+}
+
+TEST_F(PaintWidgetTest, MouseSwitchSilencesEveryBoard)
+{
+    PaintWidget other;
+    other.SetLayer(BlankLayer(20, 20), 20, 20);
+    QSignalSpy press(&other, &PaintWidget::mousePress);
+    widget_.SetMouseEnabled(false);
+    QTest::mousePress(&other, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(press.count(), 0);
+    widget_.SetMouseEnabled(true);
+    QTest::mousePress(&other, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(press.count(), 1);
+    EXPECT_TRUE(PaintWidget::IsMouseEnabled());
+}
+
+TEST_F(PaintWidgetTest, PenCursorFallsBackToTheCross)
+{
+    widget_.SetPenCursor(QString());
+    EXPECT_EQ(widget_.cursor().shape(), Qt::CrossCursor);
+    widget_.SetPenCursor("/skins/default/MouseShape/none-such.png");
+    EXPECT_EQ(widget_.cursor().shape(), Qt::CrossCursor);
+}
+
+}  // namespace
+}  // namespace velqo

@@ -1,0 +1,161 @@
+#include "tests/support/dev_server_process.h"
+
+#include "tests/support/test_environment.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+namespace velqo::test {
+
+namespace {
+
+constexpr int kStopGraceMs = 10000;
+
+QString FreshFolder()
+{
+    static int count = 0;
+    return TestEnvironment::MakeFolder(QStringLiteral("devserver_%1").arg(++count));
+}
+
+std::unique_ptr<DevServerProcess> g_server;
+
+}  // namespace
+
+DevServerProcess::DevServerProcess() : DevServerProcess(FreshFolder()) {}
+
+DevServerProcess::DevServerProcess(QString data_folder)
+    : data_folder_(std::move(data_folder)), log_file_(data_folder_ + ".log")
+{
+}
+
+DevServerProcess::~DevServerProcess()
+{
+    Stop();
+}
+
+QString DevServerProcess::Program()
+{
+    return QStringLiteral(MIROLAN_DEVSERVER_PROGRAM);
+}
+
+bool DevServerProcess::Start(const QStringList& extra_arguments, int timeout_ms)
+{
+    Stop();
+    process_ = std::make_unique<QProcess>();
+    process_->setStandardErrorFile(log_file_, QIODevice::Append);
+    process_->start(Program(), QStringList{"--data", data_folder_, "--port", "0"} + extra_arguments);
+    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPort(timeout_ms) || !Answers(timeout_ms)) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+bool DevServerProcess::ReadAnnouncedPort(int timeout_ms)
+{
+    static const QRegularExpression announced(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    const QDeadlineTimer deadline(timeout_ms);
+    while (!process_->canReadLine()) {
+        if (process_->state() != QProcess::Running || deadline.hasExpired())
+            return false;
+        process_->waitForReadyRead(100);
+    }
+    const QRegularExpressionMatch match = announced.match(QString::fromUtf8(process_->readLine()));
+    port_ = match.hasMatch() ? match.captured(1).toUShort() : 0;
+    return port_ != 0;
+}
+
+// Any HTTP answer will do: the server is serving.
+bool DevServerProcess::Answers(int timeout_ms) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port_);
+    if (!socket.waitForConnected(timeout_ms))
+        return false;
+    socket.write("GET / HTTP/1.0\r\n\r\n");
+    return socket.waitForBytesWritten(timeout_ms) && socket.waitForReadyRead(timeout_ms) &&
+           socket.readAll().startsWith("HTTP/1.");
+}
+
+bool DevServerProcess::Stop()
+{
+    if (!process_)
+        return false;
+    bool clean = false;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(kStopGraceMs)) {
+            process_->kill();
+            process_->waitForFinished(kStopGraceMs);
+        } else {
+            clean = process_->exitStatus() == QProcess::NormalExit && process_->exitCode() == 0;
+        }
+    }
+    process_.reset();
+    port_ = 0;
+    return clean;
+}
+
+bool DevServerProcess::Running() const
+{
+    return process_ && process_->state() == QProcess::Running;
+}
+
+qint64 DevServerProcess::Pid() const
+{
+    return process_ ? process_->processId() : 0;
+}
+
+QString DevServerProcess::BaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+QString DevServerProcess::Url(const QString& path) const
+{
+    return BaseUrl() + path;
+}
+
+QString DevServerProcess::Log() const
+{
+    QFile file(log_file_);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool DevServerProcess::WriteClientConfig(const QString& path) const
+{
+    return QProcess::execute(Program(), {"--write-config", path, "--port", QString::number(port_)}) == 0;
+}
+
+void DevServerEnvironment::SetUp()
+{
+    g_server = std::make_unique<DevServerProcess>();
+    ASSERT_TRUE(g_server->Start()) << g_server->Log().toStdString();
+    ASSERT_TRUE(g_server->WriteClientConfig(ConfigPath()));
+}
+
+void DevServerEnvironment::TearDown()
+{
+    QFile::remove(ConfigPath());
+    g_server.reset();
+}
+
+DevServerProcess& DevServerEnvironment::Server()
+{
+    return *g_server;
+}
+
+QString DevServerEnvironment::ConfigPath()
+{
+    return QCoreApplication::applicationDirPath() + "/mirolan.cfg";
+}
+
+::testing::Environment* AddDevServerEnvironment()
+{
+    return ::testing::AddGlobalTestEnvironment(new DevServerEnvironment);
+}
+
+}  // namespace velqo::test

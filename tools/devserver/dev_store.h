@@ -1,0 +1,81 @@
+#pragma once
+
+#include "tools/devserver/sqlite_statement.h"
+#include "tools/devserver/store_records.h"
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velqo {
+
+// The development backend's state in one SQLite file: accounts and their
+// sessions, courses and members, coursewares and their pages, help
+// requests, rating tags, and what users sent (feedback, comments, device
+// reports, command logs, record and log files). Every operation takes the
+// store's lock, so handlers on the server's threads may call it freely;
+// failures throw std::runtime_error.
+class DevStore {
+public:
+    // Opens (creating when missing) the database file and its tables.
+    void Open(const std::string& path);
+
+    // Empties every table (what a failed seeding left behind).
+    void ClearAll();
+
+    std::string Meta(const std::string& key);
+    void SetMeta(const std::string& key, const std::string& value);
+
+    void AddAccount(const AccountRow& account);
+    std::optional<AccountRow> AccountByPhone(const std::string& phone);
+    std::optional<AccountRow> AccountByLoginName(const std::string& login_name);
+    std::optional<AccountRow> AccountByUuid(const std::string& uuid);
+    std::optional<AccountRow> AccountByToken(const std::string& token);
+    std::vector<AccountRow> Accounts();
+    // Counts a successful login; true when it was the account's first.
+    bool CountLogin(const std::string& account_uuid);
+    void AddSession(const std::string& token, const std::string& account_uuid, const std::string& device_type,
+                    const std::string& device_id, int64_t created_ms);
+
+    void AddCourse(const CourseRow& course, const std::vector<MemberRow>& members);
+    std::optional<CourseRow> Course(const std::string& uuid);
+    // The courses an account teaches or belongs to, by date and start time.
+    std::vector<CourseRow> CoursesOf(const std::string& account_uuid);
+    std::vector<MemberRow> Members(const std::string& course_uuid);
+    void SetSchedule(const std::string& course_uuid, const std::string& date, const std::string& start_time,
+                     const std::string& end_time);
+    void SetFinished(const std::string& course_uuid, bool finished);
+
+    void AddCourseware(const CoursewareRow& courseware, const std::vector<PageRow>& pages);
+    std::optional<CoursewareRow> Courseware(const std::string& uuid);
+    // A teacher's coursewares, newest first.
+    std::vector<CoursewareRow> CoursewaresOf(const std::string& teacher_uuid);
+    std::vector<PageRow> Pages(const std::string& courseware_uuid);
+    void SetSourceFile(const std::string& courseware_uuid, const std::string& file, uint64_t update_time);
+    // Removes the courseware and its pages; false when there was none.
+    bool DeleteCourseware(const std::string& uuid);
+
+    void AddHelpRequest(const HelpRow& help, const std::string& assistance_id,
+                        const std::string& assistance_pwd, const std::string& issue, int64_t created_ms);
+    std::optional<HelpRow> HelpRequest(const std::string& uuid);
+    void SetHelpStatus(const std::string& uuid, int status);
+
+    void AddStarTag(const StarTagRow& tag);
+    std::vector<StarTagRow> StarTags(int star);
+
+    // What a user sent, kept as received: kind names the call.
+    void AddSubmission(const std::string& kind, const std::string& account_uuid,
+                       const std::string& course_uuid, const std::string& body, const std::string& file,
+                       int64_t created_ms);
+    int CountSubmissions(const std::string& kind);
+
+private:
+    std::optional<AccountRow> OneAccount(const char* sql, const std::string& key);
+    std::optional<CourseRow> CourseUnlocked(const std::string& uuid);
+
+    std::mutex lock_;
+    SqliteDatabase db_;
+};
+
+}  // namespace velqo

@@ -1,0 +1,54 @@
+#pragma once
+
+// Where each endpoint key of "application.api" lives on the development
+// backend. The configuration the build writes and the routes the server
+// answers both come from this one table, so they cannot drift apart.
+
+#include "libcomms/url_configurator.h"
+
+#include <string>
+#include <vector>
+
+namespace velqo {
+
+// The port devserver listens on unless told otherwise; build/bin/mirolan.cfg
+// points every endpoint at it.
+inline constexpr int kDevServerDefaultPort = 18680;
+inline constexpr char kDevServerHost[] = "127.0.0.1";
+
+enum class EndpointMethod { kGet, kPost };
+
+// What a request of the endpoint carries.
+enum class EndpointBody {
+    kNone,       // GET: its values in the query
+    kJson,       // POST: a JSON object
+    kMultipart,  // POST: a form with a file
+};
+
+struct Endpoint {
+    UrlConfigurator::Url key;
+    EndpointMethod method;
+    EndpointBody body;
+    const char* path;
+    // The configured value ends with "?" because the client appends its
+    // query text to it directly.
+    bool takes_query;
+};
+
+// Every HTTP endpoint key, in key order: all keys but "req_heartbeat", which
+// names the host of the server channel rather than a URL.
+const std::vector<Endpoint>& EndpointTable();
+const Endpoint* FindEndpoint(UrlConfigurator::Url key);
+const Endpoint* FindEndpointByPath(const std::string& path);
+
+// The value "mirolan.cfg" holds for key when the server listens on port.
+std::string EndpointValue(UrlConfigurator::Url key, int port);
+
+// The reset-password page the login windows open, and the folder of files
+// the server hands out (page images, documents, uploads).
+inline constexpr char kResetPasswordPath[] = "/client/reset-password";
+inline constexpr char kFilesPath[] = "/files/";
+
+std::string BaseUrl(int port);
+
+}  // namespace velqo

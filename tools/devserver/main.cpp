@@ -1,0 +1,54 @@
+// devserver: the development backend the client talks to on loopback.
+#include "tools/devserver/client_config_writer.h"
+#include "tools/devserver/server_options.h"
+#include "tools/devserver/server_runner.h"
+
+#include <QDir>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+// The GUI application wants a private runtime folder; without one it warns
+// on every start. One inside the data folder will do.
+void ProvideRuntimeFolder(const std::string& data_folder)
+{
+    if (qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder =
+        QDir(QString::fromStdString(data_folder)).absoluteFilePath(QStringLiteral("runtime"));
+    if (QDir().mkpath(folder) &&
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int k = 0; k < argc; ++k)
+        arguments << QString::fromLocal8Bit(argv[k]);
+    velqo::ServerOptions options;
+    std::string message;
+    if (!velqo::ServerOptions::Parse(arguments, options, message)) {
+        std::fprintf(stderr, "devserver: %s\n", message.c_str());
+        return 2;
+    }
+    if (!options.write_config.empty()) {
+        std::string error;
+        if (velqo::WriteClientConfig(options.write_config, options.port, error))
+            return 0;
+        std::fprintf(stderr, "devserver: %s\n", error.c_str());
+        return 1;
+    }
+    // The seeded pages are drawn with text, which needs a GUI application;
+    // the server never shows anything.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    ProvideRuntimeFolder(options.data_folder);
+    QGuiApplication application(argc, argv);
+    // No broker is provisioned yet: admissions stand as issued.
+    velqo::NoBrokerAccess broker;
+    return velqo::RunDevServer(options, broker);
+}

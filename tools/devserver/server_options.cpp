@@ -1,0 +1,76 @@
+#include "tools/devserver/server_options.h"
+
+#include "tools/devserver/endpoint_table.h"
+
+#include <QCommandLineParser>
+
+namespace velqo {
+
+namespace {
+
+bool ReadNumber(const QCommandLineParser& parser, const QString& name, int64_t low, int64_t high,
+                int64_t& value)
+{
+    if (!parser.isSet(name))
+        return true;
+    bool ok = false;
+    const qlonglong number = parser.value(name).toLongLong(&ok);
+    if (!ok || number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
+
+void Describe(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("The development backend of Mirolan on loopback."));
+    parser.addOption(
+        {QStringLiteral("data"), QStringLiteral("Folder of the server's data."), QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1; 0 picks a free one."),
+                      QStringLiteral("port"), QString::number(kDevServerDefaultPort)});
+    parser.addOption({QStringLiteral("now"), QStringLiteral("Start the clock at these seconds since 1970."),
+                      QStringLiteral("seconds")});
+    parser.addOption(
+        {QStringLiteral("max-body"), QStringLiteral("Largest JSON body in bytes."), QStringLiteral("bytes")});
+    parser.addOption(
+        {QStringLiteral("max-upload"), QStringLiteral("Largest upload in bytes."), QStringLiteral("bytes")});
+    parser.addOption({QStringLiteral("write-config"),
+                      QStringLiteral("Write a client mirolan.cfg for the port and stop."),
+                      QStringLiteral("file")});
+}
+
+}  // namespace
+
+bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, std::string& message)
+{
+    QCommandLineParser parser;
+    Describe(parser);
+    if (!parser.parse(arguments)) {
+        message = parser.errorText().toStdString();
+        return false;
+    }
+    int64_t port = kDevServerDefaultPort;
+    int64_t now = 0;
+    auto json = static_cast<int64_t>(options.limits.json);
+    auto upload = static_cast<int64_t>(options.limits.upload);
+    if (!ReadNumber(parser, QStringLiteral("port"), 0, 65535, port) ||
+        !ReadNumber(parser, QStringLiteral("now"), 0, INT64_MAX / 1000, now) ||
+        !ReadNumber(parser, QStringLiteral("max-body"), 1, INT32_MAX, json) ||
+        !ReadNumber(parser, QStringLiteral("max-upload"), 1, INT64_MAX, upload)) {
+        message = "--port, --now, --max-body and --max-upload take a number in range";
+        return false;
+    }
+    options.port = static_cast<int>(port);
+    if (parser.isSet(QStringLiteral("now")))
+        options.now = now;
+    options.limits = BodyLimits{static_cast<std::size_t>(json), static_cast<std::size_t>(upload)};
+    options.data_folder = parser.value(QStringLiteral("data")).toStdString();
+    options.write_config = parser.value(QStringLiteral("write-config")).toStdString();
+    if (options.data_folder.empty() && options.write_config.empty()) {
+        message = "usage: devserver --data FOLDER [--port N] | --write-config FILE [--port N]";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace velqo

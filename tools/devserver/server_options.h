@@ -1,0 +1,28 @@
+#pragma once
+
+#include "tools/devserver/dev_server.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace velqo {
+
+// The command line:
+//   devserver --data FOLDER [--port N] [--now SECONDS] [--max-body BYTES]
+//             [--max-upload BYTES]
+//   devserver --write-config FILE [--port N]
+struct ServerOptions {
+    std::string data_folder;
+    int port = 0;
+    std::optional<int64_t> now;  // pins the clock's start (seconds since 1970)
+    BodyLimits limits;
+    std::string write_config;  // write a client configuration file and stop
+
+    // False with a message for the user when the arguments do not make sense.
+    static bool Parse(const QStringList& arguments, ServerOptions& options, std::string& message);
+};
+
+}  // namespace velqo

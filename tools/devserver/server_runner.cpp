@@ -1,0 +1,90 @@
+#include "tools/devserver/server_runner.h"
+
+#include "tools/devserver/dev_server.h"
+#include "tools/devserver/endpoint_table.h"
+#include "tools/devserver/seed_data.h"
+
+#include <QDir>
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+
+namespace velqo {
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "devserver: %s\n", message.c_str());
+    return 1;
+}
+
+sigset_t StopSignals()
+{
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    return stop_signals;
+}
+
+bool PrepareFolder(const DataFolder& folder, std::string& error)
+{
+    QDir(QString::fromStdString(folder.Temporary())).removeRecursively();
+    for (const std::string& path : {folder.root, folder.Files(), folder.Temporary()}) {
+        if (!QDir().mkpath(QString::fromStdString(path))) {
+            error = "cannot make " + path;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Serves on this thread; a second thread waits for a stop signal. The
+// stop_signals are blocked first, so every thread the server starts inherits
+// that and only the waiting thread ever takes them.
+int Serve(DevServer& server)
+{
+    const sigset_t stop_signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    std::thread waiter([&server, stop_signals] {
+        int taken = 0;
+        sigwait(&stop_signals, &taken);
+        server.Stop();
+    });
+    const bool served = server.Run();
+    pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if serving ended by itself
+    waiter.join();
+    return served ? 0 : Fail("serving stopped with an error");
+}
+
+}  // namespace
+
+int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
+{
+    const DataFolder folder{QDir(QString::fromStdString(options.data_folder)).absolutePath().toStdString()};
+    const ServerClock clock = options.now ? ServerClock(*options.now) : ServerClock();
+    DevStore store;
+    std::string error;
+    if (!PrepareFolder(folder, error))
+        return Fail(error);
+    try {
+        store.Open(folder.Database());
+        SeedData::Prepare(store, folder, clock);
+    } catch (const std::exception& failure) {
+        return Fail(failure.what());
+    }
+    const LessonAccessIssuer access(store.Meta("secret"));
+    DevServer server(ServerContext{store, clock, access, broker, folder, 0}, RouteTable::Standard(),
+                     options.limits);
+    const int port = server.Bind(options.port);
+    if (port < 0)
+        return Fail("cannot listen on " + std::string(kDevServerHost) + ":" + std::to_string(options.port));
+    std::printf("devserver listening on %s/\n", BaseUrl(port).c_str());
+    std::fflush(stdout);
+    return Serve(server);
+}
+
+}  // namespace velqo

@@ -1,0 +1,129 @@
+// Courseware uploads: a new courseware (a PDF, a picture or any document),
+// and the Office original that follows a converted PDF.
+
+#include "tools/devserver/caller_checks.h"
+#include "tools/devserver/courseware_views.h"
+#include "tools/devserver/endpoint_groups.h"
+#include "tools/devserver/upload_names.h"
+
+#include "libbedrock/api/courseware_replies.h"
+#include "libbedrock/md5_file_digest.h"
+#include "libcomms/role_type.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace velqo {
+
+namespace {
+
+// The form fields that may carry the document, in the order looked at.
+const std::initializer_list<const char*> kDocumentFields = {"originalFile", "file", "pdfFile"};
+
+bool IsPicture(const std::string& name)
+{
+    const QString suffix = QFileInfo(QString::fromStdString(name)).suffix().toLower();
+    return suffix == "png" || suffix == "jpg" || suffix == "jpeg" || suffix == "bmp" || suffix == "gif";
+}
+
+// A picture is its own single page; other documents have no page images
+// here (the backend's page conversion is not played).
+std::vector<PageRow> PicturePages(ServerContext& context, const CoursewareRow& courseware)
+{
+    const std::string path = context.FilePath(courseware.file);
+    const QSize size = QImageReader(QString::fromStdString(path)).size();
+    if (!IsPicture(courseware.file) || !size.isValid())
+        return {};
+    PageRow page;
+    page.image_uuid = NewUuid();
+    page.courseware_uuid = courseware.uuid;
+    page.page_no = 1;
+    page.file = courseware.file;
+    page.md5 = Md5FileDigest().FileDigest(path);
+    page.width = static_cast<uint32_t>(size.width());
+    page.height = static_cast<uint32_t>(size.height());
+    page.image_name = "page_1." + QFileInfo(QString::fromStdString(path)).suffix().toLower().toStdString();
+    return {page};
+}
+
+HttpAnswer UploadReply(const CoursewareRow& courseware)
+{
+    UploadCoursewareResponse reply;
+    reply.data.coursewareUuid = courseware.uuid;
+    reply.data.coursewareName = courseware.name;
+    return Reply(reply);
+}
+
+// The uploaded document of a form from a teacher; on failure refusal holds
+// the reply.
+const UploadedFile* TeacherDocument(ServerContext& context, const ApiRequest& request,
+                                    std::optional<AccountRow>& caller, HttpAnswer& refusal)
+{
+    caller = FormCaller(context, request, refusal);
+    if (!caller)
+        return nullptr;
+    if (caller->role != kRoleTeacher) {
+        refusal = Forbidden();
+        return nullptr;
+    }
+    const UploadedFile* file = request.File(kDocumentFields);
+    if (file == nullptr || file->size == 0) {
+        refusal = BadRequest("no document uploaded");
+        return nullptr;
+    }
+    return file;
+}
+
+HttpAnswer NewCourseware(ServerContext& context, const ApiRequest& request)
+{
+    std::optional<AccountRow> caller;
+    HttpAnswer refusal;
+    const UploadedFile* file = TeacherDocument(context, request, caller, refusal);
+    if (file == nullptr)
+        return refusal;
+    CoursewareRow courseware;
+    courseware.uuid = NewUuid();
+    courseware.teacher_uuid = caller->uuid;
+    courseware.name = DisplayName(request, *file, "originalName");
+    courseware.file = CoursewareFolder(courseware.uuid) + "/" + SafeUploadName(courseware.name, "courseware");
+    courseware.update_time = static_cast<uint64_t>(context.clock.NowSeconds());
+    if (!context.KeepFile(file->path, courseware.file))
+        return ErrorReply(api_code::kServerError, "保存课件失败");
+    const std::vector<PageRow> pages = PicturePages(context, courseware);
+    courseware.page_num = static_cast<uint32_t>(pages.size());
+    courseware.conver_status = pages.empty() ? 0 : 1;
+    context.store.AddCourseware(courseware, pages);
+    return UploadReply(courseware);
+}
+
+HttpAnswer SourceDocument(ServerContext& context, const ApiRequest& request)
+{
+    std::optional<AccountRow> caller;
+    HttpAnswer refusal;
+    const UploadedFile* file = TeacherDocument(context, request, caller, refusal);
+    if (file == nullptr)
+        return refusal;
+    auto courseware = context.store.Courseware(request.Field("coursewareUuid"));
+    if (!courseware)
+        return NotFound("课件");
+    if (courseware->teacher_uuid != caller->uuid)
+        return Forbidden();
+    const std::string name = DisplayName(request, *file, "originalName");
+    const std::string kept = CoursewareFolder(courseware->uuid) + "/source/" + SafeUploadName(name, "source");
+    if (!context.KeepFile(file->path, kept))
+        return ErrorReply(api_code::kServerError, "保存课件失败");
+    context.store.SetSourceFile(courseware->uuid, kept, static_cast<uint64_t>(context.clock.NowSeconds()));
+    return UploadReply(*courseware);
+}
+
+}  // namespace
+
+void AddUploadEndpoints(RouteTable& routes)
+{
+    routes.Add(UrlConfigurator::req_upload_courseware_new, NewCourseware);
+    routes.Add(UrlConfigurator::req_upload_courseware_source, NewCourseware);
+    routes.Add(UrlConfigurator::req_upload_courseware, NewCourseware);
+    routes.Add(UrlConfigurator::req_upload_courseware_source_last, SourceDocument);
+}
+
+}  // namespace velqo
