@@ -2,6 +2,7 @@
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/config_file.h"
+#include "platform/sigsdk/signal_options.h"
 
 #include <cstdlib>
 
@@ -26,23 +27,7 @@ bool ReadConfiguredAddress(const std::string& path, RtcBrokerAddress* address)
 
 bool ParseRtcBrokerAddress(const std::string& text, RtcBrokerAddress* address)
 {
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == text.size() || colon + 6 < text.size())
-        return false;
-    int port = 0;
-    for (size_t i = colon + 1; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        port = port * 10 + (text[i] - '0');
-    }
-    if (port < 1 || port > 65535)
-        return false;
-    std::string host = text.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);  // [::1]:1883
-    address->host = host;
-    address->port = port;
-    return true;
+    return sigsdk::ParseBrokerAddress(text, &address->host, &address->port);
 }
 
 RtcBrokerAddress FindRtcBrokerAddress(const std::string& config_path)

@@ -18,4 +18,8 @@ struct SignalOptions {
     std::chrono::milliseconds query_timeout{2000};
 };
 
+// "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves
+// both unchanged.
+bool ParseBrokerAddress(const std::string& text, std::string* host, int* port);
+
 }  // namespace velqo::sigsdk

@@ -3,7 +3,7 @@
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_instance.h"
 #include "platform/sigsdk/signal_topics.h"
-#include "tests/platform/sigsdk_recorder.h"
+#include "tests/support/signal_recorder.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/tcp_stub.h"

@@ -168,6 +168,11 @@ std::string MosquittoBroker::Log() const
     return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
+std::string MosquittoBroker::AdminFile() const
+{
+    return brokeraccess::BrokerFiles(folder_).AdminPath();
+}
+
 brokeraccess::BrokerAdmin* MosquittoBroker::Admin()
 {
     if (!admin_) {

@@ -37,6 +37,8 @@ public:
     std::string Address() const;
     const std::string& Error() const { return error_; }
     std::string Log() const;
+    // The administrator's credentials, as devserver's --broker-admin-file.
+    std::string AdminFile() const;
 
     // Lets the members in and grants them the channel.
     bool Provision(const std::string& channel, const std::vector<brokeraccess::LessonMember>& members);

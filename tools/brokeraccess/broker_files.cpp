@@ -55,6 +55,32 @@ std::string BrokerFiles::LogPath() const
     return folder_ + "/mosquitto.log";
 }
 
+std::string BrokerFiles::AdminPath() const
+{
+    return folder_ + "/admin";
+}
+
+bool BrokerFiles::ReadAdmin(const std::string& path, std::string* user, std::string* password)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2 || lines[0].isEmpty() || lines[1].isEmpty())
+        return false;
+    *user = lines[0].toStdString();
+    *password = lines[1].toStdString();
+    return true;
+}
+
+bool BrokerFiles::WriteAdmin(const std::string& admin_user, const std::string& admin_password,
+                             std::string* error) const
+{
+    const QString path = QString::fromStdString(AdminPath());
+    return WriteFile(path, QByteArray::fromStdString(admin_user + "\n" + admin_password + "\n"), error) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
 std::string BrokerFiles::FindPlugin()
 {
     const QStringList candidates =
@@ -75,7 +101,8 @@ bool BrokerFiles::Write(int port, const std::string& admin_user, const std::stri
         *error = "cannot create " + folder_;
         return false;
     }
-    if (!QFile::exists(QString::fromStdString(StorePath())) && !WriteStore(admin_user, admin_password, error))
+    if (!QFile::exists(QString::fromStdString(StorePath())) &&
+        !(WriteStore(admin_user, admin_password, error) && WriteAdmin(admin_user, admin_password, error)))
         return false;
     return WriteConfig(port, error) && HandToBroker(error);
 }

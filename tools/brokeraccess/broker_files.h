@@ -11,6 +11,9 @@ namespace velqo::brokeraccess {
 //                     administer the plugin; everything else denied until
 //                     provisioned (the plugin writes it back on changes)
 //   "mosquitto.log"   the broker's log
+//   "admin"           the administrator's user name and password, one a
+//                     line, for whoever provisions (devserver's
+//                     --broker-admin-file)
 // Mosquitto started as root drops to the "mosquitto" user, so the folder is
 // handed to that user.
 class BrokerFiles {
@@ -25,6 +28,10 @@ public:
     std::string ConfigPath() const;
     std::string StorePath() const;
     std::string LogPath() const;
+    std::string AdminPath() const;
+
+    // Reads an "admin" file; false when it is missing or malformed.
+    static bool ReadAdmin(const std::string& path, std::string* user, std::string* password);
 
     // The plugin of the installed mosquitto; empty when it is missing.
     static std::string FindPlugin();
@@ -32,6 +39,8 @@ public:
 private:
     bool WriteConfig(int port, std::string* error) const;
     bool WriteStore(const std::string& admin_user, const std::string& admin_password,
+                    std::string* error) const;
+    bool WriteAdmin(const std::string& admin_user, const std::string& admin_password,
                     std::string* error) const;
     bool HandToBroker(std::string* error) const;
 
