@@ -18,6 +18,7 @@ void EventLoop::Post(Task task)
         if (stopping_)
             return;
         tasks_.push_back(std::move(task));
+        posted_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
 }
@@ -75,6 +76,8 @@ void EventLoop::Run()
         } else if (!timers_.empty() && timers_.begin()->first <= Clock::now()) {
             task = std::move(timers_.begin()->second.second);
             timers_.erase(timers_.begin());
+        } else if (SpinForWork(lock)) {
+            continue;
         } else if (!timers_.empty()) {
             wake_.wait_until(lock, timers_.begin()->first);
             continue;
@@ -87,6 +90,23 @@ void EventLoop::Run()
         task = nullptr;
         lock.lock();
     }
+}
+
+bool EventLoop::SpinForWork(std::unique_lock<std::mutex>& lock)
+{
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const uint64_t seen = posted_.load(std::memory_order_acquire);
+    lock.unlock();
+    const auto until = Clock::now() + kSpin;
+    bool more = false;
+    while (!more && Clock::now() < until) {
+        std::this_thread::yield();
+        more = posted_.load(std::memory_order_acquire) != seen;
+    }
+    lock.lock();
+    // Posted or stopped between the last look and the lock: the wake-up is
+    // spent, so look again rather than sleep.
+    return more || !tasks_.empty() || stopping_;
 }
 
 }  // namespace velqo::sigsdk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -35,6 +36,10 @@ public:
 
 private:
     void Run();
+    // Waits a moment for more work before sleeping: the echo of a message
+    // usually follows its acknowledgement within microseconds, and a
+    // sleeping thread takes much longer to wake.
+    bool SpinForWork(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -42,6 +47,7 @@ private:
     std::multimap<Clock::time_point, std::pair<uint64_t, Task>> timers_;
     uint64_t next_timer_ = 1;
     bool stopping_ = false;
+    std::atomic<uint64_t> posted_{0};
     std::thread thread_;
 };
 
