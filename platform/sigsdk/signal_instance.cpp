@@ -48,7 +48,7 @@ bool Refused(const std::vector<int>& granted, int* code)
 }  // namespace
 
 // Hands the reports of one link, tagged with its id, to the event thread.
-class SignalInstance::LinkRelay : public LinkListener {
+class SignalInstance::LinkRelay final : public LinkListener {
 public:
     LinkRelay(SignalInstance* instance, uint64_t id) : instance_(instance), id_(id) {}
 
@@ -324,8 +324,10 @@ void SignalInstance::FailPendingSends(int code)
         std::lock_guard<std::mutex> lock(send_mutex_);
         pending.swap(pending_);
     }
-    for (const auto& [mid, id] : pending)
+    for (const auto& entry : pending) {
+        const std::string& id = entry.second;
         Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), code); });
+    }
 }
 
 void SignalInstance::SessionConnected(int reason)

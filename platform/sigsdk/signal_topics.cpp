@@ -79,7 +79,9 @@ bool Unescape(std::string_view text, std::string* name)
             return false;
         const int high = HexValue(text[i + 1]);
         const int low = HexValue(text[i + 2]);
-        if (high < 0 || low < 0)
+        // Only the one spelling Escape writes: "%41" for 'A' would make two
+        // topics of one name.
+        if (high < 0 || low < 0 || Plain(static_cast<unsigned char>(high * 16 + low)))
             return false;
         *name += static_cast<char>(high * 16 + low);
         i += 2;

@@ -24,7 +24,7 @@ TEST(SignalTopics, NamesRoundTripAndNeverFormLevelsOrWildcards)
 TEST(SignalTopics, MalformedEscapesAreRefused)
 {
     std::string name;
-    for (const char* text : {"%", "%4", "%4g", "%2f", "a b", "a+"})
+    for (const char* text : {"%", "%4", "%4g", "%2f", "a b", "a+", "%41", "%2D"})
         EXPECT_FALSE(topics::Unescape(text, &name)) << text;
 }
 
