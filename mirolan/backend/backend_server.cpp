@@ -19,6 +19,7 @@
 #include "libcomms/url_configurator.h"
 
 #include <QCoreApplication>
+#include <QMetaMethod>
 #include <QThread>
 #include <QUuid>
 
@@ -409,7 +410,10 @@ void BackendServer::EmitUserAvatar(std::optional<QImage> picture)
     QMetaObject::invokeMethod(
         this,
         [this, picture = std::move(picture)] {
-            emit SigReqUserAvatarRet(picture ? new QPixmap(QPixmap::fromImage(*picture)) : nullptr);
+            // The receiver owns the pixmap: none is made for nobody.
+            const bool heard =
+                isSignalConnected(QMetaMethod::fromSignal(&BackendServer::SigReqUserAvatarRet));
+            emit SigReqUserAvatarRet(picture && heard ? new QPixmap(QPixmap::fromImage(*picture)) : nullptr);
         },
         Qt::AutoConnection);
 }

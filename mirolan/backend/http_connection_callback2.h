@@ -3,6 +3,7 @@
 #include "libcomms/http_conn_callback.h"
 
 #include <string>
+#include <utility>
 
 namespace velqo {
 
@@ -47,7 +48,7 @@ R HttpConnectionCallback2::ParseResponse(const std::string& body)
     // A parser that refuses a JSON object (a payload of an unexpected shape)
     // still leaves the envelope it read.
     if (parser.Deserialize(body.c_str()) || IsJsonObject(body)) {
-        result = parser.GetParseObject();
+        result = std::move(parser.GetParseObjectRef());
     } else {
         MarkUnreadable(result);
     }
