@@ -80,6 +80,7 @@ bool BoardDataDao::Open(const std::string& name, bool log_folder)
 
 bool BoardDataDao::DisConnect()
 {
+    insert_.Release();
     return CloseConnection(connection_name_);
 }
 
@@ -96,11 +97,9 @@ bool BoardDataDao::CreateTable()
 
 int BoardDataDao::Insert(const BoardMessage& item)
 {
-    QSqlQuery query(OpenedConnection(connection_name_));
-    if (!RunBound(query, QStringLiteral("INSERT INTO board_message VALUES(?, ?, ?, ?)"),
-                  {item.data_size, QString::fromStdString(item.msg_type), QString::number(item.timestamp),
-                   QString::fromStdString(item.data)}))
-        LogWriteFailure(query);
+    if (!insert_.Run(connection_name_, {item.data_size, QString::fromStdString(item.msg_type),
+                                        QString::number(item.timestamp), QString::fromStdString(item.data)}))
+        LogWriteFailure(insert_.Query());
     return 0;
 }
 

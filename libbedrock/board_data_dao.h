@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libbedrock/board_store.h"
+#include "libbedrock/prepared_statement.h"
 
 namespace velqo {
 
@@ -40,6 +41,8 @@ private:
     bool Open(const std::string& name, bool log_folder);
 
     QString connection_name_;
+    // Prepared once per connection; each row only binds its values.
+    PreparedStatement insert_{QStringLiteral("INSERT INTO board_message VALUES(?, ?, ?, ?)")};
 };
 
 }  // namespace velqo

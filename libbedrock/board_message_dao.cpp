@@ -27,6 +27,7 @@ bool BoardMessageDao::Connect(const std::string& path)
 
 bool BoardMessageDao::DisConnect()
 {
+    insert_.Release();
     return CloseConnection(ConnectionName());
 }
 
@@ -40,12 +41,11 @@ bool BoardMessageDao::CreateTable()
 
 bool BoardMessageDao::InsertOne(const BoardMessage& item)
 {
-    QSqlQuery query(OpenedConnection(ConnectionName()));
-    if (RunBound(query, QStringLiteral("INSERT INTO board_message VALUES(?, ?, ?, ?)"),
-                 {item.data_size, QString::fromStdString(item.msg_type),
-                  QVariant::fromValue<qlonglong>(item.timestamp), QString::fromStdString(item.data)}))
+    if (insert_.Run(ConnectionName(),
+                    {item.data_size, QString::fromStdString(item.msg_type),
+                     QVariant::fromValue<qlonglong>(item.timestamp), QString::fromStdString(item.data)}))
         return true;
-    LogWriteFailure(query);
+    LogWriteFailure(insert_.Query());
     return false;
 }
 

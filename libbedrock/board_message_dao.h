@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libbedrock/board_store.h"
+#include "libbedrock/prepared_statement.h"
 
 namespace velqo {
 
@@ -36,6 +37,9 @@ public:
 private:
     bool InsertOne(const BoardMessage& item);
     bool FetchOne(const QString& text, BoardMessage& item);
+
+    // Prepared once per connection; each row only binds its values.
+    PreparedStatement insert_{QStringLiteral("INSERT INTO board_message VALUES(?, ?, ?, ?)")};
 };
 
 }  // namespace velqo

@@ -1,37 +1,30 @@
 #include "libbedrock/config_file.h"
 
+#include "libbedrock/durable_write.h"
+
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velqo {
 
 namespace {
 
-bool SyncFile(const std::string& path)
+// libconfig writes through stdio and does not report a short write, so the
+// text is made in memory and written by code that checks every step.
+bool Serialize(const libconfig::Config& config, std::string& text)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* stream = ::open_memstream(&buffer, &size);
+    if (!stream)
         return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
-
-// A unique file beside path, with the mode of the file it will replace.
-std::string CreateTemporaryFor(const std::string& path)
-{
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        return std::string();
-    struct stat old_file;
-    const mode_t mode = ::stat(path.c_str(), &old_file) == 0 ? (old_file.st_mode & 07777) : 0644;
-    ::fchmod(fd, mode);
-    ::close(fd);
-    return temporary;
+    config.write(stream);
+    const bool complete = !std::ferror(stream);
+    const bool closed = std::fclose(stream) == 0;
+    if (complete && closed && buffer)
+        text.assign(buffer, size);
+    std::free(buffer);
+    return complete && closed;
 }
 
 }  // namespace
@@ -52,20 +45,8 @@ bool ReadConfigFile(libconfig::Config& config, const std::string& path)
 bool WriteConfigFile(libconfig::Config& config, const std::string& path)
 {
     config.setOptions(kConfigOptions);
-    const std::string temporary = CreateTemporaryFor(path);
-    if (temporary.empty())
-        return false;
-    try {
-        config.writeFile(temporary.c_str());
-    } catch (const libconfig::FileIOException&) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    if (!SyncFile(temporary) || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    std::string text;
+    return Serialize(config, text) && WriteFileDurably(path, text);
 }
 
 }  // namespace velqo

@@ -15,9 +15,9 @@ inline constexpr int kConfigOptions = 86;
 // unreadable file or a parse error.
 bool ReadConfigFile(libconfig::Config& config, const std::string& path);
 
-// Writes config next to path, syncs it to disk and renames it over path, so a
-// reader never sees half a file. False when any step fails; the old file then
-// stays as it was.
+// Writes config to path through WriteFileDurably: a reader never sees half a
+// file, a link stays a link, a file in a read-only folder is rewritten in
+// place. False when any step fails; the old file then stays as it was.
 bool WriteConfigFile(libconfig::Config& config, const std::string& path);
 
 }  // namespace velqo

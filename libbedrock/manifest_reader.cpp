@@ -1,9 +1,9 @@
 #include "libbedrock/update_manifest.h"
 
 #include "libbedrock/manifest_log.h"
+#include "libbedrock/regular_file.h"
 #include "libbedrock/safe_name.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -104,11 +104,8 @@ bool ParseJsonTree(const std::wstring& text, DirectoryTree* tree)
 
 bool ParseJsonTreeFromFile(const std::wstring& path, DirectoryTree* tree)
 {
-    QFile file(QString::fromStdWString(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text) || file.size() > kMaxManifestBytes)
-        return false;
-    const QByteArray bytes = file.read(kMaxManifestBytes + 1);
-    if (bytes.size() > kMaxManifestBytes)
+    QByteArray bytes;
+    if (!ReadRegularFile(QString::fromStdWString(path), kMaxManifestBytes, bytes))
         return false;
     return ParseJsonTree(QString::fromUtf8(bytes).toStdWString(), tree);
 }

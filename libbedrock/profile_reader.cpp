@@ -1,6 +1,7 @@
 #include "libbedrock/profile_reader.h"
 
-#include <QFile>
+#include "libbedrock/regular_file.h"
+
 #include <QTextCodec>
 
 namespace velqo {
@@ -34,10 +35,10 @@ QString Unquote(const QString& value)
 
 QString ReadProfileString(const QString& path, const QString& section, const QString& key, int max_chars)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxProfileBytes)
+    QByteArray bytes;
+    if (!ReadRegularFile(path, kMaxProfileBytes, bytes))
         return QString();
-    QString text = Decode(file.readAll());
+    QString text = Decode(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     bool in_section = false;

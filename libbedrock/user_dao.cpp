@@ -1,5 +1,6 @@
 #include "libbedrock/user_dao.h"
 
+#include "libbedrock/database_move.h"
 #include "libbedrock/sql_helpers.h"
 
 #include <QDebug>
@@ -47,17 +48,16 @@ bool FetchFirst(const QString& text, const QVariantList& values, MirolanUser& it
 }
 
 // Moves the database out of the older folder. The old file goes only once
-// the copy is in place, so a failed copy loses nothing.
+// a checked copy is in place, so a failed copy loses nothing; a database
+// already at the new place is kept and so is the old one.
 void MoveOldDatabase(const QString& new_file)
 {
     const QString old_folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     const QString old_file = old_folder + kFileName;
     if (old_folder.isEmpty() || !QFileInfo(old_file).isFile())
         return;
-    if (!QFile::copy(old_file, new_file))
-        return;
-    QFile::remove(old_file);
-    QDir().rmdir(old_folder);
+    if (MoveSqliteDatabase(old_file, new_file))
+        QDir().rmdir(old_folder);
 }
 
 }  // namespace

@@ -80,13 +80,16 @@ bool ZipExtractor::ExtractAll()
     if (!handle_ || !QDir().mkpath(target_))
         return false;
     bool all = true;
-    for (int status = unzGoToFirstFile(handle_); status == UNZ_OK; status = unzGoToNextFile(handle_)) {
+    int status = unzGoToFirstFile(handle_);
+    for (; status == UNZ_OK; status = unzGoToNextFile(handle_)) {
         const Result result = ExtractCurrent();
         if (result == Result::kLimit)
             return false;
         all = all && result == Result::kDone;
     }
-    return all;
+    // Only the end of the list ends a walk well; any other status is a
+    // damaged archive whose remaining members were never reached.
+    return all && status == UNZ_END_OF_LIST_OF_FILE;
 }
 
 bool ZipExtractor::ExtractOne(const QString& name)

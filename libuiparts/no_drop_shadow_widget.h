@@ -3,7 +3,9 @@
 #include "libuiparts/dialog.h"
 #include "libuiparts/shadow_painter.h"
 
+class QBrush;
 class QPainter;
+class QRegion;
 
 namespace velqo {
 
@@ -26,6 +28,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static QRegion SolidPart(const QRect& body);
+    void PaintBackground(QPainter& painter, const QRect& part);
+    void FillPart(QPainter& painter, const QRect& part, const QBrush& brush);
+
     ShadowPainter shadow_;
     int shadow_width_ = 0;
     int shadow_height_ = 0;

@@ -39,21 +39,34 @@ QPixmap ShadowPainter::ScaledEdge(Edge edge, int length)
     return scaled_[edge];
 }
 
-void ShadowPainter::Draw(QPainter& painter, const QSize& size)
+void ShadowPainter::Draw(QPainter& painter, const QSize& size, const QRect& area)
 {
     const int w = size.width();
     const int h = size.height();
-    DrawWhole(painter, QRectF(0, 0, kBand, kBand), images_.at(kLeftTop));
-    DrawWhole(painter, QRectF(w - kBand, 0, kBand, kBand), images_.at(kRightTop));
-    DrawWhole(painter, QRectF(0, h - kBand, kBand, kBand), images_.at(kLeftBottom));
-    DrawWhole(painter, QRectF(w - kBand, h - kBand, kBand, kBand), images_.at(kRightBottom));
-
+    const auto reaches = [&](const QRect& target) { return !area.isValid() || area.intersects(target); };
+    const QRect corners[] = {{0, 0, kBand, kBand},
+                             {w - kBand, 0, kBand, kBand},
+                             {0, h - kBand, kBand, kBand},
+                             {w - kBand, h - kBand, kBand, kBand}};
+    for (int corner = kLeftTop; corner <= kRightBottom; ++corner) {
+        const QRect& target = corners[corner - kLeftTop];
+        if (reaches(target))
+            DrawWhole(painter, target, images_.at(corner));
+    }
     const int side = h - 2 * kBand;
     const int span = w - 2 * kBand;
-    DrawWhole(painter, QRectF(0, kBand, kBand, side), ScaledEdge(kLeft, side));
-    DrawWhole(painter, QRectF(w - kBand, kBand, kBand, side), ScaledEdge(kRight, side));
-    DrawWhole(painter, QRectF(kBand, 0, span, kBand), ScaledEdge(kTop, span));
-    DrawWhole(painter, QRectF(kBand, h - kBand, span, kBand), ScaledEdge(kBottom, span));
+    const struct {
+        Edge edge;
+        QRect target;
+        int length;
+    } edges[] = {{kLeft, {0, kBand, kBand, side}, side},
+                 {kRight, {w - kBand, kBand, kBand, side}, side},
+                 {kTop, {kBand, 0, span, kBand}, span},
+                 {kBottom, {kBand, h - kBand, span, kBand}, span}};
+    for (const auto& e : edges) {
+        if (reaches(e.target))
+            DrawWhole(painter, e.target, ScaledEdge(e.edge, e.length));
+    }
 }
 
 }  // namespace velqo

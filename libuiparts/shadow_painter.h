@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QSize>
 
 class QPainter;
@@ -27,8 +28,9 @@ public:
     // Only windows above 45 x 45 carry the shadow.
     static bool Fits(const QSize& size) { return size.width() > 45 && size.height() > 45; }
 
-    // Draws the shadow band along the edges of a widget of the given size.
-    void Draw(QPainter& painter, const QSize& size);
+    // Draws the shadow band along the edges of a widget of the given size;
+    // with a valid area, only the images that reach into it.
+    void Draw(QPainter& painter, const QSize& size, const QRect& area = QRect());
 
     // The edge image stretched to the given length (height for left and
     // right, width for top and bottom), scaled once per length.

@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     // The store lives below the per-user data folder: keep it in the scratch.
     qputenv("APPDATA", g_root.toUtf8());
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     bench::RunWithRatios({{"StoreInsert", "RawSqliteInsert"}});
     return 0;
 }

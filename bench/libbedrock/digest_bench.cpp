@@ -152,7 +152,7 @@ BENCHMARK(Sha512FileQt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     g_memory = MakeData(kMemoryBytes);
     if (!MakeFile()) {
         std::fprintf(stderr, "cannot write the benchmark file under /tmp\n");

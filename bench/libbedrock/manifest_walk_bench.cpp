@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         return 1;
     g_tree = scratch.Path() + "/tree";
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     if (!MakeTree(g_tree)) {
         std::fprintf(stderr, "cannot write the benchmark tree under /tmp\n");
         return 1;

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         return 1;
     g_root = scratch.Path();
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     if (!MakeFolder(g_root + "/reports")) {
         std::fprintf(stderr, "cannot write the benchmark folder under /tmp\n");
         return 1;

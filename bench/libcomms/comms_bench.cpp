@@ -1,7 +1,8 @@
 // The field-list writer beside a hand-written RapidJSON writer producing the
-// same bytes, and 1000 sequential GETs through the engine (a new network
-// access manager per exchange) beside one reused manager; prints ours /
-// baseline for each pair.
+// same bytes, and 1000 sequential GETs through the engine (fresh engine
+// objects, as request objects make them) beside one reused manager; prints
+// ours / baseline for each pair.
+#include "bench/support/ratio_reporter.h"
 #include "libcomms/http_client_qt_impl.h"
 #include "libcomms/struct_json_writer.h"
 
@@ -98,11 +99,15 @@ void WriterRapidJson(benchmark::State& state)
 
 void GetsEngine(benchmark::State& state)
 {
-    velqo::HttpClientQtImpl engine;
     for (auto _ : state) {
-        for (int i = 0; i < kGets; ++i)
+        std::size_t size = 0;
+        for (int i = 0; i < kGets; ++i) {
+            // Fresh engine objects, as request objects make them.
+            velqo::HttpClientQtImpl engine;
             engine.Get(g_url.c_str());
-        if (engine.LastResponse()->body().size() != 2)
+            size = engine.LastResponse()->body().size();
+        }
+        if (size != 2)
             state.SkipWithError("unexpected reply");
     }
 }
@@ -129,50 +134,40 @@ void GetsReusedManager(benchmark::State& state)
 
 // Medians of repeated runs: the writers take microseconds and a busy machine
 // scatters single runs.
-BENCHMARK(WriterOurs)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(WriterRapidJson)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(WriterOurs)->Repetitions(7);
+BENCHMARK(WriterRapidJson)->Repetitions(7);
+// Fifteen runs of 1000 GETs on each side.
+BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15);
+BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        // CPU time for the writers (the machine may be busy), wall time for
-        // the GETs, which mostly wait on the network.
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
-                continue;
-            const std::string name = run.run_name.function_name;
-            seconds_[name] =
-                name.rfind("Gets", 0) == 0 ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
-        }
+// CPU time for the writers (the machine may be busy), wall time for the
+// GETs, which mostly wait on the network.
+void PrintRatios(const bench::TimingReporter& reporter)
+{
+    struct Pair {
+        const char* ours;
+        const char* baseline;
+        const char* label;
+        bench::Clock clock;
+    };
+    const Pair pairs[] = {
+        {"WriterOurs", "WriterRapidJson", "StructJsonWriter / rapidjson::Writer", bench::Clock::kCpu},
+        {"GetsEngine", "GetsReusedManager", "engine GETs / reused manager", bench::Clock::kReal}};
+    std::printf(
+        "\nratio ours / baseline, median of repetitions (lowest-highest per repetition; below 1 is faster)\n");
+    for (const Pair& pair : pairs) {
+        const bench::Ratio ratio = reporter.CompareByPrefix(pair.ours, pair.baseline, pair.clock);
+        if (ratio.valid())
+            std::printf("  %-40s %s\n", pair.label, bench::TimingReporter::Describe(ratio).c_str());
     }
-
-    void PrintRatios() const
-    {
-        const char* pairs[][3] = {{"WriterOurs", "WriterRapidJson", "StructJsonWriter / rapidjson::Writer"},
-                                  {"GetsEngine", "GetsReusedManager", "engine GETs / reused manager"}};
-        std::printf("\nratio ours / baseline (time; below 1 is faster)\n");
-        for (const auto& pair : pairs) {
-            const auto ours = seconds_.find(pair[0]);
-            const auto base = seconds_.find(pair[1]);
-            if (ours != seconds_.end() && base != seconds_.end() && base->second > 0)
-                std::printf("  %-40s %.2f\n", pair[2], ours->second / base->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> seconds_;
-};
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     g_request = MakeRequest();
     velqo::StructJsonWriter writer;
     if (writer.Serialize(g_request) != HandWritten(g_request)) {
@@ -184,9 +179,9 @@ int main(int argc, char** argv)
     reply.body = "{}";
     g_stub->On("/ping", reply);
     g_url = g_stub->Url("/ping?token=t").toStdString();
-    RatioReporter reporter;
+    bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatios();
+    PrintRatios(reporter);
     g_stub.reset();
     return 0;
 }

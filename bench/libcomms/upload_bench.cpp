@@ -1,7 +1,8 @@
 // Upload of a 200 MiB file to the loopback stub: UploadConnect in a child
 // process beside `curl -F` of the same file. Each run is its own process, so
 // its peak resident memory (ru_maxrss from wait4) is the transfer's alone;
-// prints both times and peaks and ours / curl.
+// prints ours / curl for the median times and for the highest peaks.
+#include "bench/support/ratio_reporter.h"
 #include "libcomms/upload_connect.h"
 
 #include "tests/support/http_stub.h"
@@ -41,7 +42,7 @@ struct Outcome {
     double peak_mib = 0;
     bool ok = false;
 };
-std::map<std::string, Outcome> g_best;
+std::map<std::string, Outcome> g_peak;
 
 // The upload side of one run, in the child process.
 int UploadChild(const char* url, const char* path)
@@ -108,11 +109,9 @@ void Measure(benchmark::State& state, const std::string& name, const std::vector
         }
         state.SetIterationTime(outcome.seconds);
         state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        Outcome& best = g_best[name];
-        if (best.seconds == 0 || outcome.seconds < best.seconds)
-            best.seconds = outcome.seconds;
-        best.peak_mib = std::max(best.peak_mib, outcome.peak_mib);
-        best.ok = true;
+        Outcome& peak = g_peak[name];
+        peak.peak_mib = std::max(peak.peak_mib, outcome.peak_mib);
+        peak.ok = true;
     }
 }
 
@@ -169,18 +168,21 @@ int main(int argc, char** argv)
     g_stub->On("/upload", reply);
     g_url = g_stub->Url("/upload").toStdString();
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::Initialize(&argc, argv);
+    bench::TimingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     g_stub.reset();
 
-    const Outcome ours = g_best["ours"];
-    const Outcome curl = g_best["curl"];
-    if (ours.ok && curl.ok) {
-        std::printf("200 MiB upload, best time: ours %.3f s, curl -F %.3f s, ours / curl = %.2f\n",
-                    ours.seconds, curl.seconds, ours.seconds / curl.seconds);
+    const bench::Ratio time = reporter.CompareByPrefix("UploadOurs", "UploadCurl");
+    const Outcome ours = g_peak["ours"];
+    const Outcome curl = g_peak["curl"];
+    if (time.valid() && ours.ok && curl.ok) {
+        std::printf("200 MiB upload, median time: ours %.3f s, curl -F %.3f s, ours / curl = %s\n",
+                    reporter.TimeByPrefix("UploadOurs") / 1000, reporter.TimeByPrefix("UploadCurl") / 1000,
+                    bench::TimingReporter::Describe(time).c_str());
         std::printf(
-            "peak resident memory: ours %.1f MiB, curl -F %.1f MiB, ours / curl = %.2f (file %lld MiB)\n",
+            "highest peak resident memory: ours %.1f MiB, curl -F %.1f MiB, ours / curl = %.2f (file %lld MiB)\n",
             ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib, kFileBytes >> 20);
     }
     return 0;  // the temporary folder and its file go with `folder`

@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the benchmark page\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({

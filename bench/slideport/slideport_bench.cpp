@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     g_work = root.path() + QStringLiteral("/work");
     QDir().mkpath(g_work);
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     velqo::MsoInitialize();
 
     // The first run of each builds its profile; that is set-up, not work.

@@ -1,6 +1,7 @@
 #pragma once
-// Reporters that print the usual console table and keep each run's time, so
-// a benchmark program can print ours / baseline after the run.
+// Reporters that print the usual console table and keep the time of every
+// repetition, so a benchmark program can print ours / baseline after the run
+// as the median of several repetitions together with their spread.
 
 #include <benchmark/benchmark.h>
 
@@ -13,22 +14,71 @@ namespace bench {
 
 using NamePairs = std::vector<std::pair<std::string, std::string>>;
 
-// Keeps the adjusted real time of every run by its full name.
+// How often each benchmark runs unless it sets its own count or the command
+// line gives --benchmark_repetitions.
+inline constexpr int kDefaultRepetitions = 5;
+
+// benchmark::Initialize with this project's defaults: every benchmark runs
+// `repetitions` times and the repetitions of all benchmarks are interleaved
+// at random, so a change of machine load meets ours and the baseline alike.
+// Flags on the command line win over these defaults.
+void Initialize(int* argc, char** argv, int repetitions = kDefaultRepetitions);
+
+enum class Clock { kReal, kCpu };
+
+// The repetitions of one benchmark: their median, fastest and slowest.
+struct Timing {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+    int repetitions = 0;
+};
+
+// Ours against a baseline: the ratio of the two medians, and the lowest and
+// highest ratio of repetitions taken pairwise in the order they ran.
+struct Ratio {
+    double median = 0;
+    double low = 0;
+    double high = 0;
+    int pairs = 0;
+    bool valid() const { return pairs > 0 && median > 0; }
+};
+
+// Keeps the time per iteration of every repetition by its full name
+// (aggregate lines are left to the console; the medians are taken here).
 class TimingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override;
 
-    // The time of the run of that name; 0 when there was none.
+    // The median time of the runs of that name; 0 when there was none.
     double Time(const std::string& name) const;
-    // The time of the run named prefix or prefix/...; 0 when there was none.
+    // The same for the runs named prefix or prefix/...
     double TimeByPrefix(const std::string& prefix) const;
 
+    Timing Stats(const std::string& name, Clock clock = Clock::kReal) const;
+    Ratio Compare(const std::string& ours, const std::string& baseline, Clock clock = Clock::kReal) const;
+    // Compare on the first names matching the two prefixes.
+    Ratio CompareByPrefix(const std::string& ours, const std::string& baseline,
+                          Clock clock = Clock::kReal) const;
+
+    // "1.23 (1.20-1.31, 5 repetitions)".
+    static std::string Describe(const Ratio& ratio);
+
 protected:
-    // Which runs are kept: all of them unless a subclass says otherwise.
+    // Which runs are kept: measured repetitions unless a subclass says
+    // otherwise.
     virtual bool Keeps(const Run& run) const;
 
 private:
-    std::map<std::string, double> times_;
+    struct Samples {
+        std::vector<double> real;
+        std::vector<double> cpu;
+    };
+    const Samples* Find(const std::string& name) const;
+    const Samples* FindByPrefix(const std::string& prefix) const;
+    static Ratio CompareSamples(const Samples* ours, const Samples* baseline, Clock clock);
+
+    std::map<std::string, Samples> samples_;
 };
 
 // Pairs (ours, baseline) of name prefixes, printed under one heading:
@@ -44,14 +94,10 @@ private:
     std::string against_;
 };
 
-// Pairs (measured, baseline) of full run names, one line "a / b = r" each;
-// only measured iteration runs count.
+// Pairs (measured, baseline) of full run names, one line "a / b = r" each.
 class PairRatioReporter : public TimingReporter {
 public:
     void PrintRatios(const NamePairs& pairs) const;
-
-protected:
-    bool Keeps(const Run& run) const override;
 };
 
 // Runs the registered benchmarks through a RatioReporter, then prints its

@@ -115,6 +115,30 @@ TEST(BoardDataDao, ASecondConnectOfARegisteredNameTouchesNothing)
     EXPECT_FALSE(QDir(folder).exists());
 }
 
+TEST(BoardDataDao, InsertsGoOnWhateverHappensToTheConnection)
+{
+    ScopedAppData appdata;
+    BoardDataDao store;
+    ASSERT_TRUE(store.Connect("reconnected"));
+    store.Insert(Message(1, "before the table"));  // fails and is logged
+    ASSERT_TRUE(store.CreateTable());
+    store.Insert(Message(2, "a"));
+    // Another store on the same name closes the connection under this one.
+    BoardDataDao other;
+    ASSERT_TRUE(other.Connect("reconnected"));
+    other.DisConnect();
+    store.Insert(Message(3, "b"));
+    store.DisConnect();
+    store.Insert(Message(4, "c"));
+    // Copies write on their own.
+    BoardDataDao copy = store;
+    copy.Insert(Message(5, "d"));
+    std::list<BoardMessage> found;
+    EXPECT_TRUE(store.Lookup(0, 9, found));
+    EXPECT_EQ(Data(found), (std::vector<std::string>{"a", "b", "c", "d"}));
+    store.DisConnect();
+}
+
 TEST(BoardDataDao, MissingTableLooksUpNothing)
 {
     ScopedAppData appdata;
@@ -196,6 +220,23 @@ TEST_F(BoardMessageDaoTest, FailingRowStopsListInsertAndKeepsEarlierRows)
     std::list<BoardMessage> all;
     store.QueryAll(all);
     EXPECT_EQ(Data(all), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_F(BoardMessageDaoTest, InsertsFollowTheConnectionToANewFile)
+{
+    store.Insert(Message(1, "first file"));
+    const QString second = test::TestEnvironment::MakeFolder("replay-second") + "/replay.data";
+    ASSERT_TRUE(store.Connect(second.toStdString()));
+    ASSERT_TRUE(store.CreateTable());
+    store.Insert(Message(2, "second file"));
+    std::list<BoardMessage> all;
+    store.QueryAll(all);
+    EXPECT_EQ(Data(all), (std::vector<std::string>{"second file"}));
+
+    ASSERT_TRUE(store.Connect(path.toStdString()));
+    all.clear();
+    store.QueryAll(all);
+    EXPECT_EQ(Data(all), (std::vector<std::string>{"first file"}));
 }
 
 // Collects the debug lines written while it lives.

@@ -242,5 +242,59 @@ TEST_F(UserDaoTest, FailedCopyKeepsTheOldDatabase)
     EXPECT_EQ(found.account, "current");
 }
 
+TEST_F(UserDaoTest, OldDatabaseMovesWithTheRowsStillInItsWriteAheadLog)
+{
+    // A database whose last rows are only in its -wal file, as a crash leaves it.
+    const QString scratch = QDir::tempPath() + "/wal-source";
+    QDir().mkpath(scratch);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "wal-maker");
+        db.setDatabaseName(scratch + "/config.data");
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("PRAGMA journal_mode=WAL"));
+        ASSERT_TRUE(query.exec("PRAGMA wal_autocheckpoint=0"));
+        ASSERT_TRUE(
+            query.exec("CREATE TABLE mirolan_user (account VARCHAR, password VARCHAR, icon VARCHAR, "
+                       "remember VARCHAR, autouser VARCHAR, usertype VARCHAR, timestamp INTEGER)"));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(query.exec(
+                QString("INSERT INTO mirolan_user VALUES('u%1', 'p', 'icon', '1', '0', '1', %1)").arg(i)));
+        QDir().mkpath(OldFolder());
+        for (const char* suffix : {"", "-wal"})
+            ASSERT_TRUE(
+                QFile::copy(scratch + "/config.data" + suffix, OldFolder() + "/config.data" + suffix));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("wal-maker");
+    QDir(scratch).removeRecursively();
+
+    Open();
+    EXPECT_EQ(Rows(), 3);
+    MirolanUser found;
+    ASSERT_TRUE(dao.SearchLast("1", found));
+    EXPECT_EQ(found.account, "u2");
+    EXPECT_FALSE(QDir(OldFolder()).exists()) << "the old file and its side files are gone";
+    EXPECT_EQ(QDir(NewFolder()).entryList(QDir::Files), QStringList{"config.data"});
+}
+
+TEST_F(UserDaoTest, OldFileThatIsNoReadableDatabaseIsKept)
+{
+    QDir().mkpath(OldFolder());
+    const QByteArray damaged = "SQLite format 3" + QByteArray(4000, '\x7f');
+    {
+        QFile file(OldFolder() + "/config.data");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+    }
+
+    Open();
+    EXPECT_EQ(Rows(), 0) << "the new database starts empty";
+    QFile old(OldFolder() + "/config.data");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), damaged) << "what could not be copied is kept as it was";
+    EXPECT_EQ(QDir(NewFolder()).entryList(QDir::Files), QStringList{"config.data"}) << "no half copy is left";
+}
+
 }  // namespace
 }  // namespace velqo

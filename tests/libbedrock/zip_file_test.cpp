@@ -252,6 +252,42 @@ TEST(ZipExtract, MissingOrBrokenArchivesReportFailure)
     EXPECT_TRUE(Tree(work + "/out").isEmpty());
 }
 
+TEST(ZipExtract, DamagedArchivesAreFailuresNotPartialSuccesses)
+{
+    const QString work = test::TestEnvironment::MakeFolder("zip-damaged");
+    WriteFile(work + "/one", QByteArray(300, '1'));
+    WriteFile(work + "/two", QByteArray(300, '2'));
+    WriteFile(work + "/three", QByteArray(300, '3'));
+    ASSERT_TRUE(ZipFile().Compress(W(work + "/update.zip"), {L"one", L"two", L"three"},
+                                   {W(work + "/one"), W(work + "/two"), W(work + "/three")}));
+    const QByteArray good = ReadFile(work + "/update.zip");
+    const int end_record = good.lastIndexOf(QByteArray("PK\x05\x06", 4));
+    const int second_entry =
+        good.indexOf(QByteArray("PK\x01\x02", 4), good.indexOf(QByteArray("PK\x01\x02", 4)) + 1);
+    ASSERT_GT(end_record, 0);
+    ASSERT_GT(second_entry, 0);
+
+    struct Damage {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray bad_entry = good;
+    bad_entry[second_entry + 3] = '\x09';
+    const Damage cases[] = {
+        // The end record stops after its entry counts: the archive seems to hold nothing.
+        {"end record cut short", good.left(end_record + 6)},
+        {"second directory entry damaged", bad_entry},
+    };
+    for (const Damage& damage : cases) {
+        const QString archive = work + "/" + damage.name + ".zip";
+        WriteFile(archive, damage.bytes);
+        const QString out = work + "/out-" + damage.name;
+        EXPECT_FALSE(ZipFile().Uncompress(W(archive), W(out))) << damage.name;
+    }
+    ASSERT_TRUE(ZipFile().Uncompress(W(work + "/update.zip"), W(work + "/out-good")));
+    EXPECT_EQ(Tree(work + "/out-good"), (QStringList{"one", "three", "two"}));
+}
+
 TEST(ZipExtract, HostileMembersNeverLandOutsideTheTarget)
 {
     const QString work = test::TestEnvironment::MakeFolder("zip-hostile");

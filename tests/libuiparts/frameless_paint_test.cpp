@@ -185,5 +185,119 @@ TEST(FramelessWindows, LayoutMarginIsZeroWhileMaximized)
     EXPECT_TRUE(test::WaitUntil([&] { return layout->contentsMargins() == QMargins(7, 7, 7, 7); }));
 }
 
+// "x,y: actual != expected" for the first pixel that differs, else empty.
+QString FirstDifference(const QImage& actual, const QImage& expected)
+{
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                return QStringLiteral("%1,%2: %3 != %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16)
+                    .arg(expected.pixel(x, y), 8, 16);
+    return QString();
+}
+
+// Paints every layer over the whole window: the system background, the
+// shadow band and the white body. The window under test must look the same
+// while painting most pixels once.
+class LayeredWindow : public NoDropShadowWidget {
+public:
+    LayeredWindow() { setAttribute(Qt::WA_NoSystemBackground, false); }
+    bool shadow = true;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (shadow && ShadowPainter::Fits(size()))
+            drawWindowShadow(painter);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QBrush(Qt::white, Qt::SolidPattern));
+        painter.drawRoundedRect(
+            QRect(shadowWidth(), shadowHeight(), width() - 2 * shadowWidth(), height() - 2 * shadowHeight()),
+            2.0, 2.0, Qt::AbsoluteSize);
+    }
+};
+
+TEST(FramelessWindows, NoDropShadowWidgetLooksAsIfPaintedInLayers)
+{
+    struct Case {
+        QSize size;
+        int margin_x;
+        int margin_y;
+        bool shadow;
+        const char* style;  // applied to both windows
+        bool auto_fill;
+    };
+    const Case cases[] = {
+        {{1069, 605}, 0, 0, true, "", false},
+        {{1069, 605}, 0, 0, false, "", false},
+        {{46, 46}, 0, 0, true, "", false},
+        {{300, 120}, 5, 5, true, "", false},
+        {{300, 120}, 3, 12, true, "", false},
+        {{120, 90}, 0, 0, true, "QDialog { background: rgb(10, 120, 30); }", false},
+        {{120, 90},
+         4,
+         4,
+         true,
+         "QDialog { background: rgb(200, 20, 90); border: 2px solid blue; border-radius: 6px; }",
+         false},
+        {{120, 90}, 0, 0, true, "", true},
+        {{30, 20}, 0, 0, true, "", false},
+        {{4, 4}, 0, 0, true, "", false},
+        {{10, 10}, 6, 6, true, "", false},
+    };
+    for (const Case& c : cases) {
+        LayeredWindow reference;
+        NoDropShadowWidget window;
+        for (NoDropShadowWidget* w : {static_cast<NoDropShadowWidget*>(&reference), &window}) {
+            w->resize(c.size);
+            w->setShadowWidth(c.margin_x);
+            w->setShadowHeight(c.margin_y);
+            w->enableDropShadow(c.shadow);
+            w->setStyleSheet(QString::fromLatin1(c.style));
+            if (c.auto_fill) {
+                QPalette palette = w->palette();
+                palette.setColor(QPalette::Window, QColor(200, 40, 40));
+                w->setPalette(palette);
+                w->setAutoFillBackground(true);
+            }
+        }
+        reference.shadow = c.shadow;
+        // A marker colour shows any pixel left unpainted.
+        QImage expected(c.size, QImage::Format_ARGB32_Premultiplied);
+        QImage actual(c.size, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::magenta);
+        actual.fill(Qt::magenta);
+        reference.render(&expected);
+        window.render(&actual);
+        EXPECT_EQ(FirstDifference(actual, expected).toStdString(), "")
+            << c.size.width() << "x" << c.size.height() << " margins " << c.margin_x << "," << c.margin_y
+            << " style '" << c.style << "'";
+    }
+}
+
+TEST(FramelessWindows, ShadowMoveWidgetAsAChildLeavesItsCornersToTheParent)
+{
+    QWidget parent;
+    parent.resize(200, 200);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, QColor(0, 0, 255));
+    parent.setPalette(palette);
+    auto* tile = new ShadowMoveWidget(&parent);
+    tile->setWindowFlags(Qt::Widget);
+    tile->enableDropShadow(false);
+    tile->setGeometry(50, 50, 100, 100);
+    QImage image(parent.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::magenta);
+    parent.render(&image);
+    EXPECT_EQ(image.pixel(50, 50), qRgb(0, 0, 255)) << "the rounded corner shows the parent";
+    EXPECT_EQ(image.pixel(100, 100), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(52, 50), qRgb(255, 255, 255));
+}
+
 }  // namespace
 }  // namespace velqo

@@ -338,9 +338,9 @@ std::optional<CoursewareRow> DevStore::Courseware(const std::string& uuid)
 std::vector<CoursewareRow> DevStore::CoursewaresOf(const std::string& teacher_uuid)
 {
     Guard guard(lock_);
-    SqliteStatement query(
-        db_,
-        (std::string(kCoursewareColumns) + "WHERE teacher_uuid = ? ORDER BY update_time DESC, uuid").c_str());
+    SqliteStatement query(db_, (std::string(kCoursewareColumns) +
+                                "WHERE teacher_uuid = ? ORDER BY update_time DESC, rowid DESC")
+                                   .c_str());
     query.Bind(1, teacher_uuid);
     std::vector<CoursewareRow> coursewares;
     while (query.Step())
