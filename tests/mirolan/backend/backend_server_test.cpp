@@ -416,16 +416,25 @@ TEST_F(BackendServerTest, AvatarArrivesAsAPixmapAndLeavesNoFile)
     const std::string url = FirstPageUrl();
     ASSERT_FALSE(url.empty());
     Received<QPixmap*> avatar(&BackendServer::SigReqUserAvatarRet);
-    Facade()->ReqUserAvatar(url, false);
-    Facade()->ReqUserAvatar(url, true);
-    Facade()->ReqUserAvatar(Server().Url("/files/no-such-picture.png").toStdString(), false);
-    ASSERT_TRUE(avatar.WaitFor(3));
     std::vector<std::unique_ptr<QPixmap>> owned;
-    for (QPixmap* pixmap : avatar.All())
-        owned.emplace_back(pixmap);
+    const auto take = [&] {
+        for (std::size_t i = owned.size(); i < avatar.All().size(); ++i)
+            owned.emplace_back(avatar.All()[i]);
+    };
+    Facade()->ReqUserAvatar(url, false);
+    take();
+    ASSERT_EQ(owned.size(), 1u);
     ASSERT_NE(owned[0], nullptr);
     EXPECT_EQ(owned[0]->size(), QSize(1280, 720));
-    EXPECT_EQ(owned[1], nullptr);  // the failed download, before the queued one
+
+    Facade()->ReqUserAvatar(Server().Url("/files/no-such-picture.png").toStdString(), false);
+    take();
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(owned[1], nullptr);
+
+    Facade()->ReqUserAvatar(url, true);
+    ASSERT_TRUE(avatar.WaitFor(3));
+    take();
     ASSERT_NE(owned[2], nullptr);
     EXPECT_EQ(owned[2]->size(), QSize(1280, 720));
     EXPECT_TRUE(AvatarFiles().isEmpty()) << AvatarFiles().join(",").toStdString();

@@ -18,7 +18,6 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,8 +25,6 @@
 
 namespace velqo::test {
 namespace {
-
-using ::testing::AnyOf;
 
 // What a callback emits: always, only without error, or never.
 enum class Emits { kAlways, kSuccessOnly, kNever, kWhenJson };
@@ -379,9 +376,9 @@ TEST_F(TransportFailureTest, RefusedConnectionIsAnError)
     const LoginResponse reply =
         LoginReplyFrom("http://127.0.0.1:" + std::to_string(port) + "/api/user/login");
     EXPECT_TRUE(reply.hasError);
-    // 600 as the client expects it; engines before the reply-bounding work
-    // said 601 for a refused connection too.
-    EXPECT_THAT(reply.code, AnyOf(600, 601));
+    // 601 is kept for a host that cannot be found.
+    EXPECT_EQ(reply.code, 600);
+    EXPECT_EQ(reply.message, "request error");
 }
 
 TEST_F(TransportFailureTest, EngineBodiesReachSignalsOfCallsThatAlwaysEmit)
