@@ -133,7 +133,9 @@ private:
                              end == ReplyWatch::End::kNone);
         if (outcome.error == QNetworkReply::NoError && !IsFinal(outcome.status))
             outcome.error = QNetworkReply::ProtocolFailure;
-        if (outcome.error == QNetworkReply::NoError)
+        // An error status keeps the server's body for callers that show it;
+        // ReadReply still answers such a reply with the error body.
+        if (outcome.error == QNetworkReply::NoError || (cut_ == Cut::kNone && outcome.status >= 400))
             outcome.body = body_;
         return outcome;
     }
