@@ -9,15 +9,6 @@
 #include "libcomms/http_method_connects.h"
 #include "libcomms/struct_json_writer.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
-
 namespace velqo::test {
 
 namespace {
@@ -90,42 +81,14 @@ std::string Get(UrlConfigurator::Url key, const std::string& query)
     return connect.getResponse();
 }
 
-namespace {
-
-// One exchange on a manager of its own (a connection of its own), keeping
-// the body whatever the status: the client's engine keeps only the bodies
-// of successful answers.
-ExchangeOutcome PlainExchange(const std::function<QNetworkReply*(QNetworkAccessManager&)>& start)
-{
-    QNetworkAccessManager manager;
-    std::unique_ptr<QNetworkReply> reply(start(manager));
-    QEventLoop loop;
-    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
-    ExchangeOutcome outcome;
-    outcome.error = reply->error();
-    outcome.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    outcome.body = reply->readAll();
-    return outcome;
-}
-
-}  // namespace
-
 ExchangeOutcome HttpGet(const QString& url)
 {
-    return PlainExchange(
-        [&](QNetworkAccessManager& manager) { return manager.get(QNetworkRequest(QUrl(url))); });
+    return NetworkExchange::Get(QUrl(url), Redirects::kRefuse);
 }
 
 ExchangeOutcome HttpPostJson(const QString& url, const std::string& body)
 {
-    return PlainExchange([&](QNetworkAccessManager& manager) {
-        QNetworkRequest request{QUrl(url)};
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        return manager.post(request, QByteArray::fromStdString(body));
-    });
+    return NetworkExchange::PostJson(QUrl(url), QByteArray::fromStdString(body));
 }
 
 std::string LogInAt(const DevServerProcess& server, int role)

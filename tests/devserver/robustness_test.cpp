@@ -123,57 +123,6 @@ TEST(DevServerInput, MalformedBodiesGetAnErrorEnvelope)
     EXPECT_EQ(HttpPostJson(Server().Url("/api/record/upload"), "{}").status, 400);
 }
 
-// Appends what arrives until answers holds count status lines.
-void ReadAnswers(QTcpSocket& socket, QByteArray& answers, int count)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (answers.count("HTTP/1.1 ") < count && timer.elapsed() < 5000 && socket.waitForReadyRead(100))
-        answers += socket.readAll();
-}
-
-// A POST whose body follows its head a moment later (as a client that writes
-// them apart does), then, once it is answered, a second request on the same
-// kept-alive connection; the status lines of both answers.
-QList<QByteArray> TwoOnOneConnection(quint16 port, const QByteArray& head, const QByteArray& body,
-                                     const QByteArray& second)
-{
-    QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!socket.waitForConnected(5000))
-        return {};
-    QByteArray answers;
-    socket.write(head);
-    socket.waitForBytesWritten(5000);
-    socket.waitForReadyRead(50);
-    answers += socket.readAll();
-    socket.write(body);
-    socket.waitForBytesWritten(5000);
-    ReadAnswers(socket, answers, 1);
-    socket.write(second);
-    socket.waitForBytesWritten(5000);
-    ReadAnswers(socket, answers, 2);
-    // An answer's body ends without a line break: find the status lines.
-    QList<QByteArray> lines;
-    for (int at = answers.indexOf("HTTP/1.1 "); at >= 0; at = answers.indexOf("HTTP/1.1 ", at + 1))
-        lines.append(answers.mid(at, answers.indexOf("\r\n", at) - at));
-    return lines;
-}
-
-TEST(DevServerInput, ABodyLeftUnreadIsNotTakenForTheNextRequest)
-{
-    const QByteArray next = "GET /files/none HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    const QByteArray json = "Content-Type: application/json\r\nContent-Length: 2\r\n\r\n";
-    // A JSON body where a form belongs, and a body to a GET-only endpoint.
-    for (const char* path : {"/api/courseware/upload/new", "/api/course/uids"}) {
-        SCOPED_TRACE(path);
-        const QList<QByteArray> lines = TwoOnOneConnection(Server().Port(), Post(path, json), "{}", next);
-        ASSERT_EQ(lines.size(), 2);
-        EXPECT_TRUE(lines[0].startsWith("HTTP/1.1 40")) << lines[0].toStdString();
-        EXPECT_EQ(lines[1].toStdString(), "HTTP/1.1 404 Not Found");
-    }
-}
-
 TEST(DevServerInput, UnknownTokensAreToldToLogInAgain)
 {
     for (UrlConfigurator::Url key :

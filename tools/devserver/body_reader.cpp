@@ -22,19 +22,6 @@ BodyOutcome ReadWholeBody(const httplib::ContentReader& reader, std::size_t cap,
     return read ? BodyOutcome::kRead : BodyOutcome::kMalformed;
 }
 
-void DiscardBody(const httplib::ContentReader& reader, bool is_form, std::size_t cap)
-{
-    std::size_t seen = 0;
-    const auto drop = [&seen, cap](const char*, std::size_t length) {
-        seen += length;
-        return seen <= cap;
-    };
-    if (is_form)
-        reader([](const httplib::MultipartFormData&) { return true; }, drop);
-    else
-        reader(drop);
-}
-
 FormReader::FormReader(std::size_t cap, std::string temp_folder)
     : cap_(cap), temp_folder_(std::move(temp_folder))
 {

@@ -24,12 +24,6 @@ enum class BodyOutcome {
 
 BodyOutcome ReadWholeBody(const httplib::ContentReader& reader, std::size_t cap, std::string& body);
 
-// Reads a body nobody wants and drops it, up to cap bytes (a longer one is
-// cut off, which ends the connection). An answer given without reading the
-// body would leave it on a kept-alive connection, where it would be read as
-// the next request.
-void DiscardBody(const httplib::ContentReader& reader, bool is_form, std::size_t cap);
-
 // Form fields beyond this size are refused as too large.
 inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 

@@ -189,11 +189,10 @@ void DevServer::InstallEndpoint(const Endpoint& endpoint)
         http_->Get(endpoint.path, [this, entry](const Request& request, Response& response) {
             Send(Call(*entry, request, nullptr), response);
         });
-        http_->Post(endpoint.path, [this, wrong_method](const Request& request, Response& response,
-                                                        const ContentReader& reader) {
-            DiscardBody(reader, request.is_multipart_form_data(), BodyCap(request.path));
-            Send(wrong_method, response);
-        });
+        http_->Post(endpoint.path,
+                    [this, wrong_method](const Request&, Response& response, const ContentReader&) {
+                        Send(wrong_method, response);
+                    });
         return;
     }
     http_->Post(endpoint.path,
@@ -217,11 +216,9 @@ HttpAnswer DevServer::Call(const Endpoint& endpoint, const Request& request, con
     if (reader == nullptr)
         return Dispatch(endpoint, ApiRequest(QueryOf(request), std::string(), {}, {}));
     const bool is_form = request.is_multipart_form_data();
-    if (is_form != (endpoint.body == EndpointBody::kMultipart)) {
-        DiscardBody(*reader, is_form, BodyCap(request.path));
+    if (is_form != (endpoint.body == EndpointBody::kMultipart))
         return ErrorReply(api_code::kBadRequest, is_form ? "a JSON body is expected" : "a form is expected",
                           400);
-    }
     if (!is_form) {
         std::string body;
         const BodyOutcome outcome = ReadWholeBody(*reader, limits_.json, body);
