@@ -66,14 +66,22 @@ bool Snapshot(std::vector<uint32_t>& pids)
     return true;
 }
 
-// The executable's file name, or the kernel's short name when the link is
-// not readable (another user's process, a kernel thread).
-bool NameOf(uint32_t pid, std::wstring& name)
+// The executable's path; empty when the link is not readable (another user's
+// process, a kernel thread).
+QString ExecutableOf(uint32_t pid)
 {
     QString target = QFile::symLinkTarget(ProcEntry(pid, "exe"));
     const QString deleted = QStringLiteral(" (deleted)");
     if (target.endsWith(deleted))
         target.chop(deleted.size());
+    return target;
+}
+
+// The executable's file name, or the kernel's short name when the link is
+// not readable (another user's process, a kernel thread).
+bool NameOf(uint32_t pid, std::wstring& name)
+{
+    const QString target = ExecutableOf(pid);
     if (!target.isEmpty()) {
         name = QFileInfo(target).fileName().toStdWString();
         return true;
@@ -93,6 +101,14 @@ bool OwnedByCurrentUser(uint32_t pid)
     struct stat info;
     const QByteArray path = QFile::encodeName(ProcEntry(pid, ""));
     return ::stat(path.constData(), &info) == 0 && info.st_uid == ::geteuid();
+}
+
+// The path as the kernel shows it in /proc/PID/exe: absolute, links resolved.
+QString KernelPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
 }  // namespace
@@ -159,6 +175,20 @@ bool LinuxProcess::GetProcessIdByProcessName(const std::wstring& name, std::list
     std::wstring candidate;
     for (uint32_t pid : pids) {
         if (NameOf(pid, candidate) && candidate == name)
+            ids.push_back(pid);
+    }
+    return true;
+}
+
+bool LinuxProcess::GetOwnProcessIdsByExecutable(const std::wstring& path, std::list<uint32_t>& ids)
+{
+    std::vector<uint32_t> pids;
+    if (!Snapshot(pids))
+        return false;
+    const QString wanted = KernelPath(QString::fromStdWString(path));
+    for (uint32_t pid : pids) {
+        if (pid != static_cast<uint32_t>(::getpid()) && OwnedByCurrentUser(pid) &&
+            ExecutableOf(pid) == wanted)
             ids.push_back(pid);
     }
     return true;

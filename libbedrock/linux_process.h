@@ -15,6 +15,10 @@ public:
     bool GetProcessNameList(std::list<std::wstring>& names) override;
     bool GetProcessNameByProcessId(uint32_t pid, std::wstring& name) override;
     bool GetProcessIdByProcessName(const std::wstring& name, std::list<uint32_t>& ids) override;
+
+    // Appends the id of every process of the calling user whose executable
+    // is exactly this file (an absolute path; links in it are resolved).
+    bool GetOwnProcessIdsByExecutable(const std::wstring& path, std::list<uint32_t>& ids);
 };
 
 // Callers written against the Windows implementation construct this name.

@@ -2,8 +2,10 @@
 
 #include "libbedrock/linux_process.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <semaphore.h>
+#include <sys/types.h>
 
 namespace velqo {
 
@@ -15,6 +17,21 @@ bool IsRunProcessEx(const QString& name)
 bool KillProcessEx(const QString& name)
 {
     return LinuxProcess().KillProcess(name.toStdWString());
+}
+
+bool IsProgramRunning(const QString& path)
+{
+    std::list<uint32_t> ids;
+    return LinuxProcess().GetOwnProcessIdsByExecutable(path.toStdWString(), ids) && !ids.empty();
+}
+
+bool EndProgram(const QString& path)
+{
+    std::list<uint32_t> ids;
+    LinuxProcess().GetOwnProcessIdsByExecutable(path.toStdWString(), ids);
+    for (uint32_t pid : ids)
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+    return !ids.empty();
 }
 
 bool ReleaseMutexByName(const QString& name)

@@ -70,8 +70,10 @@ private:
 }  // namespace
 
 bool DownloadUrlToFile(const QString& url, const QString& path, IBindStatusCallback* callback,
-                       int idle_timeout_ms)
+                       const UrlDownloadLimits& limits)
 {
+    if (limits.cancelled && limits.cancelled())
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -79,10 +81,16 @@ bool DownloadUrlToFile(const QString& url, const QString& path, IBindStatusCallb
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setTransferTimeout(idle_timeout_ms);
+    request.setTransferTimeout(limits.idle_timeout_ms);
     QNetworkReply* reply = manager.get(request);
+    // The network thread waits while this much is unwritten, so a fast
+    // server cannot pile the file up in memory.
+    reply->setReadBufferSize(1024 * 1024);
     Transfer transfer(reply, file, callback);
+    // The loop before the watch: on a thread not started by Qt it brings
+    // the event dispatcher that the watch's timer needs.
     QEventLoop loop;
+    ReplyWatch watch(reply, limits.deadline, limits.cancelled);
     QObject::connect(reply, &QNetworkReply::readyRead, [&] { transfer.OnData(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress,
                      [&](qint64 received, qint64 total) { transfer.OnProgress(received, total); });

@@ -1,6 +1,7 @@
 #include "libcomms/detached_workers.h"
 
 #include "libcomms/network_exchange.h"
+#include "libcomms/thread_network.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -39,6 +40,8 @@ void DetachedWorkers::Start(std::function<void()> work)
     const std::uint64_t id = next_id_++;
     auto body = [this, id, work = std::move(work)] {
         work();
+        // The worker's manager goes on the worker's own thread.
+        ThreadNetwork::Release();
         Finish(id);
     };
     std::thread thread = launcher_ ? launcher_(body) : std::thread(body);
@@ -80,8 +83,9 @@ bool DetachedWorkers::Shutdown(int timeout_ms)
     const bool done =
         changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return running_ == 0; });
     JoinFinishedLocked();
-    if (done)
-        NetworkExchange::SetAborting(false);
+    // Workers still running stay aborted (the epoch moved on); new
+    // exchanges work again either way.
+    NetworkExchange::SetAborting(false);
     return done;
 }
 

@@ -26,7 +26,8 @@ public:
     int Running() const;
 
     // Aborts running transfers and waits up to timeout_ms for the workers;
-    // true when none is left (new sends then work again).
+    // true when none is left. Sends made afterwards work either way, while
+    // the transfers that were running stay aborted.
     bool Shutdown(int timeout_ms);
 
     // Replaces how threads are made (nullptr: std::thread).

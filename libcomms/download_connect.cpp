@@ -3,6 +3,8 @@
 #include "libcomms/network_exchange.h"
 #include "libcomms/safe_save_path.h"
 
+#include "libbedrock/reply_watch.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -91,6 +93,7 @@ void DownloadConnect::RetrieveTotalBytes()
         return;
     }
     reply_ = manager_->head(RequestFor(url_));
+    WatchDeadline();
     connect(reply_, &QNetworkReply::finished, this, &DownloadConnect::OnRetrieveTotalBytes);
 }
 
@@ -118,6 +121,10 @@ void DownloadConnect::StartDownload()
         return;
     }
     reply_ = manager_->get(RequestFor(url_));
+    // The network thread waits while this much is unwritten, so a fast
+    // server cannot pile the file up in memory.
+    reply_->setReadBufferSize(1024 * 1024);
+    WatchDeadline();
     connect(reply_, &QNetworkReply::downloadProgress, this, &DownloadConnect::DownloadProgress,
             Qt::DirectConnection);
     connect(reply_, &QNetworkReply::finished, this, &DownloadConnect::DownloadFinished, Qt::DirectConnection);
@@ -165,6 +172,13 @@ void DownloadConnect::DownloadFinished()
     reply_->deleteLater();
     reply_ = nullptr;
     Finish(success);
+}
+
+// A server that trickles its answer fails the transfer once the engine's
+// deadline for downloads has passed.
+void DownloadConnect::WatchDeadline()
+{
+    (new ReplyWatch(reply_, NetworkExchange::FileDeadline()))->setParent(reply_);
 }
 
 bool DownloadConnect::IsHttpRedirect() const

@@ -15,7 +15,8 @@ namespace velqo {
 // followed. Ends with exactly one SigFinished; a failed download leaves no
 // file behind. Only http and https addresses are fetched, and a transfer
 // without progress for the engine's transfer time-out fails. One object
-// performs one transfer.
+// performs one transfer. Each request also ends, as failed, past the
+// engine's overall deadline for downloads.
 class DownloadConnect : public QObject {
     Q_OBJECT
 public:
@@ -48,6 +49,7 @@ private slots:
 private:
     void RetrieveTotalBytes();
     void StartDownload();
+    void WatchDeadline();
     void ReportRedirect();
     bool IsHttpRedirect() const;
     void Finish(bool success);

@@ -39,32 +39,71 @@ bool HasDigest(const QString& path, const std::string& md5)
     return MD5(stream).toString() == md5;
 }
 
-bool IsSuccess(const ExchangeOutcome& outcome)
+bool Is2xx(int status)
 {
-    return outcome.error == QNetworkReply::NoError && outcome.status >= 200 && outcome.status < 300;
+    return status >= 200 && status < 300;
 }
 
-bool WriteWhole(const QString& path, const QByteArray& bytes)
+bool IsSuccess(const ExchangeOutcome& outcome)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return outcome.error == QNetworkReply::NoError && Is2xx(outcome.status);
 }
+
+// The body of a 2xx answer, written to a temporary file beside the target as
+// it arrives; the target is replaced only by Commit.
+class TargetWriter {
+public:
+    explicit TargetWriter(const QString& target) : file_(target) {}
+
+    // Pieces of other answers (a redirect page, an error page) are dropped.
+    bool Write(int status, const QByteArray& piece)
+    {
+        if (!Is2xx(status))
+            return true;
+        return Open() && file_.write(piece) == piece.size();
+    }
+
+    bool Commit() { return Open() && file_.commit(); }
+
+private:
+    // Unbuffered: the pieces are large already, and each reaches the disk
+    // as it comes.
+    bool Open() { return file_.isOpen() || file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    QSaveFile file_;
+};
 
 struct Result {
     int code = 0;
     std::string message;
 };
 
+enum class Fetched { kFile, kFailed, kUnwritable };
+
+// One GET streamed into the target; status is the answer's (0 when none).
+Fetched Fetch(const QUrl& url, Redirects redirects, const QString& target, int& status)
+{
+    TargetWriter writer(target);
+    const ExchangeOutcome outcome = NetworkExchange::Download(
+        url, redirects,
+        [&writer](int piece_status, const QByteArray& piece) { return writer.Write(piece_status, piece); });
+    status = outcome.status;
+    if (outcome.sink_failed)
+        return Fetched::kUnwritable;
+    if (!IsSuccess(outcome))
+        return Fetched::kFailed;
+    return writer.Commit() ? Fetched::kFile : Fetched::kUnwritable;
+}
+
 // The second fetch; its outcome replaces the first one's.
 Result Fallback(const QUrl& url, const QString& target, const GoodFile& good)
 {
     QFile::remove(target);
-    const ExchangeOutcome outcome = NetworkExchange::Get(url, Redirects::kFollow, true);
-    if (!IsSuccess(outcome))
-        return {error_code::kDownloadError, "download error"};
-    if (!WriteWhole(target, outcome.body))
+    int status = 0;
+    const Fetched fetched = Fetch(url, Redirects::kFollow, target, status);
+    if (fetched == Fetched::kUnwritable)
         return {error_code::kFileUnusable, "open file failed"};
-    if (!good(target)) {
+    if (fetched == Fetched::kFailed || !good(target)) {
         QFile::remove(target);
         return {error_code::kDownloadError, "download error"};
     }
@@ -77,12 +116,18 @@ Result Download(const std::string& url_text, const QString& target, const GoodFi
         return {};
     QFile::remove(target);
     const QUrl url = NetworkExchange::HttpUrl(url_text);
-    const ExchangeOutcome first = NetworkExchange::Get(url, Redirects::kRefuse);
+    int status = 0;
     Result result;
-    if (!IsSuccess(first))
-        result = {error_code::kDownloadError, "download error and code is " + std::to_string(first.status)};
-    else if (!WriteWhole(target, first.body))
-        result = {error_code::kFileUnusable, "open file failed"};
+    switch (Fetch(url, Redirects::kRefuse, target, status)) {
+        case Fetched::kFailed:
+            result = {error_code::kDownloadError, "download error and code is " + std::to_string(status)};
+            break;
+        case Fetched::kUnwritable:
+            result = {error_code::kFileUnusable, "open file failed"};
+            break;
+        case Fetched::kFile:
+            break;
+    }
     if (good(target))
         return result;
     return Fallback(url, target, good);

@@ -4,9 +4,10 @@
 
 namespace velqo {
 
-// The engine over Qt Network: each exchange runs on a network access manager
-// of its own in a local event loop on the calling thread. No operation
-// throws; every failure becomes an error body.
+// The engine over Qt Network: each exchange runs in a local event loop on
+// the calling thread, over that thread's one network access manager, so
+// kept-alive connections are used again. No operation throws; every failure
+// becomes an error body.
 class HttpClientQtImpl : public HttpClientBase {
 public:
     HttpClientQtImpl();

@@ -3,6 +3,8 @@
 #include "libcomms/multipart_body.h"
 #include "libcomms/network_exchange.h"
 
+#include "libbedrock/reply_watch.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -50,11 +52,18 @@ void UploadConnect::SetFilePath(const QString& file_path)
 }
 QString UploadConnect::GetResult() const
 {
+    // Decoded when read, not per piece: a reply in many small pieces would
+    // otherwise be decoded again and again.
+    if (result_stale_) {
+        result_ = QString::fromUtf8(received_);
+        result_stale_ = false;
+    }
     return result_;
 }
 void UploadConnect::SetResult(const QString& result)
 {
     result_ = result;
+    result_stale_ = false;
 }
 
 void UploadConnect::AppendHttpPart(const QString& name, const QString& value)
@@ -119,6 +128,7 @@ void UploadConnect::Start()
     // Without progress for this long the post ends as failed.
     request.setTransferTimeout(NetworkExchange::TransferTimeout());
     reply_ = manager_->post(request, multipart_);
+    (new ReplyWatch(reply_, NetworkExchange::FileDeadline()))->setParent(reply_);
     connect(reply_, &QNetworkReply::uploadProgress, this, &UploadConnect::UploadProgress,
             Qt::QueuedConnection);
     connect(reply_, &QNetworkReply::finished, this, &UploadConnect::UploadFinished, Qt::QueuedConnection);
@@ -141,13 +151,20 @@ void UploadConnect::UploadProgress(qint64 bytes_sent, qint64 bytes_total)
 // character split between pieces is decoded once complete).
 void UploadConnect::DataReadyRead()
 {
-    if (!reply_ || !reply_->isOpen())
+    if (!reply_ || !reply_->isOpen() || too_long_)
         return;  // an aborted reply has nothing more to read
     const QByteArray piece = reply_->readAll();
     if (piece.isEmpty())
         return;
+    if (received_.size() + piece.size() > NetworkExchange::ReplyLimit()) {
+        too_long_ = true;
+        received_.clear();
+        result_stale_ = true;
+        reply_->abort();
+        return;
+    }
     received_ += piece;
-    result_ = QString::fromUtf8(received_);
+    result_stale_ = true;
 }
 
 void UploadConnect::UploadFinished()
@@ -155,7 +172,7 @@ void UploadConnect::UploadFinished()
     if (!reply_)
         return;
     DataReadyRead();
-    const bool success = reply_->error() == QNetworkReply::NoError;
+    const bool success = reply_->error() == QNetworkReply::NoError && !too_long_;
     if (!success)
         qDebug().noquote() << "upload Failed: " + url_ + ", error message:" + reply_->errorString();
     reply_->deleteLater();

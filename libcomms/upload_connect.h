@@ -17,7 +17,9 @@ namespace velqo {
 // is streamed from disk, never held in memory. Ends with exactly one
 // SigFinished; a body whose file cannot be opened, or an address other than
 // http(s), is not posted at all. A post without progress for the engine's
-// transfer time-out fails.
+// transfer time-out, one past the engine's deadline for uploads, and one
+// whose reply is longer than the engine's reply limit fail (the result text
+// is then empty).
 class UploadConnect : public QObject {
     Q_OBJECT
 public:
@@ -62,11 +64,13 @@ private slots:
 private:
     QString url_;
     QString file_path_;
-    QString result_;
+    mutable QString result_;
+    mutable bool result_stale_ = false;  // received_ has bytes result_ lacks
     QNetworkAccessManager* manager_;
     QNetworkReply* reply_ = nullptr;
     QHttpMultiPart* multipart_;
     QByteArray received_;  // the reply's bytes so far; result_ is their text
+    bool too_long_ = false;
     bool started_ = false;
 };
 

@@ -51,12 +51,19 @@ void WinDownloadConnect::Run()
 {
     const QString url = GetUrl();
     const QString path = GetSavePath();
+    const std::uint64_t epoch = NetworkExchange::AbortEpoch();
     bool success = false;
     // Only http(s) addresses, and only into a path that stays in its folder.
     if (IsSafeSavePath(path) && NetworkExchange::HttpUrl(url.toStdString()).isValid()) {
         QFile::remove(path);
+        UrlDownloadLimits limits;
+        limits.idle_timeout_ms = NetworkExchange::TransferTimeout();
+        limits.deadline = NetworkExchange::FileDeadline();
+        // A stop ends the transfer at once, even on a server that sends
+        // nothing and so never reaches the progress report.
+        limits.cancelled = [this, epoch] { return stop_ || NetworkExchange::AbortedSince(epoch); };
         // The Qt download keeps no cache entry that would need clearing.
-        success = DownloadUrlToFile(url, path, this);
+        success = DownloadUrlToFile(url, path, this, limits);
     }
     if (!abort_reported_)
         emit SigFinished(success, url, path);

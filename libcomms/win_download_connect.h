@@ -13,10 +13,10 @@ namespace velqo {
 // A DownloadConnect whose transfer is the platform's blocking URL download,
 // run on a worker thread of its own with this object as its progress
 // callback. SigProgress and SigFinished come from that thread (queued to
-// receivers elsewhere). Stop takes effect at the next progress report and
-// ends in SigFinished(false); a download that runs to its end reports its
-// outcome with SigFinished too. Destroying the object stops the download
-// and waits for the worker.
+// receivers elsewhere). Stop ends the transfer at once (at the latest at the
+// next progress report or check of the stop flag) with SigFinished(false); a
+// download that runs to its end reports its outcome with SigFinished too.
+// Destroying the object stops the download and waits for the worker.
 class WinDownloadConnect : public DownloadConnect, public IBindStatusCallback {
     Q_OBJECT
 public:

@@ -1,7 +1,7 @@
 // The field-list writer beside a hand-written RapidJSON writer producing the
-// same bytes, and 1000 sequential GETs through the engine (a new network
-// access manager per exchange) beside one reused manager; prints ours /
-// baseline for each pair.
+// same bytes, and 1000 sequential GETs through the engine (fresh engine
+// objects, as request objects make them) beside one reused manager; prints
+// ours / baseline for each pair.
 #include "bench/support/ratio_reporter.h"
 #include "libcomms/http_client_qt_impl.h"
 #include "libcomms/struct_json_writer.h"
@@ -99,11 +99,15 @@ void WriterRapidJson(benchmark::State& state)
 
 void GetsEngine(benchmark::State& state)
 {
-    velqo::HttpClientQtImpl engine;
     for (auto _ : state) {
-        for (int i = 0; i < kGets; ++i)
+        std::size_t size = 0;
+        for (int i = 0; i < kGets; ++i) {
+            // Fresh engine objects, as request objects make them.
+            velqo::HttpClientQtImpl engine;
             engine.Get(g_url.c_str());
-        if (engine.LastResponse()->body().size() != 2)
+            size = engine.LastResponse()->body().size();
+        }
+        if (size != 2)
             state.SkipWithError("unexpected reply");
     }
 }
@@ -132,8 +136,9 @@ void GetsReusedManager(benchmark::State& state)
 // scatters single runs.
 BENCHMARK(WriterOurs)->Repetitions(7);
 BENCHMARK(WriterRapidJson)->Repetitions(7);
-BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Fifteen runs of 1000 GETs on each side.
+BENCHMARK(GetsEngine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15);
+BENCHMARK(GetsReusedManager)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(15);
 
 // CPU time for the writers (the machine may be busy), wall time for the
 // GETs, which mostly wait on the network.

@@ -154,12 +154,15 @@ void PaintArea::AddTextDraw(QString text, QRectF rect, PaintContext ctx)
     ctx.font.setFamily(QString::fromLatin1(kTextFamily));
     // Whatever the tool is by now, what is committed here is text.
     ctx.draw_mode = CODE_TEXT;
-    if (current_draw_pen_) {
-        current_draw_pen_->DrawText(Layer(), std::move(text), rect, ctx, false);
-        current_draw_pen_->SetContext(ctx);
-        self_draws_.push_back(current_draw_pen_);
-        RepaintLayers();
-    }
+    // A text-mode press leaves a stroke waiting, but a click commit uses it
+    // up: the tool bar's commit on a tool change then finds none, and the
+    // typed text must not be lost.
+    if (!current_draw_pen_)
+        current_draw_pen_ = std::make_shared<PaintStroke>();
+    current_draw_pen_->DrawText(Layer(), std::move(text), rect, ctx, false);
+    current_draw_pen_->SetContext(ctx);
+    self_draws_.push_back(current_draw_pen_);
+    RepaintLayers();
     current_draw_pen_.reset();
 }
 

@@ -47,7 +47,8 @@ public:
     PaintStrokePtr GetLastSelfDraw() const;
     PaintStrokePtr GetLastOtherDraw() const;
 
-    // Commits the text box as a text stroke at rect.
+    // Commits the text box as a text stroke at rect: the stroke a text-mode
+    // press left waiting, or a new one when none waits.
     void AddTextDraw(QString text, QRectF rect, DrawPenParam param);
     void AddTextDraw(QString text, QRectF rect, PaintContext ctx);
     void SetCurrentDrawYRange(int top, int bottom);

@@ -261,5 +261,24 @@ TEST_F(DownloadTransfer, StalledServerEndsWithFailureAfterTheTransferTimeOut)
     EXPECT_FALSE(QFile::exists(path()));
 }
 
+TEST_F(DownloadTransfer, TricklingServerFailsAtTheDeadline)
+{
+    NetworkExchange::SetFileDeadline({300, 1000});
+    stub.On("HEAD", "/page.png", Reply(200));
+    HttpReply trickle = Reply(200, QByteArray(2000, 't'), /*chunked=*/true);
+    trickle.chunk_pause_ms = 40;
+    stub.On("GET", "/page.png", trickle);
+    QElapsedTimer clock;
+    clock.start();
+    DownloadConnect download(download_url, path());
+    Run(download);
+    const qint64 elapsed = clock.elapsed();
+    NetworkExchange::SetFileDeadline({120000, 4096});
+
+    EXPECT_LT(elapsed, 3000);
+    EXPECT_EQ(events.last(), "finished:false");
+    EXPECT_FALSE(QFile::exists(path()));
+}
+
 }  // namespace
 }  // namespace velqo

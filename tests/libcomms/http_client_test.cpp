@@ -74,14 +74,17 @@ TEST_F(HttpEngine, MapsStatusesToBodies)
     ExpectError(Body(), 600, "request error");
 }
 
-TEST_F(HttpEngine, UnreachableHostsAnswer601)
+TEST_F(HttpEngine, OnlyAnUnknownHostAnswers601)
 {
     QTcpServer probe;
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 closed_port = probe.serverPort();
     probe.close();
+    // A refused connection is a request error, not a missing network.
     GetBody("http://127.0.0.1:" + std::to_string(closed_port) + "/x?");
-    ExpectError(Body(), 601, "network is not available");
+    ExpectError(Body(), 600, "request error");
+    Post("http://127.0.0.1:" + std::to_string(closed_port) + "/login", "{}");
+    ExpectError(Body(), 600, "request error");
     Post("http://mirolan-no-such-host.invalid/login", "{}");
     ExpectError(Body(), 601, "network is not available");
 }

@@ -164,5 +164,34 @@ TEST_F(UploadTransfer, StalledServerAndNonHttpAddressesFail)
     EXPECT_FALSE(QFile::exists(folder + "/out.bin"));
 }
 
+TEST_F(UploadTransfer, TricklingOrOverlongRepliesFailWithoutText)
+{
+    HttpReply trickle;
+    trickle.body = QByteArray(2000, 't');
+    trickle.chunked = true;
+    trickle.chunk_pause_ms = 40;
+    stub.On("/trickle", trickle);
+    NetworkExchange::SetFileDeadline({300, 1000});
+    UploadConnect slow(stub.Url("/trickle"), WriteFile("a.txt", "a"));
+    QElapsedTimer clock;
+    clock.start();
+    Run(slow);
+    const qint64 elapsed = clock.elapsed();
+    NetworkExchange::SetFileDeadline({120000, 4096});
+    EXPECT_EQ(finished, QList<bool>{false});
+    EXPECT_LT(elapsed, 3000);
+
+    HttpReply longer;
+    longer.body = QByteArray(101, 'l');
+    stub.On("/long", longer);
+    NetworkExchange::SetReplyLimit(100);
+    finished.clear();
+    UploadConnect overlong(stub.Url("/long"), WriteFile("a.txt", "a"));
+    Run(overlong);
+    NetworkExchange::SetReplyLimit(0);
+    EXPECT_EQ(finished, QList<bool>{false});
+    EXPECT_EQ(overlong.GetResult(), "");
+}
+
 }  // namespace
 }  // namespace velqo

@@ -1,12 +1,14 @@
 #include "libcomms/win_download_connect.h"
 
 #include "libcomms/detached_workers.h"
+#include "libcomms/network_exchange.h"
 
 #include "tests/support/http_stub.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
@@ -112,6 +114,53 @@ TEST_F(WinDownload, DestroyingARunningDownloadWaitsForItsWorker)
         ASSERT_TRUE(stub.WaitForRequests(1));
     }
     EXPECT_TRUE(WaitUntil([] { return DetachedWorkers::Instance().Running() == 0; }, 2000));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WinDownload, StopAndDestructionEndAStalledTransferAtOnce)
+{
+    // Headers never come: the progress report is never reached.
+    HttpReply stalled;
+    stalled.delay_ms = 20000;
+    stub.On("/stalled", stalled);
+    QElapsedTimer clock;
+    {
+        WinDownloadConnect stopped(stub.Url("/stalled"), path);
+        Watch(stopped);
+        stopped.Start();
+        ASSERT_TRUE(stub.WaitForRequests(1));
+        clock.start();
+        stopped.Stop();
+        ASSERT_TRUE(WaitUntil([&] { return !finished.isEmpty(); }, 3000));
+        EXPECT_LT(clock.elapsed(), 1500);
+        EXPECT_EQ(finished, QList<bool>{false});
+    }
+    EXPECT_FALSE(QFile::exists(path));
+    {
+        WinDownloadConnect destroyed(stub.Url("/stalled"), path);
+        destroyed.Start();
+        ASSERT_TRUE(stub.WaitForRequests(2));
+        clock.restart();
+    }
+    EXPECT_LT(clock.elapsed(), 1500);
+    EXPECT_TRUE(WaitUntil([] { return DetachedWorkers::Instance().Running() == 0; }, 1000));
+}
+
+TEST_F(WinDownload, ATricklingServerFailsAtTheDeadline)
+{
+    NetworkExchange::SetFileDeadline({300, 1000});
+    HttpReply trickle;
+    trickle.body = QByteArray(2000, 't');
+    trickle.chunked = true;
+    trickle.chunk_pause_ms = 40;
+    stub.On("/trickle", trickle);
+    WinDownloadConnect download(stub.Url("/trickle"), path);
+    Watch(download);
+    download.Start();
+    const bool ended = WaitUntil([&] { return !finished.isEmpty(); }, 4000);
+    NetworkExchange::SetFileDeadline({120000, 4096});
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(finished, QList<bool>{false});
     EXPECT_FALSE(QFile::exists(path));
 }
 

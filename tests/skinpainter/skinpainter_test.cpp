@@ -46,6 +46,8 @@ TEST(SkinManifest, RejectsBadLinesNamingThem)
         {"default/a.png 10 10 star red", "unknown kind"},
         {"default/a.png 10 10 icon reddish", "bad colour"},
         {"default/a.png 10 10 icon red,red,red,red", "at most three"},
+        {"default/a.png 10 10 symbol none,none,red star", "unknown symbol"},
+        {"default/a.png 10 10 symbol none,none,red", "unknown symbol"},
     };
     for (const auto& c : cases) {
         QVector<SkinPicture> pictures;
@@ -113,6 +115,117 @@ TEST(SkinDrawing, PenCursorHasItsNibAtTheBottomLeft)
     EXPECT_GT(qAlpha(image.pixel(13, 2)), 100);
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     EXPECT_EQ(qAlpha(image.pixel(15, 15)), 0);
+}
+
+// A symbol keeps to its box: ink in the middle, nothing in the corners;
+// a caption goes below it on a tall picture.
+TEST(SkinDrawing, SymbolsDrawTheirInkInTheirBox)
+{
+    SkinPicture dot;
+    dot.width = 40;
+    dot.height = 40;
+    dot.kind = "symbol";
+    dot.ink = Qt::white;
+    dot.text = "dot:8";
+    QImage image = DrawSkinPicture(dot);
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::white));
+    EXPECT_EQ(qAlpha(image.pixel(20, 14)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+
+    SkinPicture swatch = dot;
+    swatch.text = "swatch";
+    swatch.ink = Qt::red;
+    swatch.border = Qt::white;
+    image = DrawSkinPicture(swatch);
+    EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(image.pixel(1, 1)), 0);
+
+    SkinPicture tool;
+    tool.width = 68;
+    tool.height = 48;
+    tool.kind = "symbol";
+    tool.ink = Qt::white;
+    tool.text = QString::fromUtf8("pen 画笔");
+    image = DrawSkinPicture(tool);
+    auto inked_rows = [&](int top, int bottom) {
+        int rows = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 128) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    EXPECT_GT(inked_rows(4, 28), 10);
+    EXPECT_GT(inked_rows(30, 46), 4);
+    EXPECT_EQ(inked_rows(0, 2), 0);
+}
+
+// The pictures the classroom's tool bar, pickers, page bar and board tabs
+// ask for.
+TEST(InstalledSkins, ClassroomBarPicturesAreListed)
+{
+    QFile file(QStringLiteral(SKIN_MANIFEST));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QVector<SkinPicture> pictures;
+    QString error;
+    ASSERT_TRUE(ParseSkinManifest(QString::fromUtf8(file.readAll()), &pictures, &error));
+    QStringList names = {"document",
+                         "draw_pen",
+                         "draw_text",
+                         "shape",
+                         "eraser",
+                         "clear_screen",
+                         "upload_pic",
+                         "delay",
+                         "speaker_uncheck",
+                         "speaker0",
+                         "color_disable",
+                         "hand_write_uncheck",
+                         "hand_write_check",
+                         "hand_write0",
+                         "allowdraw_uncheck",
+                         "allowdraw_check",
+                         "allowdraw0",
+                         "allowdraw_check_disable",
+                         "bg",
+                         "rect",
+                         "line",
+                         "fillpse",
+                         "rect_solid",
+                         "fillpse_solid",
+                         "triangle3",
+                         "color_red",
+                         "color_blue",
+                         "color_green",
+                         "color_yellow",
+                         "color_black",
+                         "color_white",
+                         "last_page",
+                         "next_page",
+                         "edit_normal",
+                         "edit_hover",
+                         "edit_checked",
+                         "whiteboard_create",
+                         "close_normal",
+                         "close_hover",
+                         "close_pressed"};
+    for (const char* disabled :
+         {"document", "draw_pen", "draw_text", "shape", "eraser", "clear_screen", "upload_pic", "delay"})
+        names << QString::fromLatin1(disabled) + "0";
+    for (int i = 1; i <= 6; ++i)
+        names << QStringLiteral("color%1").arg(i);
+    for (int i = 1; i <= 3; ++i)
+        names << QStringLiteral("pen%1").arg(i) << QStringLiteral("text%1").arg(i)
+              << QStringLiteral("whiteboard%1").arg(i);
+    for (const QString& name : names) {
+        const QString path = "default/ClassRoom/classroom_v2/" + name + ".png";
+        bool listed = false;
+        for (const SkinPicture& picture : pictures)
+            listed = listed || picture.path == path;
+        EXPECT_TRUE(listed) << path.toStdString();
+    }
 }
 
 // The whiteboard's cursors for the pen and eraser widths of the tool bar.

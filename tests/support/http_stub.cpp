@@ -133,4 +133,28 @@ void HttpStub::Capture(const CapturedRequest& request)
     requests_.append(request);
 }
 
+int HttpStub::Connections() const
+{
+    QMutexLocker lock(&mutex_);
+    return connections_;
+}
+
+void HttpStub::SetKeptAlive(KeptAlive mode)
+{
+    QMutexLocker lock(&mutex_);
+    kept_alive_ = mode;
+}
+
+void HttpStub::CountConnection()
+{
+    QMutexLocker lock(&mutex_);
+    ++connections_;
+}
+
+KeptAlive HttpStub::KeptAliveMode() const
+{
+    QMutexLocker lock(&mutex_);
+    return kept_alive_;
+}
+
 }  // namespace velqo::test

@@ -41,6 +41,13 @@ struct CapturedRequest {
 class HttpStubServer;
 class ServerThread;
 
+// What the stub does with a connection it answered with keep-alive.
+enum class KeptAlive {
+    kServe,            // answers further requests on it
+    kCloseWhenIdle,    // closes it just after each answer (an idle time-out)
+    kDropNextRequest,  // closes it, unanswered, when the next request arrives
+};
+
 // Header lines ("Name: value") of a request or a multipart part, keyed by
 // lower-case name.
 QMap<QByteArray, QByteArray> ParseHttpHeaders(const QByteArray& block);
@@ -71,9 +78,15 @@ public:
     // Waits, processing the caller's events, until count requests arrived.
     bool WaitForRequests(int count, int timeout_ms = 5000) const;
 
+    // Connections accepted so far.
+    int Connections() const;
+    void SetKeptAlive(KeptAlive mode);
+
     // Used by the server thread.
     HttpReply ReplyFor(const QByteArray& method, const QByteArray& path) const;
     void Capture(const CapturedRequest& request);
+    void CountConnection();
+    KeptAlive KeptAliveMode() const;
 
 private:
     mutable QMutex mutex_;
@@ -81,6 +94,8 @@ private:
     QMap<QPair<QByteArray, QByteArray>, HttpReply> method_replies_;
     HttpReply default_reply_;
     QList<CapturedRequest> requests_;
+    int connections_ = 0;
+    KeptAlive kept_alive_ = KeptAlive::kServe;
     std::unique_ptr<ServerThread> server_;
 };
 

@@ -77,9 +77,11 @@ void HttpStubServer::OnNewConnection()
 {
     while (QTcpSocket* socket = nextPendingConnection()) {
         socket->setParent(this);
+        owner_.CountConnection();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             buffers_.remove(socket);
+            answered_.remove(socket);
             socket->deleteLater();
         });
     }
@@ -87,11 +89,19 @@ void HttpStubServer::OnNewConnection()
 
 void HttpStubServer::OnReadyRead(QTcpSocket* socket)
 {
-    QByteArray& buffer = buffers_[socket];
-    buffer.append(socket->readAll());
+    buffers_[socket].append(socket->readAll());
+    // An answer may close the socket, which drops its buffer: look it up anew.
     CapturedRequest request;
-    while (TakeRequest(buffer, request)) {
+    while (buffers_.contains(socket) && TakeRequest(buffers_[socket], request)) {
+        if (answered_.value(socket) > 0 && owner_.KeptAliveMode() == KeptAlive::kDropNextRequest) {
+            // As a server whose idle time-out struck just as the request came.
+            buffers_.remove(socket);
+            answered_.remove(socket);
+            socket->abort();
+            return;
+        }
         owner_.Capture(request);
+        ++answered_[socket];
         const bool keep_alive = request.headers.value("connection").toLower() != "close";
         Answer(socket, owner_.ReplyFor(request.method, request.path), keep_alive, request.method == "HEAD");
     }
@@ -159,7 +169,8 @@ void HttpStubServer::Answer(QTcpSocket* socket, const HttpReply& reply, bool kee
     }
     if (reply.chunk_pause_ms <= 0)
         pieces = {pieces.join()};
-    Send(socket, pieces, reply.delay_ms, reply.chunk_pause_ms, keep_alive);
+    const bool stay_open = keep_alive && owner_.KeptAliveMode() != KeptAlive::kCloseWhenIdle;
+    Send(socket, pieces, reply.delay_ms, reply.chunk_pause_ms, stay_open);
 }
 
 void HttpStubServer::Send(QTcpSocket* socket, QList<QByteArray> pieces, int delay_ms, int pause_ms,

@@ -29,6 +29,7 @@ private:
 
     HttpStub& owner_;
     QHash<QTcpSocket*, QByteArray> buffers_;
+    QHash<QTcpSocket*, int> answered_;
 };
 
 }  // namespace velqo::test

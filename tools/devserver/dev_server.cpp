@@ -258,6 +258,11 @@ HttpAnswer DevServer::ServeFile(const std::string& relative) const
 void DevServer::Send(const HttpAnswer& answer, Response& response) const
 {
     response.status = answer.status;
+    // A refusal may come before the request's body was read; what is left of
+    // that body must not be taken for the next request of a kept-alive
+    // connection.
+    if (answer.status >= 400)
+        response.set_header("Connection", "close");
     if (answer.file.empty()) {
         response.set_content(answer.body, answer.content_type.c_str());
         return;

@@ -1,6 +1,7 @@
 #include "tools/skinpainter/skin_drawing.h"
 
 #include "tools/skinpainter/skin_manifest.h"
+#include "tools/skinpainter/skin_symbols.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -167,6 +168,8 @@ QImage DrawSkinPicture(const SkinPicture& picture)
         DrawTriangle(painter, picture);
     else if (kind == QLatin1String("pen"))
         DrawPen(painter, picture);
+    else if (kind == QLatin1String("symbol"))
+        DrawSymbolPicture(painter, picture);
     return image;
 }
 

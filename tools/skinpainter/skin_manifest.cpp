@@ -1,5 +1,7 @@
 #include "tools/skinpainter/skin_manifest.h"
 
+#include "tools/skinpainter/skin_symbols.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSet>
@@ -63,6 +65,9 @@ QString ParseLine(const QString& line, SkinPicture* picture)
         if (!ParseColour(colours[i], targets[i]))
             return QStringLiteral("bad colour \"%1\"").arg(colours[i]);
     picture->text = match.captured(6).trimmed();
+    if (picture->kind == QLatin1String("symbol") &&
+        !IsKnownSymbol(picture->text.section(QLatin1Char(' '), 0, 0)))
+        return QStringLiteral("unknown symbol \"%1\"").arg(picture->text.section(QLatin1Char(' '), 0, 0));
     return QString();
 }
 
@@ -71,8 +76,9 @@ QString ParseLine(const QString& line, SkinPicture* picture)
 bool IsKnownSkinKind(const QString& kind)
 {
     static const QSet<QString> kKinds = {
-        QStringLiteral("pill"), QStringLiteral("button"), QStringLiteral("close"),    QStringLiteral("title"),
-        QStringLiteral("logo"), QStringLiteral("icon"),   QStringLiteral("triangle"), QStringLiteral("pen")};
+        QStringLiteral("pill"),     QStringLiteral("button"), QStringLiteral("close"),
+        QStringLiteral("title"),    QStringLiteral("logo"),   QStringLiteral("icon"),
+        QStringLiteral("triangle"), QStringLiteral("pen"),    QStringLiteral("symbol")};
     return kKinds.contains(kind);
 }
 

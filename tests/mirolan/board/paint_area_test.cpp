@@ -433,9 +433,13 @@ TEST_F(PaintAreaTest, TextModeClicksWaitForTheToolBarToCommit)
     EXPECT_FALSE(IsBlank(*Layer()));
     EXPECT_EQ(up.count(), 0);
 
-    // Nothing waits any more: a second commit files nothing.
+    // Nothing waits any more (the tool bar's commit on a tool change after a
+    // click commit): the text still becomes a stroke of its own.
     area_.AddTextDraw("again", QRectF(0, 0, 50, 20), text);
-    EXPECT_EQ(area_.GetSelfDraws().size(), 1u);
+    ASSERT_EQ(area_.GetSelfDraws().size(), 2u);
+    EXPECT_NE(area_.GetLastSelfDraw(), stroke);
+    EXPECT_EQ(area_.GetLastSelfDraw()->GetText(), QString("again"));
+    EXPECT_EQ(area_.GetLastSelfDraw()->GetPoints(), (std::vector<QPoint>{{0, 0}, {50, 20}}));
 }
 
 TEST(PaintAreaWithoutBoard, EveryOperationIsSafeBeforeTheFirstLayer)
