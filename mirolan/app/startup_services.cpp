@@ -2,6 +2,7 @@
 
 #include "faultcatch/exception_manager.h"
 #include "faultcatch/unhandle_exception_faultmailer.h"
+#include "libbedrock/install_journal.h"
 #include "libbedrock/program_names.h"
 
 #include <QCoreApplication>
@@ -20,15 +21,6 @@ namespace velqo {
 namespace {
 
 std::atomic<bool> g_crash_handler_installed{false};
-
-// The updater keeps a journal in the program folder while it replaces the
-// installation; until it is done, the "*.old" files are the way back.
-bool InstallUnderway(const QString& folder)
-{
-    static std::once_flag logged;
-    std::call_once(logged, [] { LOG(INFO) << "start-up: the updater's install journal is not checked yet"; });
-    return false;
-}
 
 }  // namespace
 
@@ -55,8 +47,12 @@ void DeleteOldFiles()
 
 int DeleteOldFilesIn(const QString& folder)
 {
-    if (InstallUnderway(folder))
+    // While the updater's journal is there, an install runs or waits to be
+    // rolled back, and the "*.old" files are the way back.
+    if (IsInstallJournalPresent(folder)) {
+        LOG(INFO) << "start-up: an install is under way; its .old files stay";
         return 0;
+    }
     int removed = 0;
     const QDir dir(folder);
     for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.old")})) {

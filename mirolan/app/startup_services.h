@@ -13,7 +13,8 @@ void InstallCrashHandler();
 bool IsCrashHandlerInstalled();
 
 // Removes the files the updater renamed to "*.old" in the program folder
-// (not its subfolders); files still in use stay for the next start.
+// (not its subfolders); files still in use stay for the next start, and all
+// of them stay while the updater's install journal is there.
 void DeleteOldFiles();
 // The same in a given folder; returns how many files were removed.
 int DeleteOldFilesIn(const QString& folder);

@@ -1,5 +1,7 @@
 #include "mirolan/app/startup_services.h"
 
+#include "libbedrock/install_journal.h"
+
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
 
@@ -55,6 +57,26 @@ TEST(StartupServicesTest, OnlyTopLevelFilesEndingInOldAreRemoved)
     EXPECT_TRUE(QFileInfo::exists(outside + "/target.old"));
     EXPECT_EQ(DeleteOldFilesIn(folder), 0);
     EXPECT_EQ(DeleteOldFilesIn(folder + "/missing"), 0);
+}
+
+TEST(StartupServicesTest, NothingIsRemovedWhileTheUpdatersInstallJournalIsThere)
+{
+    const QString folder = test::TestEnvironment::MakeFolder("old_files_journal");
+    WriteFile(folder + "/mirolan.old");
+    WriteFile(folder + "/libbedrock.so.old");
+    {
+        InstallJournal journal(folder);
+        ASSERT_TRUE(journal.Create());
+        ASSERT_TRUE(journal.Record(InstallJournal::Action::kReplaced, "mirolan"));
+        EXPECT_EQ(DeleteOldFilesIn(folder), 0) << "an install runs";
+    }
+    ASSERT_TRUE(IsInstallJournalPresent(folder)) << "an updater ended half-way leaves it";
+    EXPECT_EQ(DeleteOldFilesIn(folder), 0) << "the next updater rolls back with them";
+    EXPECT_TRUE(QFileInfo::exists(folder + "/mirolan.old"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/libbedrock.so.old"));
+
+    ASSERT_TRUE(QFile::remove(InstallJournalPath(folder)));
+    EXPECT_EQ(DeleteOldFilesIn(folder), 2);
 }
 
 TEST(StartupServicesTest, TheUpdaterStartsDetachedWithItsThreeFlagsInTheGivenWorkingFolder)
