@@ -103,7 +103,8 @@ bool MirolanApplicationEx::CreateApp()
 
 bool MirolanApplicationEx::Run()
 {
-    if (IsUrlSchemeLaunch(Argc(), Argv()))
+    // The count as Qt left it, after taking out its own options.
+    if (IsUrlSchemeLaunch(single_ ? KeptArgumentCount() : Argc(), Argv()))
         return RunFromUrl();
     return RunWithLogin();
 }
