@@ -1,31 +1,15 @@
 #include "mirolan/app/av_engines.h"
 
+#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/chatcallback.h"
+
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
 #include "mediacall/chat_engine.h"
 
 #include <QStandardPaths>
 
-#include <glog/logging.h>
-
 namespace velqo {
-
-namespace {
-
-// The classroom's adapters that turn engine events into Qt signals
-// (ChatEngineCallbackQtImpl, AvCallEngineCallbackQtImpl) plug in here once
-// they are part of the build.
-ChatEngineCallback* ClassroomChatCallback()
-{
-    return nullptr;
-}
-
-AvCallEngineCallback* ClassroomCallCallback()
-{
-    return nullptr;
-}
-
-}  // namespace
 
 QString EngineLogFolder()
 {
@@ -34,13 +18,8 @@ QString EngineLogFolder()
 
 bool InitAvEngines()
 {
-    ChatEngineCallback* chat_callback = ClassroomChatCallback();
-    AvCallEngineCallback* call_callback = ClassroomCallCallback();
-    if (!chat_callback || !call_callback) {
-        LOG(INFO) << "start-up: the classroom's engine callbacks are not part of this build yet; no engines";
-        return true;
-    }
-    return InitAvEngines(GetAvcEngineManagerInstance(), chat_callback, call_callback, EngineLogFolder());
+    return InitAvEngines(GetAvcEngineManagerInstance(), ChatEngineCallbackQtImpl::GetInstance(),
+                         AvCallEngineCallbackQtImpl::GetInstance(), EngineLogFolder());
 }
 
 bool InitAvEngines(AvcEngineManager* manager, ChatEngineCallback* chat_callback,

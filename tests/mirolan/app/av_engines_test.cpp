@@ -1,7 +1,6 @@
 #include "mirolan/app/av_engines.h"
 
 #include "mediacall/avc_engine_manager.h"
-#include "tests/mediacall/chat_recorder.h"
 #include "tests/mediacall/log_capture.h"
 
 #include <QStandardPaths>
@@ -9,28 +8,32 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 namespace velqo {
 namespace {
 
-TEST(AvEnginesTest, TheEnginesAreMadeOnceAndLogIntoTheLogsFolder)
+bool Logged(const test::LogCapture& log, const std::string& line)
 {
-    EXPECT_EQ(EngineLogFolder(),
-              QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs/");
+    const auto lines = log.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(AvEnginesTest, TheEnginesAreMadeOnceWithTheClassroomsAdaptersAndLogIntoTheLogsFolder)
+{
+    const QString folder = EngineLogFolder();
+    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs/");
 
     AvcEngineManager* manager = GetAvcEngineManagerInstance();
-    test::ChatRecorder chat;
     test::LogCapture log;
-    EXPECT_TRUE(InitAvEngines(manager, &chat, nullptr, "/data/logs/"));
-    ASSERT_NE(manager->GetAvCallEngine(), nullptr);
-    ASSERT_NE(manager->GetChatEngine(), nullptr);
-    const auto lines = log.Lines();
-    for (const char* line : {"AvCallEngineProxy::SetLogPath() path: /data/logs/",
-                             "ChatEngineProxy::SetLogPath() path: /data/logs/"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-
+    EXPECT_TRUE(InitAvEngines());
     AvCallEngine* call = manager->GetAvCallEngine();
-    EXPECT_TRUE(InitAvEngines(manager, &chat, nullptr, "/data/logs/"));
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(manager->GetChatEngine(), nullptr);
+    EXPECT_TRUE(Logged(log, "AvCallEngineProxy::SetLogPath() path: " + folder.toStdString()));
+    EXPECT_TRUE(Logged(log, "ChatEngineProxy::SetLogPath() path: " + folder.toStdString()));
+
+    EXPECT_TRUE(InitAvEngines());
     EXPECT_EQ(manager->GetAvCallEngine(), call) << "a second start-up makes no second engine";
     manager->Release();
 }
