@@ -4,6 +4,7 @@
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
+#include "mirolan/session/user_manager.h"
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/program_names.h"
@@ -98,6 +99,8 @@ bool MirolanApplicationEx::CreateApp()
         return false;
     }
     single_->StartListening();
+    // The session store first: the facade reports every reply into it.
+    UserManager::GetInstance();
     return true;
 }
 
