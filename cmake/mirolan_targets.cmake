@@ -72,7 +72,12 @@ function(mirolan_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${_launcher} $<TARGET_FILE:${name}>)
   # How to run it, for its sanitizer twin (mirolan_add_asan_tests).
-  set_target_properties(${name} PROPERTIES MIROLAN_TEST_ENV "${_env}" MIROLAN_TEST_LAUNCHER "${_launcher}")
+  set(_gui OFF)
+  if(T_GUI OR T_WEB OR T_XVFB)
+    set(_gui ON)
+  endif()
+  set_target_properties(${name} PROPERTIES MIROLAN_TEST_ENV "${_env}" MIROLAN_TEST_LAUNCHER "${_launcher}"
+                                           MIROLAN_TEST_GUI ${_gui})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
@@ -88,11 +93,19 @@ function(mirolan_add_asan_tests)
   if(NOT MIROLAN_ASAN_BUILD_DIR)
     return()
   endif()
+  set(_asan "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1")
   set(_options
-    "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:check_initialization_order=1:strict_init_order=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_suppressions.txt:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
   foreach(suite ${ARGN})
+    # A suite with a Qt GUI platform keeps whole allocation stacks, so the
+    # suppression of the platform plugin's own leak matches nothing else;
+    # the others keep the fast unwinder (many times quicker per allocation).
+    get_target_property(_gui ${suite} MIROLAN_TEST_GUI)
+    set(_suite_asan "${_asan}")
+    if(_gui)
+      string(APPEND _suite_asan ":fast_unwind_on_malloc=0")
+    endif()
     get_target_property(_dir ${suite} RUNTIME_OUTPUT_DIRECTORY)
     get_target_property(_work ${suite} BINARY_DIR)
     get_target_property(_env ${suite} MIROLAN_TEST_ENV)
@@ -103,7 +116,7 @@ function(mirolan_add_asan_tests)
       COMMAND ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite}
       WORKING_DIRECTORY ${MIROLAN_ASAN_BUILD_DIR}/${_work})
     set_tests_properties(asan_${suite} PROPERTIES
-      ENVIRONMENT "${_env};${_options}" LABELS asan TIMEOUT 900)
+      ENVIRONMENT "${_env};${_suite_asan};${_options}" LABELS asan TIMEOUT 900)
   endforeach()
 endfunction()
 
