@@ -1,6 +1,5 @@
 #include "mirolan/classroom/chat_line.h"
-
-#include "mirolan/classroom/local_user.h"
+#include "mirolan/session/user_manager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -82,7 +81,7 @@ bool MakeChatLine(uint32_t uid, const QString& name, const QString& payload, Cha
     const QString role_name = ChatRoleName(role, &known);
     if (!known)
         LOG(WARNING) << "chat: invalid role type string arg";
-    line.isself = uid == LocalAgoraUid();
+    line.isself = uid == UserManager::GetInstance()->GetAgoraUid();
     line.username = (name + role_name).toStdString();
     line.message = object.value(QLatin1String("msg")).toString().toStdString();
     line.role = LineRole(role);

@@ -4,10 +4,10 @@
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/label.h"
 #include "mirolan/classroom/chat_widget.h"
-#include "mirolan/classroom/local_user.h"
 #include "mirolan/classroom/user_widget.h"
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/classroom/video_widget.h"
+#include "mirolan/session/user_manager.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -206,7 +206,7 @@ void ClassroomVideoChatWidgetEx::SetUserOnlineState(uint id, int state)
         return;
     tile->GetVideoUserWidget()->SetOnlineState(state);
     // The local user's own tile keeps the picture it got when it was made.
-    if (id == LocalAgoraUid())
+    if (id == UserManager::GetInstance()->GetAgoraUid())
         return;
     const QString folder = UiDirectoryManager()->GetSkinsDirPath() + QLatin1String(kImageFolder);
     tile->SetBackgroundImage(
@@ -256,7 +256,7 @@ void ClassroomVideoChatWidgetEx::OnShowWidget() {}
 
 void ClassroomVideoChatWidgetEx::ShowSelf(bool bshow)
 {
-    UserWidget* tile = GetTile(LocalAgoraUid());
+    UserWidget* tile = GetTile(UserManager::GetInstance()->GetAgoraUid());
     if (!tile)
         return;
     if (bshow)

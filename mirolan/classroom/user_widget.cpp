@@ -2,9 +2,9 @@
 
 #include "libbedrock/directory_manager.h"
 #include "libuiparts/directory_locator.h"
-#include "mirolan/classroom/local_user.h"
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/classroom/video_widget.h"
+#include "mirolan/session/user_manager.h"
 
 #include <QVBoxLayout>
 
@@ -29,7 +29,7 @@ UserWidget::UserWidget(const QString& name, const QString& role, const uint& uid
 
     video_widget_ = new VideoWidget();
     const QString folder = UiDirectoryManager()->GetSkinsDirPath() + QLatin1String(kImageFolder);
-    video_widget_->SetBackgroundImage(folder + (uid == LocalAgoraUid()
+    video_widget_->SetBackgroundImage(folder + (uid == UserManager::GetInstance()->GetAgoraUid()
                                                     ? QStringLiteral("video_no_signal.png")
                                                     : QStringLiteral("video_default.png")));
     video_widget_->setFixedSize(kVideoWidth, kVideoHeight);

@@ -2,7 +2,7 @@
 // chat panel.
 #include "mirolan/classroom/c_chat_widget.h"
 #include "mirolan/classroom/chat_line.h"
-#include "mirolan/classroom/local_user.h"
+#include "tests/mirolan/classroom/local_uid.h"
 
 #include <QListWidget>
 
@@ -13,11 +13,8 @@ namespace {
 
 class ChatLineTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetLocalAgoraUidSource([] { return 77u; });
-    }
-    void TearDown() override { SetLocalAgoraUidSource(nullptr); }
+    void SetUp() override { test::SetLocalAgoraUid(77u); }
+    void TearDown() override { test::SetLocalAgoraUid(0); }
 };
 
 TEST_F(ChatLineTest, RoleNumbersGiveTheirNamesAndOnlyTheLocalUidIsSelf)

@@ -2,10 +2,10 @@
 // text, never as markup; the input sends on Return and on the button.
 #include "mirolan/board/text_edit_ex.h"
 #include "mirolan/classroom/chat_widget.h"
-#include "mirolan/classroom/local_user.h"
 #include "mirolan/classroom/web_chat_widget.h"
 #include "tests/mirolan/classroom/chat_page_probe.h"
 #include "tests/support/wait_until.h"
+#include "tests/mirolan/classroom/local_uid.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -38,7 +38,7 @@ class ChatPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        SetLocalAgoraUidSource([] { return kLocalUid; });
+        test::SetLocalAgoraUid(kLocalUid);
         chat_ = new ChatWidget();
         chat_->resize(327, 500);
         chat_->show();
@@ -48,7 +48,7 @@ protected:
     {
         delete chat_;
         chat_ = nullptr;
-        SetLocalAgoraUidSource(nullptr);
+        test::SetLocalAgoraUid(0);
     }
     void SetUp() override
     {

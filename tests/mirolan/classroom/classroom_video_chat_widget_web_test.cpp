@@ -5,12 +5,12 @@
 #include "mirolan/board/text_edit_ex.h"
 #include "mirolan/classroom/chat_widget.h"
 #include "mirolan/classroom/classroom_video_chat_widget_ex.h"
-#include "mirolan/classroom/local_user.h"
 #include "mirolan/classroom/user_widget.h"
 #include "mirolan/classroom/video_play_widget.h"
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/classroom/video_widget.h"
 #include "tests/mirolan/classroom/chat_page_probe.h"
+#include "tests/mirolan/classroom/local_uid.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -33,12 +33,12 @@ class SidePanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetLocalAgoraUidSource([] { return kLocalUid; });
+        test::SetLocalAgoraUid(kLocalUid);
         panel_.InitUI();
         panel_.resize(327, 700);
         panel_.show();
     }
-    void TearDown() override { SetLocalAgoraUidSource(nullptr); }
+    void TearDown() override { test::SetLocalAgoraUid(0); }
 
     UserWidget* Tile(uint uid) { return panel_.GetTile(uid); }
     // Brings a participant online with both toggles usable.

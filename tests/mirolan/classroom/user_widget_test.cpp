@@ -3,10 +3,10 @@
 #include "libbedrock/directory_manager.h"
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/label.h"
-#include "mirolan/classroom/local_user.h"
 #include "mirolan/classroom/user_widget.h"
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/classroom/video_widget.h"
+#include "tests/mirolan/classroom/local_uid.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,11 +22,8 @@ constexpr uint kLocalUid = 500;
 
 class TileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetLocalAgoraUidSource([] { return kLocalUid; });
-    }
-    void TearDown() override { SetLocalAgoraUidSource(nullptr); }
+    void SetUp() override { test::SetLocalAgoraUid(kLocalUid); }
+    void TearDown() override { test::SetLocalAgoraUid(0); }
 };
 
 TEST_F(TileTest, NewTileIsOfflineWithClosedDisabledToggles)
