@@ -24,7 +24,7 @@ CameraTestWidget::~CameraTestWidget()
 void CameraTestWidget::LoadDevices()
 {
     devices_.clear();
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->GetCameraDeviceInfo(devices_);
 }
 
@@ -42,8 +42,8 @@ void CameraTestWidget::EnableTest(bool enable)
     if (enable == testing_)
         return;
     testing_ = enable;
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
-        engine->CameraTest(enable ? quintptr(preview_->winId()) : 0);
+    if (AvCallEngine* engine = GetDeviceTestEngine())
+        engine->CameraTest(enable ? reinterpret_cast<WindowHandle>(preview_->winId()) : nullptr);
 }
 
 bool CameraTestWidget::SelectCamera(const QString& id)
@@ -51,7 +51,7 @@ bool CameraTestWidget::SelectCamera(const QString& id)
     const std::wstring wide = id.toStdWString();
     if (devices_.count(wide) == 0)
         return false;
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->SetCameraDevice(wide);
     DeviceConfig().SetCaptureName(id.toStdString());
     return true;

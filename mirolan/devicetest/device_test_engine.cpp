@@ -1,27 +1,31 @@
 #include "mirolan/devicetest/device_test_engine.h"
 
+#include "mediacall/avc_engine_manager.h"
+
 #include <atomic>
 
 namespace velqo {
 
 namespace {
 
-std::atomic<DeviceTestEngine*>& InstalledEngine()
+std::atomic<AvCallEngine*>& ReplacementEngine()
 {
-    static std::atomic<DeviceTestEngine*> engine{nullptr};
+    static std::atomic<AvCallEngine*> engine{nullptr};
     return engine;
 }
 
 }  // namespace
 
-DeviceTestEngine* GetDeviceTestEngine()
+AvCallEngine* GetDeviceTestEngine()
 {
-    return InstalledEngine().load();
+    if (AvCallEngine* engine = ReplacementEngine().load())
+        return engine;
+    return GetAvcEngineManagerInstance()->GetAvCallEngine();
 }
 
-void SetDeviceTestEngine(DeviceTestEngine* engine)
+void SetDeviceTestEngine(AvCallEngine* engine)
 {
-    InstalledEngine().store(engine);
+    ReplacementEngine().store(engine);
 }
 
 }  // namespace velqo

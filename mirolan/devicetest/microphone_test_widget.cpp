@@ -25,7 +25,7 @@ MicrophoneTestWidget::MicrophoneTestWidget(QWidget* parent)
 void MicrophoneTestWidget::LoadDevices(bool /*keepTestState*/)
 {
     devices_.clear();
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->GetAudioDeviceInfo(devices_);
 }
 
@@ -43,7 +43,7 @@ void MicrophoneTestWidget::EnableTest(bool enable)
     if (enable == testing_)
         return;
     testing_ = enable;
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->AudioTest(enable);
 }
 
@@ -52,7 +52,7 @@ bool MicrophoneTestWidget::SelectMicphone(const QString& id)
     const std::wstring wide = id.toStdWString();
     if (devices_.count(wide) == 0)
         return false;
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->SetAudioDevice(wide);
     DeviceConfig().SetInputName(id.toStdString());
     return true;
@@ -68,7 +68,7 @@ bool MicrophoneTestWidget::SetMicphoneVolume(uint percent)
 
 void MicrophoneTestWidget::OnAudioVolumeChanged(int value)
 {
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->SetAudioVolume(value);
 }
 

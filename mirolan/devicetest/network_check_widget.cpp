@@ -48,13 +48,13 @@ void NetworkCheckWidget::StartNetworkCheck()
         return;
     checking_ = true;
     page_stack_->setCurrentIndex(0);
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->NetworkTest(true);
 }
 
 void NetworkCheckWidget::StopNetworkCheck()
 {
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->NetworkTest(false);
 }
 

@@ -24,7 +24,7 @@ PlayoutTestWidget::PlayoutTestWidget(QWidget* parent)
 
 PlayoutTestWidget::~PlayoutTestWidget()
 {
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->PlayoutTest(nullptr);
 }
 
@@ -36,7 +36,7 @@ QString PlayoutTestWidget::GetGuideWavPath()
 void PlayoutTestWidget::LoadDevices()
 {
     devices_.clear();
-    if (DeviceTestEngine* engine = GetDeviceTestEngine()) {
+    if (AvCallEngine* engine = GetDeviceTestEngine()) {
         engine->GetPlayoutDeviceInfo(devices_);
         EmitPlayoutList();
     }
@@ -46,7 +46,7 @@ void PlayoutTestWidget::PrepareTest()
 {
     LoadDevices();
     int volume = 0;
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->GetPlayoutVolume(&volume);
     volume_slider_->setValue(volume);
     StopTest();
@@ -54,13 +54,13 @@ void PlayoutTestWidget::PrepareTest()
 
 void PlayoutTestWidget::StartPlay()
 {
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->PlayoutTest(GetGuideWavPath().toUtf8().constData());
 }
 
 void PlayoutTestWidget::StopTest()
 {
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->PlayoutTest(nullptr);
 }
 
@@ -81,7 +81,7 @@ bool PlayoutTestWidget::SelectPlayoutDevice(const QString& id)
     if (devices_.count(wide) == 0)
         return false;
     current_device_ = id.toStdString();
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->SetPlayoutDevice(wide);
     DeviceConfig().SetPlayoutName(current_device_);
     return true;
@@ -97,7 +97,7 @@ bool PlayoutTestWidget::SetPlayoutVolume(int percent)
 
 void PlayoutTestWidget::OnVoiceChanged(int vaule)
 {
-    if (DeviceTestEngine* engine = GetDeviceTestEngine())
+    if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->SetPlayoutVolume(vaule);
 }
 

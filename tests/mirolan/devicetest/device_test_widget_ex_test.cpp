@@ -1,6 +1,7 @@
 #include "mirolan/devicetest/device_test_widget_ex.h"
 
 #include "libuiparts/shadow_window.h"
+#include "mediacall/avc_engine_manager.h"
 #include "mirolan/devicetest/camera_test_widget.h"
 #include "mirolan/devicetest/computer_test_widget.h"
 #include "mirolan/devicetest/device_config.h"
@@ -454,6 +455,9 @@ TEST_F(DeviceTestWizard, ReportsTheDeviceListsInOrderAndRelaysVerdicts)
 TEST_F(DeviceTestWizard, WithoutAnEngineThereAreNoDevices)
 {
     engine_.reset();
+    // The pages ask the engine manager, which has none before the shell's Init.
+    ASSERT_EQ(GetDeviceTestEngine(), GetAvcEngineManagerInstance()->GetAvCallEngine());
+    ASSERT_EQ(GetDeviceTestEngine(), nullptr);
     Opened<StudentDeviceTestWidget> opened;
     DeviceTestWidgetEx& wizard = *opened.wizard;
     QSignalSpy lists(&wizard, &DeviceTestWidgetEx::SigCameraList);

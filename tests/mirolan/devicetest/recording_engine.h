@@ -10,12 +10,13 @@
 
 namespace velqo::test {
 
-// A device engine with scripted devices that records every call, installed
-// for as long as it lives.
-class RecordingEngine : public DeviceTestEngine {
+// A call engine with scripted devices that records every device call; the
+// device-test pages use it for as long as it lives. The call operations the
+// pages never use fail.
+class RecordingEngine final : public AvCallEngine {
 public:
     RecordingEngine() { SetDeviceTestEngine(this); }
-    ~RecordingEngine() override { SetDeviceTestEngine(nullptr); }
+    ~RecordingEngine() { SetDeviceTestEngine(nullptr); }
     RecordingEngine(const RecordingEngine&) = delete;
     RecordingEngine& operator=(const RecordingEngine&) = delete;
 
@@ -26,14 +27,8 @@ public:
     int audio_volume = 0;
     std::vector<std::string> calls;
 
-    int Count(const std::string& call) const
-    {
-        int count = 0;
-        for (const std::string& c : calls)
-            count += c == call;
-        return count;
-    }
-    // The calls made since the first from calls were made.
+    int Count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+    // The calls made after the first from calls.
     std::vector<std::string> Since(size_t from) const
     {
         return std::vector<std::string>(calls.begin() + std::min(from, calls.size()), calls.end());
@@ -51,12 +46,9 @@ public:
     {
         return List("GetCameraDeviceInfo", cameras, devices);
     }
-    bool GetCameraDevice(std::wstring& id) override
-    {
-        calls.push_back("GetCameraDevice");
-        id = cameras.empty() ? std::wstring() : cameras.begin()->first;
-        return true;
-    }
+    bool GetCameraDevice(std::wstring& id) override { return First("GetCameraDevice", cameras, id); }
+    bool GetAudioDevice(std::wstring& id) override { return First("GetAudioDevice", microphones, id); }
+    bool GetPlayoutDevice(std::wstring& id) override { return First("GetPlayoutDevice", speakers, id); }
     bool SetPlayoutDevice(const std::wstring& id) override { return Record("SetPlayoutDevice", id); }
     bool SetAudioDevice(const std::wstring& id) override { return Record("SetAudioDevice", id); }
     bool SetCameraDevice(const std::wstring& id) override { return Record("SetCameraDevice", id); }
@@ -81,8 +73,32 @@ public:
         return true;
     }
     bool AudioTest(bool start) override { return Record("AudioTest", start ? L"true" : L"false"); }
-    bool CameraTest(quintptr view) override { return Record("CameraTest", view ? L"window" : L"0"); }
+    bool CameraTest(WindowHandle view) override { return Record("CameraTest", view ? L"window" : L"0"); }
     bool NetworkTest(bool start) override { return Record("NetworkTest", start ? L"true" : L"false"); }
+
+    bool ReleaseManager() override { return Unused("ReleaseManager"); }
+    bool SetLogPath(const std::wstring&) override { return Unused("SetLogPath"); }
+    bool SetAudioProfile(int) override { return Unused("SetAudioProfile"); }
+    bool JoinCall(const std::string&, const std::string&, unsigned, bool) override
+    {
+        return Unused("JoinCall");
+    }
+    bool LeaveCall() override { return Unused("LeaveCall"); }
+    bool SetClientRole(bool) override { return Unused("SetClientRole"); }
+    bool ShowLocalVideo(bool, WindowHandle) override { return Unused("ShowLocalVideo"); }
+    bool ShowRemoteVideo(unsigned, WindowHandle) override { return Unused("ShowRemoteVideo"); }
+    bool StopPreView() override { return Unused("StopPreView"); }
+    bool MuteLocalVideo(bool) override { return Unused("MuteLocalVideo"); }
+    bool MuteLocalAudio(bool) override { return Unused("MuteLocalAudio"); }
+    bool MuteRemoteVideo(unsigned, bool) override { return Unused("MuteRemoteVideo"); }
+    bool MuteRemoteAudio(unsigned, bool) override { return Unused("MuteRemoteAudio"); }
+    bool StartAudioRecording(const std::string&) override { return Unused("StartAudioRecording"); }
+    bool StopAudioRecording() override { return Unused("StopAudioRecording"); }
+    bool IsAudioRecording() override { return Unused("IsAudioRecording"); }
+    bool SetPlayoutDeviceMute(bool) override { return Unused("SetPlayoutDeviceMute"); }
+    bool GetPlayoutDeviceMute() override { return Unused("GetPlayoutDeviceMute"); }
+    bool SetAudioDeviceMute(bool) override { return Unused("SetAudioDeviceMute"); }
+    bool GetAudioDeviceMute() override { return Unused("GetAudioDeviceMute"); }
 
 private:
     bool List(const char* call, const DeviceNames& from, DeviceNames& devices)
@@ -91,10 +107,21 @@ private:
         devices = from;
         return true;
     }
+    bool First(const char* call, const DeviceNames& from, std::wstring& id)
+    {
+        calls.push_back(call);
+        id = from.empty() ? std::wstring() : from.begin()->first;
+        return true;
+    }
     bool Record(const char* call, const std::wstring& argument)
     {
         calls.push_back(std::string(call) + "(" + QString::fromStdWString(argument).toStdString() + ")");
         return true;
+    }
+    bool Unused(const char* call)
+    {
+        calls.push_back(call);
+        return false;
     }
 };
 
