@@ -14,6 +14,7 @@
 #include "libbedrock/directory_manager.h"
 #include "libcomms/role_type.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QUrl>
 
@@ -273,10 +274,11 @@ TEST_F(CoursewareImagesTest, ListThatCannotBeHadReportsNothing)
 
 TEST_F(CoursewareImagesTest, PreloadTakesTheTwoNewest)
 {
-    const uint64_t kFar = 1000000000000000ULL;  // later than any courseware of the other tests
-    const std::string at5 = AddCourseware({""}, 5 * kFar);
-    const std::string at9 = AddCourseware({""}, 9 * kFar);
-    const std::string at7 = AddCourseware({""}, 7 * kFar);
+    // Later than any courseware made before, also by an earlier run.
+    const uint64_t base = static_cast<uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 1000000;
+    const std::string at5 = AddCourseware({""}, base + 5);
+    const std::string at9 = AddCourseware({""}, base + 9);
+    const std::string at7 = AddCourseware({""}, base + 7);
     ProgressRecorder progress;
     EXPECT_TRUE(BackendServer::GetInstance()->PreloadCoursewares());
     ASSERT_TRUE(WaitUntil([&] { return progress.all.size() == 2; }, 30000));

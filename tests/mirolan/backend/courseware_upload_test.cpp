@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,8 @@ protected:
         LogInAs(kRoleTeacher);
         name_ = QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
         folder_ = TestEnvironment::MakeFolder(name_);
+        // devserver keeps every upload of the binary: names of this run's own.
+        tag_ = name_.left(8) + "-" + QUuid::createUuid().toString(QUuid::Id128).left(8);
         log_mark_ = Server().Log().size();
     }
 
@@ -186,6 +189,7 @@ protected:
     }
 
     QString name_;
+    QString tag_;
     QString folder_;
     int log_mark_ = 0;
 };
@@ -199,7 +203,7 @@ TEST_F(CoursewareUploadTest, OfficeDeckGoesUpAsPdfThenItsOriginalFollowsAfterThe
                      [&](QString, qlonglong, qlonglong) { ++progress; });
     StateRecorder states;
     BackendServer* facade = BackendServer::GetInstance();
-    const QString prefix = name_.left(12);
+    const QString prefix = tag_;
     // Three quick calls: the two PDFs are queued while the deck converts.
     ASSERT_TRUE(facade->ReqUploadCourseware(Deck(prefix + " deck.pptx").toStdString(), true));
     ASSERT_TRUE(facade->ReqUploadCourseware(File(prefix + "-a.pdf", "%PDF-1.4 a").toStdString(), true));
@@ -252,10 +256,10 @@ TEST_F(CoursewareUploadTest, SizeLimitAndFilesThatAreNotThere)
     EXPECT_EQ(std::make_pair(3u, QString("big.pdf")), states.states[0]);
 
     Received<UploadCoursewareResponse> replies(&BackendServer::SigReqUploadCoursewareRet);
-    EXPECT_TRUE(facade->ReqUploadCourseware(Sized(name_ + "-exact.pdf", 104857600).toStdString(), true));
+    EXPECT_TRUE(facade->ReqUploadCourseware(Sized(tag_ + "-exact.pdf", 104857600).toStdString(), true));
     ASSERT_TRUE(replies.WaitFor(1, 120000));
     EXPECT_FALSE(replies.Last().hasError) << replies.Last().message;
-    const auto kept = UploadsNamed("courseware_new", name_);
+    const auto kept = UploadsNamed("courseware_new", tag_);
     ASSERT_EQ(1u, kept.size());
     EXPECT_EQ(104857600.0, kept[0].value("size").toDouble());
 }
@@ -265,7 +269,7 @@ TEST_F(CoursewareUploadTest, FailedConversionAndRefusedUploadAreNotFollowedUp)
     Received<UploadCoursewareResponse> replies(&BackendServer::SigReqUploadCoursewareRet);
     StateRecorder states;
     BackendServer* facade = BackendServer::GetInstance();
-    const QString prefix = name_.left(12);
+    const QString prefix = tag_;
     ASSERT_TRUE(facade->ReqUploadCourseware(
         File(prefix + "-broken.pptx", "PK\x03\x04 no presentation").toStdString(), true));
     ASSERT_TRUE(facade->ReqUploadCourseware(File(prefix + "-empty.pdf", QByteArray()).toStdString(), true));
