@@ -5,6 +5,7 @@
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/session/user_manager.h"
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/program_names.h"
@@ -99,6 +100,8 @@ bool MirolanApplicationEx::CreateApp()
         return false;
     }
     single_->StartListening();
+    // The session store first: the facade reports every reply into it.
+    UserManager::GetInstance();
     return true;
 }
 
