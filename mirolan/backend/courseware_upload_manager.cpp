@@ -21,6 +21,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <system_error>
 
 namespace velqo {
 
@@ -122,8 +123,14 @@ bool CoursewareUploadManager::StartWorker()
     // A finished worker has left the lock for good; joining it is quick.
     if (worker_.joinable())
         worker_.join();
+    try {
+        worker_ = std::thread(&CoursewareUploadManager::WorkerLoop, this);
+    } catch (const std::system_error& error) {
+        // The tasks stay queued for the next start.
+        qWarning() << "upload queue: no worker thread:" << error.what();
+        return false;
+    }
     running_ = true;
-    worker_ = std::thread(&CoursewareUploadManager::WorkerLoop, this);
     return true;
 }
 
