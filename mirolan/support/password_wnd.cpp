@@ -75,6 +75,14 @@ PasswordWnd::PasswordWnd(QWidget* parent) : MoveWidget(parent)
     InitUI();
 }
 
+PasswordWnd::~PasswordWnd()
+{
+    // The fields go after this body; the focus and editing ends they then
+    // announce must not reach the slots of a form that is half gone.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
+
 void PasswordWnd::InitUI()
 {
     setWindowFlags(windowFlags() | Qt::Tool);

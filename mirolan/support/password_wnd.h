@@ -26,6 +26,7 @@ class PasswordWnd : public MoveWidget {
     Q_OBJECT
 public:
     explicit PasswordWnd(QWidget* parent = nullptr);
+    ~PasswordWnd() override;
 
     void Reset();
     // The ticked problems as an indented JSON array: "other" first, then the

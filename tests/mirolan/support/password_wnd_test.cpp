@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 namespace velqo {
 namespace {
 
@@ -354,6 +356,22 @@ TEST(PasswordWndTest, FocusRestylesTheFieldItsFrameAndLabel)
               QStringLiteral("QFrame#remotehelp_pwd_frame{background-image: none;}"));
     EXPECT_EQ(controls.labels.value(QStringLiteral("密码:"))->styleSheet(),
               QStringLiteral("QLabel{color:#505151;}"));
+}
+
+// The controller destroys the form when its run ends, possibly with the
+// focus still in a field: the field's focus-out must not reach the form.
+TEST(PasswordWndTest, DestroyedWithTheFocusInAFieldIsSafe)
+{
+    auto form = std::make_unique<PasswordWnd>();
+    FormControls controls(*form);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    Type(controls.pwd, QStringLiteral("ab"));
+    controls.pwd->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(controls.pwd->hasFocus());
+    form.reset();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace
