@@ -1,5 +1,7 @@
 // devserver: the development backend the client talks to on loopback.
+#include "tools/brokeraccess/broker_files.h"
 #include "tools/devserver/client_config_writer.h"
+#include "tools/devserver/mosquitto_broker_access.h"
 #include "tools/devserver/server_options.h"
 #include "tools/devserver/server_runner.h"
 
@@ -48,7 +50,17 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ProvideRuntimeFolder(options.data_folder);
     QGuiApplication application(argc, argv);
-    // No broker is provisioned yet: admissions stand as issued.
-    velqo::NoBrokerAccess broker;
+    if (options.broker_host.empty()) {
+        // No broker to provision: admissions stand as issued.
+        velqo::NoBrokerAccess broker;
+        return velqo::RunDevServer(options, broker);
+    }
+    std::string admin, password;
+    if (!velqo::brokeraccess::BrokerFiles::ReadAdmin(options.broker_admin_file, &admin, &password)) {
+        std::fprintf(stderr, "devserver: cannot read the broker administrator from %s\n",
+                     options.broker_admin_file.c_str());
+        return 2;
+    }
+    velqo::MosquittoBrokerAccess broker(options.broker_host, options.broker_port, admin, password);
     return velqo::RunDevServer(options, broker);
 }

@@ -2,6 +2,8 @@
 
 #include "tools/devserver/endpoint_table.h"
 
+#include "platform/sigsdk/signal_options.h"
+
 #include <QCommandLineParser>
 
 namespace velqo {
@@ -34,6 +36,12 @@ void Describe(QCommandLineParser& parser)
         {QStringLiteral("max-body"), QStringLiteral("Largest JSON body in bytes."), QStringLiteral("bytes")});
     parser.addOption(
         {QStringLiteral("max-upload"), QStringLiteral("Largest upload in bytes."), QStringLiteral("bytes")});
+    parser.addOption({QStringLiteral("broker"),
+                      QStringLiteral("Provision lesson admissions on the Mosquitto broker at host:port."),
+                      QStringLiteral("host:port")});
+    parser.addOption({QStringLiteral("broker-admin-file"),
+                      QStringLiteral("The broker administrator's user name and password, one a line."),
+                      QStringLiteral("file")});
     parser.addOption({QStringLiteral("write-config"),
                       QStringLiteral("Write a client mirolan.cfg for the port and stop."),
                       QStringLiteral("file")});
@@ -66,6 +74,14 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
     options.limits = BodyLimits{static_cast<std::size_t>(json), static_cast<std::size_t>(upload)};
     options.data_folder = parser.value(QStringLiteral("data")).toStdString();
     options.write_config = parser.value(QStringLiteral("write-config")).toStdString();
+    if (parser.isSet(QStringLiteral("broker")) &&
+        (!sigsdk::ParseBrokerAddress(parser.value(QStringLiteral("broker")).toStdString(),
+                                     &options.broker_host, &options.broker_port) ||
+         !parser.isSet(QStringLiteral("broker-admin-file")))) {
+        message = "--broker takes host:port and needs --broker-admin-file";
+        return false;
+    }
+    options.broker_admin_file = parser.value(QStringLiteral("broker-admin-file")).toStdString();
     if (options.data_folder.empty() && options.write_config.empty()) {
         message = "usage: devserver --data FOLDER [--port N] | --write-config FILE [--port N]";
         return false;

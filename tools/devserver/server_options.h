@@ -12,7 +12,7 @@ namespace velqo {
 
 // The command line:
 //   devserver --data FOLDER [--port N] [--now SECONDS] [--max-body BYTES]
-//             [--max-upload BYTES]
+//             [--max-upload BYTES] [--broker HOST:PORT --broker-admin-file FILE]
 //   devserver --write-config FILE [--port N]
 struct ServerOptions {
     std::string data_folder;
@@ -20,6 +20,11 @@ struct ServerOptions {
     std::optional<int64_t> now;  // pins the clock's start (seconds since 1970)
     BodyLimits limits;
     std::string write_config;  // write a client configuration file and stop
+    // The Mosquitto broker that admissions are provisioned on (none when the
+    // host is empty) and its administrator's credentials file.
+    std::string broker_host;
+    int broker_port = 0;
+    std::string broker_admin_file;
 
     // False with a message for the user when the arguments do not make sense.
     static bool Parse(const QStringList& arguments, ServerOptions& options, std::string& message);

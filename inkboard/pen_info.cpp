@@ -1,0 +1,11 @@
+#include "inkboard/pen_info.h"
+
+namespace velqo {
+
+void RegisterPenInfoMetaType()
+{
+    static const int registered = qRegisterMetaType<pen_info>("pen_info");
+    (void)registered;
+}
+
+}  // namespace velqo

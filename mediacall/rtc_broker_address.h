@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace velqo {
+
+struct RtcBrokerAddress {
+    std::string host = "127.0.0.1";
+    int port = 1883;
+};
+
+// "host:port" (a port from 1 to 65535); false leaves address unchanged.
+bool ParseRtcBrokerAddress(const std::string& text, RtcBrokerAddress* address);
+
+// The broker the real-time engines use: MIROLAN_RTC_BROKER when set and
+// valid, else "broker" of group "application.rtc" in config_path (the
+// program folder's "/mirolan.cfg" when empty), else 127.0.0.1:1883.
+RtcBrokerAddress FindRtcBrokerAddress(const std::string& config_path = std::string());
+
+}  // namespace velqo

@@ -1,0 +1,112 @@
+#include "platform/sigsdk/event_loop.h"
+
+namespace velqo::sigsdk {
+
+EventLoop::EventLoop() : thread_([this] { Run(); }) {}
+
+EventLoop::~EventLoop()
+{
+    Stop();
+    if (thread_.joinable())
+        thread_.detach();  // only when destroyed from its own thread
+}
+
+void EventLoop::Post(Task task)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (stopping_)
+            return;
+        tasks_.push_back(std::move(task));
+        posted_.fetch_add(1, std::memory_order_release);
+    }
+    wake_.notify_one();
+}
+
+uint64_t EventLoop::PostAfter(std::chrono::milliseconds delay, Task task)
+{
+    uint64_t id = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        id = next_timer_++;
+        if (!stopping_)
+            timers_.emplace(Clock::now() + delay, std::make_pair(id, std::move(task)));
+    }
+    wake_.notify_one();
+    return id;
+}
+
+void EventLoop::Cancel(uint64_t timer_id)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto it = timers_.begin(); it != timers_.end(); ++it) {
+        if (it->second.first == timer_id) {
+            timers_.erase(it);
+            return;
+        }
+    }
+}
+
+void EventLoop::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        tasks_.clear();
+        timers_.clear();
+    }
+    wake_.notify_one();
+    if (thread_.joinable() && !OnLoopThread())
+        thread_.join();
+}
+
+bool EventLoop::OnLoopThread() const
+{
+    return std::this_thread::get_id() == thread_.get_id();
+}
+
+void EventLoop::Run()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!stopping_) {
+        Task task;
+        if (!tasks_.empty()) {
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        } else if (!timers_.empty() && timers_.begin()->first <= Clock::now()) {
+            task = std::move(timers_.begin()->second.second);
+            timers_.erase(timers_.begin());
+        } else if (SpinForWork(lock)) {
+            continue;
+        } else if (!timers_.empty()) {
+            wake_.wait_until(lock, timers_.begin()->first);
+            continue;
+        } else {
+            wake_.wait(lock);
+            continue;
+        }
+        lock.unlock();
+        task();
+        task = nullptr;
+        lock.lock();
+    }
+}
+
+bool EventLoop::SpinForWork(std::unique_lock<std::mutex>& lock)
+{
+    constexpr auto kSpin = std::chrono::microseconds(50);
+    const uint64_t seen = posted_.load(std::memory_order_acquire);
+    lock.unlock();
+    const auto until = Clock::now() + kSpin;
+    bool more = false;
+    while (!more && Clock::now() < until) {
+        std::this_thread::yield();
+        more = posted_.load(std::memory_order_acquire) != seen;
+    }
+    lock.lock();
+    // Posted or stopped between the last look and the lock: the wake-up is
+    // spent, so look again rather than sleep.
+    return more || !tasks_.empty() || stopping_;
+}
+
+}  // namespace velqo::sigsdk

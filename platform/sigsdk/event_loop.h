@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace velqo::sigsdk {
+
+// A thread of its own that runs posted tasks one at a time in posting order,
+// and delayed tasks when they fall due. Tasks still queued when the loop is
+// destroyed are dropped.
+class EventLoop {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Task = std::function<void()>;
+
+    EventLoop();
+    ~EventLoop();
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    void Post(Task task);
+    // Returns an id for Cancel (never 0).
+    uint64_t PostAfter(std::chrono::milliseconds delay, Task task);
+    void Cancel(uint64_t timer_id);
+    // Ends the thread after the task it is running; joins it unless called on
+    // the loop's own thread.
+    void Stop();
+    bool OnLoopThread() const;
+
+private:
+    void Run();
+    // Waits a moment for more work before sleeping: the echo of a message
+    // usually follows its acknowledgement within microseconds, and a
+    // sleeping thread takes much longer to wake.
+    bool SpinForWork(std::unique_lock<std::mutex>& lock);
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Task> tasks_;
+    std::multimap<Clock::time_point, std::pair<uint64_t, Task>> timers_;
+    uint64_t next_timer_ = 1;
+    bool stopping_ = false;
+    std::atomic<uint64_t> posted_{0};
+    std::thread thread_;
+};
+
+}  // namespace velqo::sigsdk

@@ -1,0 +1,131 @@
+#include "platform/sigsdk/mqtt_link.h"
+
+#include <mosquitto.h>
+#include <mqtt_protocol.h>
+
+#include <mutex>
+
+namespace velqo::sigsdk {
+
+namespace {
+
+void InitLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+LinkListener* ListenerOf(void* self)
+{
+    return static_cast<LinkListener*>(self);
+}
+
+}  // namespace
+
+MqttLink::MqttLink(LinkSettings settings, LinkListener* listener)
+    : settings_(std::move(settings)), listener_(listener)
+{
+    InitLibrary();
+}
+
+MqttLink::~MqttLink()
+{
+    Stop(false);
+}
+
+bool MqttLink::Start()
+{
+    if (client_)
+        return running_;
+    client_ = mosquitto_new(settings_.client_id.c_str(), true, listener_);
+    if (!client_)
+        return false;
+    mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_int_option(client_, MOSQ_OPT_TCP_NODELAY, 1);
+    mosquitto_username_pw_set(client_, settings_.user.c_str(), settings_.password.c_str());
+    if (!settings_.will_topic.empty())
+        mosquitto_will_set_v5(client_, settings_.will_topic.c_str(),
+                              static_cast<int>(settings_.will_payload.size()), settings_.will_payload.data(),
+                              1, true, nullptr);
+    mosquitto_reconnect_delay_set(client_, settings_.reconnect_delay_s, settings_.reconnect_delay_max_s,
+                                  true);
+    mosquitto_connect_v5_callback_set(client_,
+                                      [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
+                                          ListenerOf(self)->OnLinkConnected(reason);
+                                      });
+    mosquitto_disconnect_v5_callback_set(client_,
+                                         [](mosquitto*, void* self, int reason, const mosquitto_property*) {
+                                             ListenerOf(self)->OnLinkLost(reason);
+                                         });
+    mosquitto_message_v5_callback_set(
+        client_, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
+            std::string payload(static_cast<const char*>(message->payload),
+                                static_cast<size_t>(message->payloadlen));
+            ListenerOf(self)->OnLinkMessage(message->topic, std::move(payload), message->retain);
+        });
+    mosquitto_publish_v5_callback_set(
+        client_, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
+            ListenerOf(self)->OnLinkPublished(mid, reason);
+        });
+    mosquitto_subscribe_v5_callback_set(client_, [](mosquitto*, void* self, int mid, int count,
+                                                    const int* granted, const mosquitto_property*) {
+        ListenerOf(self)->OnLinkSubscribed(mid, std::vector<int>(granted, granted + count));
+    });
+    // A refused first connection ends the network thread: see Restart.
+    mosquitto_connect_bind_async(client_, settings_.host.c_str(), settings_.port, settings_.keepalive_s,
+                                 nullptr);
+    running_ = mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
+    return running_;
+}
+
+bool MqttLink::Restart()
+{
+    Stop(false);
+    return Start();
+}
+
+void MqttLink::Stop(bool with_will)
+{
+    if (!client_)
+        return;
+    mosquitto_disconnect_v5(
+        client_, with_will ? MQTT_RC_DISCONNECT_WITH_WILL_MSG : MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+    if (running_)
+        mosquitto_loop_stop(client_, false);
+    running_ = false;
+    mosquitto_destroy(client_);
+    client_ = nullptr;
+}
+
+int MqttLink::Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid)
+{
+    if (!client_)
+        return MOSQ_ERR_NO_CONN;
+    return mosquitto_publish_v5(client_, mid, topic.c_str(), static_cast<int>(size), data, 1, retain,
+                                nullptr);
+}
+
+int MqttLink::Subscribe(const std::vector<std::string>& filters, int* mid)
+{
+    if (!client_)
+        return MOSQ_ERR_NO_CONN;
+    std::vector<char*> texts;
+    for (const std::string& filter : filters)
+        texts.push_back(const_cast<char*>(filter.c_str()));
+    return mosquitto_subscribe_multiple(client_, mid, static_cast<int>(texts.size()), texts.data(), 1, 0,
+                                        nullptr);
+}
+
+int MqttLink::Unsubscribe(const std::string& filter)
+{
+    if (!client_)
+        return MOSQ_ERR_NO_CONN;
+    return mosquitto_unsubscribe_v5(client_, nullptr, filter.c_str(), nullptr);
+}
+
+int MqttLink::Socket() const
+{
+    return client_ ? mosquitto_socket(client_) : -1;
+}
+
+}  // namespace velqo::sigsdk

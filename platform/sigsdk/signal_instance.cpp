@@ -1,0 +1,652 @@
+#include "platform/sigsdk/signal_instance.h"
+
+#include "platform/sigsdk/channel_roster.h"
+#include "platform/sigsdk/mqtt_link.h"
+#include "platform/sigsdk/signal_errors.h"
+#include "platform/sigsdk/signal_topics.h"
+
+#include <algorithm>
+#include <random>
+
+namespace velqo::sigsdk {
+
+namespace {
+
+constexpr int kRefused = 128;  // MQTT reason codes from here on are failures
+constexpr char kOnline[] = "1";
+constexpr char kOffline[] = "0";
+
+std::string Text(const char* data, size_t size)
+{
+    return data ? std::string(data, size) : std::string();
+}
+
+// Client ids only have to be unique on the broker; the account is the user
+// name the access rules look at.
+std::string RandomClientId(const std::string& kind)
+{
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "mirolan-" + kind + "-";
+    uint64_t value = engine();
+    for (int i = 0; i < 16; ++i, value >>= 4)
+        id += kHex[value & 0xF];
+    return id;
+}
+
+bool Refused(const std::vector<int>& granted, int* code)
+{
+    for (int value : granted) {
+        if (value >= kRefused) {
+            *code = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// Hands the reports of one link, tagged with its id, to the event thread.
+class SignalInstance::LinkRelay final : public LinkListener {
+public:
+    LinkRelay(SignalInstance* instance, uint64_t id) : instance_(instance), id_(id) {}
+
+    void OnLinkConnected(int reason) override
+    {
+        Post([=](SignalInstance& s) { s.HandleConnected(id_, reason); });
+    }
+    void OnLinkLost(int reason) override
+    {
+        Post([=](SignalInstance& s) { s.HandleLost(id_, reason); });
+    }
+    void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
+    {
+        Post([=, payload = std::move(payload)](SignalInstance& s) {
+            s.HandleMessage(id_, topic, payload, retained);
+        });
+    }
+    void OnLinkPublished(int mid, int reason) override
+    {
+        Post([=](SignalInstance& s) { s.HandlePublished(id_, mid, reason); });
+    }
+    void OnLinkSubscribed(int mid, std::vector<int> granted) override
+    {
+        Post([=, granted = std::move(granted)](SignalInstance& s) { s.HandleSubscribed(id_, mid, granted); });
+    }
+
+private:
+    template <typename F>
+    void Post(F f)
+    {
+        SignalInstance* instance = instance_;
+        instance->loop_.Post([instance, f = std::move(f)] { f(*instance); });
+    }
+
+    SignalInstance* instance_;
+    uint64_t id_;
+};
+
+struct SignalInstance::LinkSlot {
+    uint64_t id = 0;
+    std::unique_ptr<LinkRelay> relay;
+    std::unique_ptr<MqttLink> link;
+    bool connected_once = false;
+
+    void Stop(bool with_will) { link->Stop(with_will); }
+};
+
+struct SignalInstance::Channel {
+    std::string name;
+    std::unique_ptr<LinkSlot> slot;
+    std::unique_ptr<ChannelRoster> roster;
+    int subscribe_mid = -1;
+    int presence_mid = -1;
+    bool joined = false;
+    uint64_t join_timer = 0;
+};
+
+SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
+    : app_id_(std::move(app_id)), options_(std::move(options))
+{
+}
+
+SignalInstance::~SignalInstance()
+{
+    loop_.Stop();
+    for (auto& [name, channel] : channels_)
+        channel->slot->Stop(true);
+    if (session_) {
+        {
+            std::lock_guard<std::mutex> lock(send_mutex_);
+            send_link_ = nullptr;
+        }
+        session_->Stop(true);
+    }
+}
+
+void SignalInstance::SetCallback(ICallBack* callback)
+{
+    callback_.store(callback);
+}
+
+void SignalInstance::Login(const char*, size_t, const char* account, size_t account_size, const char* token,
+                           size_t token_size, uint32_t uid, const char*, size_t,
+                           std::chrono::milliseconds retry_time, int retry_count)
+{
+    loop_.Post([this, account = Text(account, account_size), token = Text(token, token_size), uid, retry_time,
+                retry_count]() mutable {
+        DoLogin(std::move(account), std::move(token), uid, retry_time, retry_count);
+    });
+}
+
+void SignalInstance::Logout()
+{
+    loop_.Post([this] { DoLogout(); });
+}
+
+void SignalInstance::ChannelJoin(const char* channel, size_t channel_size)
+{
+    loop_.Post([this, name = Text(channel, channel_size)] { DoJoin(name); });
+}
+
+void SignalInstance::ChannelLeave(const char* channel, size_t channel_size)
+{
+    loop_.Post([this, name = Text(channel, channel_size)] { DoLeave(name); });
+}
+
+void SignalInstance::QueryUserStatus(const char* account, size_t account_size)
+{
+    loop_.Post([this, name = Text(account, account_size)] { DoQuery(name); });
+}
+
+void SignalInstance::MessageInstantSend(const char* account, size_t account_size, uint32_t,
+                                        const char* message, size_t message_size, const char* message_id,
+                                        size_t message_id_size)
+{
+    std::string sender;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        sender = send_account_;
+    }
+    Send(topics::Peer(Text(account, account_size), sender), message, message_size,
+         Text(message_id, message_id_size));
+}
+
+void SignalInstance::MessageChannelSend(const char* channel, size_t channel_size, const char* message,
+                                        size_t message_size, const char* message_id, size_t message_id_size)
+{
+    std::string sender;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        sender = send_account_;
+    }
+    Send(topics::ChannelMessage(Text(channel, channel_size), sender), message, message_size,
+         Text(message_id, message_id_size));
+}
+
+void SignalInstance::Send(const std::string& topic, const char* message, size_t message_size,
+                          std::string message_id)
+{
+    auto fail = [&](int code) {
+        loop_.Post([this, message_id, code] {
+            Deliver([&](ICallBack& c) { c.OnMessageSendError(message_id.data(), message_id.size(), code); });
+        });
+    };
+    if (message_size > kMaxMessageSize)
+        return fail(kSignalMessageTooLong);
+    std::lock_guard<std::mutex> lock(send_mutex_);
+    int mid = 0;
+    if (!send_link_ ||
+        send_link_->Publish(topic, message ? message : "", message ? message_size : 0, false, &mid) != 0)
+        return fail(kSignalNotConnected);
+    // Under the lock, so the acknowledgement finds it.
+    pending_[mid] = std::move(message_id);
+}
+
+void SignalInstance::Deliver(Event event)
+{
+    if (ICallBack* callback = callback_.load())
+        event(*callback);
+}
+
+std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::string& client_kind,
+                                                                   const std::string& will_topic,
+                                                                   const std::string& will_payload)
+{
+    auto slot = std::make_unique<LinkSlot>();
+    slot->id = next_link_id_++;
+    slot->relay = std::make_unique<LinkRelay>(this, slot->id);
+    LinkSettings settings;
+    settings.host = options_.host;
+    settings.port = options_.port;
+    settings.client_id = RandomClientId(client_kind);
+    settings.user = account_;
+    settings.password = token_;
+    settings.will_topic = will_topic;
+    settings.will_payload = will_payload;
+    settings.reconnect_delay_s = options_.reconnect_delay_s;
+    settings.reconnect_delay_max_s = options_.reconnect_delay_max_s;
+    slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
+    if (!slot->link->Start())
+        return nullptr;
+    RetryFirstConnection(slot->id, options_.reconnect_delay_s);
+    return slot;
+}
+
+// Until a link has connected once, it is started anew with the back-off
+// (libmosquitto gives up on a refused first connection).
+void SignalInstance::RetryFirstConnection(uint64_t link_id, unsigned delay_s)
+{
+    const unsigned delay = std::max(1u, delay_s);
+    loop_.PostAfter(std::chrono::seconds(delay), [this, link_id, delay] {
+        LinkSlot* slot = SlotOfLink(link_id);
+        if (!slot || slot->connected_once)
+            return;
+        slot->link->Restart();
+        RetryFirstConnection(link_id, std::min(delay * 2, std::max(delay, options_.reconnect_delay_max_s)));
+    });
+}
+
+SignalInstance::LinkSlot* SignalInstance::SlotOfLink(uint64_t link_id)
+{
+    if (session_ && session_->id == link_id)
+        return session_.get();
+    Channel* channel = ChannelOfLink(link_id);
+    return channel ? channel->slot.get() : nullptr;
+}
+
+// --- login and logout ---
+
+void SignalInstance::DoLogin(std::string account, std::string token, uint32_t uid,
+                             std::chrono::milliseconds retry_time, int)
+{
+    auto fail = [this](int code) { Deliver([code](ICallBack& c) { c.OnLoginFailed(code); }); };
+    if (phase_ != Phase::kIdle)
+        return fail(kSignalAlreadyLoggedIn);
+    if (account.empty())
+        return fail(kSignalInvalidArgument);
+    account_ = std::move(account);
+    token_ = std::move(token);
+    uid_ = uid;
+    reported_login_ = false;
+    reconnect_attempts_ = 0;
+    session_ = OpenLink("s", topics::Status(account_), kOffline);
+    if (!session_)
+        return fail(kSignalNotConnected);
+    phase_ = Phase::kConnecting;
+    const uint64_t id = session_->id;
+    login_timer_ = loop_.PostAfter(retry_time, [this, id] {
+        login_timer_ = 0;
+        if (!session_ || session_->id != id || reported_login_)
+            return;
+        CloseSession(false);
+        Deliver([](ICallBack& c) { c.OnLoginFailed(kSignalLoginTimeout); });
+    });
+}
+
+void SignalInstance::DoLogout()
+{
+    if (phase_ == Phase::kIdle)
+        return Deliver([](ICallBack& c) { c.OnLogout(kSignalNotLoggedIn); });
+    CloseSession(true);
+    Deliver([](ICallBack& c) { c.OnLogout(kSignalOk); });
+}
+
+// Leaves every channel, ends the connection (its last will marks the account
+// offline) and fails what is still unacknowledged.
+void SignalInstance::CloseSession(bool with_will)
+{
+    while (!channels_.empty())
+        RemoveChannel(channels_.begin()->first, with_will);
+    for (auto& [account, timer] : queries_)
+        loop_.Cancel(timer);
+    queries_.clear();
+    if (login_timer_)
+        loop_.Cancel(login_timer_);
+    login_timer_ = 0;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        send_link_ = nullptr;
+        send_account_.clear();
+    }
+    if (session_)
+        session_->Stop(with_will);
+    session_.reset();
+    phase_ = Phase::kIdle;
+    FailPendingSends(kSignalConnectionClosed);
+}
+
+void SignalInstance::FailPendingSends(int code)
+{
+    std::map<int, std::string> pending;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        pending.swap(pending_);
+    }
+    for (const auto& entry : pending) {
+        const std::string& id = entry.second;
+        Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), code); });
+    }
+}
+
+void SignalInstance::SessionConnected(int reason)
+{
+    if (reason != 0) {
+        // A refused key: retrying cannot help.
+        const bool logged_in = reported_login_;
+        CloseSession(false);
+        if (logged_in)
+            Deliver([reason](ICallBack& c) { c.OnLogout(reason); });
+        else
+            Deliver([reason](ICallBack& c) { c.OnLoginFailed(reason); });
+        return;
+    }
+    if (phase_ == Phase::kConnecting)
+        phase_ = Phase::kSubscribing;
+    // A clean start every time: the inbox is subscribed anew after each
+    // (re)connection, and the status set again.
+    session_->link->Subscribe({topics::PeerFilter(account_)}, &session_subscribe_mid_);
+    int mid = 0;
+    session_->link->Publish(topics::Status(account_), kOnline, 1, true, &mid);
+    for (const auto& [account, timer] : queries_)
+        session_->link->Subscribe({topics::Status(account)}, &mid);
+}
+
+void SignalInstance::SessionSubscribed(const std::vector<int>& granted)
+{
+    int code = 0;
+    if (Refused(granted, &code)) {
+        // Logged in but not allowed to read its own inbox: not provisioned.
+        const bool logged_in = reported_login_;
+        CloseSession(false);
+        if (logged_in)
+            Deliver([code](ICallBack& c) { c.OnLogout(code); });
+        else
+            Deliver([code](ICallBack& c) { c.OnLoginFailed(code); });
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        send_link_ = session_->link.get();
+        send_account_ = account_;
+    }
+    phase_ = Phase::kOnline;
+    const int fd = session_->link->Socket();
+    if (!reported_login_) {
+        reported_login_ = true;
+        if (login_timer_)
+            loop_.Cancel(login_timer_);
+        login_timer_ = 0;
+        const uint32_t uid = uid_;
+        Deliver([uid, fd](ICallBack& c) { c.OnLoginSuccess(uid, fd); });
+    } else {
+        reconnect_attempts_ = 0;
+        Deliver([fd](ICallBack& c) { c.OnReconnected(fd); });
+    }
+}
+
+void SignalInstance::SessionMessage(const std::string& topic, const std::string& payload, bool)
+{
+    const topics::ParsedTopic parsed = topics::Parse(topic);
+    if (parsed.kind == topics::ParsedTopic::kPeer && parsed.receiver == account_) {
+        const uint32_t uid = topics::UidOfAccount(parsed.account);
+        Deliver([&](ICallBack& c) {
+            c.OnMessageInstantReceive(parsed.account.data(), parsed.account.size(), uid, payload.data(),
+                                      payload.size());
+        });
+        return;
+    }
+    if (parsed.kind != topics::ParsedTopic::kStatus)
+        return;
+    auto query = queries_.find(parsed.account);
+    if (query == queries_.end())
+        return;
+    loop_.Cancel(query->second);
+    queries_.erase(query);
+    session_->link->Unsubscribe(topic);
+    const std::string status = payload == kOnline ? kOnline : kOffline;
+    Deliver([&](ICallBack& c) {
+        c.OnQueryUserStatusResult(parsed.account.data(), parsed.account.size(), status.data(), status.size());
+    });
+}
+
+void SignalInstance::DoQuery(const std::string& account)
+{
+    if (phase_ != Phase::kOnline || account.empty() || queries_.count(account))
+        return;
+    int mid = 0;
+    session_->link->Subscribe({topics::Status(account)}, &mid);
+    // Nobody who ever logged in leaves no status: no answer means offline.
+    queries_[account] = loop_.PostAfter(options_.query_timeout, [this, account] {
+        if (!queries_.erase(account))
+            return;
+        if (session_)
+            session_->link->Unsubscribe(topics::Status(account));
+        Deliver(
+            [&](ICallBack& c) { c.OnQueryUserStatusResult(account.data(), account.size(), kOffline, 1); });
+    });
+}
+
+// --- channels ---
+
+void SignalInstance::DoJoin(const std::string& name)
+{
+    auto fail = [&](int code) {
+        Deliver([&](ICallBack& c) { c.OnChannelJoinFailed(name.data(), name.size(), code); });
+    };
+    if (phase_ != Phase::kOnline)
+        return fail(kSignalNotLoggedIn);
+    if (name.empty())
+        return fail(kSignalInvalidArgument);
+    if (channels_.count(name))
+        return fail(kSignalAlreadyJoined);
+    // The will empties this member's presence when the connection dies.
+    auto slot = OpenLink("c", topics::ChannelPresence(name, account_), std::string());
+    if (!slot)
+        return fail(kSignalNotConnected);
+    auto channel = std::make_unique<Channel>();
+    channel->name = name;
+    channel->slot = std::move(slot);
+    channel->roster = std::make_unique<ChannelRoster>(account_);
+    channel->join_timer = loop_.PostAfter(options_.join_timeout, [this, name] {
+        auto it = channels_.find(name);
+        if (it == channels_.end() || it->second->joined)
+            return;
+        it->second->join_timer = 0;
+        ChannelFailed(*it->second, kSignalJoinTimeout);
+    });
+    channels_[name] = std::move(channel);
+}
+
+void SignalInstance::DoLeave(const std::string& name)
+{
+    if (!channels_.count(name))
+        return Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), kSignalNotJoined); });
+    RemoveChannel(name, true);
+    Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), kSignalOk); });
+}
+
+void SignalInstance::RemoveChannel(const std::string& name, bool with_will)
+{
+    auto it = channels_.find(name);
+    if (it == channels_.end())
+        return;
+    std::unique_ptr<Channel> channel = std::move(it->second);
+    channels_.erase(it);
+    if (channel->join_timer)
+        loop_.Cancel(channel->join_timer);
+    channel->slot->Stop(with_will);
+}
+
+// A join that has not completed fails; a joined channel that the broker no
+// longer lets in is left.
+void SignalInstance::ChannelFailed(Channel& channel, int code)
+{
+    const std::string name = channel.name;
+    const bool joined = channel.joined;
+    RemoveChannel(name, false);
+    if (joined)
+        Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), code); });
+    else
+        Deliver([&](ICallBack& c) { c.OnChannelJoinFailed(name.data(), name.size(), code); });
+}
+
+SignalInstance::Channel* SignalInstance::ChannelOfLink(uint64_t link_id)
+{
+    for (auto& [name, channel] : channels_)
+        if (channel->slot->id == link_id)
+            return channel.get();
+    return nullptr;
+}
+
+void SignalInstance::ChannelConnected(Channel& channel, int reason)
+{
+    if (reason != 0)
+        return ChannelFailed(channel, reason);
+    channel.roster->BeginGathering();
+    channel.slot->link->Subscribe(
+        {topics::ChannelMessageFilter(channel.name), topics::ChannelPresenceFilter(channel.name)},
+        &channel.subscribe_mid);
+}
+
+void SignalInstance::ChannelSubscribed(Channel& channel, const std::vector<int>& granted)
+{
+    int code = 0;
+    if (Refused(granted, &code))
+        return ChannelFailed(channel, code);
+    // Published after the grant, so its echo comes behind the retained
+    // presences and closes the gathering.
+    const std::string uid = std::to_string(uid_);
+    channel.slot->link->Publish(topics::ChannelPresence(channel.name, account_), uid.data(), uid.size(), true,
+                                &channel.presence_mid);
+}
+
+void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, const std::string& payload,
+                                    bool retained)
+{
+    const topics::ParsedTopic parsed = topics::Parse(topic);
+    if (parsed.channel != channel.name)
+        return;
+    const std::string& name = channel.name;
+    const std::string& account = parsed.account;
+    if (parsed.kind == topics::ParsedTopic::kChannelMessage) {
+        const uint32_t uid = topics::UidOfAccount(account);
+        Deliver([&](ICallBack& c) {
+            c.OnMessageChannelReceive(name.data(), name.size(), account.data(), account.size(), uid,
+                                      payload.data(), payload.size());
+        });
+        return;
+    }
+    if (parsed.kind != topics::ParsedTopic::kChannelPresence)
+        return;
+    std::vector<ChannelRoster::Change> changes;
+    const bool closed = channel.roster->OnPresence(account, !payload.empty(), retained, &changes);
+    if (closed && !channel.joined) {
+        channel.joined = true;
+        if (channel.join_timer)
+            loop_.Cancel(channel.join_timer);
+        channel.join_timer = 0;
+        std::vector<std::string> members = channel.roster->Members();
+        std::vector<char*> texts;
+        std::vector<uint32_t> uids;
+        for (std::string& member : members) {
+            texts.push_back(member.data());
+            uids.push_back(topics::UidOfAccount(member));
+        }
+        Deliver([&](ICallBack& c) {
+            c.OnChannelJoined(name.data(), name.size());
+            c.OnChannelUserList(static_cast<int>(texts.size()), texts.data(), uids.data());
+        });
+    }
+    for (const ChannelRoster::Change& change : changes) {
+        const uint32_t uid = topics::UidOfAccount(change.account);
+        Deliver([&](ICallBack& c) {
+            if (change.joined)
+                c.OnChannelUserJoined(change.account.data(), change.account.size(), uid);
+            else
+                c.OnChannelUserLeaved(change.account.data(), change.account.size(), uid);
+        });
+    }
+}
+
+// --- link reports ---
+
+void SignalInstance::HandleConnected(uint64_t link_id, int reason)
+{
+    if (LinkSlot* slot = SlotOfLink(link_id); slot && reason == 0)
+        slot->connected_once = true;
+    if (session_ && session_->id == link_id)
+        return SessionConnected(reason);
+    if (Channel* channel = ChannelOfLink(link_id))
+        ChannelConnected(*channel, reason);
+}
+
+void SignalInstance::HandleLost(uint64_t link_id, int)
+{
+    if (!session_ || session_->id != link_id || phase_ != Phase::kOnline)
+        return;
+    // Sends fail visibly until the connection is back; what is in flight is
+    // sent again by libmosquitto after the reconnection.
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        send_link_ = nullptr;
+    }
+    phase_ = Phase::kSubscribing;
+    const uint32_t attempt = ++reconnect_attempts_;
+    Deliver([attempt](ICallBack& c) { c.OnReconnecting(attempt); });
+}
+
+void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload,
+                                   bool retained)
+{
+    if (session_ && session_->id == link_id)
+        return SessionMessage(topic, payload, retained);
+    if (Channel* channel = ChannelOfLink(link_id))
+        ChannelMessage(*channel, topic, payload, retained);
+}
+
+void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
+{
+    if (Channel* channel = ChannelOfLink(link_id)) {
+        if (mid == channel->presence_mid && reason >= kRefused && !channel->joined)
+            ChannelFailed(*channel, reason);
+        return;
+    }
+    if (!session_ || session_->id != link_id)
+        return;
+    std::string id;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        auto it = pending_.find(mid);
+        if (it == pending_.end())
+            return;
+        id = std::move(it->second);
+        pending_.erase(it);
+    }
+    if (reason < kRefused)
+        Deliver([&](ICallBack& c) { c.OnMessageSendSuccess(id.data(), id.size()); });
+    else
+        Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), reason); });
+}
+
+void SignalInstance::HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted)
+{
+    if (session_ && session_->id == link_id) {
+        if (mid == session_subscribe_mid_)
+            SessionSubscribed(granted);
+        return;
+    }
+    if (Channel* channel = ChannelOfLink(link_id))
+        if (mid == channel->subscribe_mid)
+            ChannelSubscribed(*channel, granted);
+}
+
+SignalInstance* CreateSignalInstance(const char* app_id, size_t app_id_size, SignalOptions options)
+{
+    if (!app_id || app_id_size == 0)
+        return nullptr;
+    return new SignalInstance(std::string(app_id, app_id_size), std::move(options));
+}
+
+}  // namespace velqo::sigsdk

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/sigsdk/event_loop.h"
+#include "platform/sigsdk/i_call_back.h"
+#include "platform/sigsdk/signal_options.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velqo::sigsdk {
+
+class ChannelRoster;
+class MqttLink;
+
+// The signalling service as an MQTT 5 client of a Mosquitto broker (the
+// topics are laid out in signal_topics.h). One broker connection carries the
+// login, the instant messages, every message sent and the user status; each
+// joined channel has a connection of its own whose last will empties the
+// member's presence there, so a member whose program dies leaves the channel
+// for the others.
+//
+// Requests return at once and never block on the network; their outcomes and
+// everything received arrive as ICallBack events on the instance's event
+// thread. Destroy an instance from another thread than that one.
+class SignalInstance {
+public:
+    SignalInstance(std::string app_id, SignalOptions options);
+    ~SignalInstance();
+    SignalInstance(const SignalInstance&) = delete;
+    SignalInstance& operator=(const SignalInstance&) = delete;
+
+    // Events go to callback from now on (null: to nobody).
+    void SetCallback(ICallBack* callback);
+
+    // Connects with account as user name and token as password. A refused
+    // key fails at once; an unreachable broker is tried again with the
+    // back-off until retry_time has passed (retry_count is how many tries
+    // the caller asks for; the back-off spaces them over that time).
+    void Login(const char* app_id, size_t app_id_size, const char* account, size_t account_size,
+               const char* token, size_t token_size, uint32_t uid, const char* device, size_t device_size,
+               std::chrono::milliseconds retry_time, int retry_count);
+    void Logout();
+    void ChannelJoin(const char* channel, size_t channel_size);
+    void ChannelLeave(const char* channel, size_t channel_size);
+    // Sent with QoS 1: the broker's acknowledgement (or refusal) becomes the
+    // send-success (or send-error) event of message_id.
+    void MessageInstantSend(const char* account, size_t account_size, uint32_t uid, const char* message,
+                            size_t message_size, const char* message_id, size_t message_id_size);
+    void MessageChannelSend(const char* channel, size_t channel_size, const char* message,
+                            size_t message_size, const char* message_id, size_t message_id_size);
+    void QueryUserStatus(const char* account, size_t account_size);
+
+private:
+    class LinkRelay;
+    struct LinkSlot;
+    struct Channel;
+    using Event = std::function<void(ICallBack&)>;
+
+    enum class Phase { kIdle, kConnecting, kSubscribing, kOnline };
+
+    // Everything below runs on the event thread.
+    void Deliver(Event event);
+    std::unique_ptr<LinkSlot> OpenLink(const std::string& client_kind, const std::string& will_topic,
+                                       const std::string& will_payload);
+    void DoLogin(std::string account, std::string token, uint32_t uid, std::chrono::milliseconds retry_time,
+                 int retry_count);
+    void DoLogout();
+    void CloseSession(bool with_will);
+    void FailPendingSends(int code);
+    void DoJoin(const std::string& name);
+    void DoLeave(const std::string& name);
+    void DoQuery(const std::string& account);
+    void RemoveChannel(const std::string& name, bool with_will);
+    Channel* ChannelOfLink(uint64_t link_id);
+    LinkSlot* SlotOfLink(uint64_t link_id);
+    void RetryFirstConnection(uint64_t link_id, unsigned delay_s);
+
+    void HandleConnected(uint64_t link_id, int reason);
+    void HandleLost(uint64_t link_id, int reason);
+    void HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload, bool retained);
+    void HandlePublished(uint64_t link_id, int mid, int reason);
+    void HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted);
+
+    void SessionConnected(int reason);
+    void SessionSubscribed(const std::vector<int>& granted);
+    void SessionMessage(const std::string& topic, const std::string& payload, bool retained);
+    void ChannelConnected(Channel& channel, int reason);
+    void ChannelSubscribed(Channel& channel, const std::vector<int>& granted);
+    void ChannelMessage(Channel& channel, const std::string& topic, const std::string& payload,
+                        bool retained);
+    void ChannelFailed(Channel& channel, int code);
+
+    // On the caller's thread.
+    void Send(const std::string& topic, const char* message, size_t message_size, std::string message_id);
+
+    const std::string app_id_;
+    const SignalOptions options_;
+    std::atomic<ICallBack*> callback_{nullptr};
+    uint64_t next_link_id_ = 1;
+
+    // Event-thread state.
+    Phase phase_ = Phase::kIdle;
+    std::string account_;
+    std::string token_;
+    uint32_t uid_ = 0;
+    std::unique_ptr<LinkSlot> session_;
+    int session_subscribe_mid_ = -1;
+    uint64_t login_timer_ = 0;
+    bool reported_login_ = false;
+    uint32_t reconnect_attempts_ = 0;
+    std::map<std::string, std::unique_ptr<Channel>> channels_;
+    std::map<std::string, uint64_t> queries_;
+
+    // Shared with the senders' threads.
+    std::mutex send_mutex_;
+    MqttLink* send_link_ = nullptr;
+    std::string send_account_;
+    std::map<int, std::string> pending_;
+
+    // Last member: stopped first, so no task runs on a half-destroyed object.
+    EventLoop loop_;
+};
+
+// The instance for an application id; null for an empty one.
+SignalInstance* CreateSignalInstance(const char* app_id, size_t app_id_size, SignalOptions options = {});
+
+}  // namespace velqo::sigsdk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace velqo::sigsdk {
+
+// Where the broker is and the instance's timings; tests shorten them.
+struct SignalOptions {
+    std::string host = "127.0.0.1";
+    int port = 1883;
+    // Back-off between reconnections, in whole seconds (libmosquitto's unit).
+    unsigned reconnect_delay_s = 1;
+    unsigned reconnect_delay_max_s = 8;
+    // A channel that has not answered a join by then fails it.
+    std::chrono::milliseconds join_timeout{10000};
+    // A user whose status has not arrived by then counts as offline.
+    std::chrono::milliseconds query_timeout{2000};
+};
+
+// "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves
+// both unchanged.
+bool ParseBrokerAddress(const std::string& text, std::string* host, int* port);
+
+}  // namespace velqo::sigsdk

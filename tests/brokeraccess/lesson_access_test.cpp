@@ -1,0 +1,104 @@
+#include "platform/sigsdk/signal_topics.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/raw_mqtt_client.h"
+#include "tools/brokeraccess/broker_admin.h"
+#include "tools/brokeraccess/dynsec_password.h"
+#include "tools/brokeraccess/lesson_access.h"
+
+#include <gtest/gtest.h>
+
+namespace velqo::test {
+namespace {
+
+namespace topics = sigsdk::topics;
+using brokeraccess::BrokerAdmin;
+
+TEST(DynsecPassword, HashesAsThePluginsOwnToolDoes)
+{
+    // Made by "mosquitto_ctrl dynsec init" for the password "secretpw".
+    const auto made =
+        brokeraccess::DynsecPassword::Make("secretpw", QByteArray::fromBase64("2UnT/GKtj1WVL8wj"));
+    EXPECT_EQ(made.salt, QStringLiteral("2UnT/GKtj1WVL8wj"));
+    EXPECT_EQ(made.hash,
+              QStringLiteral("u/UQ7iCnFqWEGWCgpj903Bn4XrMthfmfpUwYizLLFI8SFQwXLXCoqXSfHpO6pInkeWq1N9tJdC/"
+                             "IbJFM8KXKmg=="));
+    EXPECT_EQ(made.iterations, 101);
+    EXPECT_NE(brokeraccess::DynsecPassword::Make("x").salt, brokeraccess::DynsecPassword::Make("x").salt);
+}
+
+TEST(LessonAccess, RulesUseLiteralTopicsOfTheAccountAndTheChannel)
+{
+    for (const auto& rule : brokeraccess::AccountRules("7"))
+        EXPECT_TRUE(rule.topic.size() >= 2 && (rule.topic.substr(rule.topic.size() - 2) == "/7" ||
+                                               rule.topic.substr(rule.topic.size() - 2) == "/+"))
+            << rule.topic;
+    const auto lesson = brokeraccess::LessonRules("a/b", "7");
+    EXPECT_NE(std::find(lesson.begin(), lesson.end(),
+                        brokeraccess::AccessRule{"publishClientSend", topics::ChannelMessage("a/b", "7")}),
+              lesson.end());
+    EXPECT_NE(std::find(lesson.begin(), lesson.end(),
+                        brokeraccess::AccessRule{"subscribeLiteral", topics::ChannelMessageFilter("a/b")}),
+              lesson.end());
+}
+
+class LessonAccessBroker : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(broker_.Start()) << broker_.Error(); }
+
+    int ConnectAs(const std::string& user, const std::string& key)
+    {
+        RawMqttClient client(broker_.Port(), user, key);
+        return client.Connect();
+    }
+
+    MosquittoBroker broker_;
+};
+
+TEST_F(LessonAccessBroker, ProvisioningAgainTakesTheNewKeyAndAddsChannels)
+{
+    EXPECT_EQ(ConnectAs("21", "first"), 135);  // nobody is provisioned yet
+    ASSERT_TRUE(broker_.Provision("l1", {{"21", "first"}, {"22", "k22"}})) << broker_.Error();
+    EXPECT_EQ(ConnectAs("21", "first"), 0);
+    // The next enter-course answer hands out a new key, for another lesson.
+    ASSERT_TRUE(broker_.Provision("l2", {{"21", "second"}})) << broker_.Error();
+    ASSERT_TRUE(broker_.Provision("l2", {{"21", "second"}})) << broker_.Error();  // repeated: no harm
+    EXPECT_EQ(ConnectAs("21", "first"), 135);
+    RawMqttClient member(broker_.Port(), "21", "second");
+    ASSERT_EQ(member.Connect(), 0);
+    EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{1});
+    EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("l2")), std::vector<int>{1});
+    EXPECT_LT(member.Publish(topics::ChannelMessage("l2", "21"), "hi"), 128);
+    ASSERT_TRUE(member.WaitForMessages(1));
+
+    // Accounts and rules survive a restart of the broker.
+    broker_.Stop();
+    ASSERT_TRUE(broker_.Start()) << broker_.Error();
+    RawMqttClient again(broker_.Port(), "22", "k22");
+    ASSERT_EQ(again.Connect(), 0);
+    EXPECT_EQ(again.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{1});
+    EXPECT_EQ(again.Subscribe(topics::ChannelMessageFilter("l2")), std::vector<int>{135});
+}
+
+TEST_F(LessonAccessBroker, RevokingTakesTheChannelAway)
+{
+    ASSERT_TRUE(broker_.Provision("l1", {{"31", "k"}})) << broker_.Error();
+    std::string error;
+    ASSERT_TRUE(brokeraccess::RevokeLesson(*broker_.Admin(), "l1", "31", &error)) << error;
+    RawMqttClient member(broker_.Port(), "31", "k");
+    ASSERT_EQ(member.Connect(), 0);
+    EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{135});
+    EXPECT_EQ(member.Publish(topics::ChannelMessage("l1", "31"), "x"), 135);
+    EXPECT_EQ(member.Subscribe(topics::PeerFilter("31")), std::vector<int>{1});  // still itself
+}
+
+TEST_F(LessonAccessBroker, TheAdministratorNeedsItsPassword)
+{
+    BrokerAdmin intruder("127.0.0.1", broker_.Port(), "mirolan-admin", "guess");
+    std::string error;
+    EXPECT_FALSE(intruder.Connect(&error));
+    EXPECT_EQ(error, "the broker refused the administrator");
+    ASSERT_NE(broker_.Admin(), nullptr) << broker_.Error();
+}
+
+}  // namespace
+}  // namespace velqo::test

@@ -1,0 +1,123 @@
+// devserver provisioning the broker when a member enters a lesson: the keys
+// of the enter-course answer let exactly that member into the lesson's
+// signalling channel.
+#include "tests/devserver/devserver_calls.h"
+
+#include "libbedrock/api/course_room_records.h"
+#include "libcomms/struct_json_writer.h"
+#include "platform/sigsdk/signal_instance.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/signal_recorder.h"
+#include "tools/devserver/api_reply.h"
+#include "tools/devserver/endpoint_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velqo::test {
+namespace {
+
+struct Entered {
+    bool ok = false;
+    int32_t code = 0;
+    std::string channel;
+    std::string key;
+};
+
+Entered Enter(const DevServerProcess& server, int role)
+{
+    EnterCourseRoomRequest request;
+    request.set_token(LogInAt(server, role));
+    request.set_courseUuid(SeedData::kUpcomingCourse);
+    const QString path = QString::fromStdString(FindEndpoint(UrlConfigurator::req_enter_course_room)->path);
+    const auto reply = Parse<EnterCourseRoomResponseEx>(
+        HttpPostJson(server.Url(path), StructJsonWriter().Serialize(request)).body.toStdString());
+    return {!reply.hasError, reply.code, reply.data.signallingChannelId, reply.data.signalingKey};
+}
+
+struct Signal {
+    SignalRecorder events;
+    std::unique_ptr<sigsdk::SignalInstance> sdk;
+};
+
+std::unique_ptr<Signal> LogInToSignalling(const MosquittoBroker& broker, uint32_t uid, const std::string& key)
+{
+    auto signal = std::make_unique<Signal>();
+    sigsdk::SignalOptions options;
+    options.port = broker.Port();
+    signal->sdk = std::make_unique<sigsdk::SignalInstance>("app", options);
+    signal->sdk->SetCallback(&signal->events);
+    const std::string account = std::to_string(uid);
+    signal->sdk->Login("app", 3, account.data(), account.size(), key.data(), key.size(), uid, "", 0,
+                       std::chrono::seconds(5), 3);
+    EXPECT_TRUE(signal->events.WaitFor([](const SignalEvent& e) { return e.kind.rfind("login", 0) == 0; }));
+    return signal;
+}
+
+TEST(DevServerBroker, EnteringALessonAdmitsTheMemberToItsSignallingChannel)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    DevServerProcess server;
+    ASSERT_TRUE(
+        server.Start({QStringLiteral("--broker"), QString::fromStdString(broker.Address()),
+                      QStringLiteral("--broker-admin-file"), QString::fromStdString(broker.AdminFile())}))
+        << server.Log().toStdString();
+    const Entered teacher = Enter(server, kRoleTeacher);
+    const Entered student = Enter(server, kRoleStudent);
+    ASSERT_TRUE(teacher.ok);
+    ASSERT_TRUE(student.ok);
+
+    auto t = LogInToSignalling(broker, Seeded(kRoleTeacher).agora_uid, teacher.key);
+    auto s = LogInToSignalling(broker, Seeded(kRoleStudent).agora_uid, student.key);
+    ASSERT_EQ(t->events.Count("login"), 1u);
+    ASSERT_EQ(s->events.Count("login"), 1u);
+    for (Signal* member : {t.get(), s.get()}) {
+        member->sdk->ChannelJoin(teacher.channel.data(), teacher.channel.size());
+        ASSERT_TRUE(member->events.WaitFor("user-list"));
+    }
+    const std::string text = u8"同学们好";
+    t->sdk->MessageChannelSend(teacher.channel.data(), teacher.channel.size(), text.data(), text.size(),
+                               "ChannelMsg", 10);
+    ASSERT_TRUE(s->events.WaitFor("channel"));
+    EXPECT_EQ(s->events.Events("channel")[0].text, text);
+    EXPECT_EQ(s->events.Events("channel")[0].uid, Seeded(kRoleTeacher).agora_uid);
+
+    // Someone who has not entered the lesson is not let in, nor is a key
+    // that was not handed out.
+    auto monitor = LogInToSignalling(broker, Seeded(kRoleClassMonitor).agora_uid, teacher.key);
+    EXPECT_EQ(monitor->events.Count("login-failed"), 1u);
+    auto forged = LogInToSignalling(broker, Seeded(kRoleStudent).agora_uid, teacher.key);
+    EXPECT_EQ(forged->events.Count("login-failed"), 1u);
+}
+
+TEST(DevServerBroker, NoAdmissionWhileTheBrokerIsAway)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    DevServerProcess server;
+    ASSERT_TRUE(
+        server.Start({QStringLiteral("--broker"), QString::fromStdString(broker.Address()),
+                      QStringLiteral("--broker-admin-file"), QString::fromStdString(broker.AdminFile())}))
+        << server.Log().toStdString();
+    ASSERT_TRUE(Enter(server, kRoleTeacher).ok);
+    broker.Stop();
+    EXPECT_EQ(Enter(server, kRoleTeacher).code, api_code::kBrokerRefused);
+    // Back again: the next admission reconnects.
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    EXPECT_TRUE(Enter(server, kRoleStudent).ok);
+}
+
+TEST(DevServerBroker, TheBrokerOptionsGoTogether)
+{
+    DevServerProcess server;
+    EXPECT_FALSE(server.Start({QStringLiteral("--broker"), QStringLiteral("127.0.0.1:1883")}, 5000));
+    DevServerProcess other;
+    EXPECT_FALSE(other.Start({QStringLiteral("--broker"), QStringLiteral("127.0.0.1:1883"),
+                              QStringLiteral("--broker-admin-file"), QStringLiteral("/nonexistent/admin")},
+                             5000));
+}
+
+}  // namespace
+}  // namespace velqo::test

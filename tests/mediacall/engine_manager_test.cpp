@@ -1,0 +1,51 @@
+// The engine manager and its engines until the audio/video engine exists.
+#include "mediacall/av_call_engine.h"
+#include "mediacall/avc_engine_manager.h"
+#include "mediacall/chat_engine.h"
+#include "tests/mediacall/chat_recorder.h"
+
+#include <gtest/gtest.h>
+
+namespace velqo::test {
+namespace {
+
+TEST(AvcEngineManager, OneManagerWhoseEnginesLiveFromInitToRelease)
+{
+    AvcEngineManager* manager = GetAvcEngineManagerInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(GetAvcEngineManagerInstance(), manager);
+    EXPECT_EQ(manager->GetAvCallEngine(), nullptr);
+    EXPECT_EQ(manager->GetChatEngine(), nullptr);
+
+    ChatRecorder chat;
+    manager->Init(&chat, nullptr, true);
+    AvCallEngine* call = manager->GetAvCallEngine();
+    ChatEngine* signalling = manager->GetChatEngine();
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(signalling, nullptr);
+    manager->Init(&chat, nullptr, false);  // creates nothing new
+    EXPECT_EQ(manager->GetAvCallEngine(), call);
+    EXPECT_EQ(manager->GetChatEngine(), signalling);
+
+    // No audio/video engine yet: every call fails, nothing breaks.
+    std::wstring id;
+    int volume = -1;
+    DeviceNames devices;
+    EXPECT_FALSE(call->JoinCall("k", "c", 7, true));
+    EXPECT_FALSE(call->GetCameraDeviceInfo(devices));
+    EXPECT_FALSE(call->GetAudioVolume(&volume));
+    EXPECT_FALSE(call->PlayoutTest(nullptr));
+    EXPECT_TRUE(signalling->SetLogPath(L"/logs/"));
+
+    manager->Release();
+    EXPECT_EQ(manager->GetAvCallEngine(), nullptr);
+    EXPECT_EQ(manager->GetChatEngine(), nullptr);
+    manager->Init(&chat, nullptr, true);
+    EXPECT_NE(manager->GetAvCallEngine(), nullptr);
+    EXPECT_NE(manager->GetChatEngine(), nullptr);
+    EXPECT_NE(manager->GetChatEngine(), signalling);
+    manager->Release();
+}
+
+}  // namespace
+}  // namespace velqo::test

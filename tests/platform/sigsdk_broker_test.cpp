@@ -1,0 +1,371 @@
+// The signalling stand-in against a real Mosquitto broker with the access
+// rules the backend provisions.
+#include "platform/sigsdk/signal_errors.h"
+#include "platform/sigsdk/signal_instance.h"
+#include "platform/sigsdk/signal_topics.h"
+#include "tests/support/signal_recorder.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/raw_mqtt_client.h"
+#include "tests/support/tcp_stub.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <memory>
+
+namespace velqo::test {
+namespace {
+
+using sigsdk::SignalInstance;
+namespace topics = sigsdk::topics;
+
+const std::string kLesson = "lesson/课 1";  // a name that needs escaping
+const std::string kOtherLesson = "lesson-2";
+const std::string kMsgId = "ChannelMsg";
+const std::string kPeerId = "P2PMsg";
+
+// Every byte value, so nothing on the way may treat the text as text.
+std::string AllBytes(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+struct Member {
+    SignalRecorder events;
+    std::unique_ptr<SignalInstance> sdk;
+    std::string account;
+};
+
+class SignalBrokerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        broker_ = new MosquittoBroker;
+        ASSERT_TRUE(broker_->Start()) << broker_->Error();
+        ASSERT_TRUE(
+            broker_->Provision(kLesson, {{"1001", "key-1001"}, {"1002", "key-1002"}, {"1004", "key-1004"}}))
+            << broker_->Error();
+        ASSERT_TRUE(broker_->Provision(kOtherLesson, {{"1003", "key-1003"}})) << broker_->Error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete broker_;
+        broker_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!broker_->Running()) {
+            ASSERT_TRUE(broker_->Start()) << broker_->Error();
+        }
+    }
+
+    std::unique_ptr<Member> Make(const std::string& account)
+    {
+        auto member = std::make_unique<Member>();
+        sigsdk::SignalOptions options;
+        options.port = broker_->Port();
+        options.join_timeout = std::chrono::milliseconds(3000);
+        options.query_timeout = std::chrono::milliseconds(300);
+        member->sdk = std::make_unique<SignalInstance>("app", options);
+        member->sdk->SetCallback(&member->events);
+        member->account = account;
+        return member;
+    }
+    void Login(Member& member, const std::string& key,
+               std::chrono::milliseconds retry = std::chrono::seconds(5))
+    {
+        member.sdk->Login("app", 3, member.account.data(), member.account.size(), key.data(), key.size(),
+                          topics::UidOfAccount(member.account), "", 0, retry, 3);
+    }
+    std::unique_ptr<Member> LoggedIn(const std::string& account)
+    {
+        auto member = Make(account);
+        Login(*member, "key-" + account);
+        EXPECT_TRUE(member->events.WaitFor("login")) << account;
+        return member;
+    }
+    std::unique_ptr<Member> Joined(const std::string& account, const std::string& channel)
+    {
+        auto member = LoggedIn(account);
+        member->sdk->ChannelJoin(channel.data(), channel.size());
+        EXPECT_TRUE(member->events.WaitFor("user-list")) << account;  // comes right after "joined"
+        return member;
+    }
+    static void SendChannel(Member& member, const std::string& channel, const std::string& text)
+    {
+        member.sdk->MessageChannelSend(channel.data(), channel.size(), text.data(), text.size(),
+                                       kMsgId.data(), kMsgId.size());
+    }
+    static void SendPeer(Member& member, const std::string& to, const std::string& text)
+    {
+        member.sdk->MessageInstantSend(to.data(), to.size(), 0, text.data(), text.size(), kPeerId.data(),
+                                       kPeerId.size());
+    }
+    static bool Received(Member& member, const std::string& kind, size_t count)
+    {
+        return member.events.WaitForCount(kind, count);
+    }
+
+    static MosquittoBroker* broker_;
+};
+
+MosquittoBroker* SignalBrokerTest::broker_ = nullptr;
+
+TEST_F(SignalBrokerTest, MembersExchangeChannelAndPeerTextsByteExactly)
+{
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    auto c = Joined("1003", kOtherLesson);
+    const std::vector<std::string> texts = {u8"{\"code\":\"06\",\"text\":\"你好，同学们 ✓\"}",
+                                            AllBytes(16 * 1024), AllBytes(21000), std::string()};
+    for (const std::string& text : texts)
+        SendChannel(*a, kLesson, text);
+    ASSERT_TRUE(Received(*b, "channel", texts.size()));
+    ASSERT_TRUE(Received(*a, "channel", texts.size()));  // the sender gets its own back
+    ASSERT_TRUE(Received(*a, "sent", texts.size()));
+    for (const SignalRecorder* events : {&b->events, &a->events}) {
+        const std::vector<SignalEvent> got = events->Events("channel");
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(got[i].text, texts[i]) << i;
+            EXPECT_EQ(got[i].channel, kLesson);
+            EXPECT_EQ(got[i].account, "1001");
+            EXPECT_EQ(got[i].uid, 1001u);
+        }
+    }
+    for (const SignalEvent& sent : a->events.Events("sent"))
+        EXPECT_EQ(sent.text, kMsgId);
+
+    SendPeer(*b, "1001", texts[0]);
+    SendPeer(*b, "1001", texts[2]);
+    ASSERT_TRUE(Received(*a, "instant", 2));
+    const std::vector<SignalEvent> instant = a->events.Events("instant");
+    EXPECT_EQ(instant[0].text, texts[0]);
+    EXPECT_EQ(instant[1].text, texts[2]);
+    EXPECT_EQ(instant[0].account, "1002");
+    EXPECT_EQ(instant[0].uid, 1002u);
+    ASSERT_TRUE(Received(*b, "sent", 2));
+    EXPECT_EQ(b->events.Events("sent")[0].text, kPeerId);
+
+    // Another channel sees none of it: its own echo comes after what the
+    // broker routed before.
+    SendChannel(*c, kOtherLesson, "mark");
+    ASSERT_TRUE(Received(*c, "channel", 1));
+    EXPECT_EQ(c->events.Events("channel")[0].text, "mark");
+    EXPECT_EQ(c->events.Count("channel"), 1u);
+    EXPECT_EQ(b->events.Count("instant"), 0u);
+}
+
+TEST_F(SignalBrokerTest, MembersSeeEachOtherJoinAndLeave)
+{
+    auto a = Joined("1001", kLesson);
+    auto a_list = a->events.Events("user-list");
+    ASSERT_EQ(a_list.size(), 1u);
+    EXPECT_EQ(a_list[0].text, "1001");
+    auto b = Joined("1002", kLesson);
+    EXPECT_EQ(b->events.Events("user-list")[0].text, "1001,1002");
+    EXPECT_EQ(b->events.Events("user-list")[0].uid, 2003u);  // the uids came along
+    ASSERT_TRUE(a->events.WaitFor(
+        [](const SignalEvent& e) { return e.kind == "user-joined" && e.account == "1002"; }));
+    EXPECT_EQ(a->events.Events("user-joined")[0].uid, 1002u);
+
+    b->sdk->ChannelLeave(kLesson.data(), kLesson.size());
+    ASSERT_TRUE(b->events.WaitFor("left"));
+    EXPECT_EQ(b->events.Events("left")[0].code, 0);
+    ASSERT_TRUE(
+        a->events.WaitFor([](const SignalEvent& e) { return e.kind == "user-left" && e.account == "1002"; }));
+
+    // Logging out leaves the channel too.
+    auto d = Joined("1004", kLesson);
+    ASSERT_TRUE(a->events.WaitFor(
+        [](const SignalEvent& e) { return e.kind == "user-joined" && e.account == "1004"; }));
+    d->sdk->Logout();
+    ASSERT_TRUE(d->events.WaitFor("logout"));
+    ASSERT_TRUE(
+        a->events.WaitFor([](const SignalEvent& e) { return e.kind == "user-left" && e.account == "1004"; }));
+}
+
+TEST_F(SignalBrokerTest, AKilledMemberLeavesThroughItsLastWill)
+{
+    auto a = Joined("1001", kLesson);
+    QProcess member;
+    member.start(QStringLiteral(SIGSDK_MEMBER_PROGRAM),
+                 {QString::number(broker_->Port()), QStringLiteral("1002"), QStringLiteral("key-1002"),
+                  QString::fromStdString(kLesson)});
+    ASSERT_TRUE(member.waitForReadyRead(10000)) << member.readAllStandardError().toStdString();
+    EXPECT_EQ(member.readAllStandardOutput().trimmed(), "joined");
+    ASSERT_TRUE(a->events.WaitFor(
+        [](const SignalEvent& e) { return e.kind == "user-joined" && e.account == "1002"; }));
+    member.kill();  // SIGKILL to its pid: no leave, no logout
+    member.waitForFinished(5000);
+    ASSERT_TRUE(
+        a->events.WaitFor([](const SignalEvent& e) { return e.kind == "user-left" && e.account == "1002"; }));
+    // Its presence is gone from the broker too: a later member does not list it.
+    auto b = Joined("1004", kLesson);
+    EXPECT_EQ(b->events.Events("user-list")[0].text, "1001,1004");
+}
+
+TEST_F(SignalBrokerTest, ProvisionedAccountsOnlyAndEachUnderItsOwnName)
+{
+    struct LoginCase {
+        std::string account, key;
+        int code;
+    };
+    const LoginCase refused[] = {
+        {"1001", "wrong-key", 135}, {"1001", "", 135}, {"9999", "key-9999", 135}, {"", "key-1001", 1006}};
+    for (const LoginCase& c : refused) {
+        auto member = Make(c.account);
+        Login(*member, c.key);
+        ASSERT_TRUE(member->events.WaitFor("login-failed")) << c.account << " " << c.key;
+        EXPECT_EQ(member->events.Events("login-failed")[0].code, c.code) << c.account << " " << c.key;
+        EXPECT_EQ(member->events.Count("login"), 0u);
+    }
+    RawMqttClient anonymous(broker_->Port(), "", "");
+    EXPECT_EQ(anonymous.Connect(), 135);
+
+    auto b = Joined("1002", kLesson);
+    // A client speaking as 1002 is not delivered and learns it from the
+    // acknowledgement.
+    RawMqttClient forger(broker_->Port(), "1001", "key-1001");
+    ASSERT_EQ(forger.Connect(), 0);
+    EXPECT_EQ(forger.Publish(topics::ChannelMessage(kLesson, "1002"), "forged"), 135);
+    EXPECT_EQ(forger.Publish(topics::Peer("1002", "1003"), "forged"), 135);
+    EXPECT_EQ(forger.Publish(topics::ChannelPresence(kLesson, "1002"), "", true), 135);
+    EXPECT_EQ(forger.Publish(topics::Status("1002"), "0", true), 135);
+    EXPECT_LT(forger.Publish(topics::ChannelMessage(kLesson, "1001"), "own"), 128);
+    ASSERT_TRUE(Received(*b, "channel", 1));
+    EXPECT_EQ(b->events.Events("channel")[0].text, "own");
+    EXPECT_EQ(b->events.Events("channel")[0].account, "1001");
+    EXPECT_EQ(b->events.Count("user-left"), 0u);
+
+    // A member of another lesson can neither read this channel nor send
+    // into it.
+    auto c = LoggedIn("1003");
+    c->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+    ASSERT_TRUE(c->events.WaitFor("join-failed"));
+    EXPECT_EQ(c->events.Events("join-failed")[0].code, 135);
+    SendChannel(*c, kLesson, "intruder");
+    ASSERT_TRUE(c->events.WaitFor("send-failed"));
+    EXPECT_EQ(c->events.Events("send-failed")[0].code, 135);
+    RawMqttClient reader(broker_->Port(), "1003", "key-1003");
+    ASSERT_EQ(reader.Connect(), 0);
+    for (const std::string& filter :
+         {topics::ChannelMessageFilter(kLesson), topics::ChannelPresenceFilter(kLesson),
+          topics::PeerFilter("1002"), std::string("mirolan/#"), std::string("#")})
+        EXPECT_EQ(reader.Subscribe(filter), std::vector<int>{135}) << filter;
+}
+
+TEST_F(SignalBrokerTest, RefusedOrFailedRequestsSayWhy)
+{
+    // Nothing before a login.
+    auto idle = Make("1001");
+    SendChannel(*idle, kLesson, "early");
+    ASSERT_TRUE(idle->events.WaitFor("send-failed"));
+    EXPECT_EQ(idle->events.Events("send-failed")[0].code, sigsdk::kSignalNotConnected);
+    idle->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+    ASSERT_TRUE(idle->events.WaitFor("join-failed"));
+    EXPECT_EQ(idle->events.Events("join-failed")[0].code, sigsdk::kSignalNotLoggedIn);
+    idle->sdk->Logout();
+    ASSERT_TRUE(idle->events.WaitFor("logout"));
+    EXPECT_EQ(idle->events.Events("logout")[0].code, sigsdk::kSignalNotLoggedIn);
+
+    auto a = Joined("1001", kLesson);
+    Login(*a, "key-1001");
+    ASSERT_TRUE(a->events.WaitFor("login-failed"));
+    EXPECT_EQ(a->events.Events("login-failed")[0].code, sigsdk::kSignalAlreadyLoggedIn);
+    a->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+    a->sdk->ChannelJoin("", 0);
+    a->sdk->ChannelLeave("never", 5);
+    ASSERT_TRUE(a->events.WaitForCount("join-failed", 2));
+    EXPECT_EQ(a->events.Events("join-failed")[0].code, sigsdk::kSignalAlreadyJoined);
+    EXPECT_EQ(a->events.Events("join-failed")[1].code, sigsdk::kSignalInvalidArgument);
+    ASSERT_TRUE(a->events.WaitFor("left"));
+    EXPECT_EQ(a->events.Events("left")[0].code, sigsdk::kSignalNotJoined);
+
+    // The size cap: exactly 64 KiB goes, one byte more is refused unsent.
+    SendChannel(*a, kLesson, AllBytes(64 * 1024 + 1));
+    SendChannel(*a, kLesson, AllBytes(64 * 1024));
+    ASSERT_TRUE(a->events.WaitFor("send-failed"));
+    EXPECT_EQ(a->events.Events("send-failed")[0].code, sigsdk::kSignalMessageTooLong);
+    ASSERT_TRUE(Received(*a, "channel", 1));
+    EXPECT_EQ(a->events.Events("channel")[0].text.size(), 64u * 1024u);
+    EXPECT_EQ(a->events.Count("send-failed"), 1u);
+}
+
+TEST_F(SignalBrokerTest, UserStatusFollowsLoginAndLogout)
+{
+    auto a = LoggedIn("1001");
+    auto b = LoggedIn("1002");
+    b->sdk->QueryUserStatus("1001", 4);
+    b->sdk->QueryUserStatus("1777", 4);  // never logged in
+    ASSERT_TRUE(Received(*b, "status", 2));
+    std::vector<SignalEvent> status = b->events.Events("status");
+    EXPECT_EQ(status[0].account, "1001");
+    EXPECT_EQ(status[0].text, "1");
+    EXPECT_EQ(status[1].account, "1777");
+    EXPECT_EQ(status[1].text, "0");
+    a->sdk->Logout();
+    ASSERT_TRUE(a->events.WaitFor("logout"));
+    b->sdk->QueryUserStatus("1001", 4);
+    ASSERT_TRUE(Received(*b, "status", 3));
+    EXPECT_EQ(b->events.Events("status")[2].text, "0");
+}
+
+TEST_F(SignalBrokerTest, LoginFailsWhenNoBrokerAnswersInTheRetryTime)
+{
+    auto member = Make("1001");
+    sigsdk::SignalOptions options;
+    options.port = TcpStub::UnusedPort();
+    member->sdk = std::make_unique<SignalInstance>("app", options);
+    member->sdk->SetCallback(&member->events);
+    const auto start = std::chrono::steady_clock::now();
+    Login(*member, "key-1001", std::chrono::milliseconds(300));
+    ASSERT_TRUE(member->events.WaitFor("login-failed"));
+    EXPECT_EQ(member->events.Events("login-failed")[0].code, sigsdk::kSignalLoginTimeout);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST_F(SignalBrokerTest, LoginWaitsForABrokerThatComesUpWithinTheRetryTime)
+{
+    broker_->Stop();
+    auto member = Make("1001");
+    Login(*member, "key-1001", std::chrono::seconds(20));
+    EXPECT_FALSE(member->events.WaitFor("login", 300));  // nobody answers yet
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    ASSERT_TRUE(member->events.WaitFor("login", 15000));
+    EXPECT_EQ(member->events.Count("login-failed"), 0u);
+}
+
+TEST_F(SignalBrokerTest, MembersComeBackAfterTheBrokerRestarts)
+{
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    broker_->Stop();
+    ASSERT_TRUE(a->events.WaitFor("reconnecting"));
+    ASSERT_TRUE(b->events.WaitFor("reconnecting"));
+    // Sent while the broker is away: fails visibly, never vanishes.
+    SendChannel(*a, kLesson, "while away");
+    ASSERT_TRUE(a->events.WaitFor("send-failed"));
+    EXPECT_EQ(a->events.Events("send-failed")[0].code, sigsdk::kSignalNotConnected);
+
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    ASSERT_TRUE(a->events.WaitFor("reconnected", 15000));
+    ASSERT_TRUE(b->events.WaitFor("reconnected", 15000));
+    // The channel connections come back on their own; retry until b reads
+    // the channel again.
+    bool delivered = false;
+    for (int i = 0; i < 100 && !delivered; ++i) {
+        SendChannel(*a, kLesson, "back " + std::to_string(i));
+        delivered = b->events.WaitFor([](const SignalEvent& e) { return e.kind == "channel"; }, 100);
+    }
+    ASSERT_TRUE(delivered);
+    SendPeer(*b, "1001", "peer again");
+    ASSERT_TRUE(a->events.WaitFor(
+        [](const SignalEvent& e) { return e.kind == "instant" && e.text == "peer again"; }));
+}
+
+}  // namespace
+}  // namespace velqo::test

@@ -1,0 +1,73 @@
+// The instance's event thread: order, timers, and stopping at any moment.
+#include "platform/sigsdk/event_loop.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+namespace velqo::sigsdk {
+namespace {
+
+class Done {
+public:
+    void Set()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = true;
+        changed_.notify_all();
+    }
+    bool Wait(int ms = 5000)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return done_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+};
+
+TEST(EventLoop, RunsTasksInPostingOrderAndTimersWhenDue)
+{
+    EventLoop loop;
+    std::vector<int> order;  // touched on the loop's thread only
+    Done done;
+    const uint64_t cancelled = loop.PostAfter(std::chrono::milliseconds(20), [&] { order.push_back(99); });
+    loop.PostAfter(std::chrono::milliseconds(40), [&] {
+        order.push_back(3);
+        done.Set();
+    });
+    loop.PostAfter(std::chrono::milliseconds(10), [&] { order.push_back(2); });
+    loop.Post([&] { order.push_back(0); });
+    loop.Post([&] { order.push_back(1); });
+    loop.Cancel(cancelled);
+    ASSERT_TRUE(done.Wait());
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
+}
+
+TEST(EventLoop, StopsWhateverItIsDoing)
+{
+    // Right after a task the thread looks for more work before it sleeps;
+    // a stop then must still end it.
+    for (int i = 0; i < 300; ++i) {
+        EventLoop loop;
+        Done ran;
+        loop.Post([&] { ran.Set(); });
+        ASSERT_TRUE(ran.Wait());
+    }
+    std::atomic<int> after_stop{0};
+    {
+        EventLoop loop;
+        loop.PostAfter(std::chrono::hours(1), [&] { ++after_stop; });
+        loop.Stop();
+        loop.Post([&] { ++after_stop; });
+    }
+    EXPECT_EQ(after_stop.load(), 0);
+}
+
+}  // namespace
+}  // namespace velqo::sigsdk

@@ -1,0 +1,195 @@
+#include "tests/support/mosquitto_broker.h"
+
+#include "tools/brokeraccess/broker_admin.h"
+#include "tools/brokeraccess/broker_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpServer>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace velqo::test {
+
+namespace {
+
+constexpr char kAdminUser[] = "mirolan-admin";
+constexpr char kBroker[] = "/usr/sbin/mosquitto";
+
+int FreeLoopbackPort()
+{
+    QTcpServer server;
+    if (!server.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return server.serverPort();
+}
+
+bool PortAnswers(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool answered = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return answered;
+}
+
+std::string RandomSecret()
+{
+    return QString::number(QRandomGenerator::system()->generate64(), 16).toStdString() +
+           QString::number(QRandomGenerator::system()->generate64(), 16).toStdString();
+}
+
+}  // namespace
+
+MosquittoBroker::MosquittoBroker() : admin_password_(RandomSecret())
+{
+    // Not below the test's TMPDIR: that folder is private to root.
+    std::string pattern = "/tmp/mirolan-broker-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        folder_ = pattern;
+}
+
+MosquittoBroker::~MosquittoBroker()
+{
+    admin_.reset();
+    Stop();
+    if (!folder_.empty() && !qEnvironmentVariableIsSet("MIROLAN_KEEP_TEST_FILES"))
+        QDir(QString::fromStdString(folder_)).removeRecursively();
+}
+
+bool MosquittoBroker::Start()
+{
+    if (pid_ > 0)
+        return true;
+    if (folder_.empty()) {
+        error_ = "cannot create the broker folder";
+        return false;
+    }
+    // A port picked free may be taken before the broker binds it: try anew.
+    const bool fixed_port = port_ != 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!fixed_port)
+            port_ = FreeLoopbackPort();
+        if (Launch())
+            return true;
+        if (fixed_port)
+            return false;
+    }
+    return false;
+}
+
+bool MosquittoBroker::Launch()
+{
+    brokeraccess::BrokerFiles files(folder_);
+    if (!files.Write(port_, kAdminUser, admin_password_, &error_))
+        return false;
+    // Prepared before the fork: the child only makes async-signal-safe calls.
+    const std::string config = files.ConfigPath();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error_ = "cannot start mosquitto";
+        return false;
+    }
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execl(kBroker, kBroker, "-c", config.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    pid_ = pid;
+    if (WaitForPort(5000))
+        return true;
+    error_ = "mosquitto did not take connections on port " + std::to_string(port_) + ": " + Log();
+    Stop();
+    return false;
+}
+
+bool MosquittoBroker::WaitForPort(int timeout_ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;  // ended: the port was taken, or the configuration refused
+            return false;
+        }
+        if (PortAnswers(port_))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+void MosquittoBroker::Stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_ = 0;
+    admin_.reset();
+}
+
+std::string MosquittoBroker::Address() const
+{
+    return "127.0.0.1:" + std::to_string(port_);
+}
+
+std::string MosquittoBroker::Log() const
+{
+    QFile file(QString::fromStdString(brokeraccess::BrokerFiles(folder_).LogPath()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+std::string MosquittoBroker::AdminFile() const
+{
+    return brokeraccess::BrokerFiles(folder_).AdminPath();
+}
+
+brokeraccess::BrokerAdmin* MosquittoBroker::Admin()
+{
+    if (!admin_) {
+        auto admin =
+            std::make_unique<brokeraccess::BrokerAdmin>("127.0.0.1", port_, kAdminUser, admin_password_);
+        if (!admin->Connect(&error_))
+            return nullptr;
+        admin_ = std::move(admin);
+    }
+    return admin_.get();
+}
+
+bool MosquittoBroker::Provision(const std::string& channel,
+                                const std::vector<brokeraccess::LessonMember>& members)
+{
+    brokeraccess::BrokerAdmin* admin = Admin();
+    return admin && brokeraccess::ProvisionLesson(*admin, channel, members, &error_);
+}
+
+}  // namespace velqo::test

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "tools/brokeraccess/lesson_access.h"
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velqo::brokeraccess {
+class BrokerAdmin;
+}
+
+namespace velqo::test {
+
+// A private Mosquitto broker for one test: its own folder under /tmp (the
+// broker, started as root, runs as the "mosquitto" user and must read it),
+// an ephemeral loopback port, the dynamic-security plugin for the access
+// rules. Stopped by its pid, never by name: other tests run brokers too.
+class MosquittoBroker {
+public:
+    MosquittoBroker();
+    ~MosquittoBroker();
+    MosquittoBroker(const MosquittoBroker&) = delete;
+    MosquittoBroker& operator=(const MosquittoBroker&) = delete;
+
+    // Starts the broker (again on the same port after Stop) and waits until
+    // it takes connections; false with the reason in Error().
+    bool Start();
+    // Ends the broker process and waits for it.
+    void Stop();
+    bool Running() const { return pid_ > 0; }
+
+    int Port() const { return port_; }
+    // "127.0.0.1:<port>", as MIROLAN_RTC_BROKER takes it.
+    std::string Address() const;
+    const std::string& Error() const { return error_; }
+    std::string Log() const;
+    // The administrator's credentials, as devserver's --broker-admin-file.
+    std::string AdminFile() const;
+
+    // Lets the members in and grants them the channel.
+    bool Provision(const std::string& channel, const std::vector<brokeraccess::LessonMember>& members);
+    // The administrator's connection (made on first use).
+    brokeraccess::BrokerAdmin* Admin();
+
+private:
+    bool Launch();
+    bool WaitForPort(int timeout_ms);
+
+    std::string folder_;
+    int port_ = 0;
+    pid_t pid_ = 0;
+    std::string admin_password_;
+    std::string error_;
+    std::unique_ptr<brokeraccess::BrokerAdmin> admin_;
+};
+
+}  // namespace velqo::test

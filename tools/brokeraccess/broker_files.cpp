@@ -1,0 +1,177 @@
+#include "tools/brokeraccess/broker_files.h"
+
+#include "tools/brokeraccess/dynsec_password.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace velqo::brokeraccess {
+
+namespace {
+
+constexpr char kAdminRole[] = "admin";
+constexpr char kControlTopics[] = "$CONTROL/dynamic-security/#";
+
+bool WriteFile(const QString& path, const QByteArray& content, std::string* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        *error = "cannot write " + path.toStdString() + ": " + file.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+QJsonObject Acl(const char* type, const char* topic)
+{
+    return {{QStringLiteral("acltype"), QString::fromLatin1(type)},
+            {QStringLiteral("topic"), QString::fromLatin1(topic)},
+            {QStringLiteral("allow"), true}};
+}
+
+}  // namespace
+
+BrokerFiles::BrokerFiles(std::string folder) : folder_(std::move(folder)) {}
+
+std::string BrokerFiles::ConfigPath() const
+{
+    return folder_ + "/mosquitto.conf";
+}
+
+std::string BrokerFiles::StorePath() const
+{
+    return folder_ + "/dynsec.json";
+}
+
+std::string BrokerFiles::LogPath() const
+{
+    return folder_ + "/mosquitto.log";
+}
+
+std::string BrokerFiles::AdminPath() const
+{
+    return folder_ + "/admin";
+}
+
+bool BrokerFiles::ReadAdmin(const std::string& path, std::string* user, std::string* password)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    if (lines.size() < 2 || lines[0].isEmpty() || lines[1].isEmpty())
+        return false;
+    *user = lines[0].toStdString();
+    *password = lines[1].toStdString();
+    return true;
+}
+
+bool BrokerFiles::WriteAdmin(const std::string& admin_user, const std::string& admin_password,
+                             std::string* error) const
+{
+    const QString path = QString::fromStdString(AdminPath());
+    return WriteFile(path, QByteArray::fromStdString(admin_user + "\n" + admin_password + "\n"), error) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+std::string BrokerFiles::FindPlugin()
+{
+    const QStringList candidates =
+        QDir(QStringLiteral("/usr/lib")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& folder : candidates) {
+        const QString path =
+            QStringLiteral("/usr/lib/") + folder + QStringLiteral("/mosquitto_dynamic_security.so");
+        if (QFile::exists(path))
+            return path.toStdString();
+    }
+    return std::string();
+}
+
+bool BrokerFiles::Write(int port, const std::string& admin_user, const std::string& admin_password,
+                        std::string* error) const
+{
+    if (!QDir().mkpath(QString::fromStdString(folder_))) {
+        *error = "cannot create " + folder_;
+        return false;
+    }
+    if (!QFile::exists(QString::fromStdString(StorePath())) &&
+        !(WriteStore(admin_user, admin_password, error) && WriteAdmin(admin_user, admin_password, error)))
+        return false;
+    return WriteConfig(port, error) && HandToBroker(error);
+}
+
+bool BrokerFiles::WriteConfig(int port, std::string* error) const
+{
+    const std::string plugin = FindPlugin();
+    if (plugin.empty()) {
+        *error = "mosquitto's dynamic-security plugin is not installed";
+        return false;
+    }
+    const std::string config =
+        "# Written by brokeraccess: a private broker on loopback.\n"
+        "per_listener_settings false\n"
+        "allow_anonymous false\n"
+        "persistence false\n"
+        "listener " +
+        std::to_string(port) +
+        " 127.0.0.1\n"
+        "plugin " +
+        plugin + "\nplugin_opt_config_file " + StorePath() + "\nlog_dest file " + LogPath() +
+        "\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\n";
+    return WriteFile(QString::fromStdString(ConfigPath()), QByteArray::fromStdString(config), error);
+}
+
+bool BrokerFiles::WriteStore(const std::string& admin_user, const std::string& admin_password,
+                             std::string* error) const
+{
+    QJsonObject admin{{QStringLiteral("username"), QString::fromStdString(admin_user)},
+                      {QStringLiteral("roles"), QJsonArray{QJsonObject{{"rolename", kAdminRole}}}}};
+    DynsecPassword::Make(QByteArray::fromStdString(admin_password)).AddTo(admin);
+    const QJsonObject role{{QStringLiteral("rolename"), kAdminRole},
+                           {QStringLiteral("acls"), QJsonArray{Acl("publishClientSend", kControlTopics),
+                                                               Acl("publishClientReceive", kControlTopics),
+                                                               Acl("subscribePattern", kControlTopics)}}};
+    const QJsonObject defaults{{QStringLiteral("publishClientSend"), false},
+                               {QStringLiteral("publishClientReceive"), true},
+                               {QStringLiteral("subscribe"), false},
+                               {QStringLiteral("unsubscribe"), true}};
+    const QJsonObject store{{QStringLiteral("clients"), QJsonArray{admin}},
+                            {QStringLiteral("roles"), QJsonArray{role}},
+                            {QStringLiteral("defaultACLAccess"), defaults}};
+    const QString path = QString::fromStdString(StorePath());
+    // Password hashes: for the broker's eyes only.
+    return WriteFile(path, QJsonDocument(store).toJson(), error) &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool BrokerFiles::HandToBroker(std::string* error) const
+{
+    if (::geteuid() != 0)
+        return true;  // the broker runs as us
+    const passwd* user = ::getpwnam("mosquitto");
+    if (!user)
+        return true;  // no user to drop to: the broker stays root
+    const QString folder = QString::fromStdString(folder_);
+    QStringList paths{folder};
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        paths << folder + QLatin1Char('/') + name;
+    for (const QString& path : paths) {
+        if (::chown(QFile::encodeName(path).constData(), user->pw_uid, user->pw_gid) != 0) {
+            *error = "cannot hand " + path.toStdString() + " to the mosquitto user";
+            return false;
+        }
+    }
+    // The folder's parents must let that user through.
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return true;
+}
+
+}  // namespace velqo::brokeraccess

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+
+namespace velqo::brokeraccess {
+
+// The files a private broker starts from, in one folder:
+//   "mosquitto.conf"  a listener on 127.0.0.1:<port>, anonymous clients
+//                     refused, no persistence, the dynamic-security plugin
+//   "dynsec.json"     the plugin's store: one admin account that may only
+//                     administer the plugin; everything else denied until
+//                     provisioned (the plugin writes it back on changes)
+//   "mosquitto.log"   the broker's log
+//   "admin"           the administrator's user name and password, one a
+//                     line, for whoever provisions (devserver's
+//                     --broker-admin-file)
+// Mosquitto started as root drops to the "mosquitto" user, so the folder is
+// handed to that user.
+class BrokerFiles {
+public:
+    explicit BrokerFiles(std::string folder);
+
+    // Writes the configuration for port; the store only when there is none
+    // yet, so accounts survive a restart. False with error on failure.
+    bool Write(int port, const std::string& admin_user, const std::string& admin_password,
+               std::string* error) const;
+
+    std::string ConfigPath() const;
+    std::string StorePath() const;
+    std::string LogPath() const;
+    std::string AdminPath() const;
+
+    // Reads an "admin" file; false when it is missing or malformed.
+    static bool ReadAdmin(const std::string& path, std::string* user, std::string* password);
+
+    // The plugin of the installed mosquitto; empty when it is missing.
+    static std::string FindPlugin();
+
+private:
+    bool WriteConfig(int port, std::string* error) const;
+    bool WriteStore(const std::string& admin_user, const std::string& admin_password,
+                    std::string* error) const;
+    bool WriteAdmin(const std::string& admin_user, const std::string& admin_password,
+                    std::string* error) const;
+    bool HandToBroker(std::string* error) const;
+
+    std::string folder_;
+};
+
+}  // namespace velqo::brokeraccess

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velqo::brokeraccess {
+
+class BrokerAdmin;
+
+// One rule of an account's role on the broker.
+struct AccessRule {
+    std::string type;  // the plugin's ACL type, "publishClientSend" and so on
+    std::string topic;
+
+    bool operator==(const AccessRule& other) const { return type == other.type && topic == other.topic; }
+};
+
+struct LessonMember {
+    std::string account;  // the decimal uid
+    std::string key;      // the signalling key of the enter-course answer
+};
+
+// Who may do what, with literal topics (the plugin does not expand %u), in
+// one role per account, "account-<escaped account>":
+// - everywhere: publish instant messages and its status under topics that
+//   end in its own account, read its own inbox and anyone's status;
+// - in a lesson's channel, members only: publish messages and presence under
+//   their own account and read the channel's messages and presences.
+// Anything else is denied (the plugin's default); anonymous clients are
+// refused by the broker's configuration.
+std::vector<AccessRule> AccountRules(const std::string& account);
+std::vector<AccessRule> LessonRules(const std::string& channel, const std::string& account);
+std::string RoleOf(const std::string& account);
+
+// Creates or updates each member's client (password: the key), role and
+// rules, granting the channel. Safe to repeat. False with error when the
+// broker did not take a command.
+bool ProvisionLesson(BrokerAdmin& admin, const std::string& channel, const std::vector<LessonMember>& members,
+                     std::string* error);
+
+// Takes the channel away from an account (it stays able to log in).
+bool RevokeLesson(BrokerAdmin& admin, const std::string& channel, const std::string& account,
+                  std::string* error);
+
+}  // namespace velqo::brokeraccess
