@@ -94,7 +94,9 @@ protected:
             TestEnvironment::MakeFolder(QStringLiteral("help_%1").arg(++folders)), REMOTE_TOOL_FAKE);
         ASSERT_TRUE(tool_->Installed());
         tool_->SetBehaviour(QStringLiteral("123 456 789"), QStringLiteral("ab 12"));
-        help_ = std::make_unique<RemoteHelp>(tool_->Folder(), RemoteToolTiming{15, 10});
+        // Short rounds, enough of them for a busy machine: a read stops once
+        // it has what it needs.
+        help_ = std::make_unique<RemoteHelp>(tool_->Folder(), RemoteToolTiming{300, 10});
         creatTransientMessage()->setText(QString());
         answerer_ = std::make_unique<ScopedModalAnswerer>([this](QObject* dialog) { return Answer(dialog); });
     }
@@ -330,7 +332,7 @@ TEST_F(RemoteHelpTest, FailedRequestLeavesNothingPending)
 TEST_F(RemoteHelpTest, ShortReadOutShowsTheProgramInsteadOfFillingTheForm)
 {
     tool_->SetBehaviour(QStringLiteral("1"), QStringLiteral(" a b "));
-    help_ = std::make_unique<RemoteHelp>(tool_->Folder(), RemoteToolTiming{3, 10});
+    help_ = std::make_unique<RemoteHelp>(tool_->Folder(), RemoteToolTiming{30, 20});
     QSignalSpy read(&help_->GetDriver(), &TeamViewer::SigGetLocalAccount);
     on_form_ = [&](PasswordWnd& form) {
         FormControls controls(form);

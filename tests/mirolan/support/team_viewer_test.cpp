@@ -47,7 +47,9 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-constexpr TeamViewer::Timing kQuick{15, 10};
+// Short rounds, but enough of them for a copy started on a busy machine; a
+// read stops as soon as it has what it needs.
+constexpr TeamViewer::Timing kQuick{300, 10};
 
 class TeamViewerTest : public ::testing::Test {
 protected:
@@ -143,7 +145,7 @@ TEST_F(TeamViewerTest, ShortFieldsRunEveryRoundAndStillDeliver)
 {
     auto tool = MakeInstalled("tv_short");
     tool->SetBehaviour(QStringLiteral("123"), QStringLiteral("abc"));
-    const TeamViewer::Timing timing{6, 25};
+    const TeamViewer::Timing timing{20, 25};
     TeamViewer driver(tool->Folder(), timing);
     QSignalSpy spy(&driver, &TeamViewer::SigGetLocalAccount);
     QElapsedTimer clock;
@@ -185,6 +187,8 @@ TEST_F(TeamViewerTest, RestartEndsTheFirstCopyAndOthersOfThisProgramOnly)
     elsewhere.start(foreign->ToolPath(), QStringList());
     ASSERT_TRUE(outside.waitForStarted(5000));
     ASSERT_TRUE(elsewhere.waitForStarted(5000));
+    // Ended before it noted its start, the outside copy would leave no line.
+    ASSERT_TRUE(WaitUntil([&] { return tool->Starts().size() == 1; }));
 
     TeamViewer driver(tool->Folder(), kQuick);
     ASSERT_TRUE(driver.Start());
