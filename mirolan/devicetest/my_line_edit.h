@@ -3,14 +3,15 @@
 #include <QLineEdit>
 #include <QString>
 
-// A line edit that announces focus and hover changes, so that a form can
-// restyle the field or its frame. Each signal goes out before the line edit
-// itself handles the change.
+// A line edit that reports focus and hover as signals, so a form can restyle
+// a field or its frame meanwhile. Each signal goes out before the line edit
+// handles the event itself. Outside the namespace, as its users name it.
 class MyLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit MyLineEdit(QWidget* parent = nullptr);
 
+    // Kept for the caller; nothing reads it.
     void SetTag(const QString& tag);
 
 signals:
