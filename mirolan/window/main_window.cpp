@@ -7,6 +7,9 @@
 
 #include "mirolan/classroom/classroom_presenter.h"
 
+#include "mirolan/devicetest/student_device_test_widget.h"
+#include "mirolan/devicetest/teacher_device_test_widget.h"
+
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/user_manager.h"
 
@@ -335,7 +338,16 @@ void MainWindow::OnAboutMenuItem()
 
 void MainWindow::OnDeviceSetting()
 {
-    NotBuiltYet("the device test");
+    // The wizard deletes itself when it closes.
+    DeviceTestWidgetEx* wizard = nullptr;
+    if (Role() == kTeacherRole)
+        wizard = new TeacherDeviceTestWidget(nullptr);
+    else if (Role() == kStudentRole)
+        wizard = new StudentDeviceTestWidget(nullptr);
+    if (!wizard)
+        return;
+    wizard->ShowWidget(true);
+    home_page_->NotifyNavSelected();
 }
 
 void MainWindow::OnShowAbout()

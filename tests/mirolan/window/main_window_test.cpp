@@ -384,6 +384,27 @@ TEST_F(MainWindowTest, TheMainMenuRunsModallyBelowTheBar)
     EXPECT_EQ(ran, window.GetMainMenu());
 }
 
+TEST_F(MainWindowTest, DeviceSettingsRunTheRolesWizardModally)
+{
+    for (int role : {0, 1, 2, 5}) {
+        test::SetRole(role);
+        MainWindow window;
+        window.InitializeWindow();
+        QStringList ran;
+        test::ScopedModalAnswerer answerer([&ran](QObject* dialog) {
+            ran << dialog->metaObject()->className();
+            static_cast<QWidget*>(dialog)->close();
+            return 0;
+        });
+        emit HomePage(window)->DeviceSetting();
+        emit window.GetMainMenu()->DeviceSettings();
+        const QString wizard =
+            role == 0 ? "velqo::TeacherDeviceTestWidget" : "velqo::StudentDeviceTestWidget";
+        EXPECT_EQ(ran, role > 1 ? QStringList() : QStringList({wizard, wizard})) << role;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 QByteArray PngOf(const QSize& size, const QColor& color)
 {
     QImage image(size, QImage::Format_ARGB32);
