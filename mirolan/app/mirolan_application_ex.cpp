@@ -1,11 +1,15 @@
 #include "mirolan/app/mirolan_application_ex.h"
 
 #include "mirolan/app/av_engines.h"
+#include "mirolan/app/copy_data_receiver.h"
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/window/main_window.h"
+#include "mirolan/window/main_window_presenter.h"
+#include "mirolan/window/restart_request.h"
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/program_names.h"
@@ -146,8 +150,21 @@ void MirolanApplicationEx::StartCoursewareUploadQueue()
 
 int MirolanApplicationEx::RunMainWindow()
 {
-    LOG(INFO) << "start-up: the main window is not part of this build yet";
-    return 0;
+    // Sign-out and the logged-in-elsewhere notice restart through here.
+    RestartRequest::SetHandler(&RestartApplication);
+    int exit_code = 0;
+    {
+        MainWindowPresenter presenter;
+        presenter.Initialize();
+        presenter.Show();
+        QMetaObject::Connection words;
+        if (auto* window = qobject_cast<MainWindow*>(presenter.GetView()); window && single_)
+            words = ReceiveCopyDataWords(single_->Channel(), window);
+        exit_code = QApplication::exec();
+        QObject::disconnect(words);
+    }
+    RestartRequest::SetHandler(nullptr);
+    return exit_code;
 }
 
 void MirolanApplicationEx::Restart()

@@ -15,11 +15,13 @@ TEST(SkinManifest, ReadsPictureLinesAndSkipsComments)
     QString error;
     ASSERT_TRUE(ParseSkinManifest(QStringLiteral("# comment\n\n"
                                                  "default/a/b.png 26 25 close #5e85c8,none,white\n"
-                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"),
+                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"
+                                                 "default/w.ico 64 64 logo #e94f63,none,#ffffff M\n"),
                                   &pictures, &error))
         << error.toStdString();
-    ASSERT_EQ(pictures.size(), 2);
+    ASSERT_EQ(pictures.size(), 3);
     EXPECT_EQ(pictures[0].path, "default/a/b.png");
+    EXPECT_EQ(pictures[2].path, "default/w.ico");
     EXPECT_EQ(pictures[0].width, 26);
     EXPECT_EQ(pictures[0].height, 25);
     EXPECT_EQ(pictures[0].fill, QColor("#5e85c8"));

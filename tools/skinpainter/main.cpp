@@ -30,8 +30,9 @@ bool ReadManifest(const QString& path, QVector<velqo::SkinPicture>* pictures)
 bool WritePicture(const QDir& skins, const velqo::SkinPicture& picture)
 {
     const QString target = skins.filePath(picture.path);
+    const char* format = target.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
-        !velqo::DrawSkinPicture(picture).save(target, "PNG")) {
+        !velqo::DrawSkinPicture(picture).save(target, format)) {
         std::fprintf(stderr, "skinpainter: cannot write %s\n", qPrintable(target));
         return false;
     }

@@ -24,12 +24,13 @@ bool ParseColour(const QString& word, QColor* colour)
     return true;
 }
 
-// Only plain relative paths of PNG files inside the skins folder.
+// Only plain relative paths of PNG (or, for window icons, ICO) files inside
+// the skins folder.
 bool IsSafePath(const QString& path)
 {
     if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QLatin1Char('\\')))
         return false;
-    if (!path.endsWith(QLatin1String(".png")))
+    if (!path.endsWith(QLatin1String(".png")) && !path.endsWith(QLatin1String(".ico")))
         return false;
     for (const QString& part : path.split(QLatin1Char('/')))
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
@@ -46,7 +47,7 @@ QString ParseLine(const QString& line, SkinPicture* picture)
         return QStringLiteral("expected: path width height kind colours [text]");
     picture->path = match.captured(1);
     if (!IsSafePath(picture->path))
-        return QStringLiteral("the path must be a relative .png path inside skins/");
+        return QStringLiteral("the path must be a relative .png or .ico path inside skins/");
     bool width_ok = false;
     bool height_ok = false;
     picture->width = match.captured(2).toInt(&width_ok);
