@@ -7,6 +7,7 @@
 #include "libuiparts/account_combo_box.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int kFirstStaffRole = 2;
 constexpr int kLastStaffRole = 5;
+constexpr int kRoleBoxWidth = 100;
+constexpr int kArrowAndPadding = 30;
+constexpr int kSmallestPixels = 9;
 
 bool IsStaffRole(long long role)
 {
@@ -65,6 +69,7 @@ bool StaffLoginWidget::InitializeWindow()
     CreateRoleComboBox();
     for (int role = kFirstStaffRole; role <= kLastStaffRole; ++role)
         role_box_->addItem(GetRoleDisplayName(role), role);
+    FitRoleTexts();
     LoadLastStaffRole();
     const int row = role_box_->findData(static_cast<int>(role_));
     if (row >= 0)
@@ -84,9 +89,32 @@ int StaffLoginWidget::GetSelectedRole() const
 void StaffLoginWidget::CreateRoleComboBox()
 {
     role_box_ = new AccountComboBox(this);
-    role_box_->setFixedSize(100, 30);
+    role_box_->setFixedSize(kRoleBoxWidth, 30);
     title_row_->insertWidget(0, role_box_);
     title_row_->setContentsMargins(0, 0, 0, 0);
+}
+
+int StaffLoginWidget::RoleTextRoom()
+{
+    return kRoleBoxWidth - kArrowAndPadding;
+}
+
+void StaffLoginWidget::FitRoleTexts()
+{
+    // The box keeps its fixed width; its text gets smaller until every role
+    // name fits beside the arrow.
+    QFont font = role_box_->font();
+    const int room = RoleTextRoom();
+    for (int pixels = font.pixelSize(); pixels > kSmallestPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (int row = 0; row < role_box_->count(); ++row)
+            fits = fits && metrics.horizontalAdvance(role_box_->itemText(row)) <= room;
+        if (fits)
+            break;
+    }
+    role_box_->setFont(font);
 }
 
 void StaffLoginWidget::LoadLastStaffRole()

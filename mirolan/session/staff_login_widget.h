@@ -32,9 +32,12 @@ public:
 
     static const char kAccountRegExp[];
     static const int kAccountMaxLength = 20;
+    // Room the role box leaves its text beside the arrow.
+    static int RoleTextRoom();
 
 private:
     void CreateRoleComboBox();
+    void FitRoleTexts();
     void LoadLastStaffRole();
     void SetAccountValidator();
     void LoadLastUser();

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -258,6 +259,10 @@ TEST_F(StaffLoginWindowTest, RolesAreListedInOrderWithTheirDisplayNames)
     }
     roles->setCurrentIndex(-1);
     EXPECT_EQ(window->GetSelectedRole(), 2);
+    // Each name fits the fixed box beside its arrow.
+    const QFontMetrics metrics(roles->font());
+    for (const QString& text : texts)
+        EXPECT_LE(metrics.horizontalAdvance(text), StaffLoginWidget::RoleTextRoom()) << text.toStdString();
 
     const struct {
         int role;
