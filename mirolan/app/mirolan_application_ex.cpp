@@ -6,6 +6,8 @@
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/session/local_server_closer.h"
+#include "mirolan/session/login_presenter.h"
 #include "mirolan/session/user_manager.h"
 #include "mirolan/window/main_window.h"
 #include "mirolan/window/main_window_presenter.h"
@@ -125,6 +127,8 @@ bool MirolanApplicationEx::RunWithLogin()
         StartCoursewareUploadQueue();
         SetExitCode(RunMainWindow());
     }
+    login_.reset();
+    SetLocalServerCloser(nullptr);
     destroyTransientMessage();
     return true;
 }
@@ -137,8 +141,12 @@ bool MirolanApplicationEx::RunFromUrl()
 
 int MirolanApplicationEx::RunLoginDialog()
 {
-    LOG(INFO) << "start-up: the login dialog is not part of this build yet; ending as if it was closed";
-    return 0;
+    SetLocalServerCloser([this] { CloseLocalServer(); });
+    login_ = std::make_unique<LoginPresenter>();
+    login_->Initialize();
+    const int result = login_->Exec();
+    LOG(INFO) << "start-up: the login dialog ended with " << result;
+    return result;
 }
 
 void MirolanApplicationEx::StartCoursewareUploadQueue()
