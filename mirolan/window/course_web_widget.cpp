@@ -10,10 +10,9 @@
 
 namespace velqo {
 
-CourseWebWidget::CourseWebWidget(QWidget* parent, const QString& url) : HomePageWebWidget(parent, url)
-{
-    setAttribute(Qt::WA_PaintOnScreen);
-}
+// Painting on screen is left off: the web engine draws the page through
+// its own surface, and a widget that paints on screen shows it black.
+CourseWebWidget::CourseWebWidget(QWidget* parent, const QString& url) : HomePageWebWidget(parent, url) {}
 
 QString CourseWebWidget::Invoke(QString request)
 {

@@ -27,6 +27,7 @@ const char kCommon[] = R"PAGE(<!doctype html>
   button.plain { background: #fff; color: #5e85c8; border: 1px solid #5e85c8; }
   body.student button { background: #ee6f57; }
   body.student button.plain { background: #fff; color: #ee6f57; border-color: #ee6f57; }
+  body.student .badge { background: #fdeeea; color: #ee6f57; }
   button:disabled { background: #c8cede !important; color: #fff !important; border-color: #c8cede !important; }
   main { padding: 12px 20px; }
   h2 { margin: 8px 0; font-size: 14px; }
@@ -78,6 +79,14 @@ const char kCommon[] = R"PAGE(<!doctype html>
     var line = document.getElementById('status');
     line.textContent = text;
     line.className = 'status' + (error ? ' error' : '');
+  }
+  // A time in seconds since 1970 as local date and minute.
+  function when(seconds) {
+    if (!seconds) return '';
+    var d = new Date(seconds * 1000);
+    function two(n) { return (n < 10 ? '0' : '') + n; }
+    return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + ' ' +
+           two(d.getHours()) + ':' + two(d.getMinutes());
   }
   var uploadStates = { 0: '正在上传…', 1: '上传成功', 2: '上传失败', 3: '课件大小不符合要求' };
 %SCRIPT%
@@ -149,7 +158,7 @@ const char kHomeScript[] = R"PAGE(
       row.className = 'courseware';
       cell(row, item.coursewareName);
       cell(row, item.pageNum ? item.pageNum + ' 页' : '');
-      cell(row, item.updateTime);
+      cell(row, when(item.updateTime));
     });
     box.className = '';
     box.textContent = '';
@@ -176,6 +185,8 @@ const char kHomeScript[] = R"PAGE(
     ['upload', 'refresh', 'signout'].forEach(function (id) {
       document.getElementById(id).disabled = false;
     });
+    // Coursewares are the teacher's.
+    document.getElementById('upload').hidden = user.role !== 0;
     document.getElementById('coursewareSection').hidden = user.role !== 0;
     load();
   });

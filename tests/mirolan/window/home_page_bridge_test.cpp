@@ -168,6 +168,21 @@ TEST_F(DevServerHomePage, EnterUploadAndSignOut)
     EXPECT_TRUE(signout.first().first().toBool());
 }
 
+TEST_F(DevServerHomePage, FailedLoadShowsTheDisconnectedPageWhichGoesBack)
+{
+    HomePageWebWidget page(nullptr, QString());
+    page.resize(800, 500);
+    page.show();
+    // Nothing listens on port 1.
+    page.load("http://127.0.0.1:1/home");
+    ASSERT_TRUE(WaitUntil([&] { return page.url() == page.DisconnectedPageAddress(); }, 30000))
+        << page.url().toStdString();
+    ASSERT_TRUE(WaitForScript(page, "!!document.getElementById('retry')"));
+    RunScript(page, "document.getElementById('retry').click()");
+    EXPECT_TRUE(WaitUntil([&] { return page.url() == page.GetHomeUrl(); }, 30000))
+        << page.url().toStdString();
+}
+
 TEST_F(DevServerHomePage, CoursewarePageReportsTheChosenCourseware)
 {
     QWidget lesson;
