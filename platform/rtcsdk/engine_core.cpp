@@ -355,7 +355,8 @@ void EngineCore::Tick()
     if (call_ && joined) {
         if (microphone)
             call_->PublishLevel(local);
-        const auto max_age = std::chrono::milliseconds(std::max(3 * std::max(interval, kDefaultTick), 3000));
+        // A level not renewed for three periods is old: its speaker went quiet.
+        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultTick));
         std::vector<AudioVolumeInfo> remote;
         for (const auto& [uid, level] : call_->Levels(max_age))
             if (level > 0)

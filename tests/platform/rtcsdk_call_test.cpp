@@ -130,7 +130,7 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
     b->parameters->SetParameters(R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})");
     ASSERT_TRUE(Has(a->events, "mute-audio", 1002, 1));
     a->events.Clear();
-    QTest::qWait(3300);  // the others' levels age out after 3 s
+    QTest::qWait(400);  // the others' levels age out after three intervals
     ASSERT_TRUE(a->events.WaitFor("volume"));
     EXPECT_EQ(a->events.Events("volume").back().text.find("1002:"), std::string::npos);
 }
