@@ -10,7 +10,7 @@ namespace rtcsdk {
 class AudioDeviceManager;
 class DeviceCollection;
 class RtcEngine;
-}
+}  // namespace rtcsdk
 
 // The microphones, through the SDK's audio device manager.
 class CAgoraAudInputManager : public MediaDevice {

@@ -42,7 +42,8 @@ AgoraAvCallEngine::AgoraAvCallEngine(AvCallEngineCallback* callback, bool enable
 {
 }
 
-AgoraAvCallEngine::AgoraAvCallEngine(AvCallEngineCallback* callback, bool enable_video, AgoraEngineHolder* holder)
+AgoraAvCallEngine::AgoraAvCallEngine(AvCallEngineCallback* callback, bool enable_video,
+                                     AgoraEngineHolder* holder)
     : communication_(true), video_(enable_video), holder_(holder)
 {
     rtcsdk::RtcEngine* engine = holder_->Get(kAppId);
@@ -152,8 +153,9 @@ bool AgoraAvCallEngine::JoinCall(const std::string& key, const std::string& chan
 {
     key_ = key;
     WithParameters([](rtcsdk::RtcParameters& parameters) {
-        return parameters.SetObject("che.audio.volume_indication",
-                                    agora_texts::VolumeIndication(kJoinIndicationInterval, kIndicationSmooth).c_str());
+        return parameters.SetObject(
+            "che.audio.volume_indication",
+            agora_texts::VolumeIndication(kJoinIndicationInterval, kIndicationSmooth).c_str());
     });
     rtcsdk::RtcEngine* engine = holder_->Get(std::string());
     if (!engine || engine->JoinChannel(key.c_str(), channel.c_str(), nullptr, uid) != 0)
@@ -232,9 +234,10 @@ bool AgoraAvCallEngine::MuteLocalAudio(bool mute)
 
 bool AgoraAvCallEngine::MuteRemoteVideo(unsigned uid, bool mute)
 {
-    const bool ok = WithParameters([&](rtcsdk::RtcParameters& parameters) {
-                        return parameters.SetObject("rtc.video.mute_peer", agora_texts::MutePeer(uid, mute).c_str());
-                    }) == 0;
+    const bool ok =
+        WithParameters([&](rtcsdk::RtcParameters& parameters) {
+            return parameters.SetObject("rtc.video.mute_peer", agora_texts::MutePeer(uid, mute).c_str());
+        }) == 0;
     if (ok)
         holder_->Record()->remote_video_muted = mute ? 1 : 0;
     return ok;
@@ -242,9 +245,10 @@ bool AgoraAvCallEngine::MuteRemoteVideo(unsigned uid, bool mute)
 
 bool AgoraAvCallEngine::MuteRemoteAudio(unsigned uid, bool mute)
 {
-    const bool ok = WithParameters([&](rtcsdk::RtcParameters& parameters) {
-                        return parameters.SetObject("rtc.audio.mute_peer", agora_texts::MutePeer(uid, mute).c_str());
-                    }) == 0;
+    const bool ok =
+        WithParameters([&](rtcsdk::RtcParameters& parameters) {
+            return parameters.SetObject("rtc.audio.mute_peer", agora_texts::MutePeer(uid, mute).c_str());
+        }) == 0;
     if (ok)
         holder_->Record()->remote_audio_muted = mute ? 1 : 0;
     return ok;
@@ -256,7 +260,8 @@ bool AgoraAvCallEngine::StartAudioRecording(const std::string& path)
                         rtcsdk::RtcText* converted = nullptr;
                         if (parameters.ConvertPath(path.c_str(), &converted) != 0 || !converted)
                             return static_cast<int>(rtcsdk::kRtcInvalidArgument);
-                        const std::string text = agora_texts::StartRecording(converted->c_str(), kRecordingQuality);
+                        const std::string text =
+                            agora_texts::StartRecording(converted->c_str(), kRecordingQuality);
                         converted->Release();
                         return parameters.SetObject("che.audio.start_recording", text.c_str());
                     }) == 0;
@@ -284,7 +289,9 @@ bool AgoraAvCallEngine::IsAudioRecording()
 bool AgoraAvCallEngine::EnableAudio(bool enable)
 {
     rtcsdk::RtcEngine* engine = holder_->Get(std::string());
-    const int result = !engine ? rtcsdk::kRtcNotInitialized : enable ? engine->EnableAudio() : engine->DisableAudio();
+    const int result = !engine  ? rtcsdk::kRtcNotInitialized
+                       : enable ? engine->EnableAudio()
+                                : engine->DisableAudio();
     holder_->Record()->audio_enabled = enable ? 1 : 0;
     return result == 0;
 }

@@ -36,7 +36,8 @@ public:
     bool ReleaseManager() override;
     bool SetLogPath(const std::wstring& folder) override;
     bool SetAudioProfile(int type) override;
-    bool JoinCall(const std::string& key, const std::string& channel, unsigned uid, bool communication) override;
+    bool JoinCall(const std::string& key, const std::string& channel, unsigned uid,
+                  bool communication) override;
     bool LeaveCall() override;
     bool SetClientRole(bool broadcaster) override;
     bool ShowLocalVideo(bool show, WindowHandle view) override;

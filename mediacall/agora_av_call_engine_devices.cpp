@@ -143,7 +143,8 @@ bool AgoraAvCallEngine::GetPlayoutDeviceMute()
     if (!Speaker())
         return true;
     bool mute = false;
-    return Speaker()->DeviceManager() && Speaker()->DeviceManager()->GetPlaybackDeviceMute(&mute) == 0 && mute;
+    return Speaker()->DeviceManager() && Speaker()->DeviceManager()->GetPlaybackDeviceMute(&mute) == 0 &&
+           mute;
 }
 
 bool AgoraAvCallEngine::SetAudioDeviceMute(bool mute)
@@ -158,8 +159,8 @@ bool AgoraAvCallEngine::GetAudioDeviceMute()
     if (!Microphone())
         return true;
     bool mute = false;
-    return Microphone()->DeviceManager() && Microphone()->DeviceManager()->GetRecordingDeviceMute(&mute) == 0 &&
-           mute;
+    return Microphone()->DeviceManager() &&
+           Microphone()->DeviceManager()->GetRecordingDeviceMute(&mute) == 0 && mute;
 }
 
 bool AgoraAvCallEngine::NetworkTest(bool start)

@@ -10,7 +10,7 @@ namespace rtcsdk {
 class DeviceCollection;
 class RtcEngine;
 class VideoDeviceManager;
-}
+}  // namespace rtcsdk
 
 // The cameras, through the SDK's video device manager.
 class CAgoraCameraManager : public MediaDevice {

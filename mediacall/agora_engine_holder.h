@@ -11,7 +11,7 @@ namespace velqo {
 namespace rtcsdk {
 class IRtcEngineEventHandler;
 class RtcParameters;
-}
+}  // namespace rtcsdk
 
 // What the call engine remembers of the call; only the recording flag is
 // read back.

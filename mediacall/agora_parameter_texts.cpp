@@ -57,9 +57,10 @@ std::string MuteLocalVideo(bool mute)
 
 std::string EnableLocalVideo(bool enable)
 {
-    return Format("{\"rtc.video.capture\":%s,\"che.video.local.capture\":%s,\"che.video.local.render\":%s,"
-                  "\"che.video.local.send\":%s}",
-                  Bool(enable), Bool(enable), Bool(enable), Bool(enable));
+    return Format(
+        "{\"rtc.video.capture\":%s,\"che.video.local.capture\":%s,\"che.video.local.render\":%s,"
+        "\"che.video.local.send\":%s}",
+        Bool(enable), Bool(enable), Bool(enable), Bool(enable));
 }
 
 std::string MutePeer(unsigned uid, bool mute)

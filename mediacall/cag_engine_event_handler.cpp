@@ -39,7 +39,8 @@ void CAGEngineEventHandler::OnError(int err, const char* msg)
         c->OnError(err, msg);
 }
 
-void CAGEngineEventHandler::OnAudioQuality(unsigned uid, int quality, unsigned short delay, unsigned short lost)
+void CAGEngineEventHandler::OnAudioQuality(unsigned uid, int quality, unsigned short delay,
+                                           unsigned short lost)
 {
     if (AvCallEngineCallback* c = Callback())
         c->OnAudioQuality(uid, quality, delay, lost);
@@ -60,13 +61,15 @@ void CAGEngineEventHandler::OnLeaveChannel(const rtcsdk::RtcStats&)
         c->OnLeaveChannel();
 }
 
-void CAGEngineEventHandler::OnAudioDeviceStateChanged(const char* device_id, int device_type, int device_state)
+void CAGEngineEventHandler::OnAudioDeviceStateChanged(const char* device_id, int device_type,
+                                                      int device_state)
 {
     if (AvCallEngineCallback* c = Callback())
         c->OnAudioDeviceStateChanged(device_id, device_type, device_state);
 }
 
-void CAGEngineEventHandler::OnVideoDeviceStateChanged(const char* device_id, int device_type, int device_state)
+void CAGEngineEventHandler::OnVideoDeviceStateChanged(const char* device_id, int device_type,
+                                                      int device_state)
 {
     if (AvCallEngineCallback* c = Callback())
         c->OnVideoDeviceStateChanged(device_id, device_type, device_state);

@@ -47,12 +47,12 @@ bool EncoderFor(const std::string& path, std::string* encoder)
 int RateOfQuality(int quality)
 {
     switch (quality) {
-    case 0:
-        return 16000;
-    case 1:
-        return 32000;
-    default:
-        return 48000;
+        case 0:
+            return 16000;
+        case 1:
+            return 32000;
+        default:
+            return 48000;
     }
 }
 
@@ -72,15 +72,16 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
 {
     Stop();
     const long long interval_ns = static_cast<long long>(std::max(interval_ms, 10)) * 1000000LL;
-    std::string text = GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(48000) +
-                       " ! volume name=gain ! level name=level post-messages=true interval=" +
-                       std::to_string(interval_ns);
+    std::string text =
+        GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(48000) +
+        " ! volume name=gain ! level name=level post-messages=true interval=" + std::to_string(interval_ns);
     if (echo_speaker) {
         const long long delay_ns = static_cast<long long>(kEchoDelay.count()) * 1000000LL;
-        text += " ! tee name=split split. ! queue ! fakesink sync=false async=false split. ! queue "
-                "max-size-buffers=0 max-size-bytes=0 max-size-time=0 min-threshold-time=" +
-                std::to_string(delay_ns) + " ! audioconvert ! audioresample ! " +
-                GstPipeline::DeviceElement(*echo_speaker, false, "echo") + " async=false";
+        text +=
+            " ! tee name=split split. ! queue ! fakesink sync=false async=false split. ! queue "
+            "max-size-buffers=0 max-size-bytes=0 max-size-time=0 min-threshold-time=" +
+            std::to_string(delay_ns) + " ! audioconvert ! audioresample ! " +
+            GstPipeline::DeviceElement(*echo_speaker, false, "echo") + " async=false";
     } else {
         text += " ! fakesink sync=false async=false";
     }
@@ -106,7 +107,8 @@ void MicrophoneMonitor::SetGain(DeviceGain gain)
 void MicrophoneMonitor::SetInterval(int interval_ms)
 {
     if (GstElement* level = pipeline_.Element("level"))
-        g_object_set(level, "interval", static_cast<guint64>(std::max(interval_ms, 10)) * 1000000ULL, nullptr);
+        g_object_set(level, "interval", static_cast<guint64>(std::max(interval_ms, 10)) * 1000000ULL,
+                     nullptr);
 }
 
 void MicrophoneMonitor::Stop()
@@ -155,8 +157,9 @@ bool SpeakerTest::Start(const DeviceEntry& speaker, const std::string& file, Dev
                         std::function<void()> on_end, GstPipeline::ErrorHandler on_error, std::string* error)
 {
     Stop();
-    const std::string text = "filesrc name=file ! decodebin ! audioconvert ! audioresample ! volume name=gain ! " +
-                             GstPipeline::DeviceElement(speaker, false);
+    const std::string text =
+        "filesrc name=file ! decodebin ! audioconvert ! audioresample ! volume name=gain ! " +
+        GstPipeline::DeviceElement(speaker, false);
     if (!pipeline_.Build(text, &speaker, error))
         return false;
     g_object_set(pipeline_.Element("file"), "location", file.c_str(), nullptr);

@@ -27,7 +27,8 @@ public:
     static constexpr std::chrono::milliseconds kEchoDelay{1500};
 
     bool Start(const DeviceEntry& microphone, const DeviceEntry* echo_speaker, int interval_ms,
-               DeviceGain gain, LevelHandler on_level, GstPipeline::ErrorHandler on_error, std::string* error);
+               DeviceGain gain, LevelHandler on_level, GstPipeline::ErrorHandler on_error,
+               std::string* error);
     void SetGain(DeviceGain gain);
     void SetInterval(int interval_ms);
     void Stop();

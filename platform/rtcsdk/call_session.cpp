@@ -70,7 +70,8 @@ int QualityOfRoundTrip(std::chrono::microseconds round_trip)
 // lives.
 class CallSession::Relay final : public sigsdk::LinkListener {
 public:
-    Relay(std::weak_ptr<CallSession> session, sigsdk::EventLoop* loop) : session_(std::move(session)), loop_(loop)
+    Relay(std::weak_ptr<CallSession> session, sigsdk::EventLoop* loop)
+        : session_(std::move(session)), loop_(loop)
     {
     }
 
@@ -111,7 +112,8 @@ private:
     sigsdk::EventLoop* loop_;
 };
 
-CallSession::CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener, MemberState state)
+CallSession::CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener,
+                         MemberState state)
     : settings_(std::move(settings)),
       loop_(loop),
       listener_(listener),
@@ -178,7 +180,8 @@ void CallSession::StopLink(bool with_will)
 
 int CallSession::Elapsed() const
 {
-    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count());
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count());
 }
 
 void CallSession::Fail(int code, const std::string& message)
@@ -211,8 +214,9 @@ void CallSession::Leave(std::function<void()> done)
         if (auto done = std::move(leave_done_))
             done();
     };
-    if (!connected_ || !link_ || link_->Publish(call_topics::Member(settings_.channel, settings_.uid), "", 0,
-                                                true, &leave_mid_) != 0) {
+    if (!connected_ || !link_ ||
+        link_->Publish(call_topics::Member(settings_.channel, settings_.uid), "", 0, true, &leave_mid_) !=
+            0) {
         // The will empties the presence the broker may still hold.
         return finish(connected_once_);
     }
@@ -238,7 +242,8 @@ void CallSession::PublishState()
 {
     const std::string text = StateText(settings_.uid, state_);
     int mid = 0;
-    link_->Publish(call_topics::Member(settings_.channel, settings_.uid), text.data(), text.size(), true, &mid);
+    link_->Publish(call_topics::Member(settings_.channel, settings_.uid), text.data(), text.size(), true,
+                   &mid);
 }
 
 void CallSession::PublishLevel(unsigned level)
@@ -278,8 +283,9 @@ void CallSession::OnConnected(int reason)
     connected_ = true;
     connected_once_ = true;
     roster_.BeginGathering();
-    link_->Subscribe({call_topics::MemberFilter(settings_.channel), call_topics::LevelFilter(settings_.channel)},
-                     &subscribe_mid_);
+    link_->Subscribe(
+        {call_topics::MemberFilter(settings_.channel), call_topics::LevelFilter(settings_.channel)},
+        &subscribe_mid_);
 }
 
 void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
@@ -321,7 +327,8 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
     if (parsed.kind == call_topics::ParsedTopic::kLevel) {
         if (parsed.uid == settings_.uid)
             return;  // the own level's echo
-        levels_[parsed.uid] = {static_cast<unsigned>(std::min(255, std::atoi(payload.c_str()))), Clock::now()};
+        levels_[parsed.uid] = {static_cast<unsigned>(std::min(255, std::atoi(payload.c_str()))),
+                               Clock::now()};
         return;
     }
     if (parsed.kind != call_topics::ParsedTopic::kMember)
@@ -356,7 +363,8 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
         if (change.joined) {
             ReportJoinedMember(uid);
         } else {
-            const int reason = last_payload_[uid] == call_topics::kDropped ? kUserOfflineDropped : kUserOfflineQuit;
+            const int reason =
+                last_payload_[uid] == call_topics::kDropped ? kUserOfflineDropped : kUserOfflineQuit;
             states_.erase(uid);
             levels_.erase(uid);
             listener_->MemberLeft(uid, reason);

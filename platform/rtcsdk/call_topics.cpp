@@ -63,7 +63,8 @@ ParsedTopic Parse(std::string_view topic)
     const std::string_view kind = topic.substr(first + 1, second - first - 1);
     const std::string_view last = topic.substr(second + 1);
     const uint32_t uid = sigsdk::topics::UidOfAccount(last);
-    if (uid == 0 || std::to_string(uid) != last || !sigsdk::topics::Unescape(topic.substr(0, first), &parsed.channel))
+    if (uid == 0 || std::to_string(uid) != last ||
+        !sigsdk::topics::Unescape(topic.substr(0, first), &parsed.channel))
         return parsed;
     parsed.uid = uid;
     if (kind == kMember)

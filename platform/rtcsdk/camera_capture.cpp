@@ -39,24 +39,24 @@ VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
 {
     VideoFormat format;
     switch (profile) {
-    case 0:
-        format = {160, 120, 15};
-        break;
-    case 10:
-        format = {320, 180, 15};
-        break;
-    case 30:
-        format = {640, 360, 30};
-        break;
-    case 40:
-        format = {640, 480, 15};
-        break;
-    case 50:
-        format = {1280, 720, 15};
-        break;
-    default:  // 20 and anything unknown
-        format = {640, 360, 15};
-        break;
+        case 0:
+            format = {160, 120, 15};
+            break;
+        case 10:
+            format = {320, 180, 15};
+            break;
+        case 30:
+            format = {640, 360, 30};
+            break;
+        case 40:
+            format = {640, 480, 15};
+            break;
+        case 50:
+            format = {1280, 720, 15};
+            break;
+        default:  // 20 and anything unknown
+            format = {640, 360, 15};
+            break;
     }
     if (swap_width_and_height)
         std::swap(format.width, format.height);

@@ -20,8 +20,7 @@ std::vector<DeviceEntry> Cameras()
         if (id.empty())
             continue;
         const QString description = camera.description();
-        entries.push_back(
-            {id, description.isEmpty() ? id : description.toStdString(), "v4l2src", id, false});
+        entries.push_back({id, description.isEmpty() ? id : description.toStdString(), "v4l2src", id, false});
     }
     return entries;
 }
@@ -62,15 +61,15 @@ DeviceEntry DeviceCatalog::TestDevice(DeviceKind kind, std::string id, std::stri
 {
     DeviceEntry entry{std::move(id), std::move(name), "", "", true};
     switch (kind) {
-    case DeviceKind::kCamera:
-        entry.element = "videotestsrc";
-        break;
-    case DeviceKind::kMicrophone:
-        entry.element = "audiotestsrc";
-        break;
-    case DeviceKind::kSpeaker:
-        entry.element = "fakesink";
-        break;
+        case DeviceKind::kCamera:
+            entry.element = "videotestsrc";
+            break;
+        case DeviceKind::kMicrophone:
+            entry.element = "audiotestsrc";
+            break;
+        case DeviceKind::kSpeaker:
+            entry.element = "fakesink";
+            break;
     }
     return entry;
 }
@@ -82,7 +81,8 @@ void DeviceCatalog::UseStandardTestDevices(bool use)
     if (!use)
         return;
     test_[DeviceKind::kCamera] = {TestDevice(DeviceKind::kCamera, "test-camera", "Test camera")};
-    test_[DeviceKind::kMicrophone] = {TestDevice(DeviceKind::kMicrophone, "test-microphone", "Test microphone")};
+    test_[DeviceKind::kMicrophone] = {
+        TestDevice(DeviceKind::kMicrophone, "test-microphone", "Test microphone")};
     test_[DeviceKind::kSpeaker] = {TestDevice(DeviceKind::kSpeaker, "test-speaker", "Test speaker")};
 }
 
@@ -105,12 +105,12 @@ void DeviceCatalog::SetSystemDevicesListed(bool listed)
 std::vector<DeviceEntry> DeviceCatalog::SystemDevices(DeviceKind kind) const
 {
     switch (kind) {
-    case DeviceKind::kCamera:
-        return Cameras();
-    case DeviceKind::kMicrophone:
-        return AudioDevices(QAudio::AudioInput);
-    case DeviceKind::kSpeaker:
-        return AudioDevices(QAudio::AudioOutput);
+        case DeviceKind::kCamera:
+            return Cameras();
+        case DeviceKind::kMicrophone:
+            return AudioDevices(QAudio::AudioInput);
+        case DeviceKind::kSpeaker:
+            return AudioDevices(QAudio::AudioOutput);
     }
     return {};
 }

@@ -25,7 +25,9 @@ bool ValidAppId(const char* app_id)
     if (!app_id)
         return false;
     const std::string text(app_id);
-    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c));
+           });
 }
 
 unsigned RandomUid()
@@ -37,12 +39,12 @@ unsigned RandomUid()
 int DeviceTypeOf(DeviceKind kind)
 {
     switch (kind) {
-    case DeviceKind::kCamera:
-        return kVideoCaptureDevice;
-    case DeviceKind::kMicrophone:
-        return kAudioRecordingDevice;
-    case DeviceKind::kSpeaker:
-        return kAudioPlayoutDevice;
+        case DeviceKind::kCamera:
+            return kVideoCaptureDevice;
+        case DeviceKind::kMicrophone:
+            return kAudioRecordingDevice;
+        case DeviceKind::kSpeaker:
+            return kAudioPlayoutDevice;
     }
     return kAudioPlayoutDevice;
 }
@@ -216,7 +218,8 @@ int EngineCore::LeaveChannel()
         stats.user_count = static_cast<unsigned>(session->MemberCount());
         if (session->Joined())
             stats.duration_s = static_cast<unsigned>(
-                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since).count());
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since)
+                    .count());
         leaving_.push_back(session);
         session->Leave([this, stats, session] {
             Emit([stats](IRtcEngineEventHandler& h) { h.OnLeaveChannel(stats); });
@@ -361,8 +364,9 @@ void EngineCore::Tick()
         for (const auto& [uid, level] : call_->Levels(max_age))
             if (level > 0)
                 remote.push_back({uid, level});
-        std::stable_sort(remote.begin(), remote.end(),
-                         [](const AudioVolumeInfo& a, const AudioVolumeInfo& b) { return a.volume > b.volume; });
+        std::stable_sort(
+            remote.begin(), remote.end(),
+            [](const AudioVolumeInfo& a, const AudioVolumeInfo& b) { return a.volume > b.volume; });
         speakers.insert(speakers.end(), remote.begin(), remote.end());
     }
     if (!indicate)
@@ -371,7 +375,8 @@ void EngineCore::Tick()
     for (const AudioVolumeInfo& speaker : speakers)
         total = std::max(total, speaker.volume);
     Emit([speakers, total](IRtcEngineEventHandler& h) {
-        h.OnAudioVolumeIndication(speakers.data(), static_cast<unsigned>(speakers.size()), static_cast<int>(total));
+        h.OnAudioVolumeIndication(speakers.data(), static_cast<unsigned>(speakers.size()),
+                                  static_cast<int>(total));
     });
 }
 
@@ -664,15 +669,16 @@ int EngineCore::StartRecording(const QJsonValue& value)
         return kRtcNotReady;
     std::string error;
     std::weak_ptr<EngineCore> self = weak_from_this();
-    const int result = recorder_.Start(microphone, path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
-                                       GainOf(DeviceKind::kMicrophone),
-                                       [self](const std::string& message) {
-                                           if (auto core = self.lock())
-                                               core->Emit([message](IRtcEngineEventHandler& h) {
-                                                   h.OnError(kRtcErrorRecordFailed, message.c_str());
-                                               });
-                                       },
-                                       &error);
+    const int result = recorder_.Start(
+        microphone, path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
+        GainOf(DeviceKind::kMicrophone),
+        [self](const std::string& message) {
+            if (auto core = self.lock())
+                core->Emit([message](IRtcEngineEventHandler& h) {
+                    h.OnError(kRtcErrorRecordFailed, message.c_str());
+                });
+        },
+        &error);
     if (result != kRtcOk)
         Log("recording refused: " + error);
     return result;
@@ -939,7 +945,9 @@ void EngineCore::OnFrame(const QImage& frame)
                                                  .count());
         const int width = frame.width();
         const int height = frame.height();
-        Emit([width, height, elapsed](IRtcEngineEventHandler& h) { h.OnFirstLocalVideoFrame(width, height, elapsed); });
+        Emit([width, height, elapsed](IRtcEngineEventHandler& h) {
+            h.OnFirstLocalVideoFrame(width, height, elapsed);
+        });
     }
     if (!render_enabled_)
         return;

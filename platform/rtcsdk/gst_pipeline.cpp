@@ -71,7 +71,8 @@ bool GstPipeline::Build(const std::string& description, const DeviceEntry* devic
     }
     GstBus* bus = gst_element_get_bus(pipeline_);
     gst_bus_set_sync_handler(
-        bus, [](GstBus* b, GstMessage* m, gpointer self) {
+        bus,
+        [](GstBus* b, GstMessage* m, gpointer self) {
             return static_cast<GstBusSyncReply>(OnBusMessage(b, m, self));
         },
         this, nullptr);
@@ -147,48 +148,48 @@ int GstPipeline::OnBusMessage(GstBus*, GstMessage* message, void* self)
 void GstPipeline::Handle(GstMessage* message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS: {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            eos_ = true;
-        }
-        ended_.notify_all();
-        if (eos_handler_)
-            eos_handler_();
-        break;
-    }
-    case GST_MESSAGE_ERROR: {
-        GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        const std::string text = TakeError(error);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            eos_ = true;  // nothing more will come
-        }
-        ended_.notify_all();
-        if (error_handler_)
-            error_handler_(text);
-        break;
-    }
-    case GST_MESSAGE_ELEMENT: {
-        const GstStructure* structure = gst_message_get_structure(message);
-        if (!level_handler_ || !structure || !gst_structure_has_name(structure, "level"))
+        case GST_MESSAGE_EOS: {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                eos_ = true;
+            }
+            ended_.notify_all();
+            if (eos_handler_)
+                eos_handler_();
             break;
-        const GValue* peaks = gst_structure_get_value(structure, "peak");
-        if (!peaks)
+        }
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            const std::string text = TakeError(error);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                eos_ = true;  // nothing more will come
+            }
+            ended_.notify_all();
+            if (error_handler_)
+                error_handler_(text);
             break;
-        // GValueArray is what the level element posts.
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        GValueArray* array = static_cast<GValueArray*>(g_value_get_boxed(peaks));
-        double loudest = -700.0;
-        for (guint i = 0; array && i < array->n_values; ++i)
-            loudest = std::max(loudest, g_value_get_double(g_value_array_get_nth(array, i)));
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        level_handler_(loudest);
-        break;
-    }
-    default:
-        break;
+        }
+        case GST_MESSAGE_ELEMENT: {
+            const GstStructure* structure = gst_message_get_structure(message);
+            if (!level_handler_ || !structure || !gst_structure_has_name(structure, "level"))
+                break;
+            const GValue* peaks = gst_structure_get_value(structure, "peak");
+            if (!peaks)
+                break;
+            // GValueArray is what the level element posts.
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            GValueArray* array = static_cast<GValueArray*>(g_value_get_boxed(peaks));
+            double loudest = -700.0;
+            for (guint i = 0; array && i < array->n_values; ++i)
+                loudest = std::max(loudest, g_value_get_double(g_value_array_get_nth(array, i)));
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            level_handler_(loudest);
+            break;
+        }
+        default:
+            break;
     }
 }
 

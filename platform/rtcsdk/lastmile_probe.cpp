@@ -32,8 +32,8 @@ int QualityOf(std::chrono::milliseconds connect_time)
 // Connects without blocking past the time-out; true once connected.
 bool ConnectWithin(const addrinfo* address, std::chrono::milliseconds timeout)
 {
-    const int fd = socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                          address->ai_protocol);
+    const int fd =
+        socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address->ai_protocol);
     if (fd < 0)
         return false;
     bool connected = connect(fd, address->ai_addr, address->ai_addrlen) == 0;
@@ -77,7 +77,8 @@ int LastmileProbe::Measure(const std::string& host, int port, std::chrono::milli
         return kQualityDown;
     const auto start = std::chrono::steady_clock::now();
     const bool connected = ConnectWithin(found, timeout);
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     freeaddrinfo(found);
     return connected ? QualityOf(took) : kQualityDown;
 }

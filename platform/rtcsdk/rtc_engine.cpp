@@ -29,17 +29,17 @@ int RtcEngine::QueryInterface(int id, void** result)
         return kRtcInvalidArgument;
     *result = nullptr;
     switch (id) {
-    case kAudioDeviceManagerId:
-        *result = new AudioDeviceManager(core_);
-        return kRtcOk;
-    case kVideoDeviceManagerId:
-        *result = new VideoDeviceManager(core_);
-        return kRtcOk;
-    case kParameterEngineId:
-        *result = new RtcParameters(core_);
-        return kRtcOk;
-    default:
-        return kRtcNotSupported;
+        case kAudioDeviceManagerId:
+            *result = new AudioDeviceManager(core_);
+            return kRtcOk;
+        case kVideoDeviceManagerId:
+            *result = new VideoDeviceManager(core_);
+            return kRtcOk;
+        case kParameterEngineId:
+            *result = new RtcParameters(core_);
+            return kRtcOk;
+        default:
+            return kRtcNotSupported;
     }
 }
 

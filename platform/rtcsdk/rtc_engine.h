@@ -47,9 +47,9 @@ struct VideoCanvas {
 
 // One parameter setting as the engine took it, for diagnostics.
 struct ParameterCall {
-    std::string form;  // "bool", "int", "string", "object" or "parameters"
-    std::string key;   // empty for "parameters"
-    std::string value; // the text or value as given
+    std::string form;   // "bool", "int", "string", "object" or "parameters"
+    std::string key;    // empty for "parameters"
+    std::string value;  // the text or value as given
     int result = 0;
 };
 

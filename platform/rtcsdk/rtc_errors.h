@@ -18,10 +18,10 @@ enum RtcResult : int {
 // passes on its MQTT reason code (135: the channel key was not accepted);
 // the engine's own codes start at 1100.
 enum RtcEventError : int {
-    kRtcErrorJoinTimeout = 1101,    // the channel did not answer in time
-    kRtcErrorDeviceFailed = 1102,   // a device could not be opened or stopped working
-    kRtcErrorRecordFailed = 1103,   // the recording file could not be written
-    kRtcErrorBrokerFailed = 1104,   // no connection to the broker could be made
+    kRtcErrorJoinTimeout = 1101,   // the channel did not answer in time
+    kRtcErrorDeviceFailed = 1102,  // a device could not be opened or stopped working
+    kRtcErrorRecordFailed = 1103,  // the recording file could not be written
+    kRtcErrorBrokerFailed = 1104,  // no connection to the broker could be made
 };
 
 // Warning events.

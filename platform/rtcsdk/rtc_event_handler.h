@@ -36,16 +36,20 @@ public:
     }
     virtual void OnLeaveChannel(const RtcStats& /*stats*/) {}
     virtual void OnRtcStats(const RtcStats& /*stats*/) {}
-    virtual void OnAudioDeviceStateChanged(const char* /*device_id*/, int /*device_type*/, int /*device_state*/)
+    virtual void OnAudioDeviceStateChanged(const char* /*device_id*/, int /*device_type*/,
+                                           int /*device_state*/)
     {
     }
-    virtual void OnVideoDeviceStateChanged(const char* /*device_id*/, int /*device_type*/, int /*device_state*/)
+    virtual void OnVideoDeviceStateChanged(const char* /*device_id*/, int /*device_type*/,
+                                           int /*device_state*/)
     {
     }
     virtual void OnNetworkQuality(unsigned /*uid*/, int /*tx_quality*/, int /*rx_quality*/) {}
     virtual void OnLastmileQuality(int /*quality*/) {}
     virtual void OnFirstLocalVideoFrame(int /*width*/, int /*height*/, int /*elapsed*/) {}
-    virtual void OnFirstRemoteVideoDecoded(unsigned /*uid*/, int /*width*/, int /*height*/, int /*elapsed*/) {}
+    virtual void OnFirstRemoteVideoDecoded(unsigned /*uid*/, int /*width*/, int /*height*/, int /*elapsed*/)
+    {
+    }
     virtual void OnFirstRemoteVideoFrame(unsigned /*uid*/, int /*width*/, int /*height*/, int /*elapsed*/) {}
     virtual void OnUserJoined(unsigned /*uid*/, int /*elapsed*/) {}
     virtual void OnUserOffline(unsigned /*uid*/, int /*reason*/) {}

@@ -51,7 +51,8 @@ int RtcParameters::SetInt(const char* key, int value)
 
 int RtcParameters::SetString(const char* key, const char* value)
 {
-    const int result = value ? core_->SetParameter(key ? key : "", QString::fromUtf8(value)) : kRtcInvalidArgument;
+    const int result =
+        value ? core_->SetParameter(key ? key : "", QString::fromUtf8(value)) : kRtcInvalidArgument;
     return Logged(*core_, "string", key, value ? value : "", result);
 }
 

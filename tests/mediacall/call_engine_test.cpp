@@ -52,7 +52,8 @@ std::vector<std::string> Texts(const std::vector<ParameterCall>& log, size_t fro
 {
     std::vector<std::string> texts;
     for (size_t i = from; i < log.size(); ++i)
-        texts.push_back(log[i].form + " " + log[i].key + " " + log[i].value + " " + std::to_string(log[i].result));
+        texts.push_back(log[i].form + " " + log[i].key + " " + log[i].value + " " +
+                        std::to_string(log[i].result));
     return texts;
 }
 
@@ -107,14 +108,15 @@ TEST_F(CallEngineTest, ParameterSettingsGoOutAsTheirTexts)
     EXPECT_TRUE(engine_->MuteRemoteAudio(42, true));
     EXPECT_TRUE(engine_->MuteRemoteVideo(42, false));
     EXPECT_TRUE(engine_->SetClientRole(false));
-    EXPECT_EQ(Texts(Log(*holder_), from),
-              (std::vector<std::string>{
-                  R"(parameters  {"rtc.video.mute_me":true,"che.video.local.send":false} 0)",
-                  R"(parameters  {"rtc.audio.mute_me":false,"che.audio.mute_me":false} 0)",
-                  R"(object rtc.audio.mute_peer {"uid":42,"mute":true} 0)",
-                  R"(object rtc.video.mute_peer {"uid":42,"mute":false} 0)",
-                  R"(parameters  {"rtc.audio.mute_me":true,"che.audio.mute_me":true} 0)",
-                  R"(parameters  {"rtc.video.capture":false,"che.video.local.capture":false,"che.video.local.render":false,"che.video.local.send":false} 0)"}));
+    EXPECT_EQ(
+        Texts(Log(*holder_), from),
+        (std::vector<std::string>{
+            R"(parameters  {"rtc.video.mute_me":true,"che.video.local.send":false} 0)",
+            R"(parameters  {"rtc.audio.mute_me":false,"che.audio.mute_me":false} 0)",
+            R"(object rtc.audio.mute_peer {"uid":42,"mute":true} 0)",
+            R"(object rtc.video.mute_peer {"uid":42,"mute":false} 0)",
+            R"(parameters  {"rtc.audio.mute_me":true,"che.audio.mute_me":true} 0)",
+            R"(parameters  {"rtc.video.capture":false,"che.video.local.capture":false,"che.video.local.render":false,"che.video.local.send":false} 0)"}));
     EXPECT_EQ(holder_->Record()->local_video_muted, 1);
     EXPECT_EQ(holder_->Record()->local_audio_muted, 1);
     EXPECT_EQ(holder_->Record()->remote_audio_muted, 1);
@@ -197,7 +199,8 @@ TEST_F(CallEngineTest, DeviceMapsAreFilledNotReplaced)
     EXPECT_EQ(fresh, (DeviceNames{{L"mic-a", L"Renamed"}}));
 
     // Choosing and reading back the device in use, ids passed whole.
-    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone, {{"mic-a", "A"}, {"usb-麦克风-" + std::string(600, '9'), "B"}});
+    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone,
+                                             {{"mic-a", "A"}, {"usb-麦克风-" + std::string(600, '9'), "B"}});
     std::wstring current;
     ASSERT_TRUE(engine_->GetAudioDevice(current));
     EXPECT_EQ(current, L"mic-a");
@@ -307,7 +310,8 @@ TEST_F(CallEngineTest, DeviceTests)
     ASSERT_TRUE(engine_->CameraTest(nullptr));
     EXPECT_FALSE(holder_->Engine()->PreviewRunning());
     EXPECT_TRUE(WaitUntil([&] { return window.findChild<rtcsdk::VideoView*>() == nullptr; }));
-    EXPECT_TRUE(engine_->CameraTest(reinterpret_cast<WindowHandle>(uintptr_t{0x7fff1234})));  // no such window
+    EXPECT_TRUE(
+        engine_->CameraTest(reinterpret_cast<WindowHandle>(uintptr_t{0x7fff1234})));  // no such window
 }
 
 class CallEngineBrokerTest : public ::testing::Test {
@@ -318,7 +322,8 @@ protected:
         DeviceCatalog::Instance().UseStandardTestDevices(true);
         broker_ = std::make_unique<MosquittoBroker>();
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kCallChannel, {{1001, "ck-1001"}, {1002, "ck-1002"}})) << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionCall(kCallChannel, {{1001, "ck-1001"}, {1002, "ck-1002"}}))
+            << broker_->Error();
         holder_ = std::make_unique<AgoraEngineHolder>(Context(broker_->Port()));
         engine_ = std::make_unique<AgoraAvCallEngine>(&calls_, true, holder_.get());
     }
@@ -372,8 +377,9 @@ TEST_F(CallEngineBrokerTest, TwoClientsSeeEachOtherWhileTheSignallingAccountStay
     // the process's.
     QProcess member;
     member.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    member.start(QStringLiteral(RTC_MEMBER_PROGRAM), {QString::number(broker_->Port()), QString::fromLatin1(kCallChannel),
-                                                      QStringLiteral("1002"), QStringLiteral("ck-1002")});
+    member.start(QStringLiteral(RTC_MEMBER_PROGRAM),
+                 {QString::number(broker_->Port()), QString::fromLatin1(kCallChannel), QStringLiteral("1002"),
+                  QStringLiteral("ck-1002")});
     ASSERT_TRUE(member.waitForReadyRead(10000));
     EXPECT_TRUE(member.readLine().startsWith("joined 1002"));
     ASSERT_TRUE(calls_.WaitFor("OnUserJoined 1002|"));

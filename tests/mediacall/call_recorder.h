@@ -16,7 +16,8 @@ public:
     bool WaitFor(const std::string& prefix, int timeout_ms = 5000)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return CountLocked(prefix) > 0; });
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                 [&] { return CountLocked(prefix) > 0; });
     }
     std::vector<std::string> Lines(const std::string& prefix = std::string()) const
     {
@@ -34,7 +35,10 @@ public:
     }
 
     void OnJoinChannel(const char* channel, unsigned uid) override { Add("OnJoinChannel", T(channel), uid); }
-    void OnRejoinChannel(const char* channel, unsigned uid) override { Add("OnRejoinChannel", T(channel), uid); }
+    void OnRejoinChannel(const char* channel, unsigned uid) override
+    {
+        Add("OnRejoinChannel", T(channel), uid);
+    }
     void OnWarning(int warn, const char* msg) override { Add("OnWarning", warn, T(msg)); }
     void OnError(int err, const char* msg) override { Add("OnError", err, T(msg)); }
     void OnLeaveChannel() override { Add("OnLeaveChannel"); }

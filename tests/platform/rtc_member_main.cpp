@@ -17,7 +17,10 @@ namespace {
 
 class Events : public velqo::rtcsdk::IRtcEngineEventHandler {
 public:
-    void OnJoinChannelSuccess(const char*, unsigned uid, int) override { Say("joined " + std::to_string(uid)); }
+    void OnJoinChannelSuccess(const char*, unsigned uid, int) override
+    {
+        Say("joined " + std::to_string(uid));
+    }
     void OnError(int err, const char*) override { Say("error " + std::to_string(err)); }
     void OnLeaveChannel(const velqo::rtcsdk::RtcStats&) override { Say("left"); }
     void OnUserJoined(unsigned uid, int) override { Say("user-joined " + std::to_string(uid)); }
@@ -55,7 +58,8 @@ int main(int argc, char** argv)
     void* result = nullptr;
     engine->QueryInterface(velqo::rtcsdk::kParameterEngineId, &result);
     auto* parameters = static_cast<velqo::rtcsdk::RtcParameters*>(result);
-    if (engine->JoinChannel(argv[4], argv[2], nullptr, static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10))) != 0)
+    if (engine->JoinChannel(argv[4], argv[2], nullptr,
+                            static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10))) != 0)
         return 1;
     std::string command;
     while (std::getline(std::cin, command)) {

@@ -26,7 +26,8 @@ protected:
         UseTestDevicesOnly();
         broker_ = std::make_unique<MosquittoBroker>();
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kChannel, {{1001, "ck-1001"}, {1002, "ck-1002"}, {1003, "ck-1003"}}))
+        ASSERT_TRUE(
+            broker_->ProvisionCall(kChannel, {{1001, "ck-1001"}, {1002, "ck-1002"}, {1003, "ck-1003"}}))
             << broker_->Error();
     }
 
@@ -138,8 +139,8 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
 TEST_F(RtcCallTest, NetworkQualityComesWhileInTheCallAndLastMileOnRequest)
 {
     auto a = Joined(1001);
-    ASSERT_TRUE(a->events.WaitFor([](const RtcEvent& e) { return e.kind == "network" && e.a >= kQualityExcellent; },
-                                  8000));
+    ASSERT_TRUE(a->events.WaitFor(
+        [](const RtcEvent& e) { return e.kind == "network" && e.a >= kQualityExcellent; }, 8000));
     const RtcEvent quality = a->events.Events("network").back();
     EXPECT_EQ(quality.uid, 0u);
     EXPECT_LE(quality.a, kQualityVeryBad);
@@ -179,8 +180,9 @@ TEST_F(RtcCallTest, AMemberWhoseProgramDiesIsReportedDropped)
 {
     auto a = Joined(1001);
     QProcess member;
-    member.start(QStringLiteral(RTC_MEMBER_PROGRAM), {QString::number(broker_->Port()), QString::fromUtf8(kChannel),
-                                                      QStringLiteral("1002"), QStringLiteral("ck-1002")});
+    member.start(QStringLiteral(RTC_MEMBER_PROGRAM),
+                 {QString::number(broker_->Port()), QString::fromUtf8(kChannel), QStringLiteral("1002"),
+                  QStringLiteral("ck-1002")});
     ASSERT_TRUE(member.waitForReadyRead(10000)) << member.readAllStandardError().toStdString();
     EXPECT_TRUE(member.readLine().startsWith("joined 1002"));
     ASSERT_TRUE(Has(a->events, "user-joined", 1002));
@@ -229,8 +231,9 @@ TEST(CallTopics, ChannelsAreEscapedAndOnlyCanonicalUidsParse)
     EXPECT_EQ(level.kind, call_topics::ParsedTopic::kLevel);
     EXPECT_EQ(level.channel, "a/b");
     EXPECT_EQ(level.uid, 42u);
-    for (const char* bad : {"mirolan/call/a/member/042", "mirolan/call/a/member/0", "mirolan/call/a/member/x",
-                            "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1"})
+    for (const char* bad :
+         {"mirolan/call/a/member/042", "mirolan/call/a/member/0", "mirolan/call/a/member/x",
+          "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1"})
         EXPECT_EQ(call_topics::Parse(bad).kind, call_topics::ParsedTopic::kUnknown) << bad;
 }
 

@@ -28,7 +28,10 @@ protected:
     }
     void TearDown() override { UseTestDevicesOnly(); }
 
-    std::string Path(const char* name) const { return folder_.filePath(QString::fromLatin1(name)).toStdString(); }
+    std::string Path(const char* name) const
+    {
+        return folder_.filePath(QString::fromLatin1(name)).toStdString();
+    }
 
     RtcEventRecorder events_;
     QTemporaryDir folder_;
@@ -84,7 +87,8 @@ TEST_F(RtcEngineTest, ParametersAreCheckedAndRecordedAsGiven)
     };
     for (const Case& c : cases) {
         const std::string form = c.form;
-        const int result = form == "object" ? parameters->SetObject(c.key, c.text) : parameters->SetParameters(c.text);
+        const int result =
+            form == "object" ? parameters->SetObject(c.key, c.text) : parameters->SetParameters(c.text);
         EXPECT_EQ(result, c.result) << c.key << " " << c.text;
     }
     EXPECT_EQ(parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
@@ -156,7 +160,8 @@ TEST_F(RtcEngineTest, DevicesAreListedChosenAndReportedWhenTheyComeAndGo)
     EXPECT_EQ(current, "usb-麦-2");
 
     // A device that goes away and one that comes.
-    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone, {{"mic-a", "Mikrofon A"}, {"mic-c", "C"}});
+    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone,
+                                             {{"mic-a", "Mikrofon A"}, {"mic-c", "C"}});
     audio->EnumerateRecordingDevices()->Release();
     ASSERT_TRUE(events_.WaitForCount("audio-device", 2));
     const std::vector<RtcEvent> changes = events_.Events("audio-device");
@@ -237,7 +242,8 @@ TEST_F(RtcEngineTest, EchoTestReportsTheMicrophoneLevelAtTheInterval)
     // Without a microphone the test cannot start, and says why.
     DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone, {});
     EXPECT_EQ(engine->StartEchoTest(), kRtcNotReady);
-    EXPECT_TRUE(events_.WaitFor([](const RtcEvent& e) { return e.kind == "warning" && e.a == kRtcWarningNoDevice; }));
+    EXPECT_TRUE(
+        events_.WaitFor([](const RtcEvent& e) { return e.kind == "warning" && e.a == kRtcWarningNoDevice; }));
     parameters->Release();
     audio->Release();
 }
@@ -298,7 +304,8 @@ TEST_F(RtcEngineTest, SpeakerTestPlaysTheFileUntilStopped)
     junk.write("not a sound at all");
     junk.close();
     audio->StartPlaybackDeviceTest(Path("junk.wav").c_str());
-    EXPECT_TRUE(events_.WaitFor([](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorDeviceFailed; }));
+    EXPECT_TRUE(
+        events_.WaitFor([](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorDeviceFailed; }));
     audio->StopPlaybackDeviceTest();
     parameters->Release();
     audio->Release();

@@ -56,13 +56,13 @@ inline double DecodedSeconds(const QString& path)
 {
     const QString raw = path + QStringLiteral(".raw");
     QProcess decoder;
-    decoder.start(QStringLiteral("gst-launch-1.0"),
-                  QStringList{QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path,
-                              QStringLiteral("!"), QStringLiteral("decodebin"), QStringLiteral("!"),
-                              QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("audioresample"),
-                              QStringLiteral("!"),
-                              QStringLiteral("audio/x-raw,format=S16LE,channels=1,rate=48000"), QStringLiteral("!"),
-                              QStringLiteral("filesink"), QStringLiteral("location=") + raw});
+    decoder.start(
+        QStringLiteral("gst-launch-1.0"),
+        QStringList{QStringLiteral("-q"), QStringLiteral("filesrc"), QStringLiteral("location=") + path,
+                    QStringLiteral("!"), QStringLiteral("decodebin"), QStringLiteral("!"),
+                    QStringLiteral("audioconvert"), QStringLiteral("!"), QStringLiteral("audioresample"),
+                    QStringLiteral("!"), QStringLiteral("audio/x-raw,format=S16LE,channels=1,rate=48000"),
+                    QStringLiteral("!"), QStringLiteral("filesink"), QStringLiteral("location=") + raw});
     if (!decoder.waitForFinished(20000) || decoder.exitCode() != 0)
         return -1;
     return QFileInfo(raw).size() / (2.0 * 48000);

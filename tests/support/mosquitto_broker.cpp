@@ -193,7 +193,7 @@ bool MosquittoBroker::Provision(const std::string& channel,
 }
 
 bool MosquittoBroker::ProvisionCall(const std::string& channel,
-                                const std::vector<brokeraccess::CallMember>& members)
+                                    const std::vector<brokeraccess::CallMember>& members)
 {
     brokeraccess::BrokerAdmin* admin = Admin();
     return admin && brokeraccess::ProvisionCall(*admin, channel, members, &error_);

@@ -81,7 +81,8 @@ public:
         // text lists "uid:volume" of every speaker.
         std::string list;
         for (unsigned i = 0; i < count; ++i)
-            list += (i ? "," : "") + std::to_string(speakers[i].uid) + ":" + std::to_string(speakers[i].volume);
+            list +=
+                (i ? "," : "") + std::to_string(speakers[i].uid) + ":" + std::to_string(speakers[i].volume);
         Add({"volume", list, count ? speakers[0].uid : 0, static_cast<int>(count), total});
     }
     void OnLeaveChannel(const rtcsdk::RtcStats& stats) override

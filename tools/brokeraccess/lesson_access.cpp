@@ -152,9 +152,10 @@ bool ProvisionCall(BrokerAdmin& admin, const std::string& channel, const std::ve
         first.append(Command("createRole", {{"rolename", Q(CallRoleOf(channel, member.uid))}}));
     for (const CallMember& member : members) {
         const QJsonArray roles{QJsonObject{{"rolename", Q(CallRoleOf(channel, member.uid))}}};
-        first.append(Command("createClient", {{"username", Q(rtcsdk::call_topics::CallUser(channel, member.uid))},
-                                              {"password", Q(member.key)},
-                                              {"roles", roles}}));
+        first.append(
+            Command("createClient", {{"username", Q(rtcsdk::call_topics::CallUser(channel, member.uid))},
+                                     {"password", Q(member.key)},
+                                     {"roles", roles}}));
     }
     std::vector<std::string> errors;
     if (!RunAll(admin, first, &errors, error))

@@ -21,7 +21,8 @@ TEST(DeviceInfoRecord, ListsEachKindInMapOrderWithTheDeviceInUse)
 {
     DeviceCatalog::Instance().SetSystemDevicesListed(false);
     DeviceCatalog::Instance().UseStandardTestDevices(true);
-    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone, {{"mic-b", "麦克风 B"}, {"mic-a", "Mic A"}});
+    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone,
+                                             {{"mic-b", "麦克风 B"}, {"mic-a", "Mic A"}});
     DeviceCatalog::Instance().SetTestDevices(DeviceKind::kSpeaker, {});
     rtcsdk::RtcEngineContext context;
     context.broker_port = 1;
@@ -38,12 +39,12 @@ TEST(DeviceInfoRecord, ListsEachKindInMapOrderWithTheDeviceInUse)
     EXPECT_EQ(microphone.value(QStringLiteral("curdevid")).toString(), QStringLiteral("mic-a"));
     const QJsonArray microphones = microphone.value(QStringLiteral("devlist")).toArray();
     ASSERT_EQ(microphones.size(), 2);
-    EXPECT_EQ(microphones[0].toObject(), (QJsonObject{{"devindex", 0},
-                                                      {"devname", "Mic A"},
-                                                      {"devid", "mic-a"},
-                                                      {"mute", false},
-                                                      {"volume", 60}}));
-    EXPECT_EQ(microphones[1].toObject().value(QStringLiteral("devname")).toString(), QStringLiteral("麦克风 B"));
+    EXPECT_EQ(
+        microphones[0].toObject(),
+        (QJsonObject{
+            {"devindex", 0}, {"devname", "Mic A"}, {"devid", "mic-a"}, {"mute", false}, {"volume", 60}}));
+    EXPECT_EQ(microphones[1].toObject().value(QStringLiteral("devname")).toString(),
+              QStringLiteral("麦克风 B"));
     EXPECT_EQ(microphones[1].toObject().value(QStringLiteral("devindex")).toInt(), 1);
 
     const QJsonObject camera = record.value(QStringLiteral("camera")).toObject();
