@@ -6,6 +6,7 @@
 #include "tests/platform/rtcsdk_test_support.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,12 @@ TEST_F(RtcCallTest, MuteAndVideoSwitchesReachTheOthers)
     EXPECT_TRUE(Has(c->events, "mute-video", 1002, 1));
     EXPECT_TRUE(Has(c->events, "enable-video", 1002, 0));
     EXPECT_EQ(c->events.Count("mute-audio"), 0u);
+
+    // A listener sends nothing: the others see it muted.
+    c->engine->SetClientRole(2);
+    EXPECT_TRUE(Has(a->events, "mute-audio", 1003, 1));
+    EXPECT_TRUE(Has(a->events, "mute-video", 1003, 1));
+    EXPECT_EQ(c->engine->SetClientRole(3), kRtcInvalidArgument);
 }
 
 TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
@@ -194,6 +201,27 @@ TEST_F(RtcCallTest, AMemberWhoseProgramDiesIsReportedDropped)
     ASSERT_TRUE(Has(c->events, "user-joined", 1001));
     QTest::qWait(200);
     EXPECT_EQ(c->events.Count("user-joined"), 1u);
+}
+
+TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)
+{
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    broker_->Stop();
+    ASSERT_TRUE(a->events.WaitFor("connection-lost"));
+    EXPECT_TRUE(a->events.WaitFor([](const RtcEvent& e) { return e.kind == "network" && e.a == kQualityDown; }));
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
+    EXPECT_EQ(a->events.Events("rejoined")[0].uid, 1001u);
+    ASSERT_TRUE(b->events.WaitFor("rejoined", 15000));
+    // Together again. The broker keeps no presence over a restart, so a may
+    // gather before b is back and see it leave and come again in between.
+    EXPECT_TRUE(WaitUntil([&] { return a->events.Count("user-joined") == a->events.Count("user-offline") + 1; }));
+    const size_t offline = a->events.Count("user-offline");
+    b->engine->LeaveChannel();
+    EXPECT_TRUE(a->events.WaitForCount("user-offline", offline + 1));
+    EXPECT_EQ(a->events.Events("user-offline").back().a, kUserOfflineQuit);
 }
 
 TEST_F(RtcCallTest, TheSignallingConnectionOfTheSameAccountStaysUp)
