@@ -52,28 +52,78 @@ function(mirolan_add_test name)
   if(T_GUI OR T_WEB OR T_XVFB)
     target_compile_definitions(${name} PRIVATE MIROLAN_TEST_GUI=1)
   endif()
+  if(MIROLAN_FUZZ)
+    # The sanitizer tree builds only the suites that run under it.
+    if(name IN_LIST MIROLAN_ASAN_SUITES)
+      add_dependencies(asan_suites ${name})
+    else()
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+    endif()
+    return()
+  endif()
   set(_env "LANG=C.UTF-8")
-  if(T_WEB)
+  set(_launcher "")
+  if(T_WEB OR T_XVFB)
     find_program(XVFB_RUN xvfb-run REQUIRED)
-    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${name}>)
+    set(_launcher ${XVFB_RUN} -a)
+  endif()
+  if(T_WEB)
     list(APPEND _env "QTWEBENGINE_DISABLE_SANDBOX=1"
                      "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu")
     list(APPEND T_LABELS web)
   elseif(T_XVFB)
-    find_program(XVFB_RUN xvfb-run REQUIRED)
-    add_test(NAME ${name} COMMAND ${XVFB_RUN} -a $<TARGET_FILE:${name}>)
     list(APPEND _env "QT_QPA_PLATFORM=xcb")
-  else()
-    add_test(NAME ${name} COMMAND ${name})
-    if(T_GUI)
-      list(APPEND _env "QT_QPA_PLATFORM=offscreen")
-    endif()
+  elseif(T_GUI)
+    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
   endif()
+  add_test(NAME ${name} COMMAND ${_launcher} $<TARGET_FILE:${name}>)
+  # How to run it, for its sanitizer twin (mirolan_add_asan_tests).
+  set(_gui OFF)
+  if(T_GUI OR T_WEB OR T_XVFB)
+    set(_gui ON)
+  endif()
+  set_target_properties(${name} PROPERTIES MIROLAN_TEST_ENV "${_env}" MIROLAN_TEST_LAUNCHER "${_launcher}"
+                                           MIROLAN_TEST_GUI ${_gui})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+endfunction()
+
+# mirolan_add_asan_tests(<suites...>): each suite as built in the sanitizer
+# tree (MIROLAN_ASAN_BUILD_DIR, the fuzz build) becomes the test
+# asan_<suite> (label "asan"), run like the suite itself. Called once all
+# suites are defined, so their output folders are final.
+function(mirolan_add_asan_tests)
+  if(NOT MIROLAN_ASAN_BUILD_DIR)
+    return()
+  endif()
+  set(_asan "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1")
+  set(_options
+    "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_suppressions.txt:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1")
+  foreach(suite ${ARGN})
+    # A suite with a Qt GUI platform keeps whole allocation stacks, so the
+    # suppression of the platform plugin's own leak matches nothing else;
+    # the others keep the fast unwinder (many times quicker per allocation).
+    get_target_property(_gui ${suite} MIROLAN_TEST_GUI)
+    set(_suite_asan "${_asan}")
+    if(_gui)
+      string(APPEND _suite_asan ":fast_unwind_on_malloc=0")
+    endif()
+    get_target_property(_dir ${suite} RUNTIME_OUTPUT_DIRECTORY)
+    get_target_property(_work ${suite} BINARY_DIR)
+    get_target_property(_env ${suite} MIROLAN_TEST_ENV)
+    get_target_property(_launcher ${suite} MIROLAN_TEST_LAUNCHER)
+    file(RELATIVE_PATH _dir ${CMAKE_BINARY_DIR} ${_dir})
+    file(RELATIVE_PATH _work ${CMAKE_BINARY_DIR} ${_work})
+    add_test(NAME asan_${suite}
+      COMMAND ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite}
+      WORKING_DIRECTORY ${MIROLAN_ASAN_BUILD_DIR}/${_work})
+    set_tests_properties(asan_${suite} PROPERTIES
+      ENVIRONMENT "${_env};${_suite_asan};${_options}" LABELS asan TIMEOUT 900)
+  endforeach()
 endfunction()
 
 # Globbed source lists change when a file is added; moc must then run again.

@@ -30,7 +30,11 @@ int64_t GetCurrentTimeStamp()
 uint64_t getCurrentMillisecondTime()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    return MillisecondTimeAt(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+}
+
+uint64_t MillisecondTimeAt(int64_t ms)
+{
     const time_t seconds = static_cast<time_t>(ms / 1000);
     std::tm local{};
     if (!localtime_r(&seconds, &local))

@@ -14,6 +14,9 @@ int64_t GetCurrentTimeStamp();
 // The local wall-clock time (to the second, converted back through the local
 // time zone) in milliseconds since 1970, plus the current milliseconds.
 uint64_t getCurrentMillisecondTime();
+// The same for the instant ms (milliseconds since 1970 UTC), 64 bits wide
+// throughout so times after 2038 come out right.
+uint64_t MillisecondTimeAt(int64_t ms);
 
 // The wall-clock time of UTC+8 at t, whatever the machine's zone. Unlike a
 // plain std::tm, tm_mon is 1-12 and tm_year the full year. The record belongs

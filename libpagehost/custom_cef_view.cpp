@@ -1,6 +1,8 @@
 #include "libpagehost/custom_cef_view.h"
 
 #include "libbedrock/modal_hook.h"
+#include "libbedrock/safe_name.h"
+#include "libpagehost/allowed_pages.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -8,7 +10,13 @@
 #include <QPointer>
 #include <QRandomGenerator>
 
-CustomCefView::CustomCefView(const QString& url, QWidget* parent) : velqo::QCefView(url, parent) {}
+CustomCefView::CustomCefView(const QString& url, QWidget* parent) : velqo::QCefView(url, parent)
+{
+    // Only the program's own pages, not whatever file a page leads to.
+    setBridgeFilter([](const QUrl& page) { return velqo::AllowedPages::IsProgramPage(page); });
+    // A page names its download: callers get a plain file name, never a path.
+    setDownloadNameFilter([](const QString& suggested) { return velqo::MakeSafeName(suggested); });
+}
 
 bool CustomCefView::ShowInformation(const QString& title, const QString& text)
 {

@@ -4,7 +4,8 @@
 
 // The view with the library's answers to URL requests and queries: both
 // are shown in an information box; a query is answered with its own text in
-// upper case.
+// upper case. Only pages below the program folder's "html" folder may use
+// its bridge, and a download's suggested name is made a safe file name.
 class CustomCefView : public velqo::QCefView {
     Q_OBJECT
 public:

@@ -1,6 +1,8 @@
 // The page bridge's cost against a bare script round trip into the same
 // page. Needs an X display (the web engine does not run offscreen):
 //   xvfb-run -a build/bench/libpagehost_bench
+// On a busy machine the "ratio" counters of BM_EventRoundTripInTurns hold
+// best; take their median over --benchmark_repetitions.
 #include "bench/support/ratio_reporter.h"
 #include "libpagehost/allowed_pages.h"
 #include "libpagehost/qcef_web_view.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -16,8 +19,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +51,56 @@ public:
 
 BenchWidget* g_widget = nullptr;
 
+// CPU seconds used so far by this process and every process below it (the
+// web engine's renderer and helpers): the work a round trip costs, which a
+// busy machine changes far less than the time it takes.
+double ProcessTreeCpuSeconds()
+{
+    QMap<qint64, qint64> parent;
+    QMap<qint64, double> cpu;
+    const double ticks = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 13)
+            continue;
+        parent[pid] = f[1].toLongLong();
+        cpu[pid] = (f[11].toDouble() + f[12].toDouble()) / ticks;
+    }
+    double total = 0;
+    for (auto it = cpu.cbegin(); it != cpu.cend(); ++it) {
+        for (qint64 p = it.key(); p > 1; p = parent.value(p, 0)) {
+            if (p == QCoreApplication::applicationPid()) {
+                total += it.value();
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+// Adds the counter "tree_cpu_us": CPU microseconds of all processes per
+// iteration.
+class TreeCpu {
+public:
+    explicit TreeCpu(benchmark::State& state) : state_(state), start_(ProcessTreeCpuSeconds()) {}
+    ~TreeCpu()
+    {
+        if (state_.iterations() > 0)
+            state_.counters["tree_cpu_us"] =
+                (ProcessTreeCpuSeconds() - start_) * 1e6 / static_cast<double>(state_.iterations());
+    }
+
+private:
+    benchmark::State& state_;
+    double start_;
+};
+
 template <typename Done>
 void Await(Done done)
 {
@@ -60,6 +116,7 @@ QWebEnginePage* Page()
 // Baseline: a script into the page and its result back.
 void BM_RunJavaScriptRoundTrip(benchmark::State& state)
 {
+    TreeCpu cpu(state);
     for (auto _ : state) {
         bool answered = false;
         Page()->runJavaScript(QStringLiteral("1"), [&answered](const QVariant&) { answered = true; });
@@ -73,6 +130,7 @@ BENCHMARK(BM_RunJavaScriptRoundTrip)->UseRealTime();
 void BM_EventRoundTrip(benchmark::State& state)
 {
     const std::wstring text(state.range(0), L'x');
+    TreeCpu cpu(state);
     for (auto _ : state) {
         const int before = g_widget->received;
         g_widget->callJavaScript(QStringLiteral("echo"), text);
@@ -80,6 +138,30 @@ void BM_EventRoundTrip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_EventRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
+
+// The same two round trips taken in turns, one of each per iteration, so a
+// change in the machine's load weighs on both alike; the counter "ratio" is
+// the bridge's time over the bare script's.
+void BM_EventRoundTripInTurns(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::wstring text(state.range(0), L'x');
+    Clock::duration ours{}, baseline{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bool answered = false;
+        Page()->runJavaScript(QStringLiteral("1"), [&answered](const QVariant&) { answered = true; });
+        Await([&] { return answered; });
+        const auto middle = Clock::now();
+        const int before = g_widget->received;
+        g_widget->callJavaScript(QStringLiteral("echo"), text);
+        Await([before] { return g_widget->received > before; });
+        baseline += middle - start;
+        ours += Clock::now() - middle;
+    }
+    state.counters["ratio"] = static_cast<double>(ours.count()) / static_cast<double>(baseline.count());
+}
+BENCHMARK(BM_EventRoundTripInTurns)->Arg(16)->Arg(4096)->UseRealTime();
 
 // A page request into Invoke, started by a script like the baseline's.
 void BM_PageToInvoke(benchmark::State& state)

@@ -36,6 +36,7 @@ const char kPageWorld[] = R"JS(
   document.addEventListener('clientbridge:in', function (e) {
     var m;
     try { m = JSON.parse(e.detail); } catch (x) { return; }
+    if (!m) return;
     if (m.kind === 'event') deliverEvent(m.name, m.data);
     else if (m.kind === 'answer') deliverAnswer(m);
   });
@@ -70,20 +71,12 @@ const char kPageWorld[] = R"JS(
 const char kChannelWorld[] = R"JS(
 (function () {
   'use strict';
+  // The page's JSON text goes on as it is; the program parses it.
   var endpoint = null;
   var waiting = [];
-  function forward(m) {
-    if (m.kind === 'invoke') endpoint.invoke(m.name, Array.isArray(m.args) ? m.args : []);
-    else if (m.kind === 'query') endpoint.query(m.id, m.request);
-  }
-  function toPage(m) {
-    document.dispatchEvent(new CustomEvent('clientbridge:in',
-      { detail: JSON.stringify(m) }));
-  }
   document.addEventListener('clientbridge:out', function (e) {
-    var m;
-    try { m = JSON.parse(e.detail); } catch (x) { return; }
-    if (endpoint) forward(m); else waiting.push(m);
+    if (typeof e.detail !== 'string') return;
+    if (endpoint) endpoint.post(e.detail); else waiting.push(e.detail);
   });
   function announce() { if (endpoint) endpoint.ready(); }
   // Globals of this world are invisible to the page; the view calls this
@@ -93,13 +86,10 @@ const char kChannelWorld[] = R"JS(
   window.addEventListener('popstate', announce);
   new QWebChannel(qt.webChannelTransport, function (channel) {
     endpoint = channel.objects.clientBridge;
-    endpoint.eventBroadcast.connect(function (name, data) {
-      toPage({ kind: 'event', name: name, data: data });
+    endpoint.deliver.connect(function (text) {
+      document.dispatchEvent(new CustomEvent('clientbridge:in', { detail: text }));
     });
-    endpoint.queryAnswered.connect(function (id, success, response, error) {
-      toPage({ kind: 'answer', id: id, success: success, response: response, error: error });
-    });
-    waiting.splice(0).forEach(forward);
+    waiting.splice(0).forEach(function (text) { endpoint.post(text); });
     announce();
   });
 })();

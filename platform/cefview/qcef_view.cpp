@@ -5,6 +5,7 @@
 #include "platform/cefview/bridge_scripts.h"
 #include "platform/cefview/download_tasks.h"
 #include "platform/cefview/load_error_code.h"
+#include "platform/cefview/page_channel.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -67,8 +68,9 @@ void QCefView::InstallBridge()
         [this](const QString& method, const QVariantList& args) { OnPageInvoke(method, args); },
         [this](int id, const QString& request) { OnPageQuery(id, request); },
         [this] { return BridgeAllowed(); }, this);
+    page_channel_ = new PageChannel(endpoint_, this);
     channel_ = new QWebChannel(this);
-    channel_->registerObject(QStringLiteral("clientBridge"), endpoint_);
+    channel_->registerObject(QStringLiteral("clientBridge"), page_channel_);
     page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
     page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),
                                             ChannelWorldBridgeScript(), QWebEngineScript::ApplicationWorld));
@@ -84,14 +86,20 @@ void QCefView::ConnectPage()
         onLoadingStateChanged(true, page_->history()->canGoBack(), page_->history()->canGoForward());
     });
     connect(page_, &QWebEnginePage::loadFinished, this, &QCefView::OnLoadFinished);
+    connect(page_, &QWebEnginePage::urlChanged, this, &QCefView::DecideBridge);
     downloads_ = new DownloadTasks(page_, this);
-    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this, &QCefView::SigBeforeDownloadTask);
+    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this,
+            [this](uint id, const QString& suggested, const QString& url) {
+                emit SigBeforeDownloadTask(
+                    id, download_name_filter_ ? download_name_filter_(suggested) : suggested, url);
+            });
     connect(downloads_, &DownloadTasks::SigDownloadProgress, this, &QCefView::SigDownloadProgress);
     connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &QCefView::SigDownloadTaskEnd);
 }
 
 void QCefView::OnLoadFinished(bool ok)
 {
+    DecideBridge(page_->url());
     page_->runJavaScript(QStringLiteral("window.clientBridgeAnnounce && window.clientBridgeAnnounce()"),
                          QWebEngineScript::ApplicationWorld);
     onLoadingStateChanged(false, page_->history()->canGoBack(), page_->history()->canGoForward());
@@ -150,11 +158,29 @@ void QCefView::ContinueDownloadTask(uint id, const QString& path)
 void QCefView::setBridgeFilter(BridgeFilter filter)
 {
     bridge_filter_ = std::move(filter);
+    decided_ = false;
 }
 
-bool QCefView::BridgeAllowed() const
+void QCefView::setDownloadNameFilter(DownloadNameFilter filter)
 {
-    return bridge_filter_ && bridge_filter_(page_->url());
+    download_name_filter_ = std::move(filter);
+}
+
+void QCefView::DecideBridge(const QUrl& page)
+{
+    decided_url_ = page;
+    bridge_allowed_ = bridge_filter_ && bridge_filter_(page);
+    decided_ = true;
+}
+
+bool QCefView::BridgeAllowed()
+{
+    // The URL is compared, not judged again: a document keeps its decision,
+    // and a page whose URL moved on is judged anew before it gets anything.
+    const QUrl shown = page_->url();
+    if (!decided_ || shown != decided_url_)
+        DecideBridge(shown);
+    return bridge_allowed_;
 }
 
 void QCefView::OnPageInvoke(const QString& method, const QVariantList& args)

@@ -18,6 +18,7 @@ namespace velqo {
 
 class BridgeEndpoint;
 class BridgePage;
+class PageChannel;
 class DownloadTasks;
 
 // A widget showing one web page, with the bridge between page script and
@@ -55,9 +56,13 @@ public:
     virtual void ContinueDownloadTask(uint id, const QString& path);
 
     // Decides by the main frame's URL which pages may use the bridge; by
-    // default only local files may.
+    // default only local files may. Asked once per document (its URL).
     using BridgeFilter = std::function<bool(const QUrl& page)>;
     void setBridgeFilter(BridgeFilter filter);
+    // Turns the file name a page suggests for a download into the name
+    // SigBeforeDownloadTask announces; by default the name is kept.
+    using DownloadNameFilter = std::function<QString(const QString& suggested)>;
+    void setDownloadNameFilter(DownloadNameFilter filter);
 
     QWebEngineView* browserWidget() const { return browser_; }
 
@@ -81,7 +86,10 @@ protected:
 private:
     void InstallBridge();
     void ConnectPage();
-    bool BridgeAllowed() const;
+    // The filter's decision for the document shown, made when its URL
+    // first appears.
+    bool BridgeAllowed();
+    void DecideBridge(const QUrl& page);
     void OnPageInvoke(const QString& method, const QVariantList& args);
     void OnPageQuery(int id, const QString& request);
     void OnPageUrlRequest(const QUrl& url);
@@ -93,8 +101,13 @@ private:
     BridgePage* page_ = nullptr;
     QWebChannel* channel_ = nullptr;
     BridgeEndpoint* endpoint_ = nullptr;
+    PageChannel* page_channel_ = nullptr;
     DownloadTasks* downloads_ = nullptr;
     BridgeFilter bridge_filter_;
+    DownloadNameFilter download_name_filter_;
+    QUrl decided_url_;
+    bool bridge_allowed_ = false;
+    bool decided_ = false;
     int browser_id_;
     QList<std::function<void()>> in_turn_;
     bool in_turn_running_ = false;

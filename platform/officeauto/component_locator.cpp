@@ -17,7 +17,7 @@ int LibreOfficeLookup(const std::wstring&, std::wstring& path)
     const QString program = FindOfficeProgram(settings.program);
     if (program.isEmpty())
         return kInstallStateUnknown;
-    if (!RunOfficeProgram(program, {QStringLiteral("--version")}, settings.timeout).Succeeded())
+    if (!RunOfficeProgram(program, {QStringLiteral("--version")}, settings.probeTimeout).Succeeded())
         return kInstallStateUnknown;
     path = QFileInfo(program).canonicalFilePath().toStdWString();
     return kInstallStateLocal;

@@ -162,7 +162,7 @@ QString OfficeApplication::Version()
     if (program_.isEmpty())
         return QString();
     const OfficeRunResult run =
-        RunOfficeProgram(program_, {QStringLiteral("--version")}, CurrentOfficeSettings().timeout);
+        RunOfficeProgram(program_, {QStringLiteral("--version")}, CurrentOfficeSettings().probeTimeout);
     lastOutput_ = run.output;
     if (!run.Succeeded())
         return QString();

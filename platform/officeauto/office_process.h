@@ -24,7 +24,9 @@ QString FindOfficeProgram(const QString& program);
 
 // One run of the program with an argument list (no shell), stdin closed.
 // The program runs in a process group of its own: LibreOffice's launcher
-// starts the real office as a child, and a time-out must end both.
+// starts the real office as a child, so after every run (done, failed,
+// crashed or timed out) whatever is left of the group is ended, and the
+// call returns once it has gone.
 OfficeRunResult RunOfficeProgram(const QString& program, const QStringList& arguments,
                                  std::chrono::milliseconds timeout);
 

@@ -72,11 +72,23 @@ TEST(ProcessorUsageTest, LoadBetweenTwoSnapshots)
     tree.Write("proc/stat", Stat(big + 30, big + 10, big + 150, 10));  // only idle passed
     EXPECT_EQ(usage.GetUsagePercent(), 0u);
 
-    tree.Write("proc/stat", Stat(1, 1, 1));  // counters reset: no wild figure
-    EXPECT_LE(usage.GetUsagePercent(), 100u);
+    tree.Write("proc/stat", Stat(big + 90, big + 30, big + 160, 10));  // 80 busy of 90
+    EXPECT_EQ(usage.GetUsagePercent(), 88u);
 
-    tree.Write("proc/stat", "garbage");  // a failed reading repeats the previous sample
+    // A failed reading repeats the previous sample: no time passed, so 0,
+    // not the 88 before; the next reading measures from the last good one.
+    tree.Write("proc/stat", "garbage");
     EXPECT_EQ(usage.GetUsagePercent(), 0u);
+    tree.Write("proc/stat", Stat(big + 150, big + 40, big + 190, 10));  // 70 busy of 100
+    EXPECT_EQ(usage.GetUsagePercent(), 70u);
+
+    // Counters that went backwards give 0, neither the 70 before nor a
+    // figure clamped to 100; the reset reading is the next one's base.
+    tree.Write("proc/stat", Stat(1, 1, 1));
+    EXPECT_EQ(usage.GetUsagePercent(), 0u);
+    tree.Write("proc/stat", Stat(31, 11, 51, 10));  // 40 busy of 100
+    EXPECT_EQ(usage.GetUsagePercent(), 40u);
+
     usage.set_processor_usage_percent(77);
     EXPECT_EQ(usage.processor_usage_percent(), 77u);
 }

@@ -80,6 +80,22 @@ TEST_P(TimeZones, MillisecondTimeIsTheWallClockIn64Bits)
     EXPECT_LE(static_cast<int64_t>(ms), after);
 }
 
+// Past 2038 a 32-bit count of seconds wraps; the instants here tell it.
+TEST_P(TimeZones, MillisecondTimeAtHoldsPast2038)
+{
+    ScopedTimeZone zone(GetParam());
+    const int64_t instants[] = {
+        0,
+        1700000000123,
+        2147483647999,  // the last millisecond a signed 32-bit count reaches
+        2147483648000,
+        4102444800123,    // 2100-01-01
+        253402300799999,  // 9999-12-31
+    };
+    for (const int64_t ms : instants)
+        EXPECT_EQ(MillisecondTimeAt(ms), static_cast<uint64_t>(ms)) << ms;
+}
+
 // No daylight saving in either zone, so the wall clock round trip is exact.
 INSTANTIATE_TEST_SUITE_P(Zones, TimeZones, ::testing::Values("UTC0", "CST-8", "EST5"));
 

@@ -1,5 +1,6 @@
 // The page widgets: load reports, download relays, the proxy, the shape of
 // the meta-objects and which pages may use the bridge.
+#include "libbedrock/safe_name.h"
 #include "libpagehost/allowed_pages.h"
 #include "libpagehost/custom_cef_view.h"
 #include "libpagehost/lib_pagehost.h"
@@ -17,6 +18,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace velqo::test {
 namespace {
@@ -143,6 +146,37 @@ TEST_F(DownloadTest, CancelledOrUnansweredDownloadLeavesNoFile)
         EXPECT_TRUE(QDir(folder_).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
         QObject::disconnect(before);
         QObject::disconnect(end);
+    }
+}
+
+// The page names the file; callers get a name that is one plain path
+// component, whatever the page said (the engine keeps ":" and "..").
+TEST_F(DownloadTest, SuggestedNameIsASafeFileName)
+{
+    const std::pair<const char*, QString> names[] = {
+        {"lesson:1..bin", QStringLiteral("lesson_1__bin")},
+        {"a\\..\\b.bin", QStringLiteral("a__b.bin")},
+        {"课件..pdf", QStringLiteral("课件__pdf")},
+        {"lesson.bin", QStringLiteral("lesson.bin")},
+    };
+    for (const auto& [name, expected] : names) {
+        HttpReply file;
+        file.body = "x";
+        file.headers = {{"Content-Type", "application/octet-stream"},
+                        {"Content-Disposition", QByteArray("attachment; filename=\"") + name + "\""}};
+        stub_.On("/named", file);
+        QString announced;
+        auto before = QObject::connect(widget_.get(), &QCefViewWidget::SigBeforeDownloadTask,
+                                       [&](uint id, const QString& suggested, const QString&) {
+                                           announced = suggested;
+                                           widget_->CancelDownloadTask(id);
+                                       });
+        widget_->RunPageScript(QStringLiteral("location.href = '%1'").arg(stub_.Url("/named")));
+        ASSERT_TRUE(WaitUntil([&] { return !announced.isEmpty(); }, 20000)) << name;
+        QObject::disconnect(before);
+        EXPECT_EQ(announced, expected) << name;
+        EXPECT_TRUE(IsSafeName(announced)) << name;
+        ASSERT_TRUE(widget_->Ping());
     }
 }
 

@@ -91,6 +91,34 @@ TEST_F(FakeOfficeTest, TimeOutKillsTheOfficeAndWhatItStarted)
     EXPECT_THAT(log.Lines()[0], StartsWith("==============>"));
 }
 
+// The launcher may end and leave the office it started behind, holding the
+// profile; every run ends the whole group before it returns.
+TEST_F(FakeOfficeTest, EveryRunEndsWhatTheOfficeStarted)
+{
+    const QString pidFile = Folder(QStringLiteral("pids")) + QStringLiteral("/child");
+    const QString leaveChild = QStringLiteral("sleep 60 &\necho $! > '%1'\n").arg(pidFile);
+    const struct {
+        const char* what;
+        QString script;
+        int result;
+    } cases[] = {
+        {"converted", leaveChild + QString::fromUtf8(kProducingOffice), 0},
+        {"failed", leaveChild + QStringLiteral("exit 3"), 5},
+        {"crashed", leaveChild + QStringLiteral("kill -SEGV $$"), 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pidFile);
+        InstallFakeOffice(c.script);
+        const QString pdf = Folder(QStringLiteral("out")) + QStringLiteral("/lesson.pdf");
+        EXPECT_EQ(c.result,
+                  Word2Pdf(SampleDocument(QStringLiteral("lesson.docx")).toStdWString(), pdf.toStdWString()));
+        const QString child = QString::fromUtf8(ReadFile(pidFile)).trimmed();
+        ASSERT_FALSE(child.isEmpty());
+        EXPECT_TRUE(ProcessGone(child)) << "child " << child.toStdString() << " still runs";
+    }
+}
+
 TEST_F(FakeOfficeTest, FailedRunsGiveFiveAndLeaveNoOldPdf)
 {
     struct Case {

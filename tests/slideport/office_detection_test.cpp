@@ -5,6 +5,7 @@
 #include "slideport/ms_office_component_id.h"
 #include "slideport/office_detection.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <gmock/gmock.h>
@@ -171,6 +172,22 @@ TEST_F(ComponentVersionTest, ReadsTheMajorVersionFromTheOffice)
     EXPECT_EQ(L"", GetOfficeComponentVersion(OfficeComponent::Excel));
     HideOffice();
     EXPECT_EQ(L"", GetOfficeComponentVersion(OfficeComponent::PowerPoint));
+}
+
+// Detection converts nothing: a hanging office is given seconds, not the
+// conversion's minutes.
+TEST_F(ComponentVersionTest, DetectionAndVersionHaveAShortTimeOfTheirOwn)
+{
+    InstallFakeOffice(QStringLiteral("sleep 60"));
+    OfficeSettings settings = CurrentOfficeSettings();
+    settings.timeout = std::chrono::minutes(3);
+    settings.probeTimeout = std::chrono::milliseconds(100);
+    SetOfficeSettings(settings);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(IsInstalledMsoPpt());
+    EXPECT_EQ(L"", GetOfficeComponentVersion(OfficeComponent::Word));
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST_F(ComponentVersionTest, TheInstalledLibreOfficeGivesANumber)

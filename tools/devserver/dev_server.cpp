@@ -149,6 +149,9 @@ void DevServer::InstallLimits()
     http_->set_payload_max_length(std::max(limits_.json, limits_.upload));
     // Stopping waits for idle kept-alive connections; keep that wait short.
     http_->set_keep_alive_timeout(kKeepAliveSeconds);
+    // A reply goes out in two writes (head, body); on a kept-alive connection
+    // the second would wait for the client's delayed acknowledgement.
+    http_->set_tcp_nodelay(true);
     // An announced body over the cap is refused before any of it is read.
     http_->set_expect_100_continue_handler([this](const Request& request, Response& response) {
         if (AnnouncedLength(request) <= BodyCap(request.path))

@@ -465,4 +465,15 @@ int DevStore::CountSubmissions(const std::string& kind)
     return query.Step() ? static_cast<int>(query.Number(0)) : 0;
 }
 
+std::vector<std::string> DevStore::SubmissionBodies(const std::string& kind)
+{
+    Guard guard(lock_);
+    SqliteStatement query(db_, "SELECT body FROM submissions WHERE kind = ? ORDER BY id");
+    query.Bind(1, kind);
+    std::vector<std::string> bodies;
+    while (query.Step())
+        bodies.push_back(query.Text(0));
+    return bodies;
+}
+
 }  // namespace velqo

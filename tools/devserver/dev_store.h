@@ -69,6 +69,8 @@ public:
                        const std::string& course_uuid, const std::string& body, const std::string& file,
                        int64_t created_ms);
     int CountSubmissions(const std::string& kind);
+    // The bodies of that kind, oldest first.
+    std::vector<std::string> SubmissionBodies(const std::string& kind);
 
 private:
     std::optional<AccountRow> OneAccount(const char* sql, const std::string& key);

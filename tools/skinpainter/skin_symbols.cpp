@@ -152,6 +152,47 @@ void DrawSpeakerSymbol(const SymbolContext& c)
     c.painter.drawLine(c.At(0.5, 0.74), c.At(0.5, 0.94));
 }
 
+// A loudspeaker with two sound waves.
+void DrawLoudspeakerSymbol(const SymbolContext& c)
+{
+    c.Stroke();
+    QPolygonF cone;
+    cone << c.At(0.08, 0.36) << c.At(0.26, 0.36) << c.At(0.5, 0.14) << c.At(0.5, 0.86) << c.At(0.26, 0.64)
+         << c.At(0.08, 0.64);
+    c.painter.drawPolygon(cone);
+    c.painter.drawArc(c.Rect(0.46, 0.32, 0.22, 0.36), -60 * 16, 120 * 16);
+    c.painter.drawArc(c.Rect(0.44, 0.16, 0.46, 0.68), -60 * 16, 120 * 16);
+}
+
+// A video camera: a body with a lens and a viewfinder wedge.
+void DrawCameraSymbol(const SymbolContext& c)
+{
+    c.Stroke();
+    c.painter.drawRoundedRect(c.Rect(0.06, 0.28, 0.6, 0.44), 2, 2);
+    c.painter.drawEllipse(c.Rect(0.24, 0.38, 0.24, 0.24));
+    QPolygonF wedge;
+    wedge << c.At(0.66, 0.44) << c.At(0.94, 0.3) << c.At(0.94, 0.7) << c.At(0.66, 0.56);
+    c.painter.drawPolygon(wedge);
+}
+
+// Signal bars rising to the right.
+void DrawNetworkSymbol(const SymbolContext& c)
+{
+    c.Fill(c.ink);
+    const double heights[] = {0.22, 0.42, 0.62, 0.82};
+    for (int i = 0; i < 4; ++i)
+        c.painter.drawRect(c.Rect(0.1 + i * 0.22, 0.9 - heights[i], 0.14, heights[i]));
+}
+
+// A monitor on a stand.
+void DrawComputerSymbol(const SymbolContext& c)
+{
+    c.Stroke();
+    c.painter.drawRoundedRect(c.Rect(0.08, 0.12, 0.84, 0.56), 2, 2);
+    c.painter.drawLine(c.At(0.5, 0.68), c.At(0.5, 0.86));
+    c.painter.drawLine(c.At(0.3, 0.88), c.At(0.7, 0.88));
+}
+
 void DrawAllowDrawSymbol(const SymbolContext& c)
 {
     c.Stroke();
@@ -236,6 +277,10 @@ const std::map<QString, SymbolDrawer>& Symbols()
         {QStringLiteral("delay"), DrawDelaySymbol},
         {QStringLiteral("speaker"), DrawSpeakerSymbol},
         {QStringLiteral("allowdraw"), DrawAllowDrawSymbol},
+        {QStringLiteral("loudspeaker"), DrawLoudspeakerSymbol},
+        {QStringLiteral("camera"), DrawCameraSymbol},
+        {QStringLiteral("network"), DrawNetworkSymbol},
+        {QStringLiteral("computer"), DrawComputerSymbol},
         {QStringLiteral("dot"), DrawDotSymbol},
         {QStringLiteral("letter"), DrawLetterSymbol},
         {QStringLiteral("rect"), [](const SymbolContext& c) { DrawRectSymbol(c, false); }},

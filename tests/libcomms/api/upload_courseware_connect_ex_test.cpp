@@ -54,7 +54,8 @@ protected:
     }
 
     const QByteArray path = EndpointFixture::Path(UrlConfigurator::req_upload_courseware_source);
-    const QByteArray contents = QByteArray("PK\x03\x04 slides", 13);
+    // A zip signature, then text; the literal holds no NUL, so its size is its own.
+    const QByteArray contents = QByteArrayLiteral("PK\x03\x04 slides");
     QString source;
     UploadCoursewareRequest request;
     CountingCallback::Counters counts;

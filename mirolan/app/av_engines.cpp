@@ -1,0 +1,37 @@
+#include "mirolan/app/av_engines.h"
+
+#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/chatcallback.h"
+
+#include "mediacall/av_call_engine.h"
+#include "mediacall/avc_engine_manager.h"
+#include "mediacall/chat_engine.h"
+
+#include <QStandardPaths>
+
+namespace velqo {
+
+QString EngineLogFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/logs/");
+}
+
+bool InitAvEngines()
+{
+    return InitAvEngines(GetAvcEngineManagerInstance(), ChatEngineCallbackQtImpl::GetInstance(),
+                         AvCallEngineCallbackQtImpl::GetInstance(), EngineLogFolder());
+}
+
+bool InitAvEngines(AvcEngineManager* manager, ChatEngineCallback* chat_callback,
+                   AvCallEngineCallback* call_callback, const QString& log_folder)
+{
+    manager->Init(chat_callback, call_callback, true);
+    const std::wstring folder = log_folder.toStdWString();
+    if (AvCallEngine* call = manager->GetAvCallEngine())
+        call->SetLogPath(folder);
+    if (ChatEngine* chat = manager->GetChatEngine())
+        chat->SetLogPath(folder);
+    return true;
+}
+
+}  // namespace velqo

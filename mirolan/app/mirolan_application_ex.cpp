@@ -1,0 +1,172 @@
+#include "mirolan/app/mirolan_application_ex.h"
+
+#include "mirolan/app/av_engines.h"
+#include "mirolan/app/mirolan_config.h"
+#include "mirolan/app/single_application.h"
+#include "mirolan/app/url_scheme.h"
+#include "mirolan/session/user_manager.h"
+
+#include "libbedrock/application_config.h"
+#include "libbedrock/program_names.h"
+#include "libuiparts/message_functions.h"
+#include "libuiparts/shared_toast.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <glog/logging.h>
+
+#include <exception>
+#include <unistd.h>
+
+namespace velqo {
+
+const char MirolanApplicationEx::kMissingFilesText[] = "缺少必要的文件，请卸载后重新安装。";
+const char MirolanApplicationEx::kAlreadyRunningText[] = "已经有一个程序在运行了";
+const char MirolanApplicationEx::kUnknownRoleText[] = "配置文件中的用户角色无效，请卸载后重新安装。";
+
+namespace {
+
+MirolanApplicationEx* g_instance = nullptr;
+
+// QApplication keeps a reference to the argument count for its whole life,
+// which is longer than the application object's.
+int& KeptArgumentCount()
+{
+    static int count = 0;
+    return count;
+}
+
+// The home page is a web view: its engine needs shared GL contexts from the
+// start and cannot run its sandbox as root.
+void PrepareWebPages()
+{
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+}
+
+}  // namespace
+
+MirolanApplicationEx::MirolanApplicationEx(int argc, char** argv) : MirolanApplication(argc, argv)
+{
+    if (!g_instance)
+        g_instance = this;
+}
+
+MirolanApplicationEx::~MirolanApplicationEx()
+{
+    // The single-instance server goes now; the Qt application object stays.
+    CloseLocalServer();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+MirolanApplicationEx* MirolanApplicationEx::GetInstance(int argc, char** argv)
+{
+    if (!g_instance)
+        new MirolanApplicationEx(argc, argv);
+    return g_instance;
+}
+
+bool MirolanApplicationEx::CreateApp()
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    PrepareWebPages();
+    KeptArgumentCount() = Argc();
+    single_ = new SingleApplication(KeptArgumentCount(), Argv());
+    QCoreApplication::setOrganizationName(QLatin1String(program_names::kOrganizationName));
+    QCoreApplication::setApplicationName(QLatin1String(program_names::kApplicationName));
+    single_->NotifyRunningInstance();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
+
+    int role = -1;
+    if (!Mirolan::GetInstance()->Load(role)) {
+        LOG(ERROR) << "start-up: " << GetConfigFilePath() << " is missing or does not parse";
+        showError(nullptr, QString::fromUtf8(kMissingFilesText), 0);
+        return false;
+    }
+    // Every window is chosen by the role: without a known one there is none.
+    if (!IsClientRole(role)) {
+        LOG(ERROR) << "start-up: role " << role << " of " << GetConfigFilePath() << " is not a client role";
+        showError(nullptr, QString::fromUtf8(kUnknownRoleText), 0);
+        return false;
+    }
+    if (single_->IsRunning()) {
+        LOG(INFO) << "start-up: a client of role " << role << " already runs";
+        showInformation(nullptr, QString::fromUtf8(kAlreadyRunningText), QString(), true,
+                        GetApplicationRole());
+        return false;
+    }
+    single_->StartListening();
+    // The session store first: the facade reports every reply into it.
+    UserManager::GetInstance();
+    return true;
+}
+
+bool MirolanApplicationEx::Run()
+{
+    // The count as Qt left it, after taking out its own options.
+    if (IsUrlSchemeLaunch(single_ ? KeptArgumentCount() : Argc(), Argv()))
+        return RunFromUrl();
+    return RunWithLogin();
+}
+
+bool MirolanApplicationEx::RunWithLogin()
+{
+    creatTransientMessage();
+    if (RunLoginDialog() == 1) {
+        InitAvEngines();
+        StartCoursewareUploadQueue();
+        SetExitCode(RunMainWindow());
+    }
+    destroyTransientMessage();
+    return true;
+}
+
+bool MirolanApplicationEx::RunFromUrl()
+{
+    LOG(INFO) << "start-up: launch links are not part of this build yet; showing the login";
+    return RunWithLogin();
+}
+
+int MirolanApplicationEx::RunLoginDialog()
+{
+    LOG(INFO) << "start-up: the login dialog is not part of this build yet; ending as if it was closed";
+    return 0;
+}
+
+void MirolanApplicationEx::StartCoursewareUploadQueue()
+{
+    LOG(INFO) << "start-up: the courseware upload queue is not part of this build yet";
+}
+
+int MirolanApplicationEx::RunMainWindow()
+{
+    LOG(INFO) << "start-up: the main window is not part of this build yet";
+    return 0;
+}
+
+void MirolanApplicationEx::Restart()
+{
+    try {
+        CloseLocalServer();
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
+        QCoreApplication::exit(0);
+    } catch (const std::exception& error) {
+        LOG(WARNING) << "restart: " << error.what();
+    }
+}
+
+void MirolanApplicationEx::CloseLocalServer()
+{
+    if (single_)
+        single_->CloseLocalServer();
+}
+
+void RestartApplication()
+{
+    MirolanApplicationEx::GetInstance(0, nullptr)->Restart();
+}
+
+}  // namespace velqo

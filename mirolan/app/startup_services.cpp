@@ -1,0 +1,79 @@
+#include "mirolan/app/startup_services.h"
+
+#include "faultcatch/exception_manager.h"
+#include "faultcatch/unhandle_exception_faultmailer.h"
+#include "libbedrock/install_journal.h"
+#include "libbedrock/program_names.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <glog/logging.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace velqo {
+
+namespace {
+
+std::atomic<bool> g_crash_handler_installed{false};
+
+}  // namespace
+
+void InstallCrashHandler()
+{
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+        // Both live until the process ends: the filter may run at its very end.
+        auto* handler = new UnhandleExceptionFaultmailer;
+        new ExceptionManager(handler);
+        g_crash_handler_installed = true;
+    });
+}
+
+bool IsCrashHandlerInstalled()
+{
+    return g_crash_handler_installed;
+}
+
+void DeleteOldFiles()
+{
+    DeleteOldFilesIn(QCoreApplication::applicationDirPath());
+}
+
+int DeleteOldFilesIn(const QString& folder)
+{
+    // While the updater's journal is there, an install runs or waits to be
+    // rolled back, and the "*.old" files are the way back.
+    if (IsInstallJournalPresent(folder)) {
+        LOG(INFO) << "start-up: an install is under way; its .old files stay";
+        return 0;
+    }
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.old")})) {
+        // A link is removed as a link; a folder of that name stays.
+        if (entry.isFile() && QFile::remove(entry.absoluteFilePath()))
+            ++removed;
+    }
+    return removed;
+}
+
+void StartUpdater()
+{
+    StartUpdaterIn(QCoreApplication::applicationDirPath(), QDir::currentPath());
+}
+
+bool StartUpdaterIn(const QString& program_folder, const QString& working_folder)
+{
+    const QString updater = program_folder + QLatin1Char('/') + QLatin1String(program_names::kUpdater);
+    return QProcess::startDetached(
+        updater, {QStringLiteral("-update"), QStringLiteral("-startup"), QStringLiteral("-silent")},
+        working_folder);
+}
+
+}  // namespace velqo

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+namespace velqo {
+
+// What the client does at every start before a window opens.
+
+// Installs the process-wide crash handler (dump, then the report sender) on
+// the first call; later calls do nothing. Call once the application object
+// exists.
+void InstallCrashHandler();
+bool IsCrashHandlerInstalled();
+
+// Removes the files the updater renamed to "*.old" in the program folder
+// (not its subfolders); files still in use stay for the next start, and all
+// of them stay while the updater's install journal is there.
+void DeleteOldFiles();
+// The same in a given folder; returns how many files were removed.
+int DeleteOldFilesIn(const QString& folder);
+
+// Starts the program folder's updater detached with "-update", "-startup",
+// "-silent", in the process's working folder; does not wait and does not
+// report a failure.
+void StartUpdater();
+// The same for a given program folder and working folder.
+bool StartUpdaterIn(const QString& program_folder, const QString& working_folder);
+
+}  // namespace velqo

@@ -1,0 +1,401 @@
+#include "mirolan/session/user_manager.h"
+
+#include "mirolan/backend/backend_server.h"
+
+#include "libbedrock/application_config.h"
+#include "libbedrock/directory_manager.h"
+#include "libbedrock/program_names.h"
+#include "libcomms/detached_workers.h"
+#include "libcomms/role_type.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <glog/logging.h>
+
+#include <algorithm>
+#include <iterator>
+#include <system_error>
+#include <unordered_map>
+
+namespace velqo {
+
+namespace {
+
+using Guard = std::lock_guard<std::mutex>;
+
+constexpr int kCoursewareListType = 1;
+
+// Reads one course item; knows whether the text was an item at all (a
+// parse of an array or of an empty object leaves the item untouched).
+class CourseItemReader : public CourseResponseEx {
+public:
+    bool Read(const std::string& text)
+    {
+        return Deserialize(text.c_str()) && document_.isObject() && !document_.object().isEmpty();
+    }
+};
+
+template <typename List, typename Matches>
+const typename List::value_type* FindFirst(const List& list, Matches matches)
+{
+    for (const auto& item : list) {
+        if (matches(item))
+            return &item;
+    }
+    return nullptr;
+}
+
+std::vector<uint32_t> UidsOf(const std::vector<ClassroomAllAgoraUser::AgoraUser>& users)
+{
+    std::vector<uint32_t> uids;
+    uids.reserve(users.size());
+    for (const auto& user : users)
+        uids.push_back(user.agoraUid);
+    return uids;
+}
+
+}  // namespace
+
+UserManager* UserManager::GetInstance()
+{
+    static UserManager instance;
+    return &instance;
+}
+
+UserManager::UserManager() : role_(GetApplicationRole())
+{
+    user_.userType_ = "student";
+    SessionStore::Install(this);
+}
+
+UserManager::~UserManager()
+{
+    if (SessionStore::Instance() == this)
+        SessionStore::Install(nullptr);
+}
+
+int UserManager::GetRole()
+{
+    return role_;
+}
+
+void UserManager::SetRole(int role)
+{
+    role_ = role;
+}
+
+QString UserManager::GetRoleName(int role)
+{
+    static const char* const kNames[] = {"teacher", "student", "monitor", "cc", "cr", "ta"};
+    if (role < 0 || role >= static_cast<int>(std::size(kNames)))
+        return QString();
+    return QString::fromLatin1(kNames[role]);
+}
+
+QString UserManager::GetUserMark()
+{
+    const int role = role_;
+    Guard guard(lock_);
+    if (role == kRoleTeacher || role == kRoleStudent)
+        return QString::fromStdString(user_.phone_);
+    if (role >= kRoleClassMonitor && role <= kRoleHeadTeacher)
+        return QString::fromStdString(user_.login_name_);
+    return QString();
+}
+
+std::string UserManager::GetToken()
+{
+    Guard guard(lock_);
+    return user_.token_;
+}
+
+uint32_t UserManager::GetAgoraUid()
+{
+    return agora_uid_;
+}
+
+bool UserManager::GetUserInfo(UserInfo& user)
+{
+    Guard guard(lock_);
+    user = user_;
+    return true;
+}
+
+void UserManager::SetUserInfo(const LoginResponse& reply)
+{
+    if (reply.hasError)
+        return;
+    const LoginResponse::Data& data = reply.data;
+    Guard guard(lock_);
+    user_.token_ = data.token;
+    user_.userName_ = data.userName;
+    user_.userType_ = data.userType;
+    user_.phone_ = data.phone;
+    // The flag travels on as a one-character text of code 0 or 1.
+    user_.registerIMFlag_ = std::string(1, static_cast<char>(data.registerIMFlag));
+    user_.userUuid_ = data.userUuid;
+    user_.user_device_type_ = data.deviceType;
+    user_.user_device_id_ = data.deviceId;
+    user_.agoraUid_ = data.agoraUid;
+    user_.login_name_ = data.loginName;
+    user_.isFirst_ = data.isFirst;
+    agora_uid_ = data.agoraUid;
+}
+
+bool UserManager::GetClassRoomModuleInfo(ClassRoomModuleInfo& info)
+{
+    Guard guard(lock_);
+    info = classroom_;
+    return true;
+}
+
+void UserManager::SetClassRoomModuleInfo(const EnterCourseRoomResponse& reply)
+{
+    if (reply.hasError)
+        return;
+    const EnterCourseRoomResponse::Data& data = reply.data;
+    Guard guard(lock_);
+    classroom_.commChannelId_ = data.commChannelId;
+    classroom_.signallingChannelId_ = data.signallingChannelId;
+    classroom_.recordId_ = std::to_string(data.recordId);
+    classroom_.sysTime_ = data.sysTime;
+    classroom_.channelKey_ = data.channelKey;
+    classroom_.signalingKey_ = data.signalingKey;
+}
+
+void UserManager::SetCourseInfo(const std::string& course_json)
+{
+    CourseItemReader reader;
+    if (!reader.Read(course_json))
+        return;
+    const CourseItem& item = reader.GetParseObjectRef();
+    Guard guard(lock_);
+    Course& course = classroom_.course_;
+    course.courseUuid = item.courseUuid;
+    course.courseDate = item.courseDate;
+    course.startTime = item.startTime;
+    course.endTime = item.endTime;
+    course.subject = item.subject;
+    course.courseType = item.courseType;
+    course.grade = item.grade;
+    course.classType = item.classType;
+    course.studentList = item.studentList;
+    if (role_ == kRoleTeacher)
+        course.teacherName = user_.userName_;
+}
+
+void UserManager::SetCourseUuid(const std::string& course_uuid)
+{
+    if (course_uuid.empty())
+        return;
+    Guard guard(lock_);
+    classroom_.course_.courseUuid = course_uuid;
+}
+
+void UserManager::SetClassRoomFlag(int flag)
+{
+    Guard guard(lock_);
+    classroom_.classRoomFlag_ = flag;
+}
+
+void UserManager::SetAllAgoraUid(const ClassroomAllAgoraUid::Data& uids)
+{
+    Guard guard(lock_);
+    classroom_.agoraUids_ = uids;
+    Course& course = classroom_.course_;
+    if (!TakesRoleUids(course))
+        return;
+    course.studentList.front().channelStudentId = uids.stuAgoraUid;
+    course.channelTeacherId = uids.teaAgoraUid;
+    course.channelPatriarchId = uids.patAgoraUid;
+}
+
+bool UserManager::TakesRoleUids(const Course& course)
+{
+    return course.studentList.size() == 1 && course.classType == "1T1";
+}
+
+void UserManager::SetAllAgoraUserInfo(const ClassroomAllAgoraUser& users)
+{
+    Guard guard(lock_);
+    classroom_.agoraUsers_ = users;
+    ClassroomAllAgoraUid::Data& uids = classroom_.agoraUids_;
+    uids.teaAgoraUid = users.teacher.agoraUid;
+    uids.stuAgoraUid = users.student.agoraUid;
+    uids.patAgoraUid = users.parent.agoraUid;
+    uids.ccAgoraUid = users.cc.agoraUid;
+    uids.crAgoraUid = users.cr.agoraUid;
+    uids.techAgoraUid = users.technical.agoraUid;
+    // Replaced, not appended: staff of an earlier lesson must not stay
+    // trusted in this one.
+    uids.tsAgoraUidList = UidsOf(users.tsUserList);
+    uids.qcAgoraUidList = UidsOf(users.qcUserList);
+}
+
+bool UserManager::GetCourseware(const std::string& courseware_uuid, Courseware& courseware)
+{
+    courseware = Courseware();
+    if (courseware_uuid.empty())
+        return false;
+    Guard guard(lock_);
+    const Courseware* found = FindFirst(coursewares_, [&](const Courseware& item) {
+        qDebug() << "item.coursewareUuid" << QString::fromStdString(item.coursewareUuid);
+        return item.coursewareUuid == courseware_uuid;
+    });
+    if (found == nullptr)
+        return false;
+    courseware = *found;
+    return true;
+}
+
+bool UserManager::GetCoursewareByUrl(const QString& url, Courseware& courseware)
+{
+    courseware = Courseware();
+    const std::string wanted = url.toStdString();
+    Guard guard(lock_);
+    const Courseware* found =
+        FindFirst(coursewares_, [&](const Courseware& item) { return item.coursewareUrl == wanted; });
+    if (found == nullptr)
+        return false;
+    courseware = *found;
+    return true;
+}
+
+void UserManager::GetCoursewareList(std::vector<Courseware>& list)
+{
+    Guard guard(lock_);
+    list = coursewares_;
+}
+
+void UserManager::SetCoursewareList(const CoursewareListResponse& reply)
+{
+    if (reply.hasError)
+        return;
+    Guard guard(lock_);
+    coursewares_ = reply.data;
+}
+
+void UserManager::SetCoursewareImages(const CoursewareImgListResponse& reply)
+{
+    if (reply.hasError || reply.data.empty())
+        return;
+    const std::string& uuid = reply.data.front().coursewareUuid;
+    Guard guard(lock_);
+    for (Courseware& courseware : coursewares_) {
+        if (courseware.coursewareUuid == uuid) {
+            courseware.coursewareImages = reply.data;
+            return;
+        }
+    }
+    Courseware added;
+    added.coursewareUuid = uuid;
+    added.coursewareImages = reply.data;
+    coursewares_.push_back(std::move(added));
+}
+
+void UserManager::ClearCoursewareList(const DeleteCoursewareResponse& reply)
+{
+    if (reply.hasError)
+        return;
+    Guard guard(lock_);
+    coursewares_.clear();
+}
+
+void UserManager::GetCourseList(std::vector<CourseItem>& list)
+{
+    Guard guard(lock_);
+    list = courses_;
+}
+
+void UserManager::SetCourseList(const CourseListResponse& reply)
+{
+    if (reply.hasError)
+        return;
+    Guard guard(lock_);
+    std::unordered_map<std::string, std::size_t> known;
+    known.reserve(courses_.size() + reply.data.list.size());
+    for (std::size_t i = 0; i < courses_.size(); ++i)
+        known.emplace(courses_[i].courseUuid, i);
+    for (const CourseItem& item : reply.data.list) {
+        const auto [at, added] = known.emplace(item.courseUuid, courses_.size());
+        if (added)
+            courses_.push_back(item);
+        else
+            courses_[at->second] = item;
+    }
+}
+
+void UserManager::GetStarCommentList(std::vector<StarTag>& list)
+{
+    Guard guard(lock_);
+    list = star_tags_;
+}
+
+void UserManager::SetStarCommentList(const StarCommentResponse& reply)
+{
+    if (reply.hasError)
+        return;
+    Guard guard(lock_);
+    for (const StarTag& tag : reply.data) {
+        auto known = std::find_if(star_tags_.begin(), star_tags_.end(), [&](const StarTag& item) {
+            return item.classAppraiseStarUuid == tag.classAppraiseStarUuid;
+        });
+        if (known != star_tags_.end())
+            known->content = tag.content;
+        else
+            star_tags_.push_back(tag);
+    }
+}
+
+void UserManager::SetDeviceInfoResponse(const SaveDeviceInfoResponse&) {}
+
+void UserManager::RefreshListAsync(int type)
+{
+    if (type != kCoursewareListType)
+        return;
+    try {
+        DetachedWorkers::Instance().Start([type] { RefreshList(type); });
+    } catch (const std::system_error& error) {
+        LOG(WARNING) << "no thread to refresh the list: " << error.what();
+    }
+}
+
+bool UserManager::StartTool()
+{
+    const QString program = DirectoryManagerImpl().GetApplicationDirPath() + "/" + program_names::kRemoteTool;
+    if (!QFileInfo(program).isFile())
+        return false;
+    tool_ = std::make_unique<QProcess>();
+    tool_->start(program, QStringList(), QIODevice::ReadWrite);
+    return true;
+}
+
+void UserManager::Lock()
+{
+    lock_.lock();
+}
+
+void UserManager::Unlock()
+{
+    lock_.unlock();
+}
+
+void UserManager::StartHeartBeat()
+{
+    emit SigStartHeartBeat();
+}
+
+void UserManager::OnHeartBeatRet(uint retval)
+{
+    emit SigHeartBeatState(retval);
+}
+
+void RefreshList(int type)
+{
+    if (type == kCoursewareListType)
+        BackendServer::GetInstance()->ReqCoursewareList(false);
+}
+
+}  // namespace velqo

@@ -1,0 +1,75 @@
+# shellcheck shell=bash
+# Sourced by run.sh and scripts/second_client.sh: the display check and the
+# development backend (devserver) on loopback.
+
+MIROLAN_DEVSERVER_PID=""
+
+# Says in one line why the client cannot open its windows here, and fails.
+mirolan_require_display() {
+  if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" || -n "${QT_QPA_PLATFORM:-}" ]]; then
+    return 0
+  fi
+  echo "No X display (DISPLAY is not set): start the client from a desktop session, over ssh -X, or under xvfb-run." >&2
+  return 1
+}
+
+# "host port" of the backend a client configuration file points at (the
+# login endpoint's address).
+mirolan_backend_address() {
+  sed -nE 's|.*req_login[[:space:]]*=[[:space:]]*"https?://([^/:"]+):([0-9]+).*|\1 \2|p' "$1" | head -n 1
+}
+
+# True when something accepts connections at host and port.
+mirolan_port_answers() {
+  timeout 1 bash -c "exec 3<>/dev/tcp/$1/$2" 2>/dev/null
+}
+
+# Starts devserver in the background when the configuration file $2 points
+# at a loopback backend that nobody answers for; its data folder is kept in
+# the per-user data folder, so uploads survive. $1 is the source root.
+mirolan_devserver_up() {
+  local root="$1" config="$2" host="" port=""
+  read -r host port < <(mirolan_backend_address "$config") || true
+  case "$host" in
+    127.0.0.1 | localhost) ;;
+    *) return 0 ;;  # a real backend: nothing to start
+  esac
+  if mirolan_port_answers "$host" "$port"; then
+    echo "devserver: something already answers on $host:$port; using it."
+    return 0
+  fi
+  local server="$root/build/buildtools/devserver"
+  if [[ ! -x "$server" ]]; then
+    echo "devserver is not built ($server); the client will find no backend."
+    return 0
+  fi
+  local data="${XDG_DATA_HOME:-$HOME/.local/share}/mirolan-devserver"
+  mkdir -p "$data"
+  "$server" --data "$data" --port "$port" >>"$data/devserver.log" 2>&1 &
+  MIROLAN_DEVSERVER_PID=$!
+  local _
+  for _ in $(seq 100); do
+    if mirolan_port_answers "$host" "$port"; then
+      echo "devserver: started on http://$host:$port/ (data and log in $data)"
+      return 0
+    fi
+    if ! kill -0 "$MIROLAN_DEVSERVER_PID" 2>/dev/null; then
+      MIROLAN_DEVSERVER_PID=""
+      echo "devserver did not start; see $data/devserver.log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "devserver did not answer within 10 s; see $data/devserver.log" >&2
+  mirolan_devserver_down
+  return 1
+}
+
+# Stops the devserver mirolan_devserver_up started, if any.
+mirolan_devserver_down() {
+  if [[ -n "$MIROLAN_DEVSERVER_PID" ]]; then
+    kill "$MIROLAN_DEVSERVER_PID" 2>/dev/null || true
+    wait "$MIROLAN_DEVSERVER_PID" 2>/dev/null || true
+    MIROLAN_DEVSERVER_PID=""
+  fi
+}

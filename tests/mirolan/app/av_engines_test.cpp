@@ -1,0 +1,42 @@
+#include "mirolan/app/av_engines.h"
+
+#include "mediacall/avc_engine_manager.h"
+#include "tests/mediacall/log_capture.h"
+
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace velqo {
+namespace {
+
+bool Logged(const test::LogCapture& log, const std::string& line)
+{
+    const auto lines = log.Lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST(AvEnginesTest, TheEnginesAreMadeOnceWithTheClassroomsAdaptersAndLogIntoTheLogsFolder)
+{
+    const QString folder = EngineLogFolder();
+    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs/");
+
+    AvcEngineManager* manager = GetAvcEngineManagerInstance();
+    test::LogCapture log;
+    EXPECT_TRUE(InitAvEngines());
+    AvCallEngine* call = manager->GetAvCallEngine();
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(manager->GetChatEngine(), nullptr);
+    EXPECT_TRUE(Logged(log, "AvCallEngineProxy::SetLogPath() path: " + folder.toStdString()));
+    EXPECT_TRUE(Logged(log, "ChatEngineProxy::SetLogPath() path: " + folder.toStdString()));
+
+    EXPECT_TRUE(InitAvEngines());
+    EXPECT_EQ(manager->GetAvCallEngine(), call) << "a second start-up makes no second engine";
+    manager->Release();
+}
+
+}  // namespace
+}  // namespace velqo

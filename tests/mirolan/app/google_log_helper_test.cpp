@@ -1,0 +1,53 @@
+#include "mirolan/app/google_log_helper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <glog/logging.h>
+#include <gtest/gtest.h>
+
+namespace velqo {
+namespace {
+
+QByteArray ReadLogFiles(const QString& folder)
+{
+    QByteArray all;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({"*log_"}, QDir::Files)) {
+        QFile log(file.absoluteFilePath());
+        if (log.open(QIODevice::ReadOnly))
+            all += log.readAll();
+    }
+    return all;
+}
+
+TEST(GoogleLogHelperTest, InfoLinesGoToLogFilesUnderTheApplicationDataFolderAndSetUpHappensOnce)
+{
+    const QString expected_folder =
+        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs/INFO") +
+        "/";
+    EXPECT_EQ(QString::fromStdString(GoogleLogHelper::LogFolder()), expected_folder);
+    EXPECT_TRUE(QDir(expected_folder).exists());
+
+    ASSERT_FALSE(google::IsGoogleLoggingInitialized()) << "nothing else in this binary sets glog up";
+    {
+        GoogleLogHelper first("/opt/program/mirolan");
+        EXPECT_TRUE(first.OwnsLogging());
+        EXPECT_TRUE(google::IsGoogleLoggingInitialized());
+        {
+            // A second set-up would end the process inside glog.
+            GoogleLogHelper second("/opt/program/mirolan");
+            EXPECT_FALSE(second.OwnsLogging());
+        }
+        EXPECT_TRUE(google::IsGoogleLoggingInitialized()) << "the second helper leaves logging on";
+        LOG(INFO) << "marker-6d1f0c";
+        google::FlushLogFiles(google::GLOG_INFO);
+        EXPECT_TRUE(ReadLogFiles(expected_folder).contains("marker-6d1f0c"));
+        EXPECT_TRUE(FLAGS_alsologtostderr);
+        EXPECT_TRUE(FLAGS_stop_logging_if_full_disk);
+    }
+    EXPECT_FALSE(google::IsGoogleLoggingInitialized()) << "the helper that set glog up shuts it down";
+}
+
+}  // namespace
+}  // namespace velqo

@@ -1,0 +1,84 @@
+#include "tests/mirolan/backend/backend_test_support.h"
+
+#include "mirolan/session/user_manager.h"
+
+#include "tools/devserver/dev_store.h"
+
+#include "libcomms/detached_workers.h"
+#include "libcomms/role_type.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace velqo::test {
+
+namespace {
+
+const auto* const g_environment = AddDevServerEnvironment();
+
+}  // namespace
+
+DevServerProcess& Server()
+{
+    return DevServerEnvironment::Server();
+}
+
+const SeedAccount& Seeded(int role)
+{
+    for (const SeedAccount& account : SeedData::Accounts()) {
+        if (account.role == role)
+            return account;
+    }
+    throw std::out_of_range("no seeded account of that role");
+}
+
+LoginResponse LogInAs(int role)
+{
+    UserManager::GetInstance()->SetRole(role);
+    Received<LoginResponse> login(&BackendServer::SigReqLoginRet);
+    Received<CoursewareListResponse> coursewares(&BackendServer::SigReqCoursewareListRet);
+    const SeedAccount& account = Seeded(role);
+    if (role == kRoleTeacher || role == kRoleStudent)
+        BackendServer::GetInstance()->ReqLogin(account.account, account.password, false);
+    else
+        BackendServer::GetInstance()->ReqLoginCRM(account.account, account.password,
+                                                  UserManager::GetRoleName(role).toStdString(), false);
+    EXPECT_EQ(login.Count(), 1);
+    if (login.Count() != 1)
+        return LoginResponse();
+    EXPECT_FALSE(login.Last().hasError) << login.Last().message;
+    if (role == kRoleTeacher) {
+        EXPECT_TRUE(coursewares.WaitFor(1));
+    }
+    return login.Last();
+}
+
+int RequestsTo(const QString& path)
+{
+    const QString needle = " " + path + " ";
+    return Server().Log().count(needle);
+}
+
+std::vector<std::string> Submissions(const std::string& kind)
+{
+    DevStore store;
+    store.Open((Server().DataFolder() + "/devserver.sqlite").toStdString());
+    return store.SubmissionBodies(kind);
+}
+
+void Settle()
+{
+    EXPECT_TRUE(WaitUntil([] { return DetachedWorkers::Instance().Running() == 0; }, 30000));
+    QCoreApplication::processEvents();
+}
+
+std::string Envelope(bool has_error, int code, const std::string& message, const std::string& data)
+{
+    return std::string("{\"hasError\":") + (has_error ? "true" : "false") +
+           ",\"code\":" + std::to_string(code) + ",\"message\":\"" + message + "\",\"data\":" + data + "}";
+}
+
+}  // namespace velqo::test
