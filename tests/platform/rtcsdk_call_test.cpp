@@ -210,14 +210,16 @@ TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)
     ASSERT_TRUE(Has(a->events, "user-joined", 1002));
     broker_->Stop();
     ASSERT_TRUE(a->events.WaitFor("connection-lost"));
-    EXPECT_TRUE(a->events.WaitFor([](const RtcEvent& e) { return e.kind == "network" && e.a == kQualityDown; }));
+    EXPECT_TRUE(
+        a->events.WaitFor([](const RtcEvent& e) { return e.kind == "network" && e.a == kQualityDown; }));
     ASSERT_TRUE(broker_->Start()) << broker_->Error();
     ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
     EXPECT_EQ(a->events.Events("rejoined")[0].uid, 1001u);
     ASSERT_TRUE(b->events.WaitFor("rejoined", 15000));
     // Together again. The broker keeps no presence over a restart, so a may
     // gather before b is back and see it leave and come again in between.
-    EXPECT_TRUE(WaitUntil([&] { return a->events.Count("user-joined") == a->events.Count("user-offline") + 1; }));
+    EXPECT_TRUE(
+        WaitUntil([&] { return a->events.Count("user-joined") == a->events.Count("user-offline") + 1; }));
     const size_t offline = a->events.Count("user-offline");
     b->engine->LeaveChannel();
     EXPECT_TRUE(a->events.WaitForCount("user-offline", offline + 1));
