@@ -106,7 +106,7 @@ void EngineCore::Shutdown()
     {
         std::lock_guard<std::mutex> lock(view_mutex_);
         VideoView::Detach(local_view_);
-        local_view_ = nullptr;
+        local_view_.reset();
     }
     // The sessions belong to the loop: end them there, then stop it.
     loop_.Post([this] {
@@ -519,7 +519,7 @@ int EngineCore::SetupLocalVideo(const VideoCanvas& canvas)
             return kRtcNotInitialized;
         mirror = mirror_;
     }
-    QPointer<VideoView> view;
+    std::shared_ptr<VideoView::Handle> view;
     if (canvas.view) {
         view = VideoView::Attach(canvas.view, canvas.render_mode, mirror);
         if (!view)

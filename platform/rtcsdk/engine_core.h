@@ -151,7 +151,7 @@ private:
     std::atomic<bool> first_frame_pending_{false};
     std::chrono::steady_clock::time_point preview_started_;
     std::mutex view_mutex_;
-    QPointer<VideoView> local_view_;
+    std::shared_ptr<VideoView::Handle> local_view_;
     std::unique_ptr<LastmileProbe> lastmile_;
 
     // The call: in_call_ from JoinChannel to LeaveChannel; the sessions live

@@ -35,22 +35,32 @@ VideoView::VideoView(QWidget* target, int render_mode, bool mirror)
     show();
 }
 
-QPointer<VideoView> VideoView::Attach(void* window, int render_mode, bool mirror)
+std::shared_ptr<VideoView::Handle> VideoView::Attach(void* window, int render_mode, bool mirror)
 {
     if (!window || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
     QPointer<VideoView> view;
-    QWidget* target = nullptr;
     RunOn(QCoreApplication::instance(), [&] {
-        target = QWidget::find(reinterpret_cast<WId>(window));
-        if (target)
+        if (QWidget* target = QWidget::find(reinterpret_cast<WId>(window)))
             view = new VideoView(target, render_mode, mirror);
     });
-    return view;
+    if (!view)
+        return nullptr;
+    auto handle = std::make_shared<Handle>();
+    handle->view = view;
+    return handle;
 }
 
-void VideoView::Detach(QPointer<VideoView> view)
+void VideoView::Detach(const std::shared_ptr<Handle>& handle)
 {
+    if (!handle)
+        return;
+    QPointer<VideoView> view;
+    {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        view = handle->view;
+        handle->view = nullptr;
+    }
     if (view)
         QMetaObject::invokeMethod(view, [view] {
             if (view)
@@ -58,14 +68,28 @@ void VideoView::Detach(QPointer<VideoView> view)
         });
 }
 
-void VideoView::Show(QPointer<VideoView> view, const QImage& frame)
+void VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame)
 {
-    if (!view)
+    if (!handle)
         return;
-    QMetaObject::invokeMethod(view, [view, frame] {
-        if (!view)
+    std::lock_guard<std::mutex> lock(handle->mutex);
+    handle->latest = frame;
+    if (handle->posted || !handle->view)
+        return;
+    handle->posted = true;
+    QMetaObject::invokeMethod(handle->view, [handle] {
+        QImage latest;
+        QPointer<VideoView> view;
+        {
+            std::lock_guard<std::mutex> lock(handle->mutex);
+            latest = std::move(handle->latest);
+            handle->latest = QImage();
+            handle->posted = false;
+            view = handle->view;
+        }
+        if (!view || latest.isNull())
             return;
-        view->frame_ = view->mirror_ ? frame.mirrored(true, false) : frame;
+        view->frame_ = view->mirror_ ? latest.mirrored(true, false) : latest;
         view->update();
     });
 }

@@ -4,6 +4,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+#include <mutex>
+
 namespace velqo::rtcsdk {
 
 // Draws frames into a widget of this program, given by its native window
@@ -13,12 +16,21 @@ class VideoView : public QWidget {
     Q_OBJECT
 
 public:
+    // What the capture side holds of a view: frames wait there, the newest
+    // replacing older ones, so a busy window never piles them up.
+    struct Handle {
+        QPointer<VideoView> view;
+        std::mutex mutex;
+        QImage latest;
+        bool posted = false;
+    };
+
     // Null when no widget of this program has that window id.
-    static QPointer<VideoView> Attach(void* window, int render_mode, bool mirror);
+    static std::shared_ptr<Handle> Attach(void* window, int render_mode, bool mirror);
     // Takes the view off its window (from any thread).
-    static void Detach(QPointer<VideoView> view);
+    static void Detach(const std::shared_ptr<Handle>& handle);
     // Shows frame (from any thread).
-    static void Show(QPointer<VideoView> view, const QImage& frame);
+    static void Show(const std::shared_ptr<Handle>& handle, const QImage& frame);
 
     // The last frame shown, as drawn (mirrored when the view mirrors).
     QImage LastFrame() const { return frame_; }
