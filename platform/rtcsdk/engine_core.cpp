@@ -3,6 +3,7 @@
 #include "platform/rtcsdk/lastmile_probe.h"
 #include "platform/rtcsdk/rtc_errors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -72,11 +73,59 @@ std::string ValueText(const QJsonValue& value)
 
 }  // namespace
 
-EngineCore::EngineCore() = default;
+namespace {
+
+// Every engine alive, for the stop at the end of the application object.
+std::mutex& EnginesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<EngineCore*>& Engines()
+{
+    static std::set<EngineCore*> engines;
+    return engines;
+}
+
+void StopEveryEngine()
+{
+    std::lock_guard<std::mutex> lock(EnginesMutex());
+    for (EngineCore* core : Engines())
+        core->StopMedia();
+}
+
+}  // namespace
+
+EngineCore::EngineCore()
+{
+    std::lock_guard<std::mutex> lock(EnginesMutex());
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        qAddPostRoutine(&StopEveryEngine);
+        hooked = true;
+    }
+    Engines().insert(this);
+}
 
 EngineCore::~EngineCore()
 {
+    {
+        std::lock_guard<std::mutex> lock(EnginesMutex());
+        Engines().erase(this);
+    }
     Shutdown();
+}
+
+void EngineCore::StopMedia()
+{
+    Lock lock(mutex_);
+    echo_test_ = false;
+    preview_ = false;
+    monitor_.Stop();
+    recorder_.Stop();
+    speaker_test_.Stop();
+    camera_.Stop();
 }
 
 // --- life ---

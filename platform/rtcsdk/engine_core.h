@@ -37,6 +37,10 @@ public:
     ~EngineCore();
 
     void Shutdown();
+    // Ends the media (a recording gets its file finished) before the
+    // application object goes: engines the process never released are
+    // stopped this way when it ends.
+    void StopMedia();
     int Initialize(const RtcEngineContext& context);
     bool Initialized() const;
 
