@@ -1,8 +1,12 @@
+#include "tools/skinpainter/gif_writer.h"
 #include "tools/skinpainter/skin_drawing.h"
 #include "tools/skinpainter/skin_manifest.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QMovie>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +19,13 @@ TEST(SkinManifest, ReadsPictureLinesAndSkipsComments)
     QString error;
     ASSERT_TRUE(ParseSkinManifest(QStringLiteral("# comment\n\n"
                                                  "default/a/b.png 26 25 close #5e85c8,none,white\n"
-                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"),
+                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"
+                                                 "default/w.ico 64 64 logo #e94f63,none,#ffffff M\n"),
                                   &pictures, &error))
         << error.toStdString();
-    ASSERT_EQ(pictures.size(), 2);
+    ASSERT_EQ(pictures.size(), 3);
     EXPECT_EQ(pictures[0].path, "default/a/b.png");
+    EXPECT_EQ(pictures[2].path, "default/w.ico");
     EXPECT_EQ(pictures[0].width, 26);
     EXPECT_EQ(pictures[0].height, 25);
     EXPECT_EQ(pictures[0].fill, QColor("#5e85c8"));
@@ -48,6 +54,8 @@ TEST(SkinManifest, RejectsBadLinesNamingThem)
         {"default/a.png 10 10 icon red,red,red,red", "at most three"},
         {"default/a.png 10 10 symbol none,none,red star", "unknown symbol"},
         {"default/a.png 10 10 symbol none,none,red", "unknown symbol"},
+        {"default/a.gif 10 10 icon red", "spinner"},
+        {"default/a.png 10 10 spinner red", "spinner"},
     };
     for (const auto& c : cases) {
         QVector<SkinPicture> pictures;
@@ -80,6 +88,46 @@ TEST(SkinDrawing, CloseIsACrossOnItsBackground)
     EXPECT_GT(QColor(image.pixel(16, 9)).lightness(), 200);
     for (const QPoint& edge : {QPoint(13, 3), QPoint(13, 21), QPoint(3, 12), QPoint(22, 12)})
         EXPECT_EQ(image.pixelColor(edge), QColor("#5e85c8"));
+}
+
+// Qt writes no GIFs: the spinner's own writer must give a file Qt's reader
+// plays, frame by frame, with the ink where the solid dot is and clear
+// ground around it.
+TEST(SkinDrawing, SpinnerIsAnAnimatedGifQtPlays)
+{
+    SkinPicture spinner;
+    spinner.width = 36;
+    spinner.height = 30;
+    spinner.kind = "spinner";
+    spinner.fill = QColor("#3f5fa8");
+    spinner.ink = Qt::white;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("loading.gif");
+    const QVector<QImage> frames = DrawSpinnerFrames(spinner);
+    ASSERT_EQ(frames.size(), kSpinnerFrames);
+    ASSERT_TRUE(WriteAnimatedGif(path, frames, spinner.ink, spinner.fill, kSpinnerFrameDelay));
+
+    EXPECT_TRUE(QMovie(path).isValid());
+    QImageReader reader(path);
+    EXPECT_EQ(reader.imageCount(), kSpinnerFrames);
+    EXPECT_TRUE(reader.supportsAnimation());
+    for (int frame = 0; frame < kSpinnerFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        const QImage shown = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(36, 30));
+        EXPECT_EQ(reader.nextImageDelay(), kSpinnerFrameDelay * 10);
+        EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(shown.pixel(18, 15)), 0);
+        int solid = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                solid += shown.pixel(x, y) == frames[frame].pixel(x, y) && qAlpha(shown.pixel(x, y)) == 255;
+        EXPECT_GT(solid, 10);
+    }
+    EXPECT_FALSE(WriteAnimatedGif(path, {}, spinner.ink, spinner.fill, 5));
+    EXPECT_FALSE(WriteAnimatedGif(path, {frames[0], QImage(5, 5, QImage::Format_ARGB32)}, spinner.ink,
+                                  spinner.fill, 5));
 }
 
 TEST(SkinDrawing, TrianglePointsWhereTheTextSays)
@@ -226,6 +274,74 @@ TEST(InstalledSkins, ClassroomBarPicturesAreListed)
             listed = listed || picture.path == path;
         EXPECT_TRUE(listed) << path.toStdString();
     }
+}
+
+// The pictures of the classroom's title bar, device-test notice, tiles and
+// single video area.
+TEST(InstalledSkins, TitleBarAndTilePicturesAreListed)
+{
+    QFile file(QStringLiteral(SKIN_MANIFEST));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QVector<SkinPicture> pictures;
+    QString error;
+    ASSERT_TRUE(ParseSkinManifest(QString::fromUtf8(file.readAll()), &pictures, &error));
+    QStringList paths;
+    for (const char* name :
+         {"logo", "network_disconnet", "lock_desktop_enable", "lock_desktop_disable", "remote_assit",
+          "device_test", "device_test_warn", "device_test_ok", "minimize", "minimize_disabled", "close",
+          "close_disabled", "seperator", "device_test_notify_background", "video_no_signal", "video_default",
+          "video_logo"})
+        paths << QStringLiteral("default/ClassRoom/classroom_v2/%1.png").arg(QLatin1String(name));
+    for (int quality = 1; quality <= 7; ++quality)
+        paths << QStringLiteral("default/ClassRoom/classroom_v2/network_%1.png").arg(quality);
+    for (const char* look : {"normal", "hover", "pressed"}) {
+        for (const char* toggle : {"writepad_enabled", "camera_enabled", "camera_disabled",
+                                   "micphone_enabled", "micphone_disabled"})
+            paths << QStringLiteral("default/ClassRoom/classroom_v2/%1_%2.png")
+                         .arg(QLatin1String(toggle), QLatin1String(look));
+        paths << QStringLiteral("default/DeviceTestForm/assistant/setting_%1.png").arg(QLatin1String(look));
+    }
+    paths << "default/DeviceTestForm/assistant/setting_disabled.png"
+          << "default/video/bk_video.png";
+    for (const QString& path : paths) {
+        bool listed = false;
+        for (const SkinPicture& picture : pictures)
+            listed = listed || picture.path == path;
+        EXPECT_TRUE(listed) << path.toStdString();
+    }
+}
+
+// Signal bars light from the left; "/side" keeps a symbol to a centred box;
+// a card hangs its tip where the text says.
+TEST(SkinDrawing, SignalBarsSideBoxAndCardTip)
+{
+    SkinPicture bars;
+    bars.width = 40;
+    bars.height = 40;
+    bars.kind = "symbol";
+    bars.ink = Qt::green;
+    bars.border = Qt::gray;
+    bars.text = "signal:2/24";
+    QImage image = DrawSkinPicture(bars);
+    // The box is 24 wide at (8, 8): bars at 0.1 + 0.17 i of it.
+    EXPECT_EQ(image.pixelColor(8 + 4, 27), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(8 + 8, 27), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(8 + 20, 27), QColor(Qt::gray));
+    for (const QPoint& outside : {QPoint(3, 35), QPoint(36, 20), QPoint(20, 3)})
+        EXPECT_EQ(qAlpha(image.pixel(outside)), 0);
+
+    SkinPicture card;
+    card.width = 234;
+    card.height = 140;
+    card.kind = "card";
+    card.fill = Qt::white;
+    card.text = "arrow:90";
+    image = DrawSkinPicture(card);
+    EXPECT_EQ(image.pixelColor(117, 70), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(90, 10), QColor(Qt::white));
+    EXPECT_LT(qAlpha(image.pixel(150, 10)), 60);
+    EXPECT_GT(qAlpha(image.pixel(2, 70)), 0);
+    EXPECT_LT(qAlpha(image.pixel(2, 70)), 60);
 }
 
 // The whiteboard's cursors for the pen and eraser widths of the tool bar.
