@@ -6,7 +6,9 @@
 #include "libbedrock/api/course_room_records.h"
 #include "libcomms/struct_json_writer.h"
 #include "platform/sigsdk/signal_instance.h"
+#include "platform/rtcsdk/call_topics.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tests/support/raw_mqtt_client.h"
 #include "tests/support/signal_recorder.h"
 #include "tools/devserver/api_reply.h"
 #include "tools/devserver/endpoint_table.h"
@@ -23,6 +25,8 @@ struct Entered {
     int32_t code = 0;
     std::string channel;
     std::string key;
+    std::string comm_channel;
+    std::string channel_key;
 };
 
 Entered Enter(const DevServerProcess& server, int role)
@@ -33,7 +37,12 @@ Entered Enter(const DevServerProcess& server, int role)
     const QString path = QString::fromStdString(FindEndpoint(UrlConfigurator::req_enter_course_room)->path);
     const auto reply = Parse<EnterCourseRoomResponseEx>(
         HttpPostJson(server.Url(path), StructJsonWriter().Serialize(request)).body.toStdString());
-    return {!reply.hasError, reply.code, reply.data.signallingChannelId, reply.data.signalingKey};
+    return {!reply.hasError,
+            reply.code,
+            reply.data.signallingChannelId,
+            reply.data.signalingKey,
+            reply.data.commChannelId,
+            reply.data.channelKey};
 }
 
 struct Signal {
@@ -90,6 +99,37 @@ TEST(DevServerBroker, EnteringALessonAdmitsTheMemberToItsSignallingChannel)
     EXPECT_EQ(monitor->events.Count("login-failed"), 1u);
     auto forged = LogInToSignalling(broker, Seeded(kRoleStudent).agora_uid, teacher.key);
     EXPECT_EQ(forged->events.Count("login-failed"), 1u);
+}
+
+TEST(DevServerBroker, EnteringALessonAdmitsTheMembersCallConnectionWithTheChannelKey)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    DevServerProcess server;
+    ASSERT_TRUE(
+        server.Start({QStringLiteral("--broker"), QString::fromStdString(broker.Address()),
+                      QStringLiteral("--broker-admin-file"), QString::fromStdString(broker.AdminFile())}))
+        << server.Log().toStdString();
+    const Entered teacher = Enter(server, kRoleTeacher);
+    ASSERT_TRUE(teacher.ok);
+    const uint32_t uid = Seeded(kRoleTeacher).agora_uid;
+    namespace call = rtcsdk::call_topics;
+
+    // The signalling account stays as it was, beside the call's own user.
+    auto signalling = LogInToSignalling(broker, uid, teacher.key);
+    ASSERT_EQ(signalling->events.Count("login"), 1u);
+    RawMqttClient member(broker.Port(), call::CallUser(teacher.comm_channel, uid), teacher.channel_key);
+    ASSERT_EQ(member.Connect(), 0);
+    EXPECT_EQ(member.Subscribe(call::MemberFilter(teacher.comm_channel)), std::vector<int>{1});
+    EXPECT_LT(member.Publish(call::Member(teacher.comm_channel, uid), "{}", true), 128);
+    EXPECT_EQ(member.Publish(call::Member(teacher.comm_channel, uid + 1), "{}"), 135);
+    EXPECT_EQ(signalling->events.Count("reconnecting"), 0u);
+
+    // Neither key opens the other door.
+    RawMqttClient wrong_key(broker.Port(), call::CallUser(teacher.comm_channel, uid), teacher.key);
+    EXPECT_EQ(wrong_key.Connect(), 135);
+    RawMqttClient account(broker.Port(), std::to_string(uid), teacher.channel_key);
+    EXPECT_EQ(account.Connect(), 135);
 }
 
 TEST(DevServerBroker, NoAdmissionWhileTheBrokerIsAway)
