@@ -1,10 +1,11 @@
 // A 100 MiB courseware upload through the upload queue to devserver on
 // loopback, beside `curl -F` of the same file to the same endpoint. Each
 // run is a process of its own (the queue's: log in, queue the file, wait
-// for the reply), so its peak resident memory (ru_maxrss from wait4) is its
-// own; both times are whole-process wall times. Prints ours / curl for the
+// for the reply), so its peak resident memory is its own (see RunChild);
+// both times are whole-process wall times. Prints ours / curl for the
 // median times and the highest peaks, and the peak of a queue process that
 // logs in and uploads nothing, for scale.
+#include "bench/support/child_run.h"
 #include "bench/support/ratio_reporter.h"
 
 #include "mirolan/backend/backend_server.h"
@@ -26,12 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -49,11 +45,7 @@ std::string g_queue_folder;
 std::string g_url;
 std::string g_token;
 
-struct Outcome {
-    double seconds = 0;
-    double peak_mib = 0;
-    bool ok = false;
-};
+using Outcome = bench::ChildOutcome;
 std::map<std::string, Outcome> g_peak;
 
 const velqo::SeedAccount& Teacher()
@@ -103,32 +95,10 @@ int QueueChild(const char* queue_folder, const char* path)
     return ok ? 0 : 1;
 }
 
-Outcome RunChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Outcome outcome;
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return outcome;
-}
-
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
     for (auto _ : state) {
-        const Outcome outcome = RunChild(command);
+        const Outcome outcome = bench::RunChild(command);
         if (!outcome.ok) {
             state.SkipWithError("upload failed");
             return;
