@@ -1,5 +1,6 @@
 // skinpainter <manifest> <skins folder>: draws every picture of the manifest
 // into the skins folder. Any bad line stops it before anything is written.
+#include "tools/skinpainter/gif_writer.h"
 #include "tools/skinpainter/skin_drawing.h"
 #include "tools/skinpainter/skin_manifest.h"
 
@@ -30,8 +31,11 @@ bool ReadManifest(const QString& path, QVector<velqo::SkinPicture>* pictures)
 bool WritePicture(const QDir& skins, const velqo::SkinPicture& picture)
 {
     const QString target = skins.filePath(picture.path);
+    const bool spinner = picture.kind == QLatin1String("spinner");
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
-        !velqo::DrawSkinPicture(picture).save(target, "PNG")) {
+        !(spinner ? velqo::WriteAnimatedGif(target, velqo::DrawSpinnerFrames(picture), picture.ink,
+                                            picture.fill, velqo::kSpinnerFrameDelay)
+                  : velqo::DrawSkinPicture(picture).save(target, "PNG"))) {
         std::fprintf(stderr, "skinpainter: cannot write %s\n", qPrintable(target));
         return false;
     }

@@ -24,12 +24,18 @@ bool ParseColour(const QString& word, QColor* colour)
     return true;
 }
 
-// Only plain relative paths of PNG files inside the skins folder.
+bool IsGif(const QString& path)
+{
+    return path.endsWith(QLatin1String(".gif"));
+}
+
+// Only plain relative paths of PNG (or, for spinners, GIF) files inside the
+// skins folder.
 bool IsSafePath(const QString& path)
 {
     if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QLatin1Char('\\')))
         return false;
-    if (!path.endsWith(QLatin1String(".png")))
+    if (!path.endsWith(QLatin1String(".png")) && !IsGif(path))
         return false;
     for (const QString& part : path.split(QLatin1Char('/')))
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
@@ -57,6 +63,8 @@ QString ParseLine(const QString& line, SkinPicture* picture)
     picture->kind = match.captured(4);
     if (!IsKnownSkinKind(picture->kind))
         return QStringLiteral("unknown kind \"%1\"").arg(picture->kind);
+    if (IsGif(picture->path) != (picture->kind == QLatin1String("spinner")))
+        return QStringLiteral("a spinner is a .gif picture and every other kind a .png");
     const QStringList colours = match.captured(5).split(QLatin1Char(','));
     QColor* targets[] = {&picture->fill, &picture->border, &picture->ink};
     if (colours.size() > 3)
@@ -78,7 +86,8 @@ bool IsKnownSkinKind(const QString& kind)
     static const QSet<QString> kKinds = {
         QStringLiteral("pill"),     QStringLiteral("button"), QStringLiteral("close"),
         QStringLiteral("title"),    QStringLiteral("logo"),   QStringLiteral("icon"),
-        QStringLiteral("triangle"), QStringLiteral("pen"),    QStringLiteral("symbol")};
+        QStringLiteral("triangle"), QStringLiteral("pen"),    QStringLiteral("symbol"),
+        QStringLiteral("backdrop"), QStringLiteral("spinner")};
     return kKinds.contains(kind);
 }
 
