@@ -32,10 +32,11 @@ bool WritePicture(const QDir& skins, const velqo::SkinPicture& picture)
 {
     const QString target = skins.filePath(picture.path);
     const bool spinner = picture.kind == QLatin1String("spinner");
+    const char* format = target.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
         !(spinner ? velqo::WriteAnimatedGif(target, velqo::DrawSpinnerFrames(picture), picture.ink,
                                             picture.fill, velqo::kSpinnerFrameDelay)
-                  : velqo::DrawSkinPicture(picture).save(target, "PNG"))) {
+                  : velqo::DrawSkinPicture(picture).save(target, format))) {
         std::fprintf(stderr, "skinpainter: cannot write %s\n", qPrintable(target));
         return false;
     }
