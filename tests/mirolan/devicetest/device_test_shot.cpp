@@ -1,8 +1,11 @@
-// device_test_shot <folder>: pictures of the teacher and student wizards on
-// their network and computer pages (checking, excellent, abnormal; the
-// computer figures), for looking at. Runs beside a link to the skins.
+// device_test_shot <folder> [speed-test page]: pictures of the teacher and
+// student wizards on their network and computer pages (checking, excellent,
+// abnormal; the computer figures), for looking at; with a page address also
+// the speed-test window on it, once its measurement is done. Runs beside a
+// link to the skins.
 #include "mirolan/devicetest/computer_test_widget.h"
 #include "mirolan/devicetest/device_test_engine_events.h"
+#include "mirolan/devicetest/net_speed_test_widget.h"
 #include "mirolan/devicetest/network_check_widget.h"
 #include "mirolan/devicetest/student_device_test_widget.h"
 #include "mirolan/devicetest/teacher_device_test_widget.h"
@@ -11,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -66,13 +70,30 @@ bool ShootWizard(velqo::DeviceTestWidgetEx* wizard, const QDir& folder, const QS
     return ok;
 }
 
+// The web view draws outside what QWidget::grab sees: the window is taken
+// from the screen.
+bool ShootSpeedTest(const QString& address, const QDir& folder)
+{
+    velqo::NetSpeedTestWidget window(address, nullptr);
+    window.move(0, 0);
+    window.show();
+    Settle(6000);
+    const QString path = folder.filePath("speed_test.png");
+    const QRect frame = window.frameGeometry();
+    const bool saved = QApplication::primaryScreen()
+                           ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                           .save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "cannot write", qPrintable(path));
+    return saved;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s <folder> [speed-test page]\n", argv[0]);
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -80,5 +101,7 @@ int main(int argc, char** argv)
         return 1;
     bool ok = ShootWizard(new velqo::TeacherDeviceTestWidget, folder, "teacher");
     ok &= ShootWizard(new velqo::StudentDeviceTestWidget, folder, "student");
+    if (argc == 3)
+        ok &= ShootSpeedTest(QString::fromLocal8Bit(argv[2]), folder);
     return ok ? 0 : 1;
 }

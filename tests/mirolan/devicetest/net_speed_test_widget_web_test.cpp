@@ -39,8 +39,7 @@ TEST(NetSpeedTestWindow, ShowsDevserversPageUnderTheBarAndMeasuresBothWays)
     EXPECT_EQ(window.size(), QSize(NetSpeedTestWidget::kWidth, NetSpeedTestWidget::kHeight));
     EXPECT_EQ(window.GetTitleWidget()->height(), 30);
     EXPECT_TRUE(window.GetTitleWidget()->GetSkinsDirPath().endsWith("/skins/default/MainWindow"));
-    // The page takes all the height below the bar: its negative top margin
-    // takes back the layout's spacing.
+    // The page meets the bar and takes all the height below it.
     QWidget* page_view = window.GetWebView()->view();
     ASSERT_TRUE(WaitUntil([&] { return page_view->mapTo(&window, QPoint(0, 0)).y() == 30; }, 2000))
         << page_view->mapTo(&window, QPoint(0, 0)).y();
