@@ -4,6 +4,8 @@
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
+#include "mirolan/devicetest/stored_device_test_result.h"
+#include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/user_manager.h"
 
 #include "libbedrock/application_config.h"
@@ -101,6 +103,8 @@ bool MirolanApplicationEx::CreateApp()
     single_->StartListening();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();
+    // The inventory report after a login reads the stored device test.
+    DeviceTestResultSource::Install(StoredDeviceTestResult::GetInstance());
     return true;
 }
 
