@@ -4,6 +4,7 @@
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
+#include "mirolan/backend/backend_server.h"
 #include "mirolan/devicetest/stored_device_test_result.h"
 #include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/user_manager.h"
@@ -142,7 +143,9 @@ int MirolanApplicationEx::RunLoginDialog()
 
 void MirolanApplicationEx::StartCoursewareUploadQueue()
 {
-    LOG(INFO) << "start-up: the courseware upload queue is not part of this build yet";
+    // An empty path queues nothing: it makes the queue, which resumes the
+    // follow-up uploads the last run left.
+    BackendServer::GetInstance()->ReqUploadCourseware(std::string(), true);
 }
 
 int MirolanApplicationEx::RunMainWindow()

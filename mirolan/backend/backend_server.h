@@ -91,6 +91,26 @@ public:
     // to the session store; false when the list cannot be had or lacks it.
     bool FetchCourseInfo(const std::string& courseUuid);
 
+    // Courseware transfer. Queues a file of at most 100 MiB for upload (the
+    // bool is not used); a larger one is refused with upload state 3 and its
+    // name, a missing one silently. Any call makes the queue.
+    bool ReqUploadCourseware(const std::string& path, bool async);
+    // One page image into "<courseware folder>/<uuid>/<imageName>", fetched
+    // only when no copy there passes the digest; the outcome comes through
+    // SigReqCoursewareImgRet. False for an empty URL (nothing is reported)
+    // and for names that are not one safe path part (an error is reported).
+    bool ReqCoursewareImg(const std::string& imageUrl, const std::string& coursewareUuid,
+                          const std::string& md5, const std::string& imageName, bool async);
+    // Pages start to end-1 of a copy of courseware, one after the other on a
+    // worker thread of their own.
+    bool ReqCoursewareImages(const Courseware& courseware, int start, int end);
+    // Every page of a courseware on a worker thread of its own, each one
+    // reported by SigPreloadCoursewareProgress; false for an id that is not
+    // one safe path part.
+    bool DownloadCourseware(const std::string& coursewareId);
+    // The two most recently updated coursewares of the teacher.
+    bool PreloadCoursewares();
+
     // Emits SigReqUserAvatarRet on the facade's thread (the user interface),
     // where the picture becomes the pixmap the receiver owns: a null
     // pointer when there is no picture.
@@ -126,6 +146,10 @@ signals:
     void SigDownloadProgress(QString url, qlonglong bytesReceived, qlonglong bytesTotal);
     void SigUploadProgress(QString url, qlonglong bytes_sent, qlonglong bytes_total);
     void SigPreloadCoursewareProgress(int cur_index, int total, QString id);
+
+public slots:
+    // The home page's preload of one courseware.
+    bool PreloadCourseware(const QString& coursewareId);
 
 private:
     BackendServer();

@@ -1,6 +1,7 @@
 #include "mirolan/session/user_manager.h"
 
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/backend/page_image_fetch.h"
 #include "mirolan/session/protobuf_socket_server.h"
 
 #include "libbedrock/application_config.h"
@@ -366,6 +367,28 @@ void UserManager::RefreshListAsync(int type)
         DetachedWorkers::Instance().Start([type] { RefreshList(type); });
     } catch (const std::system_error& error) {
         LOG(WARNING) << "no thread to refresh the list: " << error.what();
+    }
+}
+
+void UserManager::DownloadCoursewareImages(const std::string& coursewareUuid)
+{
+    Courseware courseware;
+    if (!GetCourseware(coursewareUuid, courseware))
+        return;
+    for (const CoursewareImage& image : courseware.coursewareImages)
+        BackendServer::GetInstance()->ReqCoursewareImg(image.imageUrl, image.coursewareUuid, image.imageMd5,
+                                                       image.imageName, false);
+}
+
+void UserManager::DownloadCoursewareImagesAsync(const std::string& coursewareUuid)
+{
+    try {
+        DetachedWorkers::Instance().Start([this, coursewareUuid] {
+            DownloadCoursewareImages(coursewareUuid);
+            ReleaseFinishedTransfers();
+        });
+    } catch (const std::system_error& error) {
+        LOG(WARNING) << "no thread to download courseware pages: " << error.what();
     }
 }
 

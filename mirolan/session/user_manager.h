@@ -83,6 +83,12 @@ public:
     // do nothing.
     void RefreshListAsync(int type);
 
+    // Every page image of a courseware of the store, one after the other on
+    // the calling thread; nothing for a courseware the store does not hold.
+    void DownloadCoursewareImages(const std::string& coursewareUuid);
+    // The same on a worker thread.
+    void DownloadCoursewareImagesAsync(const std::string& coursewareUuid);
+
     // Starts the remote-control program of the program folder; false when
     // it is not there.
     bool StartTool();

@@ -70,15 +70,15 @@ bool OfficeApplication::Start()
 
 bool OfficeApplication::OpenDocuments()
 {
-    profileUrl_ = OfficeProfile::ThreadProfileUrl();
-    if (profileUrl_.isEmpty())
+    profile_url_ = OfficeProfile::ThreadProfileUrl();
+    if (profile_url_.isEmpty())
         return false;
     const QString pattern = PrivateFolderTemplate(QStringLiteral("office-out"));
     if (pattern.isEmpty())
         return false;
-    outputFolder_ = std::make_unique<QTemporaryDir>(pattern);
-    if (!outputFolder_->isValid()) {
-        outputFolder_.reset();
+    output_folder_ = std::make_unique<QTemporaryDir>(pattern);
+    if (!output_folder_->isValid()) {
+        output_folder_.reset();
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ bool OfficeApplication::Open(const QString& source)
 
 long OfficeApplication::ExportAsPdf(const QString& pdfPath)
 {
-    if (source_.isEmpty() || !outputFolder_ || program_.isEmpty())
+    if (source_.isEmpty() || !output_folder_ || program_.isEmpty())
         return kExportNoDocument;
     const QFileInfo target(pdfPath);
     if (pdfPath.isEmpty() || !IsWritableFolder(target.absolutePath()))
@@ -114,14 +114,14 @@ long OfficeApplication::Convert(const QString& pdfPath)
 {
     const QStringList arguments{QStringLiteral("--headless"),
                                 QStringLiteral("--norestore"),
-                                QStringLiteral("-env:UserInstallation=") + profileUrl_,
+                                QStringLiteral("-env:UserInstallation=") + profile_url_,
                                 QStringLiteral("--convert-to"),
                                 QStringLiteral("pdf"),
                                 QStringLiteral("--outdir"),
-                                outputFolder_->path(),
+                                output_folder_->path(),
                                 source_};
     const OfficeRunResult run = RunOfficeProgram(program_, arguments, CurrentOfficeSettings().timeout);
-    lastOutput_ = run.output;
+    last_output_ = run.output;
     if (!run.started)
         return kExportNotStarted;
     if (run.timedOut)
@@ -132,11 +132,11 @@ long OfficeApplication::Convert(const QString& pdfPath)
         return run.exitCode;
     // The folder is ours alone: whatever PDF is in it is this run's.
     const QStringList produced =
-        QDir(outputFolder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+        QDir(output_folder_->path()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     if (produced.isEmpty())
         return run.output.contains("source file could not be loaded") ? kExportSourceNotLoaded
                                                                       : kExportNoOutput;
-    if (!QFile::rename(outputFolder_->filePath(produced.first()), pdfPath))
+    if (!QFile::rename(output_folder_->filePath(produced.first()), pdfPath))
         return kExportOutputUnwritable;
     return 0;
 }
@@ -144,10 +144,10 @@ long OfficeApplication::Convert(const QString& pdfPath)
 bool OfficeApplication::Close()
 {
     source_.clear();
-    if (!outputFolder_)
+    if (!output_folder_)
         return true;
-    const bool removed = outputFolder_->remove();
-    outputFolder_.reset();
+    const bool removed = output_folder_->remove();
+    output_folder_.reset();
     return removed;
 }
 
@@ -163,7 +163,7 @@ QString OfficeApplication::Version()
         return QString();
     const OfficeRunResult run =
         RunOfficeProgram(program_, {QStringLiteral("--version")}, CurrentOfficeSettings().probeTimeout);
-    lastOutput_ = run.output;
+    last_output_ = run.output;
     if (!run.Succeeded())
         return QString();
     return ParseOfficeVersion(QString::fromLocal8Bit(run.output));

@@ -52,16 +52,16 @@ public:
     // The office's version number, "7.4.7.2"; empty when it cannot be read.
     QString Version();
     // What the last run printed, for the log.
-    QByteArray LastOutput() const { return lastOutput_; }
+    QByteArray LastOutput() const { return last_output_; }
 
 private:
     long Convert(const QString& pdfPath);
 
     QString program_;
-    QString profileUrl_;
-    std::unique_ptr<QTemporaryDir> outputFolder_;
+    QString profile_url_;
+    std::unique_ptr<QTemporaryDir> output_folder_;
     QString source_;
-    QByteArray lastOutput_;
+    QByteArray last_output_;
 };
 
 // The version number in the office's "--version" line: the first word that

@@ -228,6 +228,74 @@ TEST(InstalledSkins, ClassroomBarPicturesAreListed)
     }
 }
 
+// The pictures of the classroom's title bar, device-test notice, tiles and
+// single video area.
+TEST(InstalledSkins, TitleBarAndTilePicturesAreListed)
+{
+    QFile file(QStringLiteral(SKIN_MANIFEST));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QVector<SkinPicture> pictures;
+    QString error;
+    ASSERT_TRUE(ParseSkinManifest(QString::fromUtf8(file.readAll()), &pictures, &error));
+    QStringList paths;
+    for (const char* name :
+         {"logo", "network_disconnet", "lock_desktop_enable", "lock_desktop_disable", "remote_assit",
+          "device_test", "device_test_warn", "device_test_ok", "minimize", "minimize_disabled", "close",
+          "close_disabled", "seperator", "device_test_notify_background", "video_no_signal", "video_default",
+          "video_logo"})
+        paths << QStringLiteral("default/ClassRoom/classroom_v2/%1.png").arg(QLatin1String(name));
+    for (int quality = 1; quality <= 7; ++quality)
+        paths << QStringLiteral("default/ClassRoom/classroom_v2/network_%1.png").arg(quality);
+    for (const char* look : {"normal", "hover", "pressed"}) {
+        for (const char* toggle : {"writepad_enabled", "camera_enabled", "camera_disabled",
+                                   "micphone_enabled", "micphone_disabled"})
+            paths << QStringLiteral("default/ClassRoom/classroom_v2/%1_%2.png")
+                         .arg(QLatin1String(toggle), QLatin1String(look));
+        paths << QStringLiteral("default/DeviceTestForm/assistant/setting_%1.png").arg(QLatin1String(look));
+    }
+    paths << "default/DeviceTestForm/assistant/setting_disabled.png"
+          << "default/video/bk_video.png";
+    for (const QString& path : paths) {
+        bool listed = false;
+        for (const SkinPicture& picture : pictures)
+            listed = listed || picture.path == path;
+        EXPECT_TRUE(listed) << path.toStdString();
+    }
+}
+
+// Signal bars light from the left; "/side" keeps a symbol to a centred box;
+// a card hangs its tip where the text says.
+TEST(SkinDrawing, SignalBarsSideBoxAndCardTip)
+{
+    SkinPicture bars;
+    bars.width = 40;
+    bars.height = 40;
+    bars.kind = "symbol";
+    bars.ink = Qt::green;
+    bars.border = Qt::gray;
+    bars.text = "signal:2/24";
+    QImage image = DrawSkinPicture(bars);
+    // The box is 24 wide at (8, 8): bars at 0.1 + 0.17 i of it.
+    EXPECT_EQ(image.pixelColor(8 + 4, 27), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(8 + 8, 27), QColor(Qt::green));
+    EXPECT_EQ(image.pixelColor(8 + 20, 27), QColor(Qt::gray));
+    for (const QPoint& outside : {QPoint(3, 35), QPoint(36, 20), QPoint(20, 3)})
+        EXPECT_EQ(qAlpha(image.pixel(outside)), 0);
+
+    SkinPicture card;
+    card.width = 234;
+    card.height = 140;
+    card.kind = "card";
+    card.fill = Qt::white;
+    card.text = "arrow:90";
+    image = DrawSkinPicture(card);
+    EXPECT_EQ(image.pixelColor(117, 70), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(90, 10), QColor(Qt::white));
+    EXPECT_LT(qAlpha(image.pixel(150, 10)), 60);
+    EXPECT_GT(qAlpha(image.pixel(2, 70)), 0);
+    EXPECT_LT(qAlpha(image.pixel(2, 70)), 60);
+}
+
 // The whiteboard's cursors for the pen and eraser widths of the tool bar.
 TEST(InstalledSkins, BoardCursorsAreListed)
 {

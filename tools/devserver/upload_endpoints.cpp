@@ -10,8 +10,11 @@
 #include "libbedrock/md5_file_digest.h"
 #include "libcomms/role_type.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace velqo {
 
@@ -46,6 +49,24 @@ std::vector<PageRow> PicturePages(ServerContext& context, const CoursewareRow& c
     return {page};
 }
 
+// Keeps what a courseware upload carried besides the file, and how the file
+// began, so that tests can tell a PDF from the Office original it came from.
+void RecordUpload(ServerContext& context, const ApiRequest& request, const char* kind,
+                  const std::string& account_uuid, const std::string& courseware_uuid,
+                  const std::string& kept)
+{
+    QFile file(QString::fromStdString(context.FilePath(kept)));
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(4) : QByteArray();
+    QJsonObject body;
+    for (const char* field : {"originalName", "isOriginalFile", "coursewareUuid"})
+        body.insert(field, QString::fromStdString(request.Field(field)));
+    body.insert("head", QString::fromLatin1(head.toHex()));
+    body.insert("size", static_cast<double>(file.size()));
+    context.store.AddSubmission(kind, account_uuid, courseware_uuid,
+                                QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), kept,
+                                context.clock.NowMs());
+}
+
 HttpAnswer UploadReply(const CoursewareRow& courseware)
 {
     UploadCoursewareResponse reply;
@@ -74,7 +95,7 @@ const UploadedFile* TeacherDocument(ServerContext& context, const ApiRequest& re
     return file;
 }
 
-HttpAnswer NewCourseware(ServerContext& context, const ApiRequest& request)
+HttpAnswer NewCourseware(ServerContext& context, const ApiRequest& request, const char* kind)
 {
     std::optional<AccountRow> caller;
     HttpAnswer refusal;
@@ -93,6 +114,7 @@ HttpAnswer NewCourseware(ServerContext& context, const ApiRequest& request)
     courseware.page_num = static_cast<uint32_t>(pages.size());
     courseware.conver_status = pages.empty() ? 0 : 1;
     context.store.AddCourseware(courseware, pages);
+    RecordUpload(context, request, kind, caller->uuid, courseware.uuid, courseware.file);
     return UploadReply(courseware);
 }
 
@@ -113,6 +135,7 @@ HttpAnswer SourceDocument(ServerContext& context, const ApiRequest& request)
     if (!context.KeepFile(file->path, kept))
         return ErrorReply(api_code::kServerError, "保存课件失败");
     context.store.SetSourceFile(courseware->uuid, kept, static_cast<uint64_t>(context.clock.NowSeconds()));
+    RecordUpload(context, request, "courseware_source_last", caller->uuid, courseware->uuid, kept);
     return UploadReply(*courseware);
 }
 
@@ -120,9 +143,17 @@ HttpAnswer SourceDocument(ServerContext& context, const ApiRequest& request)
 
 void AddUploadEndpoints(RouteTable& routes)
 {
-    routes.Add(UrlConfigurator::req_upload_courseware_new, NewCourseware);
-    routes.Add(UrlConfigurator::req_upload_courseware_source, NewCourseware);
-    routes.Add(UrlConfigurator::req_upload_courseware, NewCourseware);
+    routes.Add(UrlConfigurator::req_upload_courseware_new,
+               [](ServerContext& context, const ApiRequest& request) {
+                   return NewCourseware(context, request, "courseware_new");
+               });
+    routes.Add(UrlConfigurator::req_upload_courseware_source,
+               [](ServerContext& context, const ApiRequest& request) {
+                   return NewCourseware(context, request, "courseware_source");
+               });
+    routes.Add(UrlConfigurator::req_upload_courseware, [](ServerContext& context, const ApiRequest& request) {
+        return NewCourseware(context, request, "courseware_upload");
+    });
     routes.Add(UrlConfigurator::req_upload_courseware_source_last, SourceDocument);
 }
 

@@ -142,6 +142,36 @@ void DrawPen(QPainter& painter, const SkinPicture& picture)
     }
 }
 
+// A floating card: a soft shadow round a rounded body of the fill colour
+// (outlined in the border colour), with, for "arrow:<x>", a small tip at
+// x on its top edge pointing up to what the card hangs from.
+void DrawCard(QPainter& painter, const SkinPicture& picture)
+{
+    constexpr double kShadow = 6;
+    constexpr double kTip = 8;
+    const QString text = picture.text;
+    const bool arrow = text.startsWith(QLatin1String("arrow:"));
+    const double tip_x = arrow ? text.section(QLatin1Char(':'), 1).toDouble() : 0;
+    const double top = kShadow + (arrow ? kTip : 0);
+    const QRectF body(kShadow, top, picture.width - 2 * kShadow, picture.height - top - kShadow);
+    painter.setPen(Qt::NoPen);
+    for (int ring = int(kShadow); ring > 0; --ring) {
+        painter.setBrush(QColor(0, 0, 0, 6 + 4 * int(kShadow - ring)));
+        painter.drawRoundedRect(body.adjusted(-ring, -ring, ring, ring).translated(0, 1), 6 + ring, 6 + ring);
+    }
+    QPainterPath shape;
+    shape.addRoundedRect(body, 6, 6);
+    if (arrow) {
+        QPolygonF tip;
+        tip << QPointF(tip_x - kTip, top + 1) << QPointF(tip_x, top - kTip) << QPointF(tip_x + kTip, top + 1);
+        shape.addPolygon(tip);
+        shape = shape.simplified();
+    }
+    painter.setPen(picture.border.isValid() ? QPen(picture.border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(picture.fill.isValid() ? QBrush(picture.fill) : QBrush(Qt::white));
+    painter.drawPath(shape);
+}
+
 }  // namespace
 
 QImage DrawSkinPicture(const SkinPicture& picture)
@@ -170,6 +200,8 @@ QImage DrawSkinPicture(const SkinPicture& picture)
         DrawPen(painter, picture);
     else if (kind == QLatin1String("symbol"))
         DrawSymbolPicture(painter, picture);
+    else if (kind == QLatin1String("card"))
+        DrawCard(painter, picture);
     return image;
 }
 

@@ -75,10 +75,11 @@ QString ParseLine(const QString& line, SkinPicture* picture)
 
 bool IsKnownSkinKind(const QString& kind)
 {
-    static const QSet<QString> kKinds = {
-        QStringLiteral("pill"),     QStringLiteral("button"), QStringLiteral("close"),
-        QStringLiteral("title"),    QStringLiteral("logo"),   QStringLiteral("icon"),
-        QStringLiteral("triangle"), QStringLiteral("pen"),    QStringLiteral("symbol")};
+    static const QSet<QString> kKinds = {QStringLiteral("pill"),     QStringLiteral("button"),
+                                         QStringLiteral("close"),    QStringLiteral("title"),
+                                         QStringLiteral("logo"),     QStringLiteral("icon"),
+                                         QStringLiteral("triangle"), QStringLiteral("pen"),
+                                         QStringLiteral("symbol"),   QStringLiteral("card")};
     return kKinds.contains(kind);
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -260,6 +261,151 @@ void DrawChevron(const SymbolContext& c, bool left)
     c.painter.drawLine(c.At(tip, 0.5), c.At(tail, 0.76));
 }
 
+// A slash across the box, for the "off" looks.
+void DrawSlash(const SymbolContext& c)
+{
+    c.Stroke(0.08);
+    c.painter.drawLine(c.At(0.12, 0.88), c.At(0.88, 0.12));
+}
+
+void DrawVideoCameraSymbol(const SymbolContext& c, bool off)
+{
+    c.Stroke(0.08);
+    c.painter.drawRoundedRect(c.Rect(0.08, 0.28, 0.58, 0.44), c.box.width() * 0.06, c.box.width() * 0.06);
+    QPolygonF lens;
+    lens << c.At(0.66, 0.44) << c.At(0.92, 0.3) << c.At(0.92, 0.7) << c.At(0.66, 0.56);
+    c.painter.drawPolygon(lens);
+    if (off)
+        DrawSlash(c);
+}
+
+void DrawMicSymbol(const SymbolContext& c, bool off)
+{
+    DrawSpeakerSymbol(c);
+    if (off)
+        DrawSlash(c);
+}
+
+// Five rising bars; the number says how many from the left are lit in the
+// ink, the others take the second colour.
+void DrawSignalSymbol(const SymbolContext& c)
+{
+    const int lit = int(c.arg);
+    for (int i = 0; i < 5; ++i) {
+        const double height = 0.16 + 0.16 * i;
+        c.Fill(i < lit || !c.second.isValid() ? c.ink : c.second);
+        c.painter.drawRoundedRect(c.Rect(0.1 + 0.17 * i, 0.9 - height, 0.12, height), 1, 1);
+    }
+}
+
+// All bars in the second colour, crossed in the ink.
+void DrawNoSignalSymbol(const SymbolContext& c)
+{
+    SymbolContext grey{c.painter, c.box, c.second.isValid() ? c.second : c.ink, c.second, 0};
+    DrawSignalSymbol(grey);
+    c.Stroke(0.08);
+    c.painter.drawLine(c.At(0.56, 0.08), c.At(0.9, 0.42));
+    c.painter.drawLine(c.At(0.9, 0.08), c.At(0.56, 0.42));
+}
+
+void DrawLockSymbol(const SymbolContext& c, bool open)
+{
+    c.Stroke(0.08);
+    c.painter.drawRoundedRect(c.Rect(0.2, 0.44, 0.6, 0.46), 2, 2);
+    QPainterPath shackle;
+    shackle.moveTo(c.At(0.32, 0.44));
+    shackle.lineTo(c.At(0.32, 0.28));
+    shackle.cubicTo(c.At(0.32, 0.04), c.At(0.68, 0.04), c.At(0.68, 0.28));
+    if (!open)
+        shackle.lineTo(c.At(0.68, 0.44));
+    c.painter.drawPath(shackle);
+    c.Fill(c.ink);
+    c.painter.drawEllipse(c.At(0.5, 0.64), c.box.width() * 0.05, c.box.width() * 0.05);
+}
+
+// A head set: the remote helper.
+void DrawAssistSymbol(const SymbolContext& c)
+{
+    c.Stroke(0.08);
+    QPainterPath band;
+    band.moveTo(c.At(0.18, 0.56));
+    band.cubicTo(c.At(0.18, 0.06), c.At(0.82, 0.06), c.At(0.82, 0.56));
+    c.painter.drawPath(band);
+    c.Fill(c.ink);
+    c.painter.drawRoundedRect(c.Rect(0.1, 0.48, 0.18, 0.26), 2, 2);
+    c.painter.drawRoundedRect(c.Rect(0.72, 0.48, 0.18, 0.26), 2, 2);
+    c.Stroke(0.06);
+    c.painter.drawLine(c.At(0.8, 0.74), c.At(0.56, 0.9));
+}
+
+// A screen with a tick: the device test.
+void DrawDeviceTestSymbol(const SymbolContext& c)
+{
+    c.Stroke(0.07);
+    c.painter.drawRoundedRect(c.Rect(0.1, 0.14, 0.8, 0.54), 2, 2);
+    c.painter.drawLine(c.At(0.5, 0.68), c.At(0.5, 0.84));
+    c.painter.drawLine(c.At(0.3, 0.86), c.At(0.7, 0.86));
+    c.painter.drawLine(c.At(0.34, 0.42), c.At(0.46, 0.54));
+    c.painter.drawLine(c.At(0.46, 0.54), c.At(0.68, 0.3));
+}
+
+void DrawMinimizeSymbol(const SymbolContext& c)
+{
+    c.Stroke(0.08);
+    c.painter.drawLine(c.At(0.28, 0.62), c.At(0.72, 0.62));
+}
+
+void DrawCrossSymbol(const SymbolContext& c)
+{
+    c.Stroke(0.08);
+    c.painter.drawLine(c.At(0.3, 0.3), c.At(0.7, 0.7));
+    c.painter.drawLine(c.At(0.3, 0.7), c.At(0.7, 0.3));
+}
+
+// A disc of the ink with a mark of the second colour (white when none).
+void DrawMarkedDisc(const SymbolContext& c, bool warn)
+{
+    c.Fill(c.ink);
+    c.painter.drawEllipse(c.Rect(0.04, 0.04, 0.92, 0.92));
+    const QColor mark = c.second.isValid() ? c.second : QColor(Qt::white);
+    c.painter.setPen(
+        QPen(mark, std::max(1.2, c.box.width() * 0.12), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (warn) {
+        c.painter.drawLine(c.At(0.5, 0.24), c.At(0.5, 0.56));
+        c.painter.drawPoint(c.At(0.5, 0.76));
+        return;
+    }
+    c.painter.drawLine(c.At(0.28, 0.52), c.At(0.44, 0.68));
+    c.painter.drawLine(c.At(0.44, 0.68), c.At(0.74, 0.34));
+}
+
+// A head and shoulders: a participant.
+void DrawUserSymbol(const SymbolContext& c)
+{
+    c.Fill(c.ink);
+    c.painter.drawEllipse(c.Rect(0.33, 0.1, 0.34, 0.34));
+    QPainterPath body;
+    body.moveTo(c.At(0.14, 0.92));
+    body.cubicTo(c.At(0.14, 0.48), c.At(0.86, 0.48), c.At(0.86, 0.92));
+    body.closeSubpath();
+    c.painter.drawPath(body);
+}
+
+// A cog: settings.
+void DrawSettingSymbol(const SymbolContext& c)
+{
+    c.Stroke(0.1);
+    const QPointF centre = c.At(0.5, 0.5);
+    const double inner = c.box.width() * 0.24;
+    const double outer = c.box.width() * 0.4;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = i * 3.14159265358979 / 4;
+        c.painter.drawLine(centre + QPointF(inner * std::cos(angle), inner * std::sin(angle)),
+                           centre + QPointF(outer * std::cos(angle), outer * std::sin(angle)));
+    }
+    c.painter.drawEllipse(centre, inner, inner);
+}
+
 using SymbolDrawer = std::function<void(const SymbolContext&)>;
 
 const std::map<QString, SymbolDrawer>& Symbols()
@@ -291,6 +437,22 @@ const std::map<QString, SymbolDrawer>& Symbols()
         {QStringLiteral("triangle"), DrawTriangleSymbol},
         {QStringLiteral("prev"), [](const SymbolContext& c) { DrawChevron(c, true); }},
         {QStringLiteral("next"), [](const SymbolContext& c) { DrawChevron(c, false); }},
+        {QStringLiteral("videocam"), [](const SymbolContext& c) { DrawVideoCameraSymbol(c, false); }},
+        {QStringLiteral("videocam_off"), [](const SymbolContext& c) { DrawVideoCameraSymbol(c, true); }},
+        {QStringLiteral("mic"), [](const SymbolContext& c) { DrawMicSymbol(c, false); }},
+        {QStringLiteral("mic_off"), [](const SymbolContext& c) { DrawMicSymbol(c, true); }},
+        {QStringLiteral("signal"), DrawSignalSymbol},
+        {QStringLiteral("nosignal"), DrawNoSignalSymbol},
+        {QStringLiteral("lock"), [](const SymbolContext& c) { DrawLockSymbol(c, false); }},
+        {QStringLiteral("unlock"), [](const SymbolContext& c) { DrawLockSymbol(c, true); }},
+        {QStringLiteral("assist"), DrawAssistSymbol},
+        {QStringLiteral("devicetest"), DrawDeviceTestSymbol},
+        {QStringLiteral("minimize"), DrawMinimizeSymbol},
+        {QStringLiteral("cross"), DrawCrossSymbol},
+        {QStringLiteral("warn"), [](const SymbolContext& c) { DrawMarkedDisc(c, true); }},
+        {QStringLiteral("ok"), [](const SymbolContext& c) { DrawMarkedDisc(c, false); }},
+        {QStringLiteral("user"), DrawUserSymbol},
+        {QStringLiteral("setting"), DrawSettingSymbol},
     };
     return kSymbols;
 }
@@ -306,7 +468,7 @@ QFont CaptionFont(double pixel_size)
 
 bool IsKnownSymbol(const QString& word)
 {
-    return Symbols().count(word.section(QLatin1Char(':'), 0, 0)) > 0;
+    return Symbols().count(word.section(QLatin1Char('/'), 0, 0).section(QLatin1Char(':'), 0, 0)) > 0;
 }
 
 void DrawSymbolPicture(QPainter& painter, const SkinPicture& picture)
@@ -315,7 +477,10 @@ void DrawSymbolPicture(QPainter& painter, const SkinPicture& picture)
     const double h = picture.height;
     if (picture.fill.isValid())
         painter.fillRect(QRectF(0, 0, w, h), picture.fill);
-    const QString word = picture.text.section(QLatin1Char(' '), 0, 0);
+    const QString full_word = picture.text.section(QLatin1Char(' '), 0, 0);
+    // "name[:number][/side]": side, when given, is the symbol's box, centred.
+    const QString word = full_word.section(QLatin1Char('/'), 0, 0);
+    const double side_asked = full_word.section(QLatin1Char('/'), 1).toDouble();
     const QString caption = picture.text.section(QLatin1Char(' '), 1).trimmed();
     const auto symbol = Symbols().find(word.section(QLatin1Char(':'), 0, 0));
     if (symbol == Symbols().end())
@@ -327,7 +492,7 @@ void DrawSymbolPicture(QPainter& painter, const SkinPicture& picture)
     const bool tall = h >= 40;
     const double caption_size = tall ? std::min(12.0, h * 0.26) : h * 0.36;
     if (caption.isEmpty()) {
-        const double side = std::min(w, h);
+        const double side = side_asked > 0 ? std::min({w, h, side_asked}) : std::min(w, h);
         box = QRectF((w - side) / 2, (h - side) / 2, side, side);
     } else if (tall) {
         // Symbol above, caption below.

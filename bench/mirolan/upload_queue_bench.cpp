@@ -1,0 +1,236 @@
+// A 100 MiB courseware upload through the upload queue to devserver on
+// loopback, beside `curl -F` of the same file to the same endpoint. Each
+// run is a process of its own (the queue's: log in, queue the file, wait
+// for the reply), so its peak resident memory (ru_maxrss from wait4) is its
+// own; both times are whole-process wall times. Prints ours / curl for the
+// median times and the highest peaks, and the peak of a queue process that
+// logs in and uploads nothing, for scale.
+#include "bench/support/ratio_reporter.h"
+
+#include "mirolan/backend/backend_server.h"
+#include "mirolan/backend/courseware_upload_manager.h"
+#include "mirolan/session/user_manager.h"
+
+#include "tests/support/dev_server_process.h"
+#include "tools/devserver/seed_data.h"
+
+#include "libcomms/role_type.h"
+#include "libcomms/url_configurator.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kFileBytes = 100LL * 1024 * 1024;
+
+std::string g_self;
+std::string g_file;
+std::string g_queue_folder;
+std::string g_url;
+std::string g_token;
+
+struct Outcome {
+    double seconds = 0;
+    double peak_mib = 0;
+    bool ok = false;
+};
+std::map<std::string, Outcome> g_peak;
+
+const velqo::SeedAccount& Teacher()
+{
+    for (const velqo::SeedAccount& account : velqo::SeedData::Accounts()) {
+        if (account.role == velqo::kRoleTeacher)
+            return account;
+    }
+    return velqo::SeedData::Accounts().front();
+}
+
+// Logs the teacher in (blocking); false when that fails.
+bool LogIn()
+{
+    velqo::UserManager::GetInstance()->SetRole(velqo::kRoleTeacher);
+    bool ok = false;
+    QObject context;
+    QObject::connect(
+        velqo::BackendServer::GetInstance(), &velqo::BackendServer::SigReqLoginRet, &context,
+        [&](velqo::LoginResponse reply) { ok = !reply.hasError; }, Qt::DirectConnection);
+    velqo::BackendServer::GetInstance()->ReqLogin(Teacher().account, Teacher().password, false);
+    return ok;
+}
+
+// The queue side of one run, in the child process: with a path, the file
+// goes through a queue of its own and the child waits for the reply.
+int QueueChild(const char* queue_folder, const char* path)
+{
+    int argc = 1;
+    char name[] = "queue_child";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    if (!LogIn())
+        return 2;
+    if (path == nullptr)
+        return 0;
+    velqo::CoursewareUploadManager queue(QString::fromUtf8(queue_folder));
+    bool ok = false;
+    QEventLoop loop;
+    QObject::connect(velqo::BackendServer::GetInstance(), &velqo::BackendServer::SigReqUploadCoursewareRet,
+                     &loop, [&](velqo::UploadCoursewareResponse reply) {
+                         ok = !reply.hasError;
+                         loop.quit();
+                     });
+    queue.AddTaskAndStart(QString::fromUtf8(path), velqo::UploadTask::kFirstUpload);
+    loop.exec();
+    return ok ? 0 : 1;
+}
+
+Outcome RunChild(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    Outcome outcome;
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    outcome.peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
+    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return outcome;
+}
+
+void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
+{
+    for (auto _ : state) {
+        const Outcome outcome = RunChild(command);
+        if (!outcome.ok) {
+            state.SkipWithError("upload failed");
+            return;
+        }
+        state.SetIterationTime(outcome.seconds);
+        state.counters["peak_rss_MiB"] = outcome.peak_mib;
+        Outcome& peak = g_peak[name];
+        peak.peak_mib = std::max(peak.peak_mib, outcome.peak_mib);
+        peak.ok = true;
+    }
+}
+
+void UploadQueue(benchmark::State& state)
+{
+    Measure(state, "ours", {g_self, "--queue-child", g_queue_folder, g_file});
+}
+
+void UploadCurl(benchmark::State& state)
+{
+    // The parts the queue sends for a PDF, in its order.
+    Measure(state, "curl",
+            {"curl", "-s", "-f", "-o", "/dev/null", "-H", "Expect:", "-F", "token=" + g_token, "-F",
+             "originalFile=@" + g_file, "-F", "originalName=lesson.pdf", "-F", "isOriginalFile=0", g_url});
+}
+
+void QueueIdle(benchmark::State& state)
+{
+    Measure(state, "idle", {g_self, "--queue-child", g_queue_folder});
+}
+
+BENCHMARK(UploadQueue)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(UploadCurl)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+BENCHMARK(QueueIdle)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+bool WriteFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1024 * 1024, '\0');
+    for (int i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>((i * 131 + 7) & 0xff);
+    block.replace(0, 9, "%PDF-1.4 ");
+    for (qint64 written = 0; written < kFileBytes; written += block.size()) {
+        if (file.write(block) != block.size())
+            return false;
+        block[9] = static_cast<char>(written >> 20);
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], "--queue-child") == 0)
+        return QueueChild(argv[2], argc >= 4 ? argv[3] : nullptr);
+
+    QCoreApplication app(argc, argv);
+    g_self = QCoreApplication::applicationFilePath().toStdString();
+    QTemporaryDir folder(QDir::tempPath() + "/mirolan_upload_queue_bench_XXXXXX");
+    if (!folder.isValid() || !WriteFile(folder.filePath("lesson.pdf"))) {
+        std::fprintf(stderr, "cannot write the test file under /tmp\n");
+        return 1;
+    }
+    g_file = folder.filePath("lesson.pdf").toStdString();
+    g_queue_folder = folder.filePath("queue").toStdString();
+
+    velqo::test::DevServerProcess server(folder.filePath("devserver"));
+    // The children read the endpoint table beside the program.
+    const QString config = QCoreApplication::applicationDirPath() + "/mirolan.cfg";
+    if (!server.Start() || !server.WriteClientConfig(config)) {
+        std::fprintf(stderr, "devserver did not start: %s\n", server.Log().toStdString().c_str());
+        return 1;
+    }
+    if (!LogIn()) {
+        std::fprintf(stderr, "login failed\n");
+        return 1;
+    }
+    g_token = velqo::UserManager::GetInstance()->GetToken();
+    g_url = velqo::UrlConfigurator::GetInstance()->GetUrl(velqo::UrlConfigurator::req_upload_courseware_new);
+
+    bench::Initialize(&argc, argv);
+    bench::TimingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const bench::Ratio time = reporter.CompareByPrefix("UploadQueue", "UploadCurl");
+    const Outcome ours = g_peak["ours"];
+    const Outcome curl = g_peak["curl"];
+    if (time.valid() && ours.ok && curl.ok) {
+        const double ours_s = reporter.TimeByPrefix("UploadQueue") / 1000;
+        const double curl_s = reporter.TimeByPrefix("UploadCurl") / 1000;
+        std::printf(
+            "100 MiB upload, median time: queue %.3f s (%.0f MiB/s), curl -F %.3f s (%.0f MiB/s), "
+            "queue / curl = %s\n",
+            ours_s, 100 / ours_s, curl_s, 100 / curl_s, bench::TimingReporter::Describe(time).c_str());
+        std::printf(
+            "highest peak resident memory: queue %.1f MiB, curl -F %.1f MiB, queue / curl = %.2f; "
+            "a queue process that uploads nothing: %.1f MiB\n",
+            ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib, g_peak["idle"].peak_mib);
+    }
+    server.Stop();
+    return 0;
+}
