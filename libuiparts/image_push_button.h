@@ -18,6 +18,10 @@ public:
     void setPressedImage(const QString& path);
     void setDisabledImage(const QString& path);
 
+    QString NormalImage() const { return normal_; }
+    QString HoverImage() const { return hover_; }
+    QString PressedImage() const { return pressed_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -16,6 +16,7 @@ public:
     explicit ShadowMoveWidget(QWidget* parent = nullptr);
 
     void setDropShadowWindow(QWidget* shadow);
+    QWidget* dropShadowWindow() const { return shadow_window_; }
     // Activates the shadow, then this window, so this one ends on top.
     void ActiveCurrentWindow();
 

@@ -2,7 +2,7 @@
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/directory_manager.h"
-#include "libbedrock/linux_process.h"
+#include "libbedrock/process_helpers.h"
 #include "libbedrock/program_names.h"
 
 #include <QDir>
@@ -13,8 +13,9 @@ namespace velqo {
 void EndRunningClient()
 {
     SetApplicationRunning(0);
-    WindowsProcess processes;
-    processes.KillProcess(QString::fromLatin1(program_names::kClient).toStdWString());
+    // By path, not by name: a client of another program folder (another
+    // role on this machine, in the middle of its lesson) is left alone.
+    EndProgram(ClientProgramPath());
 }
 
 QString ClientProgramPath()

@@ -4,10 +4,12 @@
 
 namespace velqo {
 
-// The client program beside this one, by its file name in the program
-// folder. Only the current user's processes are ever ended.
+// The client program beside this one, by its path in the program folder:
+// a program folder holds one role, so only the client of this folder and
+// role is touched, and only the current user's.
 
-// Clears the run flag in "/mirolan.cfg", then ends the running client.
+// Clears the run flag in "/mirolan.cfg", then ends the running client of
+// this program folder.
 void EndRunningClient();
 // Starts the client detached, without arguments, in the current folder.
 void StartClient();

@@ -1,13 +1,19 @@
 #include "mirolan/app/mirolan_application_ex.h"
 
 #include "mirolan/app/av_engines.h"
+#include "mirolan/app/copy_data_receiver.h"
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/devicetest/stored_device_test_result.h"
 #include "mirolan/session/device_test_result_source.h"
+#include "mirolan/session/local_server_closer.h"
+#include "mirolan/session/login_presenter.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/window/main_window.h"
+#include "mirolan/window/main_window_presenter.h"
+#include "mirolan/window/restart_request.h"
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/program_names.h"
@@ -125,6 +131,8 @@ bool MirolanApplicationEx::RunWithLogin()
         StartCoursewareUploadQueue();
         SetExitCode(RunMainWindow());
     }
+    login_.reset();
+    SetLocalServerCloser(nullptr);
     destroyTransientMessage();
     return true;
 }
@@ -137,8 +145,12 @@ bool MirolanApplicationEx::RunFromUrl()
 
 int MirolanApplicationEx::RunLoginDialog()
 {
-    LOG(INFO) << "start-up: the login dialog is not part of this build yet; ending as if it was closed";
-    return 0;
+    SetLocalServerCloser([this] { CloseLocalServer(); });
+    login_ = std::make_unique<LoginPresenter>();
+    login_->Initialize();
+    const int result = login_->Exec();
+    LOG(INFO) << "start-up: the login dialog ended with " << result;
+    return result;
 }
 
 void MirolanApplicationEx::StartCoursewareUploadQueue()
@@ -150,8 +162,21 @@ void MirolanApplicationEx::StartCoursewareUploadQueue()
 
 int MirolanApplicationEx::RunMainWindow()
 {
-    LOG(INFO) << "start-up: the main window is not part of this build yet";
-    return 0;
+    // Sign-out and the logged-in-elsewhere notice restart through here.
+    RestartRequest::SetHandler(&RestartApplication);
+    int exit_code = 0;
+    {
+        MainWindowPresenter presenter;
+        presenter.Initialize();
+        presenter.Show();
+        QMetaObject::Connection words;
+        if (auto* window = qobject_cast<MainWindow*>(presenter.GetView()); window && single_)
+            words = ReceiveCopyDataWords(single_->Channel(), window);
+        exit_code = QApplication::exec();
+        QObject::disconnect(words);
+    }
+    RestartRequest::SetHandler(nullptr);
+    return exit_code;
 }
 
 void MirolanApplicationEx::Restart()

@@ -2,8 +2,11 @@
 
 #include "mirolan/app/mirolan_application.h"
 
+#include <memory>
+
 namespace velqo {
 
+class LoginPresenter;
 class SingleApplication;
 
 // The application object main drives. CreateApp makes the Qt application
@@ -49,6 +52,8 @@ private:
     bool RunWithLogin();
 
     SingleApplication* single_ = nullptr;
+    // The login dialog lives through the session it opened.
+    std::unique_ptr<LoginPresenter> login_;
 };
 
 // Restarts the client through the process's application object (sign-out,

@@ -145,9 +145,9 @@ void DelayCourseCallback::handle(const std::string& body)
 
 void RemoteHelpCallback::handle(const std::string& body)
 {
-    const auto reply = Parse<RemoteHelpResponse, RemoteHelpResponseEx>(body);
-    if (!reply.hasError)
-        emit Facade()->SigReqRemoteHelpRet(reply);
+    // A refusal is reported too: the remote-help controller tells the user
+    // the request did not go through.
+    EmitAlways<RemoteHelpResponse, RemoteHelpResponseEx>(body, &BackendServer::SigReqRemoteHelpRet);
 }
 
 void CancelRmtHelpCallback::handle(const std::string& body)

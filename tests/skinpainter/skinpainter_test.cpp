@@ -1,8 +1,12 @@
+#include "tools/skinpainter/gif_writer.h"
 #include "tools/skinpainter/skin_drawing.h"
 #include "tools/skinpainter/skin_manifest.h"
 
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QMovie>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -15,11 +19,13 @@ TEST(SkinManifest, ReadsPictureLinesAndSkipsComments)
     QString error;
     ASSERT_TRUE(ParseSkinManifest(QStringLiteral("# comment\n\n"
                                                  "default/a/b.png 26 25 close #5e85c8,none,white\n"
-                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"),
+                                                 "  default/p.png 87 19 pill #fff,#ccc,#666 5 分钟  \n"
+                                                 "default/w.ico 64 64 logo #e94f63,none,#ffffff M\n"),
                                   &pictures, &error))
         << error.toStdString();
-    ASSERT_EQ(pictures.size(), 2);
+    ASSERT_EQ(pictures.size(), 3);
     EXPECT_EQ(pictures[0].path, "default/a/b.png");
+    EXPECT_EQ(pictures[2].path, "default/w.ico");
     EXPECT_EQ(pictures[0].width, 26);
     EXPECT_EQ(pictures[0].height, 25);
     EXPECT_EQ(pictures[0].fill, QColor("#5e85c8"));
@@ -48,6 +54,8 @@ TEST(SkinManifest, RejectsBadLinesNamingThem)
         {"default/a.png 10 10 icon red,red,red,red", "at most three"},
         {"default/a.png 10 10 symbol none,none,red star", "unknown symbol"},
         {"default/a.png 10 10 symbol none,none,red", "unknown symbol"},
+        {"default/a.gif 10 10 icon red", "spinner"},
+        {"default/a.png 10 10 spinner red", "spinner"},
     };
     for (const auto& c : cases) {
         QVector<SkinPicture> pictures;
@@ -80,6 +88,46 @@ TEST(SkinDrawing, CloseIsACrossOnItsBackground)
     EXPECT_GT(QColor(image.pixel(16, 9)).lightness(), 200);
     for (const QPoint& edge : {QPoint(13, 3), QPoint(13, 21), QPoint(3, 12), QPoint(22, 12)})
         EXPECT_EQ(image.pixelColor(edge), QColor("#5e85c8"));
+}
+
+// Qt writes no GIFs: the spinner's own writer must give a file Qt's reader
+// plays, frame by frame, with the ink where the solid dot is and clear
+// ground around it.
+TEST(SkinDrawing, SpinnerIsAnAnimatedGifQtPlays)
+{
+    SkinPicture spinner;
+    spinner.width = 36;
+    spinner.height = 30;
+    spinner.kind = "spinner";
+    spinner.fill = QColor("#3f5fa8");
+    spinner.ink = Qt::white;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("loading.gif");
+    const QVector<QImage> frames = DrawSpinnerFrames(spinner);
+    ASSERT_EQ(frames.size(), kSpinnerFrames);
+    ASSERT_TRUE(WriteAnimatedGif(path, frames, spinner.ink, spinner.fill, kSpinnerFrameDelay));
+
+    EXPECT_TRUE(QMovie(path).isValid());
+    QImageReader reader(path);
+    EXPECT_EQ(reader.imageCount(), kSpinnerFrames);
+    EXPECT_TRUE(reader.supportsAnimation());
+    for (int frame = 0; frame < kSpinnerFrames; ++frame) {
+        SCOPED_TRACE(frame);
+        const QImage shown = reader.read().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), QSize(36, 30));
+        EXPECT_EQ(reader.nextImageDelay(), kSpinnerFrameDelay * 10);
+        EXPECT_EQ(qAlpha(shown.pixel(0, 0)), 0);
+        EXPECT_EQ(qAlpha(shown.pixel(18, 15)), 0);
+        int solid = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                solid += shown.pixel(x, y) == frames[frame].pixel(x, y) && qAlpha(shown.pixel(x, y)) == 255;
+        EXPECT_GT(solid, 10);
+    }
+    EXPECT_FALSE(WriteAnimatedGif(path, {}, spinner.ink, spinner.fill, 5));
+    EXPECT_FALSE(WriteAnimatedGif(path, {frames[0], QImage(5, 5, QImage::Format_ARGB32)}, spinner.ink,
+                                  spinner.fill, 5));
 }
 
 TEST(SkinDrawing, TrianglePointsWhereTheTextSays)

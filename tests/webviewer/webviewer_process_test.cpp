@@ -24,14 +24,18 @@ protected:
     void SetUp() override
     {
         folder_ = TestEnvironment::MakeFolder(QStringLiteral("program_%1").arg(++round_));
-        const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
-        for (const QString& file : built.entryList({"*.so", "webviewer"}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(built.filePath(file), folder_ + '/' + file)) << file.toStdString();
-        ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_FAKE_CLIENT), folder_ + "/mirolan"));
-        WriteFile(folder_ + "/mirolan.cfg", kRunningConfig);
+        MakeProgramFolder(folder_, kRunningConfig);
         client_.start(folder_ + "/mirolan", QStringList());
         ASSERT_TRUE(client_.waitForStarted());
         ASSERT_TRUE(WaitUntil([this] { return ClientStarts().size() == 1; }));
+    }
+    static void MakeProgramFolder(const QString& folder, const QByteArray& config)
+    {
+        const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
+        for (const QString& file : built.entryList({"*.so", "webviewer"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(built.filePath(file), folder + '/' + file)) << file.toStdString();
+        ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_FAKE_CLIENT), folder + "/mirolan"));
+        WriteFile(folder + "/mirolan.cfg", config);
     }
     void TearDown() override
     {
@@ -48,9 +52,10 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
     }
-    QStringList ClientStarts() const
+    QStringList ClientStarts() const { return ClientStarts(folder_); }
+    static QStringList ClientStarts(const QString& folder)
     {
-        QFile log(folder_ + "/client_starts.log");
+        QFile log(folder + "/client_starts.log");
         if (!log.open(QIODevice::ReadOnly))
             return {};
         return QString::fromLatin1(log.readAll()).split('\n', Qt::SkipEmptyParts);
@@ -79,6 +84,13 @@ protected:
 };
 
 int WebviewerProcessTest::round_ = 0;
+
+const char kRelogin28Page[] =
+    "<!doctype html><html><body><script>"
+    "setTimeout(function () {"
+    "  clientBridge.invokeMethod('callClientFun', '{\"requesttype\":28}');"
+    "}, 300);"
+    "</script></body></html>";
 
 TEST_F(WebviewerProcessTest, WithoutArgumentEndsAtOnceAndLeavesTheClient)
 {
@@ -116,6 +128,43 @@ TEST_F(WebviewerProcessTest, PageRequest28EndsTheClientThenStartsItAgainAndExits
     // A second request that came in before the end starts no second client.
     WaitUntil([] { return false; }, 500);
     EXPECT_EQ(ClientStarts().size(), 2);
+}
+
+// Two roles on one machine run from two program folders: the student's
+// reset page ends the student's client only, not the teacher's, which runs
+// from the fixture's folder and started first.
+TEST_F(WebviewerProcessTest, OnlyTheClientOfItsOwnProgramFolderIsEnded)
+{
+    const QString student_folder = TestEnvironment::MakeFolder(QStringLiteral("student_%1").arg(round_));
+    MakeProgramFolder(student_folder,
+                      "application:\n{\n  user:\n  {\n    role = 1;\n  };\n  run:\n  {\n"
+                      "    isrun = 1;\n  };\n};\n");
+    QProcess student;
+    student.start(student_folder + "/mirolan", QStringList());
+    ASSERT_TRUE(student.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return ClientStarts(student_folder).size() == 1; }));
+
+    WriteFile(student_folder + "/html/relogin.html", kRelogin28Page);
+    const QString url = QUrl::fromLocalFile(student_folder + "/html/relogin.html").toString() +
+                        QStringLiteral("?deviceType=PC&userType=student");
+    QProcess webviewer;
+    webviewer.setProcessChannelMode(QProcess::ForwardedChannels);
+    webviewer.start(student_folder + "/webviewer", {url});
+    EXPECT_TRUE(webviewer.waitForFinished(60000));
+    EXPECT_TRUE(student.waitForFinished(5000)) << "the student's client was not ended";
+    EXPECT_TRUE(WaitUntil([&] { return ClientStarts(student_folder).size() == 2; }));
+    EXPECT_FALSE(ApplicationConfigFile((student_folder + "/mirolan.cfg").toStdString()).IsRunning());
+
+    EXPECT_EQ(client_.state(), QProcess::Running) << "the teacher's lesson was ended";
+    EXPECT_EQ(ClientStarts().size(), 1);
+    EXPECT_EQ(RunFlag(), 1);
+    // Only the stand-in clients this test started.
+    for (const QString& pid : ClientStarts(student_folder))
+        ::kill(pid.toInt(), SIGKILL);
+    if (webviewer.state() != QProcess::NotRunning) {
+        webviewer.kill();
+        webviewer.waitForFinished();
+    }
 }
 
 }  // namespace

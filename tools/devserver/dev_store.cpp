@@ -391,26 +391,31 @@ bool DevStore::DeleteCourseware(const std::string& uuid)
     return removed;
 }
 
-void DevStore::AddHelpRequest(const HelpRow& help, const std::string& assistance_id,
-                              const std::string& assistance_pwd, const std::string& issue, int64_t created_ms)
+void DevStore::AddHelpRequest(const HelpRow& help, int64_t created_ms)
 {
     Guard guard(lock_);
     SqliteStatement insert(
         db_,
         "INSERT INTO help_requests(uuid, account_uuid, assistance_id, assistance_pwd, issue, "
         "status, created_ms) VALUES(?, ?, ?, ?, ?, ?, ?)");
-    insert.Bind(1, help.uuid).Bind(2, help.account_uuid).Bind(3, assistance_id).Bind(4, assistance_pwd);
-    insert.Bind(5, issue).Bind(6, int64_t{help.status}).Bind(7, created_ms).Run();
+    insert.Bind(1, help.uuid)
+        .Bind(2, help.account_uuid)
+        .Bind(3, help.assistance_id)
+        .Bind(4, help.assistance_pwd);
+    insert.Bind(5, help.issue).Bind(6, int64_t{help.status}).Bind(7, created_ms).Run();
 }
 
 std::optional<HelpRow> DevStore::HelpRequest(const std::string& uuid)
 {
     Guard guard(lock_);
-    SqliteStatement query(db_, "SELECT uuid, account_uuid, status FROM help_requests WHERE uuid = ?");
+    SqliteStatement query(db_,
+                          "SELECT uuid, account_uuid, status, assistance_id, assistance_pwd, issue "
+                          "FROM help_requests WHERE uuid = ?");
     query.Bind(1, uuid);
     if (!query.Step())
         return std::nullopt;
-    return HelpRow{query.Text(0), query.Text(1), static_cast<int>(query.Number(2))};
+    return HelpRow{query.Text(0), query.Text(1), static_cast<int>(query.Number(2)),
+                   query.Text(3), query.Text(4), query.Text(5)};
 }
 
 void DevStore::SetHelpStatus(const std::string& uuid, int status)

@@ -56,8 +56,7 @@ public:
     // Removes the courseware and its pages; false when there was none.
     bool DeleteCourseware(const std::string& uuid);
 
-    void AddHelpRequest(const HelpRow& help, const std::string& assistance_id,
-                        const std::string& assistance_pwd, const std::string& issue, int64_t created_ms);
+    void AddHelpRequest(const HelpRow& help, int64_t created_ms);
     std::optional<HelpRow> HelpRequest(const std::string& uuid);
     void SetHelpStatus(const std::string& uuid, int status);
 

@@ -64,11 +64,18 @@ struct PageRow {
 struct HelpRow {
     std::string uuid;
     std::string account_uuid;
-    int status = 0;  // kHelpWaiting or kHelpCancelled
+    int status = 0;  // kHelpWaiting, kHelpCancelled or kHelpTakenOver
+    // As the client sent them.
+    std::string assistance_id;
+    std::string assistance_pwd;
+    std::string issue;
 };
 
 inline constexpr int kHelpWaiting = 1;
 inline constexpr int kHelpCancelled = 2;
+// Support has taken the request over. No call of the client's API sets it:
+// tests set it in the store to play the supporter.
+inline constexpr int kHelpTakenOver = 3;
 
 struct StarTagRow {
     std::string uuid;

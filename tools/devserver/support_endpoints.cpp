@@ -23,9 +23,9 @@ HttpAnswer RemoteHelp(ServerContext& context, const ApiRequest& request)
     const auto caller = ReadCall(context, request, body, refusal);
     if (!caller)
         return refusal;
-    const HelpRow help{NewUuid(), caller->uuid, kHelpWaiting};
-    context.store.AddHelpRequest(help, body.assistanceId, body.assistancePwd, body.issue,
-                                 context.clock.NowMs());
+    const HelpRow help{NewUuid(),         caller->uuid,       kHelpWaiting,
+                       body.assistanceId, body.assistancePwd, body.issue};
+    context.store.AddHelpRequest(help, context.clock.NowMs());
     RemoteHelpResponse reply;
     reply.data = help.uuid;
     return Reply(reply);

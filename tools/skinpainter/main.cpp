@@ -1,5 +1,6 @@
 // skinpainter <manifest> <skins folder>: draws every picture of the manifest
 // into the skins folder. Any bad line stops it before anything is written.
+#include "tools/skinpainter/gif_writer.h"
 #include "tools/skinpainter/skin_drawing.h"
 #include "tools/skinpainter/skin_manifest.h"
 
@@ -30,8 +31,12 @@ bool ReadManifest(const QString& path, QVector<velqo::SkinPicture>* pictures)
 bool WritePicture(const QDir& skins, const velqo::SkinPicture& picture)
 {
     const QString target = skins.filePath(picture.path);
+    const bool spinner = picture.kind == QLatin1String("spinner");
+    const char* format = target.endsWith(QLatin1String(".ico")) ? "ICO" : "PNG";
     if (!QDir().mkpath(QFileInfo(target).absolutePath()) ||
-        !velqo::DrawSkinPicture(picture).save(target, "PNG")) {
+        !(spinner ? velqo::WriteAnimatedGif(target, velqo::DrawSpinnerFrames(picture), picture.ink,
+                                            picture.fill, velqo::kSpinnerFrameDelay)
+                  : velqo::DrawSkinPicture(picture).save(target, format))) {
         std::fprintf(stderr, "skinpainter: cannot write %s\n", qPrintable(target));
         return false;
     }

@@ -7,7 +7,10 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+#include <QLinearGradient>
+
 #include <algorithm>
+#include <cmath>
 
 namespace velqo {
 namespace {
@@ -172,7 +175,50 @@ void DrawCard(QPainter& painter, const SkinPicture& picture)
     painter.drawPath(shape);
 }
 
+// A window background: a diagonal blend from the fill to the border colour,
+// the caption large in the left part.
+void DrawBackdrop(QPainter& painter, const SkinPicture& picture)
+{
+    const QRectF whole(0, 0, picture.width, picture.height);
+    QLinearGradient blend(whole.topLeft(), whole.bottomRight());
+    blend.setColorAt(0, picture.fill.isValid() ? picture.fill : QColor(Qt::white));
+    blend.setColorAt(1, picture.border.isValid() ? picture.border : blend.stops().first().second);
+    painter.fillRect(whole, blend);
+    const QRectF left(0, 0, picture.width * 0.55, picture.height);
+    DrawCaption(painter, picture, left.adjusted(0, left.height() * 0.44, 0, -left.height() * 0.44), 0.9,
+                true);
+}
+
 }  // namespace
+
+QVector<QImage> DrawSpinnerFrames(const SkinPicture& picture)
+{
+    constexpr int kDots = 8;
+    QVector<QImage> frames;
+    const double side = std::min(picture.width, picture.height);
+    const double dot = side / 7;
+    const double radius = side / 2 - dot - 0.5;
+    const QPointF centre(picture.width / 2.0, picture.height / 2.0);
+    for (int frame = 0; frame < kSpinnerFrames; ++frame) {
+        QImage image(picture.width, picture.height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        for (int i = 0; i < kDots; ++i) {
+            // The leading dot is solid, the ones behind it fade out.
+            const int behind = (frame * kDots / kSpinnerFrames - i + kDots) % kDots;
+            QColor ink = picture.ink.isValid() ? picture.ink : QColor(Qt::black);
+            ink.setAlphaF(1.0 - behind * 0.8 / kDots);
+            painter.setBrush(ink);
+            const double angle = 2 * M_PI * i / kDots;
+            painter.drawEllipse(centre + QPointF(radius * std::sin(angle), -radius * std::cos(angle)), dot,
+                                dot);
+        }
+        frames.append(image);
+    }
+    return frames;
+}
 
 QImage DrawSkinPicture(const SkinPicture& picture)
 {
@@ -202,6 +248,10 @@ QImage DrawSkinPicture(const SkinPicture& picture)
         DrawSymbolPicture(painter, picture);
     else if (kind == QLatin1String("card"))
         DrawCard(painter, picture);
+    else if (kind == QLatin1String("backdrop"))
+        DrawBackdrop(painter, picture);
+    else if (kind == QLatin1String("spinner"))
+        painter.drawImage(0, 0, DrawSpinnerFrames(picture).first());
     return image;
 }
 

@@ -24,12 +24,18 @@ bool ParseColour(const QString& word, QColor* colour)
     return true;
 }
 
-// Only plain relative paths of PNG files inside the skins folder.
+bool IsGif(const QString& path)
+{
+    return path.endsWith(QLatin1String(".gif"));
+}
+
+// Only plain relative paths of PNG (or, for window icons, ICO; for spinners,
+// GIF) files inside the skins folder.
 bool IsSafePath(const QString& path)
 {
     if (path.isEmpty() || QDir::isAbsolutePath(path) || path.contains(QLatin1Char('\\')))
         return false;
-    if (!path.endsWith(QLatin1String(".png")))
+    if (!path.endsWith(QLatin1String(".png")) && !path.endsWith(QLatin1String(".ico")) && !IsGif(path))
         return false;
     for (const QString& part : path.split(QLatin1Char('/')))
         if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String(".."))
@@ -46,7 +52,7 @@ QString ParseLine(const QString& line, SkinPicture* picture)
         return QStringLiteral("expected: path width height kind colours [text]");
     picture->path = match.captured(1);
     if (!IsSafePath(picture->path))
-        return QStringLiteral("the path must be a relative .png path inside skins/");
+        return QStringLiteral("the path must be a relative .png or .ico path inside skins/");
     bool width_ok = false;
     bool height_ok = false;
     picture->width = match.captured(2).toInt(&width_ok);
@@ -57,6 +63,8 @@ QString ParseLine(const QString& line, SkinPicture* picture)
     picture->kind = match.captured(4);
     if (!IsKnownSkinKind(picture->kind))
         return QStringLiteral("unknown kind \"%1\"").arg(picture->kind);
+    if (IsGif(picture->path) != (picture->kind == QLatin1String("spinner")))
+        return QStringLiteral("a spinner is a .gif picture and every other kind a .png");
     const QStringList colours = match.captured(5).split(QLatin1Char(','));
     QColor* targets[] = {&picture->fill, &picture->border, &picture->ink};
     if (colours.size() > 3)
@@ -75,11 +83,11 @@ QString ParseLine(const QString& line, SkinPicture* picture)
 
 bool IsKnownSkinKind(const QString& kind)
 {
-    static const QSet<QString> kKinds = {QStringLiteral("pill"),     QStringLiteral("button"),
-                                         QStringLiteral("close"),    QStringLiteral("title"),
-                                         QStringLiteral("logo"),     QStringLiteral("icon"),
-                                         QStringLiteral("triangle"), QStringLiteral("pen"),
-                                         QStringLiteral("symbol"),   QStringLiteral("card")};
+    static const QSet<QString> kKinds = {
+        QStringLiteral("pill"),     QStringLiteral("button"),   QStringLiteral("close"),
+        QStringLiteral("title"),    QStringLiteral("logo"),     QStringLiteral("icon"),
+        QStringLiteral("triangle"), QStringLiteral("pen"),      QStringLiteral("symbol"),
+        QStringLiteral("card"),     QStringLiteral("backdrop"), QStringLiteral("spinner")};
     return kKinds.contains(kind);
 }
 

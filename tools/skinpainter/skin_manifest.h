@@ -12,7 +12,7 @@ struct SkinPicture {
     QString path;  // relative to the skins folder
     int width = 0;
     int height = 0;
-    QString kind;   // pill, button, close, title, logo, icon, triangle, pen, symbol, card
+    QString kind;   // pill, button, close, title, logo, icon, triangle, pen, symbol, card, backdrop, spinner
     QColor fill;    // invalid = nothing
     QColor border;  // invalid = no outline
     QColor ink;     // text or mark

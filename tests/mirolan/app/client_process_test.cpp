@@ -29,7 +29,7 @@ namespace velqo::test {
 namespace {
 
 constexpr int kWaitMs = 30000;
-constexpr char kLoginLine[] = "the login dialog is not part of this build yet";
+constexpr char kLoginLine[] = "start-up: the login dialog ended";
 constexpr char kLinkLine[] = "launch links are not part of this build yet";
 
 // Records its arguments and working folder beside itself, as "<name>.args".
@@ -217,7 +217,9 @@ TEST_F(ClientProcessTest, TheConfigurationDecidesWhetherTheClientStarts)
             EXPECT_TRUE(QFileInfo::exists(folder + "/left.old")) << "start-up ended before the clean-up";
             continue;
         }
-        EXPECT_FALSE(output.contains("modal ")) << output.toStdString();
+        // The one modal run is the login window of the role.
+        EXPECT_EQ(output.count("modal "), 1) << output.toStdString();
+        EXPECT_TRUE(output.contains(Box("StaffLoginWidget", ""))) << output.toStdString();
         EXPECT_TRUE(output.contains(kLoginLine)) << output.toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder + "/left.old"));
         // The updater runs in the working folder, not in the program folder.
@@ -332,6 +334,7 @@ TEST_F(ClientProcessTest, ALaunchLinkFallsBackToTheLoginForNow)
     EXPECT_EQ(client.Finish(), 0);
     const QString output = client.Output();
     EXPECT_TRUE(output.contains(kLinkLine)) << output.toStdString();
+    EXPECT_TRUE(output.contains(Box("LoginWidgetEx", ""))) << output.toStdString();
     EXPECT_GT(output.indexOf(kLoginLine), output.indexOf(kLinkLine));
 }
 

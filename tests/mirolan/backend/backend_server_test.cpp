@@ -217,10 +217,12 @@ TEST_F(BackendServerTest, RemoteHelpRequestStateAndCancel)
     ASSERT_EQ(cancelled.Count(), 1);
     EXPECT_FALSE(cancelled.Last().hasError);
 
-    // A refused request is not reported at all.
+    // A refused request is reported with its error.
     UseToken("expired-token");
     Facade()->ReqRemoteHelp("1", "2", "[]", false);
-    EXPECT_EQ(helped.Count(), 1);
+    ASSERT_EQ(helped.Count(), 2);
+    EXPECT_TRUE(helped.Last().hasError);
+    EXPECT_TRUE(helped.Last().data.empty());
 }
 
 TEST_F(BackendServerTest, CoursewareInfoAndPageList)

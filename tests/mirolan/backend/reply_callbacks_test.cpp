@@ -66,7 +66,7 @@ const std::vector<CallbackCase> kCases = {
     {"DelayCourse", [] { return new DelayCourseCallback; }, SIGNAL(SigDelayCourseRet(DelayCourseResponse)),
      Emits::kAlways, "null"},
     {"RemoteHelp", [] { return new RemoteHelpCallback; }, SIGNAL(SigReqRemoteHelpRet(RemoteHelpResponse)),
-     Emits::kSuccessOnly, R"("help-1")"},
+     Emits::kAlways, R"("help-1")"},
     {"CancelRmtHelp", [] { return new CancelRmtHelpCallback; },
      SIGNAL(SigReqCancelRmtHelpRet(CancelRmtHelpResponse)), Emits::kAlways, "null"},
     {"QueryRmtHelpState", [] { return new QueryRmtHelpStateCallback; },
@@ -394,7 +394,9 @@ TEST_F(TransportFailureTest, EngineBodiesReachSignalsOfCallsThatAlwaysEmit)
         ASSERT_EQ(cancelled.Count(), 1);
         EXPECT_TRUE(cancelled.Last().hasError);
         EXPECT_EQ(cancelled.Last().code, code);
-        EXPECT_EQ(helped.Count(), 0);
+        ASSERT_EQ(helped.Count(), 1);
+        EXPECT_TRUE(helped.Last().hasError);
+        EXPECT_EQ(helped.Last().code, code);
     }
 }
 

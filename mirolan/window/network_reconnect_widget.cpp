@@ -1,0 +1,142 @@
+#include "mirolan/window/network_reconnect_widget.h"
+
+#include "libuiparts/directory_locator.h"
+#include "libuiparts/image_push_button.h"
+
+#include "libbedrock/directory_manager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velqo {
+
+namespace {
+
+const int kStudentRole = 1;
+
+// clang-format off
+const char kStudentButtonStyle[] =
+    "QPushButton#NetworkReconnectWidget_Button {background-color: rgb(254, 94, 60);color: rgb(255, 255, 255);"
+    "border-style: outset;border-width: 0px;border-radius: 5px;border-color: beige;padding: 6px;}"
+    "QPushButton#NetworkReconnectWidget_Button {background-color: rgb(255, 126, 100);}"
+    "QPushButton#NetworkReconnectWidget_Button:hover {background-color: rgb(205, 75, 49);}"
+    "QPushButton#NetworkReconnectWidget_Button:pressed {background-color: rgb(106, 133, 207);}"
+    "QPushButton#NetworkReconnectWidget_Button:disabled {background-color: rgb(218, 218, 218);}";
+const char kTeacherButtonStyle[] =
+    "QPushButton#NetworkReconnectWidget_Button {background-color: rgb(179, 179, 179);color: rgb(255, 255, 255);"
+    "border-style: outset;border-width: 0px;border-radius: 5px;border-color: beige;padding: 6px;}"
+    "QPushButton#NetworkReconnectWidget_Button {background-color: rgb(111, 140, 223);}"
+    "QPushButton#NetworkReconnectWidget_Button:hover {background-color: rgb(146, 171, 237);}"
+    "QPushButton#NetworkReconnectWidget_Button:pressed {background-color: rgb(106, 133, 207);}"
+    "QPushButton#NetworkReconnectWidget_Button:disabled {background-color: rgb(179, 179, 179);}";
+// clang-format on
+
+QFont YaheiFont(int point_size)
+{
+    return QFont(QStringLiteral("Microsoft Yahei"), point_size);
+}
+
+}  // namespace
+
+NetworkReconnectWidget::NetworkReconnectWidget(int role, QWidget* parent) : MoveWidget(parent), role_(role)
+{
+    setFixedSize(360, 192);
+    setWindowFlags(windowFlags() | Qt::Tool);
+    setWindowTitle(QStringLiteral("网络错误"));
+    band_ =
+        QPixmap(GetSkinsDirPath() + (role_ == kStudentRole ? QStringLiteral("/default/Common/stu/title.png")
+                                                           : QStringLiteral("/default/about/title_bk.png")));
+    setStyleSheet(styleSheet() + QStringLiteral("QWidget {border-radius: 5px;}"));
+    auto* column = new QVBoxLayout();
+    column->addLayout(BuildTitleRow());
+    column->addSpacing(20);
+    column->addLayout(BuildMessageRow());
+    column->addSpacing(15);
+    column->addWidget(BuildRetryButton(), 0, Qt::AlignHCenter);
+    column->addStretch();
+    setLayout(column);
+    connect(close_, &QPushButton::clicked, this, &QDialog::close);
+}
+
+NetworkReconnectWidget::~NetworkReconnectWidget() = default;
+
+QLayout* NetworkReconnectWidget::BuildTitleRow()
+{
+    title_ = new QLabel(QStringLiteral("网络错误"), this);
+    title_->setFont(YaheiFont(11));
+    title_->setStyleSheet(QStringLiteral("QLabel {color: rgb(255, 255, 255);}"));
+    title_->setContentsMargins(15, 0, 0, 0);
+    const QString folder = GetSkinsDirPath() + QStringLiteral("/default/feedback");
+    close_ = new ImagePushButton(folder + QStringLiteral("/close_normal.png"),
+                                 folder + QStringLiteral("/close_hover.png"),
+                                 folder + QStringLiteral("/close_pressed.png"), this);
+    close_->setToolTip(QStringLiteral("关闭"));
+    auto* row = new QHBoxLayout();
+    row->addStretch(0);
+    row->addWidget(title_, 132);
+    row->addWidget(close_, 2);
+    row->setAlignment(Qt::AlignTop);
+    row->setContentsMargins(0, 4, 13, 0);
+    return row;
+}
+
+QLayout* NetworkReconnectWidget::BuildMessageRow()
+{
+    warning_ = new QLabel(this);
+    warning_->setPixmap(
+        QPixmap(GetSkinsDirPath() + QStringLiteral("/default/DeviceTestForm/notify_warn.png")));
+    auto* message = new QLabel(QStringLiteral("无法连接网络，请检查网络设置"), this);
+    message->setFont(YaheiFont(10));
+    message->setStyleSheet(QStringLiteral("color: #323741"));
+    message->adjustSize();
+    auto* row = new QHBoxLayout();
+    row->addWidget(warning_);
+    row->addWidget(message);
+    row->addStretch();
+    row->setSpacing(27);
+    row->setContentsMargins(38, 15, 0, 0);
+    return row;
+}
+
+QWidget* NetworkReconnectWidget::BuildRetryButton()
+{
+    auto* retry = new QPushButton(QStringLiteral("再试一次"), this);
+    retry->setFont(YaheiFont(11));
+    retry->setFixedSize(100, 30);
+    retry->setObjectName(QStringLiteral("NetworkReconnectWidget_Button"));
+    retry->setStyleSheet(ButtonStyleSheet(role_));
+    connect(retry, &QPushButton::clicked, this, &NetworkReconnectWidget::OnNetworkReconect);
+    return retry;
+}
+
+QString NetworkReconnectWidget::ButtonStyleSheet(int role)
+{
+    return QString::fromUtf8(role == kStudentRole ? kStudentButtonStyle : kTeacherButtonStyle);
+}
+
+QString NetworkReconnectWidget::GetSkinsDirPath()
+{
+    return UiDirectoryManager()->GetSkinsDirPath();
+}
+
+void NetworkReconnectWidget::OnNetworkReconect()
+{
+    emit SigNetworkReconnect();
+    accept();
+}
+
+void NetworkReconnectWidget::paintEvent(QPaintEvent* event)
+{
+    DropShadowWidget::paintEvent(event);
+    QPainter painter(this);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    const QRect body = shadowRect();
+    painter.drawRect(body);
+    painter.drawPixmap(QRect(shadowWidth(), shadowHeight(), body.width(), 30), band_);
+}
+
+}  // namespace velqo
