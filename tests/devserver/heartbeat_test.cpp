@@ -6,6 +6,7 @@
 #include "tests/devserver/devserver_calls.h"
 
 #include "tools/devserver/heartbeat_stream.h"
+#include "tools/devserver/server_options.h"
 
 #include "tests/support/wait_until.h"
 
@@ -176,6 +177,38 @@ TEST(DevServerHeartbeat, TheHeartbeatPortIsChosenOnTheCommandLine)
     ASSERT_TRUE(first.Stop());
     ASSERT_TRUE(second.Start({"--heartbeat-port", QString::number(port)})) << second.Log().toStdString();
     EXPECT_EQ(second.HeartbeatPort(), port);
+}
+
+TEST(DevServerHeartbeat, OptionsTakeThePortAndTheSwitch)
+{
+    const struct {
+        QStringList arguments;
+        bool valid;
+        int port;
+        bool elsewhere;
+    } cases[] = {
+        {{}, true, 30000, false},
+        {{"--heartbeat-port", "0"}, true, 0, false},
+        {{"--heartbeat-port", "65535", "--heartbeat-elsewhere"}, true, 65535, true},
+        {{"--heartbeat-elsewhere"}, true, 30000, true},
+        {{"--heartbeat-port", "65536"}, false, 0, false},
+        {{"--heartbeat-port", "-1"}, false, 0, false},
+        {{"--heartbeat-port", "x"}, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ServerOptions options;
+        std::string message;
+        const bool valid = ServerOptions::Parse(
+            QStringList{"devserver", "--data", "/tmp/unused"} + c.arguments, options, message);
+        EXPECT_EQ(valid, c.valid) << message;
+        if (!c.valid) {
+            EXPECT_NE(message.find("--heartbeat-port"), std::string::npos) << message;
+            continue;
+        }
+        EXPECT_EQ(options.heartbeat_port, c.port);
+        EXPECT_EQ(options.heartbeat_elsewhere, c.elsewhere);
+    }
 }
 
 }  // namespace

@@ -116,6 +116,37 @@ private:
     std::vector<int> fillers_;
 };
 
+// Keeps a loopback port for the test while no server listens on it: bound
+// with SO_REUSEADDR but not listening, so connection attempts are refused,
+// no other program's connection takes the port as its own, and devserver
+// (which binds the same way) can listen on it at any moment.
+class PortHolder {
+public:
+    PortHolder()
+    {
+        socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int reuse = 1;
+        ::setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~PortHolder() { ::close(socket_); }
+    PortHolder(const PortHolder&) = delete;
+    PortHolder& operator=(const PortHolder&) = delete;
+
+    // 0 when no port could be had.
+    quint16 Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    quint16 port_ = 0;
+};
+
 int Elsewhere(const QSignalSpy& states)
 {
     return static_cast<int>(std::count_if(states.begin(), states.end(), [](const QList<QVariant>& state) {
@@ -140,9 +171,12 @@ protected:
 
 TEST_F(HeartbeatChannelTest, TypesRunTwoThenOnesThenThreeAfterTheServerDropsAndReturns)
 {
+    // The port stays the test's while the server is away.
+    const PortHolder held;
+    const quint16 port = held.Port();
+    ASSERT_NE(port, 0);
     DevServerProcess server;
-    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
-    const quint16 port = server.HeartbeatPort();
+    ASSERT_TRUE(server.Start({"--heartbeat-port", QString::number(port)})) << server.Log().toStdString();
     LogInAs(kRoleTeacher);
     UserManager* session = UserManager::GetInstance();
     session->SetHeartbeatServer(std::make_unique<ProtobufSocketServer>(port));
@@ -194,7 +228,9 @@ TEST_F(HeartbeatChannelTest, TheBinarysServerKnowsTheSessionsToken)
 
 TEST_F(HeartbeatChannelTest, AServerAwayFromTheStartIsRetriedAndFirstHearsTypeThree)
 {
-    const quint16 port = TcpStub::UnusedPort();
+    const PortHolder held;
+    const quint16 port = held.Port();
+    ASSERT_NE(port, 0);
     auto handler = OpenChannel(port);
     ASSERT_TRUE(WaitUntil([&] { return handler->TimerActive() && handler->Type() == 3; }));
     EXPECT_EQ(handler->Interval(), kFast.retry_ms);

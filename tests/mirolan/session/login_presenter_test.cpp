@@ -4,6 +4,7 @@
 
 #include "mirolan/session/login_presenter.h"
 
+#include "mirolan/backend/backend_server.h"
 #include "mirolan/session/get_system_info_thread.h"
 #include "mirolan/session/login_model.h"
 #include "mirolan/session/login_user_record.h"
@@ -44,7 +45,21 @@ protected:
     {
         presenter_.reset();
         UserManager::GetInstance()->SetRole(role_);
+        StopReportingAfterLogins();
         BackendTest::TearDown();
+    }
+
+    // The presenter ties every later login of this binary to the heartbeat
+    // and the inventory report; other tests log in on their own and count
+    // what reaches the server, so the tie goes and the last report ends.
+    static void StopReportingAfterLogins()
+    {
+        GetSystemInfoThread* report = GetSystemInfoThread::GetInstance();
+        QObject::disconnect(BackendServer::GetInstance(), &BackendServer::SigReqLoginRet, report,
+                            &GetSystemInfoThread::OnLoginResponse);
+        QCoreApplication::sendPostedEvents(report, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(UserManager::GetInstance(), QEvent::MetaCall);
+        report->wait();
     }
 
     // A dialog for the role, configured with it.
@@ -185,7 +200,8 @@ TEST_F(LoginPresenterTest, EveryRoleLogsInAndItsAccountIsRemembered)
         EXPECT_EQ(record->loginName, "kept");
         EXPECT_EQ(record->agoraUid, 77u);
         // The heartbeat and inventory start hears of it after the dialog.
-        EXPECT_TRUE(WaitUntil([&] { return GetSystemInfoThread::GetInstance()->SuccessfulLogins() == logins + 1; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return GetSystemInfoThread::GetInstance()->SuccessfulLogins() == logins + 1; }));
         presenter_.reset();
     }
 }
