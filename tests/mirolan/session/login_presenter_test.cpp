@@ -23,6 +23,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrlQuery>
@@ -204,6 +206,26 @@ TEST_F(LoginPresenterTest, EveryRoleLogsInAndItsAccountIsRemembered)
             WaitUntil([&] { return GetSystemInfoThread::GetInstance()->SuccessfulLogins() == logins + 1; }));
         presenter_.reset();
     }
+}
+
+TEST_F(LoginPresenterTest, ALoginOpensTheHeartbeatAndReportsTheComputerToTheServer)
+{
+    const SeedAccount& account = Seeded(kRoleTeacher);
+    // The first heartbeat of a new channel, with the session's token.
+    const QString beat = QStringLiteral("HEARTBEAT type=2 userMark=%1teacher session=known")
+                             .arg(QString::fromStdString(account.account));
+    const int beats = Server().Log().count(beat);
+    const std::size_t reports = Submissions("device_info").size();
+    LoginWidgetEx* view = Open(kRoleTeacher);
+    Type(view, account.account, account.password, false);
+    ASSERT_EQ(PressLogin(), 1) << view->GetErrorLabel()->text().toStdString();
+
+    EXPECT_TRUE(WaitUntil([&] { return Server().Log().count(beat) == beats + 1; })) << beat.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Submissions("device_info").size() == reports + 1; }));
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Submissions("device_info").back())).object();
+    EXPECT_EQ(report.value("token").toString().toStdString(), UserManager::GetInstance()->GetToken());
+    EXPECT_EQ(report.value("tabletDevice").toString(), "none");
 }
 
 TEST_F(LoginPresenterTest, WithRememberOffTheAccountIsKeptWithoutItsPassword)
