@@ -95,6 +95,7 @@ TEST_F(CoursewaresManagerTest, TheLimitCountsWhiteboardsAndCoursewaresTogether)
         {"wb0 cw:a cw:a", 2, 1, 1},
         {"wb0 wb3", 1, 0, 1},
         {"wb0 cw:a close0", 1, 1, 0},
+        {"wb0 cw:a close3 close-1 wb-1", 2, 1, 1},
         {"wb0 cw:a rm:a cw:b cw:c", 3, 2, 1},
         {"wb0 cw:a rm:x", 2, 1, 1},
         // A lowered limit refuses every board until enough are closed.
