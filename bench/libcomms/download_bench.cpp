@@ -64,16 +64,7 @@ bool Received()
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
-    for (auto _ : state) {
-        const Outcome outcome = bench::RunChild(command);
-        if (!outcome.ok || !Received()) {
-            state.SkipWithError("download failed");
-            return;
-        }
-        state.SetIterationTime(outcome.seconds);
-        state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        g_runs[name].push_back(outcome);
-    }
+    bench::MeasureChildRuns(state, command, Received, "download failed", &g_runs[name]);
 }
 
 void DownloadOurs(benchmark::State& state)

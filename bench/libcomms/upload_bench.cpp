@@ -34,7 +34,7 @@ std::string g_url;
 std::unique_ptr<velqo::test::HttpStub> g_stub;
 
 using Outcome = bench::ChildOutcome;
-std::map<std::string, Outcome> g_peak;
+std::map<std::string, std::vector<Outcome>> g_runs;
 
 // The upload side of one run, in the child process.
 int UploadChild(const char* url, const char* path)
@@ -71,18 +71,7 @@ bool Received()
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
-    for (auto _ : state) {
-        const Outcome outcome = bench::RunChild(command);
-        if (!outcome.ok || !Received()) {
-            state.SkipWithError("upload failed");
-            return;
-        }
-        state.SetIterationTime(outcome.seconds);
-        state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        Outcome& peak = g_peak[name];
-        peak.peak_mib = std::max(peak.peak_mib, outcome.peak_mib);
-        peak.ok = true;
-    }
+    bench::MeasureChildRuns(state, command, Received, "upload failed", &g_runs[name]);
 }
 
 void UploadOurs(benchmark::State& state)
@@ -145,8 +134,8 @@ int main(int argc, char** argv)
     g_stub.reset();
 
     const bench::Ratio time = reporter.CompareByPrefix("UploadOurs", "UploadCurl");
-    const Outcome ours = g_peak["ours"];
-    const Outcome curl = g_peak["curl"];
+    const Outcome ours = bench::HighestPeak(g_runs["ours"]);
+    const Outcome curl = bench::HighestPeak(g_runs["curl"]);
     if (time.valid() && ours.ok && curl.ok) {
         std::printf("200 MiB upload, median time: ours %.3f s, curl -F %.3f s, ours / curl = %s\n",
                     reporter.TimeByPrefix("UploadOurs") / 1000, reporter.TimeByPrefix("UploadCurl") / 1000,

@@ -46,7 +46,7 @@ std::string g_url;
 std::string g_token;
 
 using Outcome = bench::ChildOutcome;
-std::map<std::string, Outcome> g_peak;
+std::map<std::string, std::vector<Outcome>> g_runs;
 
 const velqo::SeedAccount& Teacher()
 {
@@ -97,18 +97,9 @@ int QueueChild(const char* queue_folder, const char* path)
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
-    for (auto _ : state) {
-        const Outcome outcome = bench::RunChild(command);
-        if (!outcome.ok) {
-            state.SkipWithError("upload failed");
-            return;
-        }
-        state.SetIterationTime(outcome.seconds);
-        state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        Outcome& peak = g_peak[name];
-        peak.peak_mib = std::max(peak.peak_mib, outcome.peak_mib);
-        peak.ok = true;
-    }
+    // The child checks the server's reply itself.
+    bench::MeasureChildRuns(
+        state, command, [] { return true; }, "upload failed", &g_runs[name]);
 }
 
 void UploadQueue(benchmark::State& state)
@@ -187,8 +178,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const bench::Ratio time = reporter.CompareByPrefix("UploadQueue", "UploadCurl");
-    const Outcome ours = g_peak["ours"];
-    const Outcome curl = g_peak["curl"];
+    const Outcome ours = bench::HighestPeak(g_runs["ours"]);
+    const Outcome curl = bench::HighestPeak(g_runs["curl"]);
     if (time.valid() && ours.ok && curl.ok) {
         const double ours_s = reporter.TimeByPrefix("UploadQueue") / 1000;
         const double curl_s = reporter.TimeByPrefix("UploadCurl") / 1000;
@@ -199,7 +190,8 @@ int main(int argc, char** argv)
         std::printf(
             "highest peak resident memory: queue %.1f MiB, curl -F %.1f MiB, queue / curl = %.2f; "
             "a queue process that uploads nothing: %.1f MiB\n",
-            ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib, g_peak["idle"].peak_mib);
+            ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib,
+            bench::HighestPeak(g_runs["idle"]).peak_mib);
     }
     server.Stop();
     return 0;

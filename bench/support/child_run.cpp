@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace bench {
@@ -38,6 +39,29 @@ ChildOutcome RunChild(const std::vector<std::string>& command)
     outcome.peak_mib = kib.toDouble() / 1024.0;  // GNU time gives KiB
     outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && outcome.peak_mib > 0;
     return outcome;
+}
+
+void MeasureChildRuns(benchmark::State& state, const std::vector<std::string>& command,
+                      const std::function<bool()>& arrived, const char* failure,
+                      std::vector<ChildOutcome>* runs)
+{
+    for (auto _ : state) {
+        const ChildOutcome outcome = RunChild(command);
+        if (!outcome.ok || !arrived()) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(outcome.seconds);
+        state.counters["peak_rss_MiB"] = outcome.peak_mib;
+        runs->push_back(outcome);
+    }
+}
+
+ChildOutcome HighestPeak(const std::vector<ChildOutcome>& runs)
+{
+    const auto highest = std::max_element(
+        runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.peak_mib < b.peak_mib; });
+    return highest == runs.end() ? ChildOutcome() : *highest;
 }
 
 }  // namespace bench
