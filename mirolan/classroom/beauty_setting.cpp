@@ -46,6 +46,14 @@ const BeautyKey kKeys[] = {
 
 const char kGroupPath[] = "application.nama";
 
+size_t KeyIndex(float BeautyParams::*field)
+{
+    size_t i = 0;
+    while (i + 1 < std::size(kKeys) && kKeys[i].field != field)
+        ++i;
+    return i;
+}
+
 // The member name of group, added as a group when missing; null when a
 // member of that name is something else.
 libconfig::Setting* ChildGroup(libconfig::Setting& group, const char* name)
@@ -78,7 +86,16 @@ BeautySetting::BeautySetting() : BeautySetting(DefaultPath()) {}
 
 BeautySetting::BeautySetting(const QString& path) : path_(path)
 {
+    for (const BeautyKey& key : kKeys)
+        current_.*key.field = float(key.fallback);
+    pending_ = current_;
     CreateFileIfMissing();
+}
+
+void BeautySetting::SetPending(float BeautyParams::*field, float value)
+{
+    pending_.*field = value;
+    changed_.set(KeyIndex(field));
 }
 
 QString BeautySetting::DefaultPath()
@@ -130,6 +147,7 @@ bool BeautySetting::Load()
                 value.getType() == libconfig::Setting::TypeFloat ? float(double(value)) : float(key.fallback);
         }
         pending_ = current_;
+        changed_.reset();
         return WriteConfigFile(config, QFile::encodeName(path_).toStdString());
     } catch (const libconfig::ConfigException&) {
         return false;
@@ -162,15 +180,27 @@ bool BeautySetting::Save()
         libconfig::Config config;
         if (!ReadFile(config))
             return false;
-        if (!EnsureNamaGroup(config))
+        libconfig::Setting* nama = EnsureNamaGroup(config);
+        if (!nama)
             return false;
-        for (const BeautyKey& key : kKeys) {
-            if (!SetFloat(config, kGroupPath, key.name, pending_.*key.field))
+        // Keys not set since the last load keep what the file holds now, so
+        // saving one value never overwrites the others with stale ones.
+        BeautyParams saved = pending_;
+        for (size_t i = 0; i < std::size(kKeys); ++i) {
+            const BeautyKey& key = kKeys[i];
+            if (!changed_.test(i) && nama->exists(key.name) &&
+                (*nama)[key.name].getType() == libconfig::Setting::TypeFloat) {
+                saved.*key.field = float(double((*nama)[key.name]));
+                continue;
+            }
+            if (!SetFloat(config, kGroupPath, key.name, saved.*key.field))
                 return false;
         }
         if (!WriteConfigFile(config, QFile::encodeName(path_).toStdString()))
             return false;
-        current_ = pending_;
+        current_ = saved;
+        pending_ = saved;
+        changed_.reset();
         return true;
     } catch (const libconfig::ConfigException&) {
         return false;
@@ -179,72 +209,72 @@ bool BeautySetting::Save()
 
 void BeautySetting::SetColorLevel(float value)
 {
-    pending_.color_level = value;
+    SetPending(&BeautyParams::color_level, value);
 }
 
 void BeautySetting::SetBlurLevel(float value)
 {
-    pending_.blur_level = value;
+    SetPending(&BeautyParams::blur_level, value);
 }
 
 void BeautySetting::SetCheekThinning(float value)
 {
-    pending_.cheek_thinning = value;
+    SetPending(&BeautyParams::cheek_thinning, value);
 }
 
 void BeautySetting::SetEyeEnlarging(float value)
 {
-    pending_.eye_enlarging = value;
+    SetPending(&BeautyParams::eye_enlarging, value);
 }
 
 void BeautySetting::SetFaceShapeLevel(float value)
 {
-    pending_.face_shape_level = value;
+    SetPending(&BeautyParams::face_shape_level, value);
 }
 
 void BeautySetting::SetRedLevel(float value)
 {
-    pending_.red_level = value;
+    SetPending(&BeautyParams::red_level, value);
 }
 
 void BeautySetting::SetBlurBlendRatio(float value)
 {
-    pending_.blur_blend_ratio = value;
+    SetPending(&BeautyParams::blur_blend_ratio, value);
 }
 
 void BeautySetting::SetEyeBright(float value)
 {
-    pending_.eye_bright = value;
+    SetPending(&BeautyParams::eye_bright, value);
 }
 
 void BeautySetting::SetToothWhiten(float value)
 {
-    pending_.tooth_whiten = value;
+    SetPending(&BeautyParams::tooth_whiten, value);
 }
 
 void BeautySetting::SetIntensityForehead(float value)
 {
-    pending_.intensity_forehead = value;
+    SetPending(&BeautyParams::intensity_forehead, value);
 }
 
 void BeautySetting::SetIntensityChin(float value)
 {
-    pending_.intensity_chin = value;
+    SetPending(&BeautyParams::intensity_chin, value);
 }
 
 void BeautySetting::SetIntensityNose(float value)
 {
-    pending_.intensity_nose = value;
+    SetPending(&BeautyParams::intensity_nose, value);
 }
 
 void BeautySetting::SetIntensityMouth(float value)
 {
-    pending_.intensity_mouth = value;
+    SetPending(&BeautyParams::intensity_mouth, value);
 }
 
 void BeautySetting::SetFaceShape(int value)
 {
-    pending_.face_shape = float(value);
+    SetPending(&BeautyParams::face_shape, float(value));
 }
 
 }  // namespace velqo

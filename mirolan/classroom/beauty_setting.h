@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <bitset>
 #include <string>
 
 namespace libconfig {
@@ -66,7 +67,9 @@ public:
     void SetIntensityMouth(float value);
     void SetFaceShape(int value);
 
-    // Writes the changed values; false when the file cannot be read, parsed
+    // Writes the values set since the last load; the other keys keep what
+    // the file holds (a missing one is added with the loaded value, or the
+    // default when nothing was loaded). False when the file cannot be read, parsed
     // or written, or a value is not a finite number (the file then stays as
     // it was).
     bool Save();
@@ -80,9 +83,13 @@ private:
     // type; false when group is not a group or value is not finite.
     bool SetFloat(libconfig::Config& config, const std::string& group, const std::string& key, float value);
     void CreateFileIfMissing();
+    void SetPending(float BeautyParams::*field, float value);
 
+    // Both start at the defaults.
     BeautyParams current_;
     BeautyParams pending_;
+    // The keys set since the last load, in file order.
+    std::bitset<14> changed_;
     QString path_;
 };
 

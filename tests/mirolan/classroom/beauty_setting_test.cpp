@@ -232,6 +232,37 @@ TEST(BeautySetting, SavedValuesReadBackExactlyAndUnsavedOnesAreDiscardedByALoad)
     EXPECT_EQ(params.red_level, 0.7f);
 }
 
+// Saving one value must not put stale or zero values over the others: a
+// store that never loaded, or loaded before another one saved.
+TEST(BeautySetting, SavingOneValueKeepsWhatTheFileHoldsForTheOthers)
+{
+    const QString path = test::TestEnvironment::MakeFolder("beauty_one") + BeautySetting::kFileName;
+    WriteBytes(path, "application : { nama : { eye_bright = 0.5; face_shape = 1.0; }; };\n");
+    BeautySetting fresh(path);
+    fresh.SetRedLevel(0.3f);
+    ASSERT_TRUE(fresh.Save());
+    BeautyParams params;
+    ASSERT_TRUE(BeautySetting(path).GetSettings(params));
+    EXPECT_EQ(params.red_level, 0.3f);
+    EXPECT_EQ(params.eye_bright, 0.5f);
+    EXPECT_EQ(params.face_shape, 1.f);
+    EXPECT_FLOAT_EQ(params.face_shape_level, 0.99f);  // missing before: the default
+    EXPECT_EQ(NamaMembers(path).size(), kKeyOrder.size());
+
+    BeautySetting first(path);
+    BeautySetting second(path);
+    ASSERT_TRUE(first.GetSettings(params));
+    ASSERT_TRUE(second.GetSettings(params));
+    first.SetEyeBright(0.25f);
+    ASSERT_TRUE(first.Save());
+    second.SetToothWhiten(0.75f);
+    ASSERT_TRUE(second.Save());
+    ASSERT_TRUE(BeautySetting(path).GetSettings(params));
+    EXPECT_EQ(params.eye_bright, 0.25f);
+    EXPECT_EQ(params.tooth_whiten, 0.75f);
+    EXPECT_EQ(params.red_level, 0.3f);
+}
+
 TEST(BeautySetting, AValueThatIsNotANumberIsNeverWritten)
 {
     const QString path = test::TestEnvironment::MakeFolder("beauty_nan") + BeautySetting::kFileName;
