@@ -9,6 +9,7 @@
 #include <QJsonParseError>
 #include <QVariantList>
 
+#include <fmt/format.h>
 #include <glog/logging.h>
 
 #include <algorithm>
@@ -66,14 +67,16 @@ int Divide(int value, float factor)
     return Truncate(static_cast<float>(value) / Usable(factor));
 }
 
-void AppendItem(QString& text, int x, int y, int64_t t)
+// Appends "x,y,t|" in decimal.
+void AppendItem(std::string& text, int x, int y, int64_t t)
 {
-    text += QString::number(x);
-    text += QLatin1Char(',');
-    text += QString::number(y);
-    text += QLatin1Char(',');
-    text += QString::number(t);
-    text += QLatin1Char('|');
+    const fmt::format_int xs(x), ys(y), ts(t);
+    text.append(xs.data(), xs.size());
+    text += ',';
+    text.append(ys.data(), ys.size());
+    text += ',';
+    text.append(ts.data(), ts.size());
+    text += '|';
 }
 
 // The (point, time) index pairs a stroke of this mode sends; none when it
@@ -100,8 +103,8 @@ QString PointsText(const std::string& draw_mode, const std::vector<QPoint>& poin
                    const std::vector<int64_t>& times, int64_t start_ms, const BoardScale* scale)
 {
     const auto items = SentItems(draw_mode, points.size(), times.size());
-    QString text;
-    text.reserve(static_cast<int>(items.size()) * 16);
+    std::string text;
+    text.reserve(items.size() * 20);
     for (const auto& item : items) {
         const QPoint& point = points[item.first];
         const int64_t time = times[item.second] - start_ms;
@@ -110,7 +113,7 @@ QString PointsText(const std::string& draw_mode, const std::vector<QPoint>& poin
         else
             AppendItem(text, point.x(), point.y(), time);
     }
-    return text;
+    return QString::fromLatin1(text.data(), static_cast<int>(text.size()));
 }
 
 // QString::toInt's reading: the whole text (blanks around allowed) is one

@@ -14,6 +14,8 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <cmath>
+
 #include <memory>
 
 namespace velqo {
@@ -416,6 +418,96 @@ TEST_F(PraseMsgManagerTest, FitBoardSizeKeepsWithinTheWhiteboard)
     parser_->FitBoardSize(0, 10);
     EXPECT_EQ(model_.GetBoardWidth(), 1000);
     EXPECT_FLOAT_EQ(model_.GetScaleX(), 1.0f);
+}
+
+}  // namespace
+}  // namespace velqo
+
+namespace velqo {
+namespace {
+
+// Mutations of well-formed messages of every code, from every kind of
+// sender, through the whole receiving side: nothing may crash, and what
+// peers' numbers reach stays in range.
+TEST_F(PraseMsgManagerTest, HostileInputNeverBreaksTheReceiver)
+{
+    Start(200, kRoleStudent);
+    test::OpenCourseware("cw-h", 3);
+    const QString draw_data = QStringLiteral(
+        "[\"{\\\"points\\\": \\\"1,1,1|2,2,2|\\\", \\\"drawMode\\\": \\\"05\\\", "
+        "\\\"size\\\": 12, \\\"text\\\": \\\"t\\\"}\"]");
+    const std::vector<std::string> seeds = {
+        Envelope(CODE_DRAW, Object({{"points", "1,2,3|4,5,6|"},
+                                    {"drawMode", "01"},
+                                    {"boardWidth", 1000},
+                                    {"boardHeight", 750},
+                                    {"lineWidth", 3},
+                                    {"courseId", "cw-h"},
+                                    {"page", 1}})),
+        Envelope(CODE_OPEN_DOC, "cw-h"),
+        Envelope(CODE_PAGE_TURN, Object({{"courseId", "cw-h"},
+                                         {"pageNum", 2},
+                                         {"drawData", draw_data},
+                                         {"boardWidth", 1000},
+                                         {"boardHeight", 750}})),
+        Envelope(CODE_BOARD_SYNC, Object({{"version", "2.0"},
+                                          {"boardId", "board0"},
+                                          {"coursewareId", "cw-h"},
+                                          {"pageNum", "1"},
+                                          {"boardWidth", "1000"},
+                                          {"boardHeight", "750"},
+                                          {"drawData", draw_data}})),
+        Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board1"}, {"drawData", draw_data}})),
+        Envelope(CODE_DELAY_COURSE, Object({{"delayTime", 5}})),
+        Envelope(CODE_RECORD_TIME, Object({{"duration", 1000}})),
+        Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "100"}})),
+        Envelope(CODE_CURRENT_SPEAKER, Object({{"uid", "100"}})),
+        Envelope(CODE_LOCK_SCREEN, Object({{"filterhook", true}})),
+        Envelope(CODE_SCROLL, Object({{"pos", 1}, {"max", 2}})),
+        Envelope(CODE_AUTO_DELAY, Object({{"delayFlag", true}})),
+        Envelope(CODE_DEVICE_INFO, Object({{"userid", "200"}})),
+        Envelope(CODE_IM, "hi"),
+    };
+    std::vector<std::string> texts = seeds;
+    for (const auto& piece : PiecesOf(CODE_13, std::string(12000, 'q')))
+        texts.push_back(piece);
+    const uint32_t senders[] = {100, 200, 300, 600, 999};
+    const char* values[] = {"1e308", "-1e308", "-1", "0",        "2147483648", "\"\"",
+                            "null",  "[]",     "{}", "\"../x\"", "true"};
+    uint32_t seed = 41;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = texts[next(static_cast<uint32_t>(texts.size()))];
+        switch (next(4)) {
+            case 0:  // a byte changed
+                if (!text.empty())
+                    text[next(static_cast<uint32_t>(text.size()))] = static_cast<char>(next(256));
+                break;
+            case 1:  // cut short
+                text.resize(next(static_cast<uint32_t>(text.size() + 1)));
+                break;
+            case 2: {  // a number or value replaced inside the payload
+                const size_t colon = text.find(": ", next(static_cast<uint32_t>(text.size())));
+                if (colon != std::string::npos) {
+                    const size_t end = text.find_first_of(",\\}", colon + 2);
+                    text.replace(colon + 2, end == std::string::npos ? 0 : end - colon - 2, values[next(11)]);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        Deliver(senders[next(5)], text, next(8) == 0 ? "elsewhere" : kLessonChannel);
+        ASSERT_LE(parser_->Reassembler().PendingBytes(), FragmentReassembler::Limits().max_pending_bytes);
+        ASSERT_TRUE(std::isfinite(model_.GetScaleX()) && model_.GetScaleX() > 0);
+        ASSERT_TRUE(std::isfinite(model_.GetScaleY()) && model_.GetScaleY() > 0);
+        ASSERT_LE(model_.GetPeerBoardWidth(), kMaxPeerBoardSide);
+        ASSERT_GE(model_.GetPeerBoardWidth(), 0);
+    }
+    log_->Take();
 }
 
 }  // namespace
