@@ -68,7 +68,6 @@ PraseMsgManager::PraseMsgManager()
     UserManager* session = UserManager::GetInstance();
     session->GetClassRoomModuleInfo(classroom_info_);
     session->GetUserInfo(user_info_);
-    entry_at_start_ = CoursewaresManager::GetInstance()->GetCurrent();
     recorder_.Open(classroom_info_.course_.courseUuid);
     image_list_request_ = [](const std::string& id) {
         BackendServer::GetInstance()->ReqCoursewareImgList(id, false);

@@ -28,7 +28,6 @@
 namespace velqo {
 
 class ClassroomModel;
-class CoursewareDataManager;
 
 class PraseMsgManager : public QObject {
     Q_OBJECT
@@ -112,7 +111,6 @@ private:
     int64_t MonotonicMs() const;
 
     ClassroomModel* model_ = nullptr;
-    CoursewareDataManager* entry_at_start_ = nullptr;
     ClassRoomModuleInfo classroom_info_;
     UserInfo user_info_;
     FragmentReassembler reassembler_;
