@@ -346,6 +346,49 @@ TEST_F(PraseMsgManagerTest, BoardStatesAndPagesLoadThePeersStrokes)
     EXPECT_EQ(board->GetCurrentPage(), 1);
 }
 
+TEST_F(PraseMsgManagerTest, OpeningACoursewareMakesRoomOnATeachersBoard)
+{
+    Start(100, kRoleTeacher);
+    test::OpenCourseware("cw-a", 2);
+    CoursewaresManager::GetInstance()->SetSelectedCoursewareId("cw-a");
+    // Whiteboard and one courseware open: the selected courseware goes.
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-b"));
+    EXPECT_EQ(log_->Take(), (QStringList{"remove-courseware cw-a", "preload cw-b 0"}));
+    // As many whiteboards open as boards allowed: the last whiteboard goes.
+    CoursewaresManager::GetInstance()->SetMaxBoards(1);
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-c"));
+    EXPECT_EQ(log_->Take(), (QStringList{"remove-whiteboard 0", "preload cw-c 0"}));
+    // An open courseware is shown at its first page.
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-a"));
+    EXPECT_EQ(log_->Take(), QStringList{"preload cw-a 0"});
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), "cw-a");
+    EXPECT_EQ(requests_, (QStringList{"cw-b", "cw-c"}));
+}
+
+TEST_F(PraseMsgManagerTest, OlderBoardStatesFallBackToTheWhiteboard)
+{
+    Start(200, kRoleStudent);
+    test::OpenCourseware("cw-o", 3);
+    // A courseware that is open is shown at the page given.
+    Deliver(
+        100,
+        Envelope(
+            CODE_BOARD_SYNC,
+            Object({{"boardId", "board0"}, {"coursewareId", "cw-o"}, {"pageNum", 2}, {"drawData", "[]"}})));
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), "cw-o");
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetCurrentPage(), 2);
+    EXPECT_TRUE(requests_.isEmpty());
+    // One that is not open is asked for.
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board0"}, {"coursewareId", "cw-p"}})));
+    EXPECT_EQ(requests_, QStringList{"cw-p"});
+    // Any other board, or none named: whiteboard page 0.
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board7"}, {"drawData", "[]"}})));
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), "whiteboard");
+    EXPECT_EQ(log_->Take(), QStringList{"loading off"});
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object({{"drawData", "[]"}})));
+    EXPECT_TRUE(log_->Take().isEmpty());
+}
+
 TEST_F(PraseMsgManagerTest, LessonTimeMessagesAreClamped)
 {
     Start(200, kRoleStudent);
