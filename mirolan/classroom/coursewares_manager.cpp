@@ -166,7 +166,8 @@ void CoursewaresManager::RemoveCourseware(const std::string& id)
 
 void CoursewaresManager::CloseWhiteBoard(const std::string& id, int index)
 {
-    if (index >= max_boards_)
+    // A tab number from outside the tabs (a peer's) closes nothing.
+    if (index < 0 || index >= max_boards_)
         return;
     if (CoursewareDataManager* entry = Find(id))
         entry->ClearPageStrokes(index);
