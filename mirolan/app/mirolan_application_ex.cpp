@@ -6,6 +6,8 @@
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/devicetest/stored_device_test_result.h"
+#include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/local_server_closer.h"
 #include "mirolan/session/login_presenter.h"
 #include "mirolan/session/user_manager.h"
@@ -108,6 +110,8 @@ bool MirolanApplicationEx::CreateApp()
     single_->StartListening();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();
+    // The inventory report after a login reads the stored device test.
+    DeviceTestResultSource::Install(StoredDeviceTestResult::GetInstance());
     return true;
 }
 
