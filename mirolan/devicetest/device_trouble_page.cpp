@@ -92,20 +92,23 @@ DeviceTroublePage BuildDeviceTroublePage(const QString& skins_dir, const QString
     page.hints[3] =
         MakeHint(QStringLiteral("4.如没有解决，可以远程我们技术支持提供帮助。"), true, page.frame);
 
-    auto* second_row = new QHBoxLayout;
-    second_row->setSpacing(0);
-    second_row->setContentsMargins(0, 0, 0, 0);
-    second_row->addWidget(page.hints[1]);
-    if (help_icon)
-        second_row->addWidget(help_icon);
-    second_row->addStretch();
-
     auto* texts = new QVBoxLayout;
     texts->setSpacing(6);
     texts->setContentsMargins(30, 12, 0, 0);
     texts->addWidget(page.title);
     texts->addWidget(page.hints[0]);
-    texts->addLayout(second_row);
+    if (help_icon) {
+        auto* second_row = new QHBoxLayout;
+        second_row->setSpacing(0);
+        second_row->setContentsMargins(0, 0, 0, 0);
+        second_row->addWidget(page.hints[1]);
+        second_row->addWidget(help_icon);
+        second_row->addStretch();
+        texts->addLayout(second_row);
+    } else {
+        // Word-wrapped, it takes the column's width.
+        texts->addWidget(page.hints[1]);
+    }
     texts->addWidget(page.hints[2]);
     texts->addWidget(page.hints[3]);
     texts->addStretch();

@@ -15,6 +15,7 @@
 #include <QDebug>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QListView>
 #include <QProgressBar>
@@ -200,6 +201,8 @@ QWidget* PlayoutTestWidget::CreateTestView()
     for (QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel}) {
         answer_box_->button(which)->setFixedSize(100, 32);
         answer_box_->button(which)->setStyleSheet(QSS_PUSHBUTTON_BLUE);
+        // Some desktop styles put a picture on standard buttons; these show text only.
+        answer_box_->button(which)->setIcon(QIcon());
     }
     // Ignore only keeps the answers 10 px apart.
     QPushButton* spacer = answer_box_->button(QDialogButtonBox::Ignore);
