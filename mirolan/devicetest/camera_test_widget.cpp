@@ -195,6 +195,7 @@ void CameraTestWidget::LoadDevices()
 {
     disconnect(device_combo_, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                &CameraTestWidget::OnCameraCurrentIndexChanged);
+    const std::wstring previewed = s2ws(device_combo_->currentData().toString().toStdString());
     devices_.clear();
     device_combo_->clear();
     AvCallEngine* engine = GetDeviceTestEngine();
@@ -220,8 +221,11 @@ void CameraTestWidget::LoadDevices()
         std::wstring in_use;
         if (engine)
             engine->GetCameraDevice(in_use);
-        // The preview starts here only when the engine's camera had to change.
-        if (in_use != s2ws(id)) {
+        // The preview starts here only when the engine's camera had to change,
+        // or when the camera it showed went away (the engine may already
+        // report the one that takes its place).
+        const bool previewed_gone = testing_ && devices_.count(previewed) == 0;
+        if (in_use != s2ws(id) || previewed_gone) {
             StopPreview();
             if ((engine = GetDeviceTestEngine()))
                 engine->SetCameraDevice(s2ws(id));

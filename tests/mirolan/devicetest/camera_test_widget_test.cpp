@@ -116,6 +116,29 @@ TEST_F(CameraPage, ThePreviewStartsOnLoadOnlyWhenTheEngineHadAnotherCamera)
     EXPECT_EQ(page->GetDeviceCombo()->currentText(), "Mid");
 }
 
+TEST_F(CameraPage, WhenThePreviewedCameraGoesAwayThePreviewMovesToTheFirst)
+{
+    DeviceConfig().SetCaptureName("b-cam");
+    auto page = MakePage();
+    ASSERT_TRUE(page->IsTesting());
+    // The engine already reports the first camera as its own.
+    engine_->cameras.erase(L"b-cam");
+    const size_t before = engine_->calls.size();
+    page->LoadDevices();
+    EXPECT_EQ(engine_->Since(before),
+              (std::vector<std::string>{"GetCameraDeviceInfo", "GetCameraDevice", "CameraTest(0)",
+                                        "SetCameraDevice(a-cam)", "CameraTest(window)"}));
+    EXPECT_EQ(DeviceConfig().GetCaptureName(), "a-cam");
+
+    // Without a running preview a reload starts nothing.
+    page->EnableTest(false);
+    engine_->cameras.erase(L"a-cam");
+    const size_t stopped = engine_->calls.size();
+    page->LoadDevices();
+    EXPECT_EQ(engine_->Since(stopped), (std::vector<std::string>{"GetCameraDeviceInfo", "GetCameraDevice"}));
+    EXPECT_FALSE(page->IsTesting());
+}
+
 TEST_F(CameraPage, ChoosingACameraSwitchesThePreview)
 {
     auto page = MakePage();

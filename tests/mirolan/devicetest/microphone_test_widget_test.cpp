@@ -179,6 +179,13 @@ TEST_F(MicrophonePage, ChoosingAMicrophoneRestartsTheTestOnIt)
               (std::vector<std::string>{"AudioTest(false)", "SetAudioDevice(mic-2)", "AudioTest(true)"}));
     EXPECT_TRUE(page->IsTesting());
     EXPECT_EQ(DeviceConfig().GetInputName(), "mic-2");
+
+    // Ids outside ASCII go to the engine and the settings whole, as UTF-8.
+    engine_->microphones[L"usb-话筒-\U0001F3A4"] = L"话筒";
+    page->LoadDevices(true);
+    EXPECT_TRUE(page->SelectMicphone(QString::fromStdWString(L"usb-话筒-\U0001F3A4")));
+    EXPECT_EQ(engine_->calls.at(engine_->calls.size() - 2), u8"SetAudioDevice(usb-话筒-🎤)");
+    EXPECT_EQ(DeviceConfig().GetInputName(), u8"usb-话筒-🎤");
 }
 
 TEST_F(MicrophonePage, WithoutMicrophonesTheTroublePageShowsAndNoTestRuns)
