@@ -1,66 +1,11 @@
 #include "mediacall/agora_aud_input_manager.h"
 
-#include "platform/rtcsdk/rtc_engine.h"
-#include "platform/rtcsdk/rtc_interfaces.h"
-
 namespace velqo {
 
-CAgoraAudInputManager::~CAgoraAudInputManager()
+CAgoraAudInputManager::CAgoraAudInputManager()
+    : SdkDeviceList(rtcsdk::kAudioDeviceManagerId, &rtcsdk::AudioDeviceManager::EnumerateRecordingDevices,
+                    &rtcsdk::AudioDeviceManager::GetRecordingDevice)
 {
-    Release();
-}
-
-void CAgoraAudInputManager::Release()
-{
-    if (collection_)
-        collection_->Release();
-    collection_ = nullptr;
-    if (manager_)
-        manager_->Release();
-    manager_ = nullptr;
-}
-
-bool CAgoraAudInputManager::Attach(rtcsdk::RtcEngine* engine)
-{
-    engine_ = engine;
-    Release();
-    void* result = nullptr;
-    if (!engine_ || engine_->QueryInterface(rtcsdk::kAudioDeviceManagerId, &result) != 0 || !result)
-        return false;
-    manager_ = static_cast<rtcsdk::AudioDeviceManager*>(result);
-    collection_ = manager_->EnumerateRecordingDevices();
-    if (!collection_) {
-        manager_->Release();
-        manager_ = nullptr;
-    }
-    return collection_ != nullptr;
-}
-
-bool CAgoraAudInputManager::DeviceAt(int index, std::wstring* name, std::wstring* id)
-{
-    if (!Attach(engine_) || index >= collection_->GetCount())
-        return false;
-    std::string device_name;
-    std::string device_id;
-    if (collection_->GetDevice(index, &device_name, &device_id) != 0)
-        return false;
-    *name = WideOfUtf8(device_name);
-    *id = WideOfUtf8(device_id);
-    return true;
-}
-
-bool CAgoraAudInputManager::CurrentDevice(std::wstring* id)
-{
-    std::string current;
-    if (!manager_ || manager_->GetRecordingDevice(&current) != 0)
-        current.clear();
-    *id = WideOfUtf8(current);
-    return true;
-}
-
-int CAgoraAudInputManager::Count() const
-{
-    return collection_ ? collection_->GetCount() : 0;
 }
 
 }  // namespace velqo

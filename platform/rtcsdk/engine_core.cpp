@@ -837,12 +837,7 @@ int EngineCore::SetVolume(DeviceKind kind, int volume)
     if (volume < 0 || volume > 255)
         return kRtcInvalidArgument;
     gains_[kind].volume = volume;
-    if (kind == DeviceKind::kMicrophone) {
-        monitor_.SetGain(gains_[kind]);
-        recorder_.SetGain(gains_[kind]);
-    } else {
-        speaker_test_.SetGain(gains_[kind]);
-    }
+    ApplyGain(kind);
     return kRtcOk;
 }
 
@@ -861,13 +856,19 @@ int EngineCore::SetMute(DeviceKind kind, bool mute)
     if (!initialized_)
         return kRtcNotInitialized;
     gains_[kind].mute = mute;
+    ApplyGain(kind);
+    return kRtcOk;
+}
+
+// The pipelines that play or capture through a kind of device take its gain.
+void EngineCore::ApplyGain(DeviceKind kind)
+{
     if (kind == DeviceKind::kMicrophone) {
         monitor_.SetGain(gains_[kind]);
         recorder_.SetGain(gains_[kind]);
     } else {
         speaker_test_.SetGain(gains_[kind]);
     }
-    return kRtcOk;
 }
 
 int EngineCore::GetMute(DeviceKind kind, bool* mute)

@@ -100,6 +100,7 @@ private:
     void UpdateCamera();
     bool CurrentDevice(DeviceKind kind, DeviceEntry* entry);
     DeviceGain GainOf(DeviceKind kind) const;
+    void ApplyGain(DeviceKind kind);
     void ScheduleTick(uint64_t generation);
     void Tick();
     void ScheduleQuality(uint64_t generation);

@@ -10,8 +10,15 @@
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/wait_until.h"
+#include "tools/brokeraccess/broker_files.h"
 #include "tools/devserver/api_reply.h"
 #include "tools/devserver/endpoint_table.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -157,6 +164,44 @@ TEST(DevServerBroker, TheBrokerOptionsGoTogether)
     EXPECT_FALSE(other.Start({QStringLiteral("--broker"), QStringLiteral("127.0.0.1:1883"),
                               QStringLiteral("--broker-admin-file"), QStringLiteral("/nonexistent/admin")},
                              5000));
+}
+
+// run.sh starts its private broker from these files; the broker takes the
+// administrator devserver is then given and no one else.
+TEST(DevServerBroker, WritesAPrivateBrokersFilesForRunSh)
+{
+    // As run.sh does: below /tmp, where a broker started as root (and so
+    // running as the mosquitto user) can reach its files.
+    QTemporaryDir temporary(QStringLiteral("/tmp/mirolan-written-broker-XXXXXX"));
+    ASSERT_TRUE(temporary.isValid());
+    const QString folder = temporary.path();
+    EXPECT_NE(QProcess::execute(DevServerProcess::Program(), {QStringLiteral("--write-broker"), folder}), 0)
+        << "a broker folder without --broker";
+    int port = 0;
+    {
+        QTcpServer free_port;
+        ASSERT_TRUE(free_port.listen(QHostAddress::LocalHost, 0));
+        port = free_port.serverPort();
+    }
+    ASSERT_EQ(QProcess::execute(DevServerProcess::Program(),
+                                {QStringLiteral("--write-broker"), folder, QStringLiteral("--broker"),
+                                 QStringLiteral("127.0.0.1:%1").arg(port)}),
+              0);
+    brokeraccess::BrokerFiles files(folder.toStdString());
+    std::string user, password;
+    ASSERT_TRUE(brokeraccess::BrokerFiles::ReadAdmin(files.AdminPath(), &user, &password));
+    QProcess broker;
+    broker.start(QStringLiteral("/usr/sbin/mosquitto"), {"-c", QString::fromStdString(files.ConfigPath())});
+    ASSERT_TRUE(broker.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        return probe.waitForConnected(100);
+    }));
+    EXPECT_EQ(RawMqttClient(port, user, password).Connect(), 0);
+    EXPECT_NE(RawMqttClient(port, user, password + "x").Connect(), 0);
+    broker.terminate();
+    broker.waitForFinished(5000);
 }
 
 }  // namespace
