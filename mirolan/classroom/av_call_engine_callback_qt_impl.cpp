@@ -1,6 +1,7 @@
 #include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
 
 #include "mirolan/classroom/engine_text.h"
+#include "mirolan/devicetest/device_test_engine_events.h"
 
 #include <cstdio>
 #include <mutex>
@@ -117,6 +118,8 @@ void AvCallEngineCallbackQtImpl::onLastmileQuality(int quality)
 {
     ConsoleLine("AvCallEngineCallbackQtImpl::onLastmileQuality => quality:", quality);
     emit SigNetworkTestRet(quality);
+    // The device test's network page sits below the classroom and listens there.
+    DeviceTestEngineEvents::GetInstance()->ReportNetworkTest(quality);
 }
 
 void AvCallEngineCallbackQtImpl::OnNetworkQuality(unsigned uid, int tx_quality, int rx_quality)
