@@ -1,7 +1,7 @@
 #include "mediacall/agora_chat_engine.h"
 
 #include "mediacall/agora_signaling_callback.h"
-#include "mediacall/rtc_broker_address.h"
+#include "platform/rtcsdk/rtc_broker_address.h"
 #include "platform/sigsdk/signal_instance.h"
 
 namespace velqo {

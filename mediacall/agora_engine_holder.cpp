@@ -2,7 +2,7 @@
 
 #include "mediacall/agora_parameter_texts.h"
 #include "mediacall/cag_engine_event_handler.h"
-#include "mediacall/rtc_broker_address.h"
+#include "platform/rtcsdk/rtc_broker_address.h"
 #include "platform/rtcsdk/rtc_interfaces.h"
 
 namespace velqo {

@@ -1,7 +1,7 @@
 // The signalling engine over the signalling stand-in and a real broker.
 #include "mediacall/agora_chat_engine.h"
 #include "mediacall/chat_engine_proxy.h"
-#include "mediacall/rtc_broker_address.h"
+#include "platform/rtcsdk/rtc_broker_address.h"
 #include "tests/mediacall/chat_recorder.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/test_environment.h"

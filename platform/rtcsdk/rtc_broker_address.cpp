@@ -1,4 +1,4 @@
-#include "mediacall/rtc_broker_address.h"
+#include "platform/rtcsdk/rtc_broker_address.h"
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/config_file.h"

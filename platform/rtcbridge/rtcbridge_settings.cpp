@@ -1,0 +1,20 @@
+#include "platform/rtcbridge/rtcbridge_settings.h"
+
+#include "platform/rtcsdk/rtc_broker_address.h"
+
+#include <QCoreApplication>
+
+namespace velqo::rtcbridge {
+
+RtcBridgeSettings RtcBridgeSettings::Default()
+{
+    RtcBridgeSettings settings;
+    const RtcBrokerAddress broker = FindRtcBrokerAddress();
+    settings.broker_host = broker.host;
+    settings.broker_port = broker.port;
+    settings.test_sound =
+        (QCoreApplication::applicationDirPath() + QStringLiteral("/audio/guide.wav")).toStdString();
+    return settings;
+}
+
+}  // namespace velqo::rtcbridge

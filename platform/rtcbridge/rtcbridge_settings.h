@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace velqo::rtcbridge {
+
+// Where the bridge finds its broker, its application id, its timings and the
+// sound of the speaker test; tests shorten the timings.
+struct RtcBridgeSettings {
+    std::string app_id = "e2c05d7f3a9b41e6d8c2f07b5a3e9d14";
+    std::string broker_host = "127.0.0.1";
+    int broker_port = 1883;
+    // How often the network probe reports while it runs.
+    std::chrono::milliseconds quality_interval{2000};
+    std::chrono::milliseconds join_timeout{10000};
+    // How long a login keeps trying an unreachable broker.
+    std::chrono::milliseconds login_retry_time{30000};
+    int login_retry_count = 3;
+    // The level reports of the microphone test.
+    int volume_interval_ms = 200;
+    // Played in a loop by the speaker test.
+    std::string test_sound;
+
+    // The broker the real-time engines use (FindRtcBrokerAddress) and the
+    // program folder's "audio/guide.wav".
+    static RtcBridgeSettings Default();
+};
+
+}  // namespace velqo::rtcbridge
