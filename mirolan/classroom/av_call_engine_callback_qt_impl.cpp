@@ -98,6 +98,8 @@ void AvCallEngineCallbackQtImpl::OnAudioQuality(unsigned uid, int quality, unsig
 void AvCallEngineCallbackQtImpl::OnAudioVolumeIndication(unsigned uid, unsigned volume, int total_volume)
 {
     emit SigAudioVolumeIndication(uid, volume, total_volume);
+    // The device test's microphone meter sits below the classroom and listens there.
+    DeviceTestEngineEvents::GetInstance()->ReportAudioVolume(uid, volume, total_volume);
 }
 
 void AvCallEngineCallbackQtImpl::OnAudioDeviceStateChanged(const char* device_id, int device_type,

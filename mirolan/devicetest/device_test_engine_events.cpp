@@ -23,4 +23,9 @@ void DeviceTestEngineEvents::ReportNetworkTest(int quality)
     emit SigNetworkTestRet(quality);
 }
 
+void DeviceTestEngineEvents::ReportAudioVolume(unsigned uid, unsigned volume, int total_volume)
+{
+    emit SigAudioVolumeIndication(uid, volume, total_volume);
+}
+
 }  // namespace velqo

@@ -18,9 +18,13 @@ public:
     // One last-mile quality report of the engine's network probe (a lower
     // grade is a better network). Any thread.
     void ReportNetworkTest(int quality);
+    // One microphone level report (uid 0 is this computer's microphone;
+    // levels 0 to 255). Any thread.
+    void ReportAudioVolume(unsigned uid, unsigned volume, int total_volume);
 
 signals:
     void SigNetworkTestRet(int quality);
+    void SigAudioVolumeIndication(uint uid, uint volume, int totalVolume);
 
 private:
     DeviceTestEngineEvents();

@@ -187,6 +187,22 @@ TEST_F(AvAdapterTest, NotificationsArriveAsSignalsWithTheirTextsCopied)
                     "volume 14 200 230", "lastmile 2", "network 1", "local 640 480 90", "remote 16"));
 }
 
+TEST_F(AvAdapterTest, MicrophoneLevelsAlsoReachTheDeviceTestPagesOnTheUserInterfaceThread)
+{
+    QObject::connect(DeviceTestEngineEvents::GetInstance(), &DeviceTestEngineEvents::SigAudioVolumeIndication,
+                     &arrivals_, [this](uint uid, uint volume, int total) {
+                         arrivals_.Add(QString("device test %1 %2 %3").arg(uid).arg(volume).arg(total));
+                     });
+    AvCallEngineCallback* engine_face = adapter_;
+    FromEngineThread([engine_face] {
+        engine_face->OnAudioVolumeIndication(0, 120, 120);
+        engine_face->OnAudioVolumeIndication(5, 30, 200);
+    });
+    EXPECT_TRUE(arrivals_.on_ui_thread());
+    EXPECT_THAT(arrivals_.lines(), ElementsAre("volume 0 120 120", "device test 0 120 120", "volume 5 30 200",
+                                               "device test 5 30 200"));
+}
+
 TEST_F(AvAdapterTest, NotificationsWithoutSignalWriteConsoleLinesOnly)
 {
     AvCallEngineCallback* engine_face = adapter_;
