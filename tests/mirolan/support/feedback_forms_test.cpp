@@ -1,0 +1,367 @@
+#include "mirolan/support/feedback_widget.h"
+#include "mirolan/support/student_feedback_widget.h"
+#include "mirolan/support/teacher_feedback_widget.h"
+
+#include "libbedrock/utf8_text.h"
+#include "libbedrock/version_info.h"
+#include "libcomms/role_type.h"
+#include "libuiparts/custom_color_placeholder_text_edit.h"
+#include "libuiparts/image_tool_button.h"
+#include "libuiparts/message_widget.h"
+#include "mirolan/session/login_user_record.h"
+#include "tests/mirolan/backend/backend_test_support.h"
+#include "tests/support/modal_answerer.h"
+#include "tools/devserver/dev_store.h"
+#include "tools/devserver/seed_data.h"
+#include "tools/devserver/store_records.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velqo {
+namespace {
+
+using test::LogInAs;
+using test::RequestsTo;
+using test::ScopedModalAnswerer;
+using test::Submissions;
+using test::WaitUntil;
+
+const std::string kEnded = SeedData::kEndedCourse;
+const QString kSent = QStringLiteral("提交成功");
+const QString kFailed = QStringLiteral("提交失败，请检查网络连接是否正常");
+
+// The opened forms answer every information box at once and keep its text.
+class FormTest : public test::BackendTest {
+protected:
+    void SetUp() override
+    {
+        answerer_ = std::make_unique<ScopedModalAnswerer>([this](QObject* dialog) {
+            auto* box = qobject_cast<MessageWidget*>(dialog);
+            EXPECT_NE(box, nullptr);
+            if (box)
+                boxes_ << box->GetTextWidget()->text();
+            return static_cast<int>(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override
+    {
+        test::BackendTest::TearDown();
+        answerer_.reset();
+    }
+
+    // Logs in and hands the token to the record the feedback form reads.
+    void LogIn(int role) { GetLoginUserRecord()->token = LogInAs(role).data.token; }
+
+    bool WaitForBox(const QString& text)
+    {
+        return WaitUntil([&] { return boxes_.contains(text); });
+    }
+
+    QStringList boxes_;
+    std::unique_ptr<ScopedModalAnswerer> answerer_;
+};
+
+// ---- Opinion feedback ----
+
+TEST_F(FormTest, FeedbackSendsTheTextWithSystemNameAndVersion)
+{
+    LogIn(kRoleTeacher);
+    const std::size_t before = Submissions("feedback").size();
+    FeedbackWidget form(nullptr, 140);
+    form.show();
+    form.GetTextEdit()->setPlainText(QStringLiteral("课件翻页有点慢"));
+    ASSERT_TRUE(form.GetCommitButton()->isEnabled());
+    form.GetCommitButton()->click();
+    ASSERT_TRUE(WaitForBox(kSent)) << boxes_.join('|').toStdString();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.GetTextEdit()->toPlainText().isEmpty());
+
+    const std::vector<std::string> bodies = Submissions("feedback");
+    ASSERT_EQ(bodies.size(), before + 1);
+    const std::string version = ws2s(GetProductVersionInfo(std::wstring()));
+    EXPECT_EQ(bodies.back(), R"({"token":")" + GetLoginUserRecord()->token +
+                                 R"(","content":"课件翻页有点慢","osName":"Windows","version":")" + version +
+                                 R"("})");
+}
+
+TEST_F(FormTest, FeedbackCountsUnitsAndCutsWithoutSplittingACharacter)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // outside the BMP: two units
+    struct Case {
+        const char* name;
+        int limit;
+        QString typed;
+        QString kept;
+        QString counter;
+    };
+    const Case cases[] = {
+        {"200 pasted", 140, QString(200, 'a'), QString(140, 'a'), FeedbackWidget::CounterText(0)},
+        {"pair counts two", 140, QString(137, 'a') + face, QString(137, 'a') + face,
+         FeedbackWidget::CounterText(1)},
+        {"pair at the cut", 140, QString(139, 'a') + face + "b", QString(139, 'a'),
+         FeedbackWidget::CounterText(1)},
+        {"no limit", 0, QString(300, 'a'), QString(300, 'a'), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedbackWidget form(nullptr, c.limit);
+        EXPECT_EQ(form.GetCounterLabel()->text(),
+                  c.limit > 0 ? FeedbackWidget::CounterText(c.limit) : QString());
+        form.GetTextEdit()->setPlainText(c.typed);
+        EXPECT_EQ(form.GetTextEdit()->toPlainText(), c.kept);
+        if (c.kept != c.typed) {  // a cut leaves the cursor at the end
+            EXPECT_EQ(form.GetTextEdit()->textCursor().position(), c.kept.size());
+        }
+        EXPECT_EQ(form.GetCounterLabel()->text(), c.counter);
+        EXPECT_TRUE(form.GetCommitButton()->isEnabled());
+    }
+    StudentAdviseFeedbackWidget student;
+    student.GetTextEdit()->setPlainText(QString(141, 'x'));
+    EXPECT_EQ(student.GetTextEdit()->toPlainText().size(), 140);
+}
+
+TEST_F(FormTest, FeedbackRefusesEmptyAndBlankTextWithoutSending)
+{
+    LogIn(kRoleTeacher);
+    const int before = RequestsTo("/api/feedback");
+    FeedbackWidget form(nullptr, 140);
+    form.OnCommitButton();
+    form.GetTextEdit()->setPlainText(QStringLiteral(" \n\t\n "));
+    EXPECT_TRUE(form.GetCommitButton()->isEnabled());
+    form.GetCommitButton()->click();
+    EXPECT_EQ(boxes_, (QStringList{QStringLiteral("不能为空"), QStringLiteral("不能发送空白信息")}));
+    test::Settle();
+    EXPECT_EQ(RequestsTo("/api/feedback"), before);
+}
+
+TEST_F(FormTest, FeedbackFailureKeepsTheTextAndPressesWaitForTheReply)
+{
+    LogIn(kRoleStudent);
+    GetLoginUserRecord()->token = "not-a-token";
+    const int before = RequestsTo("/api/feedback");
+    FeedbackWidget form(nullptr, 140);
+    form.show();
+    form.GetTextEdit()->setPlainText(QStringLiteral("打不开课件"));
+    form.GetCommitButton()->click();
+    form.GetCommitButton()->click();  // while the first one runs
+    ASSERT_TRUE(WaitForBox(kFailed));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.GetTextEdit()->toPlainText(), QStringLiteral("打不开课件"));
+    test::Settle();
+    EXPECT_EQ(RequestsTo("/api/feedback"), before + 1);
+    EXPECT_EQ(boxes_, QStringList{kFailed});
+}
+
+// ---- Teacher comment ----
+
+TEST_F(FormTest, TeacherCommentStartsWithTheModelTextAndRefusesBlanks)
+{
+    TeacherFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    EXPECT_EQ(form.GetTitleLabel()->text(), QStringLiteral("老师反馈"));
+    EXPECT_EQ(form.GetTextEdit()->placeholderText().split('\n').size(), 5);
+    EXPECT_FALSE(form.GetCommitButton()->isEnabled());
+    EXPECT_EQ(form.GetCounterLabel()->text(), FeedbackWidget::CounterText(150));
+    form.GetTextEdit()->setPlainText(QString(151, QChar(0x597d)));
+    EXPECT_EQ(form.GetTextEdit()->toPlainText().size(), 150);
+    form.GetTextEdit()->setPlainText(QStringLiteral("   "));
+    form.GetCommitButton()->click();
+    EXPECT_EQ(boxes_, QStringList{QStringLiteral("不能发送空白信息")});
+}
+
+TEST_F(FormTest, TeacherCommentGoesToTheCourseAndIgnoresFeedbackReplies)
+{
+    LogIn(kRoleTeacher);
+    const std::size_t before = Submissions("teacher_comment").size();
+    TeacherFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    form.show();
+    // Another form's feedback succeeds while this one is open.
+    FeedbackWidget other(nullptr, 0);
+    other.GetTextEdit()->setPlainText(QStringLiteral("别的意见"));
+    other.OnCommitButton();
+    ASSERT_TRUE(WaitForBox(kSent));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(boxes_.size(), 1);
+
+    form.GetTextEdit()->setPlainText(QStringLiteral("认真完成了练习 <b>很好</b>"));
+    form.GetCommitButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.size() == 2; }));
+    EXPECT_EQ(boxes_.last(), kSent);
+    EXPECT_FALSE(form.isVisible());
+    const std::vector<std::string> bodies = Submissions("teacher_comment");
+    ASSERT_EQ(bodies.size(), before + 1);
+    EXPECT_NE(bodies.back().find(R"("courseUuid":")" + kEnded + R"(")"), std::string::npos) << bodies.back();
+    EXPECT_NE(bodies.back().find(R"("appraiseContent":"认真完成了练习 <b>很好</b>")"), std::string::npos)
+        << bodies.back();
+}
+
+TEST_F(FormTest, TeacherCommentRefusedByTheBackendStaysOpen)
+{
+    LogIn(kRoleStudent);  // only the lesson's teacher may comment
+    TeacherFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    form.show();
+    form.GetTextEdit()->setPlainText(QStringLiteral("评语"));
+    form.GetCommitButton()->click();
+    ASSERT_TRUE(WaitForBox(kFailed));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.GetTextEdit()->toPlainText(), QStringLiteral("评语"));
+}
+
+// ---- After-class rating ----
+
+class RatingTest : public FormTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // Level 5 offers a fourth tag, so that boxes and tags differ in number.
+        DevStore store;
+        store.Open((test::Server().DataFolder() + "/devserver.sqlite").toStdString());
+        if (store.StarTags(5).size() == 3)
+            store.AddStarTag(StarTagRow{kFourthTag, 5, "课后有作业"});
+    }
+
+    std::vector<StarTagRow> Tags(int star)
+    {
+        DevStore store;
+        store.Open((test::Server().DataFolder() + "/devserver.sqlite").toStdString());
+        return store.StarTags(star);
+    }
+
+    // Chooses a star and waits until its tags are shown.
+    void Choose(StudentFeedbackWidget& form, int index)
+    {
+        form.Star(index)->click();
+        const std::vector<StarTagRow> tags = Tags(index + 1);
+        ASSERT_TRUE(WaitUntil([&] {
+            for (size_t i = 0; i < tags.size(); ++i) {
+                if (form.GetTagText(static_cast<int>(i)).toStdString() != tags[i].content)
+                    return false;
+            }
+            return true;
+        }));
+        test::Settle();
+    }
+
+    static constexpr const char* kFourthTag = "b0000000-0000-4000-8000-000000000053";
+};
+
+TEST_F(RatingTest, ThirdStarLightsThreeAndShowsItsTags)
+{
+    LogIn(kRoleStudent);
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QStringLiteral("王老师"));
+    form.show();
+    EXPECT_FALSE(form.GetCommitButton()->isEnabled());
+    EXPECT_FALSE(form.TagBox(0)->isVisible());
+    Choose(form, 2);
+    EXPECT_EQ(form.GetStarIndex(), 2);
+    for (int i = 0; i < StudentFeedbackWidget::kStars; ++i)
+        EXPECT_EQ(form.Star(i)->GetButtonState() == ImageToolButton::Pressed, i <= 2) << i;
+    for (int i = 0; i < StudentFeedbackWidget::kBoxes; ++i)
+        EXPECT_TRUE(form.TagBox(i)->isVisible()) << i;
+    EXPECT_TRUE(form.GetCommitButton()->isEnabled());
+    EXPECT_EQ(form.GetTagText(3), QStringLiteral("教学态度恶劣/敷衍"));
+    EXPECT_EQ(form.GetTagText(6), QString());
+}
+
+TEST_F(RatingTest, RatingSendsItsKeysInOrderAndCloses)
+{
+    LogIn(kRoleStudent);
+    const std::size_t before = Submissions("student_comment").size();
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QStringLiteral("王老师"));
+    form.show();
+    Choose(form, 2);
+    form.TagBox(0)->setChecked(true);
+    form.TagBox(2)->setChecked(true);
+    form.GetCommentEdit()->setPlainText(QStringLiteral("讲得清楚"));
+    form.GetCommitButton()->click();
+    form.GetCommitButton()->click();  // while the first one runs
+    ASSERT_TRUE(WaitForBox(kSent));
+    EXPECT_FALSE(form.isVisible());
+    test::Settle();
+
+    const std::vector<StarTagRow> tags = Tags(3);
+    const std::vector<std::string> bodies = Submissions("student_comment");
+    ASSERT_EQ(bodies.size(), before + 1);
+    EXPECT_EQ(bodies.back(), R"({"courseUuid":")" + kEnded + R"(","remark":"讲得清楚","token":")" +
+                                 GetLoginUserRecord()->token + R"(","star":"3","classAppraiseStarUuids":")" +
+                                 tags[0].uuid + "," + tags[2].uuid + R"("})");
+}
+
+TEST_F(RatingTest, BoxesWithoutATagOfTheLevelSendNothing)
+{
+    LogIn(kRoleStudent);
+    const std::size_t before = Submissions("student_comment").size();
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    form.show();
+    Choose(form, 4);
+    EXPECT_EQ(form.GetTagText(3), QStringLiteral("课后有作业"));
+    EXPECT_EQ(form.GetTagText(4), QStringLiteral("教学态度恶劣/敷衍"));
+    form.TagBox(4)->setChecked(true);
+    form.GetCommitButton()->click();
+    EXPECT_EQ(boxes_, QStringList{QStringLiteral("请选择标签")});
+
+    form.TagBox(3)->setChecked(true);
+    form.GetCommitButton()->click();
+    ASSERT_TRUE(WaitForBox(kSent));
+    const std::vector<std::string> bodies = Submissions("student_comment");
+    ASSERT_EQ(bodies.size(), before + 1);
+    EXPECT_NE(bodies.back().find(std::string(R"("classAppraiseStarUuids":")") + kFourthTag + R"(")"),
+              std::string::npos)
+        << bodies.back();
+}
+
+TEST_F(RatingTest, ALevelChangeUnchecksBoxesWhoseTagChanged)
+{
+    LogIn(kRoleStudent);
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    form.show();
+    Choose(form, 4);
+    form.TagBox(0)->setChecked(true);
+    Choose(form, 1);
+    EXPECT_FALSE(form.TagBox(0)->isChecked());
+    for (int i = 0; i < StudentFeedbackWidget::kStars; ++i)
+        EXPECT_EQ(form.Star(i)->GetButtonState() == ImageToolButton::Pressed, i <= 1) << i;
+    form.GetCommitButton()->click();
+    EXPECT_EQ(boxes_, QStringList{QStringLiteral("请选择标签")});
+}
+
+TEST_F(RatingTest, CommitNeedsAStarAndShowsTheBackendsRefusal)
+{
+    LogIn(kRoleTeacher);  // only a student of the lesson may rate it
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    form.show();
+    form.OnCommitButton();
+    EXPECT_EQ(boxes_, QStringList{QStringLiteral("请选择评价等级")});
+    Choose(form, 0);
+    form.TagBox(1)->setChecked(true);
+    form.GetCommitButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return boxes_.size() == 2; }));
+    EXPECT_NE(boxes_.last(), kSent);
+    EXPECT_FALSE(boxes_.last().isEmpty());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.TagBox(1)->isChecked());
+}
+
+TEST_F(RatingTest, CommentIsCutAt140UnitsWithoutSplittingACharacter)
+{
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    EXPECT_EQ(form.GetCounterLabel()->text(), "0/140");
+    form.GetCommentEdit()->setPlainText(QString(200, QChar(0x8bfe)));
+    EXPECT_EQ(form.GetCommentEdit()->toPlainText(), QString(140, QChar(0x8bfe)));
+    EXPECT_EQ(form.GetCounterLabel()->text(), "140/140");
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    form.GetCommentEdit()->setPlainText(QString(139, 'a') + face);
+    EXPECT_EQ(form.GetCommentEdit()->toPlainText(), QString(139, 'a'));
+    EXPECT_EQ(form.GetCounterLabel()->text(), "139/140");
+}
+
+}  // namespace
+}  // namespace velqo
