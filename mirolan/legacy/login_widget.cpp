@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -49,6 +50,8 @@ constexpr int kAccountBarMaximum = 11;
 constexpr int kPasswordBarMaximum = 6;
 constexpr int kLoginPageAction = 2;
 constexpr int kLoginPageId = 10000;
+constexpr int kRoleBoxArrowRoom = 30;
+constexpr int kSmallestRolePixels = 9;
 
 bool IsStaffRole(int role)
 {
@@ -136,6 +139,7 @@ void LoginWidget::BuildWindow()
     BuildForm();
     for (int role = kFirstStaffRole; role <= kLastStaffRole; ++role)
         role_box_->addItem(GetRoleDisplayName(role), role);
+    FitRoleTexts();
     if (IsStaffRole(role_)) {
         MirolanUser newest;
         bool ok = false;
@@ -152,6 +156,24 @@ void LoginWidget::BuildWindow()
     LoadLastUser();
     ConnectControls();
     monitor_->start();
+}
+
+void LoginWidget::FitRoleTexts()
+{
+    // The box keeps its width; its text gets smaller until every role name
+    // fits beside the arrow.
+    QFont font = role_box_->font();
+    const int room = role_box_->width() - kRoleBoxArrowRoom;
+    for (int pixels = font.pixelSize() > 0 ? font.pixelSize() : 14; pixels > kSmallestRolePixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        bool fits = true;
+        for (int row = 0; row < role_box_->count(); ++row)
+            fits = fits && metrics.horizontalAdvance(role_box_->itemText(row)) <= room;
+        if (fits)
+            break;
+    }
+    role_box_->setFont(font);
 }
 
 void LoginWidget::BuildHeader()

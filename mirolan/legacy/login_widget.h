@@ -100,6 +100,7 @@ private:
     void BuildForm();
     void BuildHeader();
     void ConnectControls();
+    void FitRoleTexts();
     void SetAccountValidator();
     void LoadLastUser();
     void ShowLoggingIn();

@@ -116,8 +116,12 @@ void DownloadItem::SetFile(const QString& file_path)
 {
     file_path_ = file_path;
     name_->setText(QFileInfo(file_path).fileName());
-    const QString skins = UiDirectoryManager()->GetSkinsDirPath();
-    icon_->setStyleSheet(QStringLiteral("QLabel{background-image:url(%1);}").arg(IconPath(skins, file_path)));
+    // A kind without an icon shows none (a background of the bare folder
+    // would only make the style engine complain).
+    const QString icon = IconPath(UiDirectoryManager()->GetSkinsDirPath(), file_path);
+    icon_->setStyleSheet(icon.endsWith(QLatin1Char('/'))
+                             ? QString()
+                             : QStringLiteral("QLabel{background-image:url(%1);}").arg(icon));
 }
 
 void DownloadItem::SetProgress(unsigned value)

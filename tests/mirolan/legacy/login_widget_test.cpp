@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +119,10 @@ TEST_F(LegacyLoginTest, TheRoleBoxIsForStaffAndTheForgetLinkForTheOthers)
         EXPECT_EQ(window->GetForgetButton()->isVisibleTo(window), !staff);
         EXPECT_EQ(window->GetRoleComboBox()->count(), 4);
         EXPECT_EQ(window->GetRoleComboBox()->itemData(0).toInt(), 2);
+        // Every role name fits beside the box's arrow.
+        const QFontMetrics metrics(window->GetRoleComboBox()->font());
+        for (int row = 0; row < 4; ++row)
+            EXPECT_LE(metrics.horizontalAdvance(window->GetRoleComboBox()->itemText(row)), 110 - 30);
         EXPECT_EQ(window->GetAccountEdit()->maxLength(), staff ? 20 : 11);
         EXPECT_EQ(window->GetAccountEdit()->placeholderText(), "请输入账号");
         EXPECT_EQ(window->GetPasswordEdit()->echoMode(), QLineEdit::Password);

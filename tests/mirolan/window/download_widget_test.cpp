@@ -152,8 +152,9 @@ TEST(DownloadWidgetTest, EachKindOfFileShowsItsIcon)
         SCOPED_TRACE(c.file);
         EXPECT_EQ(DownloadItem::IconPath(skins, c.file), folder + c.icon);
         row.SetFile(c.file);
-        EXPECT_EQ(row.GetIconLabel()->styleSheet(),
-                  QStringLiteral("QLabel{background-image:url(%1);}").arg(folder + c.icon));
+        EXPECT_EQ(
+            row.GetIconLabel()->styleSheet(),
+            *c.icon ? QStringLiteral("QLabel{background-image:url(%1);}").arg(folder + c.icon) : QString());
         EXPECT_EQ(row.GetNameLabel()->text(), QFileInfo(c.file).fileName());
         if (*c.icon)
             EXPECT_TRUE(QFileInfo::exists(folder + c.icon));
