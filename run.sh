@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and starts the client. When the
-# client's configuration points at a backend on loopback and none answers, a
-# development backend (devserver) is started first and stopped when the
-# client ends.
+# client's configuration points at a backend and a real-time broker on
+# loopback and none answers, a private Mosquitto broker and a development
+# backend (devserver) are started first and stopped when the client ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
@@ -15,9 +15,10 @@ fi
 # shellcheck source=scripts/client_common.sh
 source "$root/scripts/client_common.sh"
 mirolan_require_display || exit 1
-trap mirolan_devserver_down EXIT
+trap mirolan_services_down EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+mirolan_broker_up "$root" "$root/build/bin/mirolan.cfg"
 mirolan_devserver_up "$root" "$root/build/bin/mirolan.cfg"
 status=0
 "$client" "$@" || status=$?

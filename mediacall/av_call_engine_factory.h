@@ -11,8 +11,7 @@ public:
     virtual AvCallEngine* Create(AvCallEngineCallback* callback, bool enable_video) = 0;
 };
 
-// Makes the SDK-backed call engine. Until the audio/video SDK stand-in is
-// there, that is the null engine: every operation fails.
+// Makes the SDK-backed call engine.
 class AgoraAvCallEngineFactory : public AvCallEngineFactory {
 public:
     AvCallEngine* Create(AvCallEngineCallback* callback, bool enable_video) override;

@@ -4,8 +4,8 @@
 
 namespace velqo {
 
-// The call engine until the audio/video SDK stand-in exists: every
-// operation fails (returns false) and no notification is ever sent.
+// A call engine whose every operation fails (returns false) and that never
+// notifies: a base for engines that only record what they are asked.
 class NullAvCallEngine : public AvCallEngine {
 public:
     bool ReleaseManager() override;

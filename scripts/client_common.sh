@@ -1,8 +1,12 @@
 # shellcheck shell=bash
-# Sourced by run.sh and scripts/second_client.sh: the display check and the
-# development backend (devserver) on loopback.
+# Sourced by run.sh and scripts/second_client.sh: the display check, the
+# development broker (Mosquitto) and the development backend (devserver) on
+# loopback.
 
 MIROLAN_DEVSERVER_PID=""
+MIROLAN_BROKER_PID=""
+MIROLAN_BROKER_FOLDER=""
+MIROLAN_BROKER_ARGS=()
 
 # Says in one line why the client cannot open its windows here, and fails.
 mirolan_require_display() {
@@ -17,6 +21,17 @@ mirolan_require_display() {
 # login endpoint's address).
 mirolan_backend_address() {
   sed -nE 's|.*req_login[[:space:]]*=[[:space:]]*"https?://([^/:"]+):([0-9]+).*|\1 \2|p' "$1" | head -n 1
+}
+
+# "host port" of the real-time broker: MIROLAN_RTC_BROKER, else "broker" of
+# the configuration file's rtc group, else the client's default.
+mirolan_broker_address() {
+  local text="${MIROLAN_RTC_BROKER:-}"
+  if [[ -z "$text" ]]; then
+    text="$(sed -nE 's|^[[:space:]]*broker[[:space:]]*=[[:space:]]*"([^"]+)".*|\1|p' "$1" | head -n 1)"
+  fi
+  text="${text:-127.0.0.1:1883}"
+  echo "${text%:*} ${text##*:}"
 }
 
 # True when something accepts connections at host and port.
@@ -45,7 +60,7 @@ mirolan_devserver_up() {
   fi
   local data="${XDG_DATA_HOME:-$HOME/.local/share}/mirolan-devserver"
   mkdir -p "$data"
-  "$server" --data "$data" --port "$port" >>"$data/devserver.log" 2>&1 &
+  "$server" --data "$data" --port "$port" "${MIROLAN_BROKER_ARGS[@]}" >>"$data/devserver.log" 2>&1 &
   MIROLAN_DEVSERVER_PID=$!
   local _
   for _ in $(seq 100); do
@@ -72,4 +87,70 @@ mirolan_devserver_down() {
     wait "$MIROLAN_DEVSERVER_PID" 2>/dev/null || true
     MIROLAN_DEVSERVER_PID=""
   fi
+}
+
+# Starts a private Mosquitto broker when the configuration file $2 points the
+# real-time services at a loopback broker that nobody answers for. Its files
+# live in a new folder under /tmp (a broker started as root runs as the
+# mosquitto user, which cannot reach a home folder), removed when it stops.
+# devserver, started after it, provisions each lesson's members on it.
+mirolan_broker_up() {
+  local root="$1" config="$2" host="" port=""
+  read -r host port < <(mirolan_broker_address "$config") || true
+  case "$host" in
+    127.0.0.1 | localhost) ;;
+    *) return 0 ;;
+  esac
+  if mirolan_port_answers "$host" "$port"; then
+    echo "broker: something already answers on $host:$port; using it."
+    return 0
+  fi
+  local server="$root/build/buildtools/devserver" broker=/usr/sbin/mosquitto
+  if [[ ! -x "$server" || ! -x "$broker" ]]; then
+    echo "broker: $broker or devserver is missing; lessons will find no broker."
+    return 0
+  fi
+  MIROLAN_BROKER_FOLDER="$(mktemp -d /tmp/mirolan-broker-XXXXXX)"
+  if ! "$server" --write-broker "$MIROLAN_BROKER_FOLDER" --broker "$host:$port"; then
+    mirolan_broker_down
+    return 1
+  fi
+  "$broker" -c "$MIROLAN_BROKER_FOLDER/mosquitto.conf" >/dev/null 2>&1 &
+  MIROLAN_BROKER_PID=$!
+  local _
+  for _ in $(seq 100); do
+    if mirolan_port_answers "$host" "$port"; then
+      MIROLAN_BROKER_ARGS=(--broker "$host:$port" --broker-admin-file "$MIROLAN_BROKER_FOLDER/admin")
+      echo "broker: started on $host:$port"
+      return 0
+    fi
+    if ! kill -0 "$MIROLAN_BROKER_PID" 2>/dev/null; then
+      echo "broker did not start; see $MIROLAN_BROKER_FOLDER/mosquitto.log" >&2
+      MIROLAN_BROKER_PID=""
+      return 1
+    fi
+    sleep 0.1
+  done
+  echo "broker did not answer within 10 s" >&2
+  mirolan_broker_down
+  return 1
+}
+
+# Stops the broker mirolan_broker_up started, if any, and removes its files.
+mirolan_broker_down() {
+  if [[ -n "$MIROLAN_BROKER_PID" ]]; then
+    kill "$MIROLAN_BROKER_PID" 2>/dev/null || true
+    wait "$MIROLAN_BROKER_PID" 2>/dev/null || true
+    MIROLAN_BROKER_PID=""
+  fi
+  if [[ -n "$MIROLAN_BROKER_FOLDER" ]]; then
+    rm -rf "$MIROLAN_BROKER_FOLDER"
+    MIROLAN_BROKER_FOLDER=""
+  fi
+}
+
+# Stops what the functions above started.
+mirolan_services_down() {
+  mirolan_devserver_down
+  mirolan_broker_down
 }

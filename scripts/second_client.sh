@@ -40,9 +40,10 @@ fi
 sed -E "s/^([[:space:]]*role[[:space:]]*=[[:space:]]*)-?[0-9]+;/\1$role;/" "$bin/mirolan.cfg" >"$folder/mirolan.cfg.new"
 mv -f "$folder/mirolan.cfg.new" "$folder/mirolan.cfg"
 
-trap mirolan_devserver_down EXIT
+trap mirolan_services_down EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+mirolan_broker_up "$root" "$folder/mirolan.cfg"
 mirolan_devserver_up "$root" "$folder/mirolan.cfg"
 echo "Second client: role $role, program folder $folder, data $data"
 status=0

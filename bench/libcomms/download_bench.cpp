@@ -1,9 +1,8 @@
 // Download of a 200 MiB file from the loopback stub: the engine's
 // DownloadToFile in a child process beside `curl -o` of the same file. Each
-// run is its own process started through GNU time, whose maximum resident
-// size is the transfer's alone (a child forked straight from this process
-// would count the stub's copy of the file, which this process holds);
+// run is its own process (its peak is the transfer's alone, see RunChild);
 // prints median times and peaks and ours / curl.
+#include "bench/support/child_run.h"
 #include "libcomms/http_client_qt_impl.h"
 
 #include "tests/support/http_stub.h"
@@ -18,11 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -39,11 +34,7 @@ std::string g_target;
 std::string g_url;
 std::unique_ptr<velqo::test::HttpStub> g_stub;
 
-struct Outcome {
-    double seconds = 0;
-    double peak_mib = 0;
-    bool ok = false;
-};
+using Outcome = bench::ChildOutcome;
 std::map<std::string, std::vector<Outcome>> g_runs;
 
 // The download side of one run, in the child process.
@@ -61,33 +52,6 @@ int DownloadChild(const char* url, const char* path)
     return result.value("code").toInt(-1) == 0 ? 0 : 1;
 }
 
-Outcome RunChild(const std::vector<std::string>& command)
-{
-    const std::string report = g_target + ".rss";
-    std::vector<std::string> args = {"/usr/bin/time", "-f", "%M", "-o", report};
-    args.insert(args.end(), command.begin(), command.end());
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    Outcome outcome;
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    QFile rss(QString::fromStdString(report));
-    const QByteArray kib = rss.open(QIODevice::ReadOnly) ? rss.readAll().trimmed() : QByteArray();
-    rss.remove();
-    outcome.peak_mib = kib.toDouble() / 1024.0;  // GNU time gives KiB
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && outcome.peak_mib > 0;
-    return outcome;
-}
-
 // The whole file must have arrived; it is removed for the next run.
 bool Received()
 {
@@ -100,16 +64,7 @@ bool Received()
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
-    for (auto _ : state) {
-        const Outcome outcome = RunChild(command);
-        if (!outcome.ok || !Received()) {
-            state.SkipWithError("download failed");
-            return;
-        }
-        state.SetIterationTime(outcome.seconds);
-        state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        g_runs[name].push_back(outcome);
-    }
+    bench::MeasureChildRuns(state, command, Received, "download failed", &g_runs[name]);
 }
 
 void DownloadOurs(benchmark::State& state)

@@ -1,7 +1,8 @@
 // Upload of a 200 MiB file to the loopback stub: UploadConnect in a child
 // process beside `curl -F` of the same file. Each run is its own process, so
-// its peak resident memory (ru_maxrss from wait4) is the transfer's alone;
-// prints ours / curl for the median times and for the highest peaks.
+// its peak resident memory is the transfer's alone (see RunChild); prints
+// ours / curl for the median times and for the highest peaks.
+#include "bench/support/child_run.h"
 #include "bench/support/ratio_reporter.h"
 #include "libcomms/upload_connect.h"
 
@@ -15,12 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -37,12 +33,8 @@ std::string g_file;
 std::string g_url;
 std::unique_ptr<velqo::test::HttpStub> g_stub;
 
-struct Outcome {
-    double seconds = 0;
-    double peak_mib = 0;
-    bool ok = false;
-};
-std::map<std::string, Outcome> g_peak;
+using Outcome = bench::ChildOutcome;
+std::map<std::string, std::vector<Outcome>> g_runs;
 
 // The upload side of one run, in the child process.
 int UploadChild(const char* url, const char* path)
@@ -64,28 +56,6 @@ int UploadChild(const char* url, const char* path)
     return ok ? 0 : 1;
 }
 
-Outcome RunChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Outcome outcome;
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return outcome;
-}
-
 // The stub must have received the whole file.
 bool Received()
 {
@@ -101,18 +71,7 @@ bool Received()
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
-    for (auto _ : state) {
-        const Outcome outcome = RunChild(command);
-        if (!outcome.ok || !Received()) {
-            state.SkipWithError("upload failed");
-            return;
-        }
-        state.SetIterationTime(outcome.seconds);
-        state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        Outcome& peak = g_peak[name];
-        peak.peak_mib = std::max(peak.peak_mib, outcome.peak_mib);
-        peak.ok = true;
-    }
+    bench::MeasureChildRuns(state, command, Received, "upload failed", &g_runs[name]);
 }
 
 void UploadOurs(benchmark::State& state)
@@ -175,8 +134,8 @@ int main(int argc, char** argv)
     g_stub.reset();
 
     const bench::Ratio time = reporter.CompareByPrefix("UploadOurs", "UploadCurl");
-    const Outcome ours = g_peak["ours"];
-    const Outcome curl = g_peak["curl"];
+    const Outcome ours = bench::HighestPeak(g_runs["ours"]);
+    const Outcome curl = bench::HighestPeak(g_runs["curl"]);
     if (time.valid() && ours.ok && curl.ok) {
         std::printf("200 MiB upload, median time: ours %.3f s, curl -F %.3f s, ours / curl = %s\n",
                     reporter.TimeByPrefix("UploadOurs") / 1000, reporter.TimeByPrefix("UploadCurl") / 1000,

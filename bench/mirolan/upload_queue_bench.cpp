@@ -1,10 +1,11 @@
 // A 100 MiB courseware upload through the upload queue to devserver on
 // loopback, beside `curl -F` of the same file to the same endpoint. Each
 // run is a process of its own (the queue's: log in, queue the file, wait
-// for the reply), so its peak resident memory (ru_maxrss from wait4) is its
-// own; both times are whole-process wall times. Prints ours / curl for the
+// for the reply), so its peak resident memory is its own (see RunChild);
+// both times are whole-process wall times. Prints ours / curl for the
 // median times and the highest peaks, and the peak of a queue process that
 // logs in and uploads nothing, for scale.
+#include "bench/support/child_run.h"
 #include "bench/support/ratio_reporter.h"
 
 #include "mirolan/backend/backend_server.h"
@@ -26,12 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -49,12 +45,8 @@ std::string g_queue_folder;
 std::string g_url;
 std::string g_token;
 
-struct Outcome {
-    double seconds = 0;
-    double peak_mib = 0;
-    bool ok = false;
-};
-std::map<std::string, Outcome> g_peak;
+using Outcome = bench::ChildOutcome;
+std::map<std::string, std::vector<Outcome>> g_runs;
 
 const velqo::SeedAccount& Teacher()
 {
@@ -103,42 +95,11 @@ int QueueChild(const char* queue_folder, const char* path)
     return ok ? 0 : 1;
 }
 
-Outcome RunChild(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Outcome outcome;
-    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    outcome.peak_mib = usage.ru_maxrss / 1024.0;  // ru_maxrss is in KiB
-    outcome.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return outcome;
-}
-
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
-    for (auto _ : state) {
-        const Outcome outcome = RunChild(command);
-        if (!outcome.ok) {
-            state.SkipWithError("upload failed");
-            return;
-        }
-        state.SetIterationTime(outcome.seconds);
-        state.counters["peak_rss_MiB"] = outcome.peak_mib;
-        Outcome& peak = g_peak[name];
-        peak.peak_mib = std::max(peak.peak_mib, outcome.peak_mib);
-        peak.ok = true;
-    }
+    // The child checks the server's reply itself.
+    bench::MeasureChildRuns(
+        state, command, [] { return true; }, "upload failed", &g_runs[name]);
 }
 
 void UploadQueue(benchmark::State& state)
@@ -217,8 +178,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
     const bench::Ratio time = reporter.CompareByPrefix("UploadQueue", "UploadCurl");
-    const Outcome ours = g_peak["ours"];
-    const Outcome curl = g_peak["curl"];
+    const Outcome ours = bench::HighestPeak(g_runs["ours"]);
+    const Outcome curl = bench::HighestPeak(g_runs["curl"]);
     if (time.valid() && ours.ok && curl.ok) {
         const double ours_s = reporter.TimeByPrefix("UploadQueue") / 1000;
         const double curl_s = reporter.TimeByPrefix("UploadCurl") / 1000;
@@ -229,7 +190,8 @@ int main(int argc, char** argv)
         std::printf(
             "highest peak resident memory: queue %.1f MiB, curl -F %.1f MiB, queue / curl = %.2f; "
             "a queue process that uploads nothing: %.1f MiB\n",
-            ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib, g_peak["idle"].peak_mib);
+            ours.peak_mib, curl.peak_mib, ours.peak_mib / curl.peak_mib,
+            bench::HighestPeak(g_runs["idle"]).peak_mib);
     }
     server.Stop();
     return 0;

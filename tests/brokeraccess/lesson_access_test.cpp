@@ -1,3 +1,4 @@
+#include "platform/rtcsdk/call_topics.h"
 #include "platform/sigsdk/signal_topics.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/raw_mqtt_client.h"
@@ -77,6 +78,29 @@ TEST_F(LessonAccessBroker, ProvisioningAgainTakesTheNewKeyAndAddsChannels)
     ASSERT_EQ(again.Connect(), 0);
     EXPECT_EQ(again.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{1});
     EXPECT_EQ(again.Subscribe(topics::ChannelMessageFilter("l2")), std::vector<int>{135});
+}
+
+TEST_F(LessonAccessBroker, ACallUserSpeaksOnlyForItselfInItsOwnCall)
+{
+    namespace call = rtcsdk::call_topics;
+    EXPECT_EQ(brokeraccess::CallRules("a/b", 7),
+              (std::vector<brokeraccess::AccessRule>{{"publishClientSend", "mirolan/call/a%2Fb/member/7"},
+                                                     {"publishClientSend", "mirolan/call/a%2Fb/level/7"},
+                                                     {"subscribeLiteral", "mirolan/call/a%2Fb/member/+"},
+                                                     {"subscribeLiteral", "mirolan/call/a%2Fb/level/+"}}));
+    ASSERT_TRUE(broker_.ProvisionCall("c1", {{41, "ck"}})) << broker_.Error();
+    ASSERT_TRUE(broker_.ProvisionCall("c1", {{41, "ck2"}})) << broker_.Error();  // a new key replaces the old
+    EXPECT_EQ(ConnectAs(call::CallUser("c1", 41), "ck"), 135);
+    RawMqttClient member(broker_.Port(), call::CallUser("c1", 41), "ck2");
+    ASSERT_EQ(member.Connect(), 0);
+    EXPECT_EQ(member.Subscribe(call::LevelFilter("c1")), std::vector<int>{1});
+    EXPECT_LT(member.Publish(call::Level("c1", 41), "12"), 128);
+    EXPECT_EQ(member.Publish(call::Level("c1", 42), "12"), 135);
+    EXPECT_EQ(member.Subscribe(call::MemberFilter("c2")), std::vector<int>{135});
+    EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("c1")), std::vector<int>{135});
+    ASSERT_TRUE(member.WaitForMessages(1));
+    // It is no signalling account.
+    EXPECT_EQ(ConnectAs("41", "ck2"), 135);
 }
 
 TEST_F(LessonAccessBroker, RevokingTakesTheChannelAway)

@@ -6,10 +6,19 @@
 #include "libbedrock/api/course_room_records.h"
 #include "libcomms/struct_json_writer.h"
 #include "platform/sigsdk/signal_instance.h"
+#include "platform/rtcsdk/call_topics.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tests/support/raw_mqtt_client.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/wait_until.h"
+#include "tools/brokeraccess/broker_files.h"
 #include "tools/devserver/api_reply.h"
 #include "tools/devserver/endpoint_table.h"
+
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +32,8 @@ struct Entered {
     int32_t code = 0;
     std::string channel;
     std::string key;
+    std::string comm_channel;
+    std::string channel_key;
 };
 
 Entered Enter(const DevServerProcess& server, int role)
@@ -33,7 +44,12 @@ Entered Enter(const DevServerProcess& server, int role)
     const QString path = QString::fromStdString(FindEndpoint(UrlConfigurator::req_enter_course_room)->path);
     const auto reply = Parse<EnterCourseRoomResponseEx>(
         HttpPostJson(server.Url(path), StructJsonWriter().Serialize(request)).body.toStdString());
-    return {!reply.hasError, reply.code, reply.data.signallingChannelId, reply.data.signalingKey};
+    return {!reply.hasError,
+            reply.code,
+            reply.data.signallingChannelId,
+            reply.data.signalingKey,
+            reply.data.commChannelId,
+            reply.data.channelKey};
 }
 
 struct Signal {
@@ -92,6 +108,37 @@ TEST(DevServerBroker, EnteringALessonAdmitsTheMemberToItsSignallingChannel)
     EXPECT_EQ(forged->events.Count("login-failed"), 1u);
 }
 
+TEST(DevServerBroker, EnteringALessonAdmitsTheMembersCallConnectionWithTheChannelKey)
+{
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    DevServerProcess server;
+    ASSERT_TRUE(
+        server.Start({QStringLiteral("--broker"), QString::fromStdString(broker.Address()),
+                      QStringLiteral("--broker-admin-file"), QString::fromStdString(broker.AdminFile())}))
+        << server.Log().toStdString();
+    const Entered teacher = Enter(server, kRoleTeacher);
+    ASSERT_TRUE(teacher.ok);
+    const uint32_t uid = Seeded(kRoleTeacher).agora_uid;
+    namespace call = rtcsdk::call_topics;
+
+    // The signalling account stays as it was, beside the call's own user.
+    auto signalling = LogInToSignalling(broker, uid, teacher.key);
+    ASSERT_EQ(signalling->events.Count("login"), 1u);
+    RawMqttClient member(broker.Port(), call::CallUser(teacher.comm_channel, uid), teacher.channel_key);
+    ASSERT_EQ(member.Connect(), 0);
+    EXPECT_EQ(member.Subscribe(call::MemberFilter(teacher.comm_channel)), std::vector<int>{1});
+    EXPECT_LT(member.Publish(call::Member(teacher.comm_channel, uid), "{}", true), 128);
+    EXPECT_EQ(member.Publish(call::Member(teacher.comm_channel, uid + 1), "{}"), 135);
+    EXPECT_EQ(signalling->events.Count("reconnecting"), 0u);
+
+    // Neither key opens the other door.
+    RawMqttClient wrong_key(broker.Port(), call::CallUser(teacher.comm_channel, uid), teacher.key);
+    EXPECT_EQ(wrong_key.Connect(), 135);
+    RawMqttClient account(broker.Port(), std::to_string(uid), teacher.channel_key);
+    EXPECT_EQ(account.Connect(), 135);
+}
+
 TEST(DevServerBroker, NoAdmissionWhileTheBrokerIsAway)
 {
     MosquittoBroker broker;
@@ -117,6 +164,44 @@ TEST(DevServerBroker, TheBrokerOptionsGoTogether)
     EXPECT_FALSE(other.Start({QStringLiteral("--broker"), QStringLiteral("127.0.0.1:1883"),
                               QStringLiteral("--broker-admin-file"), QStringLiteral("/nonexistent/admin")},
                              5000));
+}
+
+// run.sh starts its private broker from these files; the broker takes the
+// administrator devserver is then given and no one else.
+TEST(DevServerBroker, WritesAPrivateBrokersFilesForRunSh)
+{
+    // As run.sh does: below /tmp, where a broker started as root (and so
+    // running as the mosquitto user) can reach its files.
+    QTemporaryDir temporary(QStringLiteral("/tmp/mirolan-written-broker-XXXXXX"));
+    ASSERT_TRUE(temporary.isValid());
+    const QString folder = temporary.path();
+    EXPECT_NE(QProcess::execute(DevServerProcess::Program(), {QStringLiteral("--write-broker"), folder}), 0)
+        << "a broker folder without --broker";
+    int port = 0;
+    {
+        QTcpServer free_port;
+        ASSERT_TRUE(free_port.listen(QHostAddress::LocalHost, 0));
+        port = free_port.serverPort();
+    }
+    ASSERT_EQ(QProcess::execute(DevServerProcess::Program(),
+                                {QStringLiteral("--write-broker"), folder, QStringLiteral("--broker"),
+                                 QStringLiteral("127.0.0.1:%1").arg(port)}),
+              0);
+    brokeraccess::BrokerFiles files(folder.toStdString());
+    std::string user, password;
+    ASSERT_TRUE(brokeraccess::BrokerFiles::ReadAdmin(files.AdminPath(), &user, &password));
+    QProcess broker;
+    broker.start(QStringLiteral("/usr/sbin/mosquitto"), {"-c", QString::fromStdString(files.ConfigPath())});
+    ASSERT_TRUE(broker.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] {
+        QTcpSocket probe;
+        probe.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+        return probe.waitForConnected(100);
+    }));
+    EXPECT_EQ(RawMqttClient(port, user, password).Connect(), 0);
+    EXPECT_NE(RawMqttClient(port, user, password + "x").Connect(), 0);
+    broker.terminate();
+    broker.waitForFinished(5000);
 }
 
 }  // namespace

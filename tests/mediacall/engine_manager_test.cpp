@@ -1,4 +1,4 @@
-// The engine manager and its engines until the audio/video engine exists.
+// The engine manager: one per process, its engines from Init to Release.
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
 #include "mediacall/chat_engine.h"
@@ -27,14 +27,13 @@ TEST(AvcEngineManager, OneManagerWhoseEnginesLiveFromInitToRelease)
     EXPECT_EQ(manager->GetAvCallEngine(), call);
     EXPECT_EQ(manager->GetChatEngine(), signalling);
 
-    // No audio/video engine yet: every call fails, nothing breaks.
-    std::wstring id;
+    // The audio/video engine is the SDK-backed one: its managers are there.
     int volume = -1;
     DeviceNames devices;
-    EXPECT_FALSE(call->JoinCall("k", "c", 7, true));
-    EXPECT_FALSE(call->GetCameraDeviceInfo(devices));
-    EXPECT_FALSE(call->GetAudioVolume(&volume));
-    EXPECT_FALSE(call->PlayoutTest(nullptr));
+    EXPECT_FALSE(call->JoinCall("k", "", 7, true));  // the SDK refuses an empty channel
+    EXPECT_TRUE(call->GetCameraDeviceInfo(devices));
+    EXPECT_TRUE(call->GetAudioVolume(&volume));
+    EXPECT_TRUE(call->PlayoutTest(nullptr));
     EXPECT_TRUE(signalling->SetLogPath(L"/logs/"));
 
     manager->Release();

@@ -192,4 +192,11 @@ bool MosquittoBroker::Provision(const std::string& channel,
     return admin && brokeraccess::ProvisionLesson(*admin, channel, members, &error_);
 }
 
+bool MosquittoBroker::ProvisionCall(const std::string& channel,
+                                    const std::vector<brokeraccess::CallMember>& members)
+{
+    brokeraccess::BrokerAdmin* admin = Admin();
+    return admin && brokeraccess::ProvisionCall(*admin, channel, members, &error_);
+}
+
 }  // namespace velqo::test

@@ -42,6 +42,8 @@ public:
 
     // Lets the members in and grants them the channel.
     bool Provision(const std::string& channel, const std::vector<brokeraccess::LessonMember>& members);
+    // Admits the members' call connections to the audio/video channel.
+    bool ProvisionCall(const std::string& channel, const std::vector<brokeraccess::CallMember>& members);
     // The administrator's connection (made on first use).
     brokeraccess::BrokerAdmin* Admin();
 

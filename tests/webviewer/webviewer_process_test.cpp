@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
 #include <QUrl>
@@ -39,9 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        // Only the stand-in clients this test started.
-        for (const QString& pid : ClientStarts())
-            ::kill(pid.toInt(), SIGKILL);
+        EndClients(folder_);
         client_.waitForFinished(2000);
     }
 
@@ -51,6 +50,16 @@ protected:
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text);
+    }
+    // Only the stand-in clients of that folder still running: an id in the
+    // log may since have been handed to another process.
+    static void EndClients(const QString& folder)
+    {
+        for (const QString& pid : ClientStarts(folder)) {
+            const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+            if (exe == QFileInfo(folder + "/mirolan").canonicalFilePath())
+                ::kill(pid.toInt(), SIGKILL);
+        }
     }
     QStringList ClientStarts() const { return ClientStarts(folder_); }
     static QStringList ClientStarts(const QString& folder)
@@ -158,9 +167,7 @@ TEST_F(WebviewerProcessTest, OnlyTheClientOfItsOwnProgramFolderIsEnded)
     EXPECT_EQ(client_.state(), QProcess::Running) << "the teacher's lesson was ended";
     EXPECT_EQ(ClientStarts().size(), 1);
     EXPECT_EQ(RunFlag(), 1);
-    // Only the stand-in clients this test started.
-    for (const QString& pid : ClientStarts(student_folder))
-        ::kill(pid.toInt(), SIGKILL);
+    EndClients(student_folder);
     if (webviewer.state() != QProcess::NotRunning) {
         webviewer.kill();
         webviewer.waitForFinished();

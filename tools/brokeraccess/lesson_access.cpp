@@ -1,5 +1,6 @@
 #include "tools/brokeraccess/lesson_access.h"
 
+#include "platform/rtcsdk/call_topics.h"
 #include "platform/sigsdk/signal_topics.h"
 #include "tools/brokeraccess/broker_admin.h"
 
@@ -121,6 +122,56 @@ bool ProvisionLesson(BrokerAdmin& admin, const std::string& channel, const std::
             second.append(RuleCommand("addRoleACL", role, rule));
         for (const AccessRule& rule : LessonRules(channel, member.account))
             second.append(RuleCommand("addRoleACL", role, rule));
+    }
+    if (!RunAll(admin, second, &errors, error))
+        return false;
+    *error = FirstFailure(second, errors);
+    return error->empty();
+}
+
+std::vector<AccessRule> CallRules(const std::string& channel, uint32_t uid)
+{
+    return {
+        {"publishClientSend", rtcsdk::call_topics::Member(channel, uid)},
+        {"publishClientSend", rtcsdk::call_topics::Level(channel, uid)},
+        {"subscribeLiteral", rtcsdk::call_topics::MemberFilter(channel)},
+        {"subscribeLiteral", rtcsdk::call_topics::LevelFilter(channel)},
+    };
+}
+
+std::string CallRoleOf(const std::string& channel, uint32_t uid)
+{
+    return "call-" + topics::Escape(rtcsdk::call_topics::CallUser(channel, uid));
+}
+
+bool ProvisionCall(BrokerAdmin& admin, const std::string& channel, const std::vector<CallMember>& members,
+                   std::string* error)
+{
+    QJsonArray first;
+    for (const CallMember& member : members)
+        first.append(Command("createRole", {{"rolename", Q(CallRoleOf(channel, member.uid))}}));
+    for (const CallMember& member : members) {
+        const QJsonArray roles{QJsonObject{{"rolename", Q(CallRoleOf(channel, member.uid))}}};
+        first.append(
+            Command("createClient", {{"username", Q(rtcsdk::call_topics::CallUser(channel, member.uid))},
+                                     {"password", Q(member.key)},
+                                     {"roles", roles}}));
+    }
+    std::vector<std::string> errors;
+    if (!RunAll(admin, first, &errors, error))
+        return false;
+    *error = FirstFailure(first, errors);
+    if (!error->empty())
+        return false;
+    QJsonArray second;
+    for (size_t i = 0; i < members.size(); ++i) {
+        const CallMember& member = members[i];
+        if (!errors[members.size() + i].empty())  // an existing user gets the new key
+            second.append(Command("setClientPassword",
+                                  {{"username", Q(rtcsdk::call_topics::CallUser(channel, member.uid))},
+                                   {"password", Q(member.key)}}));
+        for (const AccessRule& rule : CallRules(channel, member.uid))
+            second.append(RuleCommand("addRoleACL", CallRoleOf(channel, member.uid), rule));
     }
     if (!RunAll(admin, second, &errors, error))
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ std::string RoleOf(const std::string& account);
 // broker did not take a command.
 bool ProvisionLesson(BrokerAdmin& admin, const std::string& channel, const std::vector<LessonMember>& members,
                      std::string* error);
+
+// The audio/video call of a lesson: each member's call connection has a
+// broker user of its own (rtcsdk's CallUser: the channel and the uid), whose
+// password is the member's channel key, in a role "call-<escaped user>"
+// that may publish its presence and level in that call and read everyone's.
+// It never touches the member's signalling account.
+struct CallMember {
+    uint32_t uid = 0;
+    std::string key;  // the channel key of the enter-course answer
+};
+std::vector<AccessRule> CallRules(const std::string& channel, uint32_t uid);
+std::string CallRoleOf(const std::string& channel, uint32_t uid);
+bool ProvisionCall(BrokerAdmin& admin, const std::string& channel, const std::vector<CallMember>& members,
+                   std::string* error);
 
 // Takes the channel away from an account (it stays able to log in).
 bool RevokeLesson(BrokerAdmin& admin, const std::string& channel, const std::string& account,

@@ -14,6 +14,8 @@ namespace velqo {
 // The port devserver listens on unless told otherwise; build/bin/mirolan.cfg
 // points every endpoint at it.
 inline constexpr int kDevServerDefaultPort = 18680;
+// The development broker the written client configuration points at.
+inline constexpr int kDevBrokerDefaultPort = 18683;
 inline constexpr char kDevServerHost[] = "127.0.0.1";
 
 enum class EndpointMethod { kGet, kPost };

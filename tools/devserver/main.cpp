@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 
 #include <cstdio>
 
@@ -23,6 +24,20 @@ void ProvideRuntimeFolder(const std::string& data_folder)
     if (QDir().mkpath(folder) &&
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
+// The files of a private broker for run.sh, with a fresh administrator
+// password each time (the folder is new for every run).
+int WriteBrokerFiles(const velqo::ServerOptions& options)
+{
+    const std::string password = QString::number(QRandomGenerator::system()->generate64(), 16).toStdString() +
+                                 QString::number(QRandomGenerator::system()->generate64(), 16).toStdString();
+    std::string error;
+    if (velqo::brokeraccess::BrokerFiles(options.write_broker)
+            .Write(options.broker_port, "mirolan-admin", password, &error))
+        return 0;
+    std::fprintf(stderr, "devserver: %s\n", error.c_str());
+    return 1;
 }
 
 }  // namespace
@@ -45,6 +60,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devserver: %s\n", error.c_str());
         return 1;
     }
+    if (!options.write_broker.empty())
+        return WriteBrokerFiles(options);
     // The seeded pages are drawn with text, which needs a GUI application;
     // the server never shows anything.
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -40,8 +40,11 @@ bool MosquittoBrokerAccess::Provision(const LessonAccess& access)
             return false;
         admin_ = std::move(admin);
     }
+    // The signalling account, then the member's own user for the call.
     return brokeraccess::ProvisionLesson(*admin_, access.signalling_channel,
-                                         {{std::to_string(access.uid), access.signaling_key}}, &error_);
+                                         {{std::to_string(access.uid), access.signaling_key}}, &error_) &&
+           brokeraccess::ProvisionCall(*admin_, access.comm_channel, {{access.uid, access.channel_key}},
+                                       &error_);
 }
 
 std::string MosquittoBrokerAccess::LastError() const

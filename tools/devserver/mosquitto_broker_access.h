@@ -14,7 +14,9 @@ class BrokerAdmin;
 
 // Admissions provisioned on a Mosquitto broker through its dynamic-security
 // plugin: the member's account (the decimal uid) with its signalling key as
-// password, and the lesson's signalling channel granted to it. Only members
+// password, and the lesson's signalling channel granted to it; beside it
+// the member's call user with the channel key, admitted to the lesson's
+// audio/video channel. Only members
 // who entered the lesson are ever let into its channel.
 class MosquittoBrokerAccess : public BrokerAccess {
 public:

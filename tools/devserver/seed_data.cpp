@@ -82,6 +82,15 @@ const std::vector<SeedAccount>& SeedData::Accounts()
     return kAccounts;
 }
 
+const SeedAccount& SeedData::AccountOf(int role)
+{
+    for (const SeedAccount& account : kAccounts) {
+        if (account.role == role)
+            return account;
+    }
+    throw std::out_of_range("no seeded account of that role");
+}
+
 void SeedData::Prepare(DevStore& store, const DataFolder& folder, const ServerClock& clock)
 {
     if (store.Meta(kSeededKey) != "1") {

@@ -27,6 +27,8 @@ struct SeedAccount {
 class SeedData {
 public:
     static const std::vector<SeedAccount>& Accounts();
+    // The seeded account of a role; std::out_of_range when there is none.
+    static const SeedAccount& AccountOf(int role);
     static const char* const kUpcomingCourse;
     static const char* const kEndedCourse;
     static const char* const kCourseware;

@@ -42,6 +42,9 @@ void Describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("broker-admin-file"),
                       QStringLiteral("The broker administrator's user name and password, one a line."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("write-broker"),
+                      QStringLiteral("Write the files a private broker for --broker starts from and stop."),
+                      QStringLiteral("folder")});
     parser.addOption({QStringLiteral("write-config"),
                       QStringLiteral("Write a client mirolan.cfg for the port and stop."),
                       QStringLiteral("file")});
@@ -74,16 +77,23 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
     options.limits = BodyLimits{static_cast<std::size_t>(json), static_cast<std::size_t>(upload)};
     options.data_folder = parser.value(QStringLiteral("data")).toStdString();
     options.write_config = parser.value(QStringLiteral("write-config")).toStdString();
+    options.write_broker = parser.value(QStringLiteral("write-broker")).toStdString();
     if (parser.isSet(QStringLiteral("broker")) &&
         (!sigsdk::ParseBrokerAddress(parser.value(QStringLiteral("broker")).toStdString(),
                                      &options.broker_host, &options.broker_port) ||
-         !parser.isSet(QStringLiteral("broker-admin-file")))) {
+         (!parser.isSet(QStringLiteral("broker-admin-file")) && options.write_broker.empty()))) {
         message = "--broker takes host:port and needs --broker-admin-file";
         return false;
     }
+    if (!options.write_broker.empty() && options.broker_host.empty()) {
+        message = "--write-broker needs --broker host:port";
+        return false;
+    }
     options.broker_admin_file = parser.value(QStringLiteral("broker-admin-file")).toStdString();
-    if (options.data_folder.empty() && options.write_config.empty()) {
-        message = "usage: devserver --data FOLDER [--port N] | --write-config FILE [--port N]";
+    if (options.data_folder.empty() && options.write_config.empty() && options.write_broker.empty()) {
+        message =
+            "usage: devserver --data FOLDER [--port N] | --write-config FILE [--port N] | "
+            "--write-broker FOLDER --broker HOST:PORT";
         return false;
     }
     return true;

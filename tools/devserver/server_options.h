@@ -14,12 +14,14 @@ namespace velqo {
 //   devserver --data FOLDER [--port N] [--now SECONDS] [--max-body BYTES]
 //             [--max-upload BYTES] [--broker HOST:PORT --broker-admin-file FILE]
 //   devserver --write-config FILE [--port N]
+//   devserver --write-broker FOLDER --broker HOST:PORT
 struct ServerOptions {
     std::string data_folder;
     int port = 0;
     std::optional<int64_t> now;  // pins the clock's start (seconds since 1970)
     BodyLimits limits;
     std::string write_config;  // write a client configuration file and stop
+    std::string write_broker;  // write a private broker's files and stop
     // The Mosquitto broker that admissions are provisioned on (none when the
     // host is empty) and its administrator's credentials file.
     std::string broker_host;

@@ -28,11 +28,7 @@ DevServerProcess& Server()
 
 const SeedAccount& Seeded(int role)
 {
-    for (const SeedAccount& account : SeedData::Accounts()) {
-        if (account.role == role)
-            return account;
-    }
-    throw std::out_of_range("no seeded account of that role");
+    return SeedData::AccountOf(role);
 }
 
 LoginResponse LogInAs(int role)

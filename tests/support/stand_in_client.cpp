@@ -1,5 +1,6 @@
-// A stand-in client: notes its process id in "client_starts.log" beside
-// itself, then waits until it is ended.
+// A stand-in client for the programs that end and start the client: notes
+// its process id in "client_starts.log" beside itself, then waits until it
+// is ended.
 #include <unistd.h>
 
 #include <climits>

@@ -1,0 +1,397 @@
+#include "platform/rtcsdk/call_session.h"
+
+#include "platform/rtcsdk/call_topics.h"
+#include "platform/rtcsdk/rtc_errors.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <optional>
+#include <random>
+
+namespace velqo::rtcsdk {
+
+namespace {
+
+constexpr int kRefused = 128;  // MQTT reason codes from here on are failures
+constexpr std::chrono::milliseconds kLeaveWait{1000};
+
+std::string RandomClientId()
+{
+    static thread_local std::mt19937_64 engine{std::random_device{}()};
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string id = "mirolan-call-";
+    uint64_t value = engine();
+    for (int i = 0; i < 16; ++i, value >>= 4)
+        id += kHex[value & 0xF];
+    return id;
+}
+
+std::string StateText(uint32_t uid, const MemberState& state)
+{
+    const QJsonObject object{{"uid", static_cast<double>(uid)},
+                             {"audioMuted", state.audio_muted},
+                             {"videoMuted", state.video_muted},
+                             {"video", state.video}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// False for anything but a state (an emptied or dropped presence).
+bool ParseState(const std::string& payload, MemberState* state)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(payload));
+    if (!document.isObject())
+        return false;
+    const QJsonObject object = document.object();
+    state->audio_muted = object.value(QStringLiteral("audioMuted")).toBool(false);
+    state->video_muted = object.value(QStringLiteral("videoMuted")).toBool(false);
+    state->video = object.value(QStringLiteral("video")).toBool(true);
+    return true;
+}
+
+int QualityOfRoundTrip(std::chrono::microseconds round_trip)
+{
+    using std::chrono::milliseconds;
+    if (round_trip < milliseconds(50))
+        return kQualityExcellent;
+    if (round_trip < milliseconds(100))
+        return kQualityGood;
+    if (round_trip < milliseconds(200))
+        return kQualityPoor;
+    if (round_trip < milliseconds(400))
+        return kQualityBad;
+    return kQualityVeryBad;
+}
+
+}  // namespace
+
+// Hands the link's reports to the event loop, for as long as the session
+// lives.
+class CallSession::Relay final : public sigsdk::LinkListener {
+public:
+    Relay(std::weak_ptr<CallSession> session, sigsdk::EventLoop* loop)
+        : session_(std::move(session)), loop_(loop)
+    {
+    }
+
+    void OnLinkConnected(int reason) override
+    {
+        Post([reason](CallSession& s) { s.OnConnected(reason); });
+    }
+    void OnLinkLost(int) override
+    {
+        Post([](CallSession& s) { s.OnLost(); });
+    }
+    void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
+    {
+        Post([topic, payload = std::move(payload), retained](CallSession& s) {
+            s.OnMessage(topic, payload, retained);
+        });
+    }
+    void OnLinkPublished(int mid, int reason) override
+    {
+        Post([mid, reason](CallSession& s) { s.OnPublished(mid, reason); });
+    }
+    void OnLinkSubscribed(int mid, std::vector<int> granted) override
+    {
+        Post([mid, granted = std::move(granted)](CallSession& s) { s.OnSubscribed(mid, granted); });
+    }
+
+private:
+    template <typename F>
+    void Post(F f)
+    {
+        loop_->Post([session = session_, f = std::move(f)] {
+            if (auto alive = session.lock())
+                f(*alive);
+        });
+    }
+
+    std::weak_ptr<CallSession> session_;
+    sigsdk::EventLoop* loop_;
+};
+
+CallSession::CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener,
+                         MemberState state)
+    : settings_(std::move(settings)),
+      loop_(loop),
+      listener_(listener),
+      state_(state),
+      roster_(std::to_string(settings_.uid))
+{
+}
+
+CallSession::~CallSession()
+{
+    if (join_timer_)
+        loop_->Cancel(join_timer_);
+    if (leave_timer_)
+        loop_->Cancel(leave_timer_);
+    StopLink(true);
+}
+
+void CallSession::Start()
+{
+    started_ = Clock::now();
+    relay_ = std::make_unique<Relay>(weak_from_this(), loop_);
+    sigsdk::LinkSettings link;
+    link.host = settings_.host;
+    link.port = settings_.port;
+    link.client_id = RandomClientId();
+    link.user = call_topics::CallUser(settings_.channel, settings_.uid);
+    link.password = settings_.key;
+    link.will_topic = call_topics::Member(settings_.channel, settings_.uid);
+    link.will_payload = call_topics::kDropped;
+    link_ = std::make_unique<sigsdk::MqttLink>(link, relay_.get());
+    if (!link_->Start())
+        return Fail(kRtcErrorBrokerFailed, "no connection to the broker could be started");
+    std::weak_ptr<CallSession> self = weak_from_this();
+    join_timer_ = loop_->PostAfter(settings_.join_timeout, [self] {
+        if (auto session = self.lock()) {
+            session->join_timer_ = 0;
+            if (!session->joined_)
+                session->Fail(kRtcErrorJoinTimeout, "the channel did not answer in time");
+        }
+    });
+    RetryFirstConnection(1);
+}
+
+// libmosquitto gives up on a first connection that fails; until one was
+// made, the link is started anew with a back-off.
+void CallSession::RetryFirstConnection(unsigned delay_s)
+{
+    std::weak_ptr<CallSession> self = weak_from_this();
+    loop_->PostAfter(std::chrono::seconds(delay_s), [self, delay_s] {
+        auto session = self.lock();
+        if (!session || session->connected_once_ || session->failed_ || !session->link_)
+            return;
+        session->link_->Restart();
+        session->RetryFirstConnection(std::min(delay_s * 2, 8u));
+    });
+}
+
+void CallSession::StopLink(bool with_will)
+{
+    if (link_)
+        link_->Stop(with_will);
+    connected_ = false;
+}
+
+int CallSession::Elapsed() const
+{
+    return static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_).count());
+}
+
+void CallSession::Fail(int code, const std::string& message)
+{
+    if (failed_)
+        return;
+    failed_ = true;
+    if (join_timer_)
+        loop_->Cancel(join_timer_);
+    join_timer_ = 0;
+    StopLink(false);
+    listener_->CallFailed(code, message);
+}
+
+void CallSession::Leave(std::function<void()> done)
+{
+    if (leaving_)
+        return;
+    leaving_ = true;
+    if (join_timer_)
+        loop_->Cancel(join_timer_);
+    join_timer_ = 0;
+    leave_done_ = std::move(done);
+    auto finish = [this](bool with_will) {
+        if (leave_timer_)
+            loop_->Cancel(leave_timer_);
+        leave_timer_ = 0;
+        StopLink(with_will);
+        joined_ = false;
+        if (auto done = std::move(leave_done_))
+            done();
+    };
+    if (!connected_ || !link_ ||
+        link_->Publish(call_topics::Member(settings_.channel, settings_.uid), "", 0, true, &leave_mid_) !=
+            0) {
+        // The will empties the presence the broker may still hold.
+        return finish(connected_once_);
+    }
+    std::weak_ptr<CallSession> self = weak_from_this();
+    leave_timer_ = loop_->PostAfter(kLeaveWait, [self, finish] {
+        if (auto session = self.lock()) {
+            session->leave_timer_ = 0;
+            finish(true);
+        }
+    });
+}
+
+void CallSession::SetState(const MemberState& state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    if (connected_ && !leaving_)
+        PublishState();
+}
+
+void CallSession::PublishState()
+{
+    const std::string text = StateText(settings_.uid, state_);
+    int mid = 0;
+    link_->Publish(call_topics::Member(settings_.channel, settings_.uid), text.data(), text.size(), true,
+                   &mid);
+}
+
+void CallSession::PublishLevel(unsigned level)
+{
+    if (!connected_ || leaving_ || !joined_)
+        return;
+    const std::string text = std::to_string(std::min(level, 255u));
+    int mid = 0;
+    if (link_->Publish(call_topics::Level(settings_.channel, settings_.uid), text.data(), text.size(), false,
+                       &mid) == 0)
+        level_sent_[mid] = Clock::now();
+}
+
+int CallSession::Quality() const
+{
+    if (!connected_)
+        return connected_once_ ? kQualityDown : kQualityUnknown;
+    return round_trip_.count() < 0 ? kQualityUnknown : QualityOfRoundTrip(round_trip_);
+}
+
+std::map<uint32_t, unsigned> CallSession::Levels(std::chrono::milliseconds max_age) const
+{
+    std::map<uint32_t, unsigned> levels;
+    const Clock::time_point now = Clock::now();
+    for (const auto& [uid, level] : levels_)
+        if (now - level.second <= max_age && states_.count(uid))
+            levels[uid] = level.first;
+    return levels;
+}
+
+void CallSession::OnConnected(int reason)
+{
+    if (failed_ || leaving_)
+        return;
+    if (reason != 0)
+        return Fail(reason, "the broker refused the channel key");
+    connected_ = true;
+    connected_once_ = true;
+    roster_.BeginGathering();
+    link_->Subscribe(
+        {call_topics::MemberFilter(settings_.channel), call_topics::LevelFilter(settings_.channel)},
+        &subscribe_mid_);
+}
+
+void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
+{
+    if (mid != subscribe_mid_ || failed_ || leaving_)
+        return;
+    for (int code : granted)
+        if (code >= kRefused)
+            return Fail(code, "the broker refused the channel");
+    // Published after the grant: its echo comes behind the retained
+    // presences and closes the gathering.
+    PublishState();
+}
+
+void CallSession::OnLost()
+{
+    if (!connected_)
+        return;
+    connected_ = false;
+    level_sent_.clear();
+    if (joined_ && !leaving_)
+        listener_->CallLost();
+}
+
+void CallSession::ReportJoinedMember(uint32_t uid)
+{
+    listener_->MemberJoined(uid, Elapsed());
+    const MemberState state = states_[uid];
+    const MemberState plain;
+    if (!(state == plain))
+        listener_->MemberChanged(uid, plain, state);
+}
+
+void CallSession::OnMessage(const std::string& topic, const std::string& payload, bool retained)
+{
+    const call_topics::ParsedTopic parsed = call_topics::Parse(topic);
+    if (parsed.channel != settings_.channel || failed_ || leaving_)
+        return;
+    if (parsed.kind == call_topics::ParsedTopic::kLevel) {
+        if (parsed.uid == settings_.uid)
+            return;  // the own level's echo
+        levels_[parsed.uid] = {static_cast<unsigned>(std::min(255, std::atoi(payload.c_str()))),
+                               Clock::now()};
+        return;
+    }
+    if (parsed.kind != call_topics::ParsedTopic::kMember)
+        return;
+    MemberState state;
+    const bool present = ParseState(payload, &state);
+    last_payload_[parsed.uid] = payload;
+    const std::string account = std::to_string(parsed.uid);
+    const bool known = !roster_.Gathering() && roster_.Complete() && states_.count(parsed.uid) > 0;
+    std::optional<MemberState> before;
+    if (present && known)
+        before = states_[parsed.uid];
+    if (present)
+        states_[parsed.uid] = state;
+    std::vector<sigsdk::ChannelRoster::Change> changes;
+    const bool closed = roster_.OnPresence(account, present, retained, &changes);
+    if (closed) {
+        if (join_timer_)
+            loop_->Cancel(join_timer_);
+        join_timer_ = 0;
+        const bool rejoined = joined_;
+        joined_ = true;
+        listener_->CallJoined(rejoined, Elapsed());
+        if (!rejoined) {
+            for (const std::string& member : roster_.Members())
+                if (member != account)
+                    ReportJoinedMember(static_cast<uint32_t>(std::stoul(member)));
+        }
+    }
+    for (const sigsdk::ChannelRoster::Change& change : changes) {
+        const uint32_t uid = static_cast<uint32_t>(std::stoul(change.account));
+        if (change.joined) {
+            ReportJoinedMember(uid);
+        } else {
+            const int reason =
+                last_payload_[uid] == call_topics::kDropped ? kUserOfflineDropped : kUserOfflineQuit;
+            states_.erase(uid);
+            levels_.erase(uid);
+            listener_->MemberLeft(uid, reason);
+        }
+    }
+    if (before && parsed.uid != settings_.uid && !(*before == state))
+        listener_->MemberChanged(parsed.uid, *before, state);
+}
+
+void CallSession::OnPublished(int mid, int reason)
+{
+    if (leaving_ && mid == leave_mid_) {
+        if (leave_timer_)
+            loop_->Cancel(leave_timer_);
+        leave_timer_ = 0;
+        StopLink(reason >= kRefused);
+        joined_ = false;
+        if (auto done = std::move(leave_done_))
+            done();
+        return;
+    }
+    auto sent = level_sent_.find(mid);
+    if (sent == level_sent_.end())
+        return;
+    if (reason < kRefused)
+        round_trip_ = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - sent->second);
+    level_sent_.erase(sent);
+}
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/sigsdk/channel_roster.h"
+#include "platform/sigsdk/event_loop.h"
+#include "platform/sigsdk/mqtt_link.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace velqo::rtcsdk {
+
+// What a member tells the others about its media.
+struct MemberState {
+    bool audio_muted = false;
+    bool video_muted = false;
+    bool video = true;
+
+    bool operator==(const MemberState& other) const
+    {
+        return audio_muted == other.audio_muted && video_muted == other.video_muted && video == other.video;
+    }
+};
+
+// What a call reports, on the engine's event thread.
+class CallListener {
+public:
+    virtual void CallJoined(bool rejoined, int elapsed_ms) = 0;
+    // The join failed (the broker's reason code, or one of RtcEventError).
+    virtual void CallFailed(int code, const std::string& message) = 0;
+    virtual void CallLost() = 0;
+    virtual void MemberJoined(uint32_t uid, int elapsed_ms) = 0;
+    virtual void MemberLeft(uint32_t uid, int reason) = 0;
+    virtual void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) = 0;
+
+protected:
+    ~CallListener() = default;
+};
+
+// One member's presence in one call, on a broker connection of its own (the
+// topics are in call_topics.h). Everything runs on the engine's event loop;
+// the link's reports are handed over to it.
+class CallSession : public std::enable_shared_from_this<CallSession> {
+public:
+    struct Settings {
+        std::string host;
+        int port = 1883;
+        std::string channel;
+        std::string key;
+        uint32_t uid = 0;
+        std::chrono::milliseconds join_timeout{10000};
+    };
+
+    CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener, MemberState state);
+    ~CallSession();
+
+    void Start();
+    // Empties the presence, then disconnects; done runs when it is over.
+    void Leave(std::function<void()> done);
+    void SetState(const MemberState& state);
+    void PublishLevel(unsigned level);
+
+    bool Joined() const { return joined_; }
+    bool Connected() const { return connected_; }
+    const std::string& Channel() const { return settings_.channel; }
+    uint32_t Uid() const { return settings_.uid; }
+    // The last acknowledgement's round trip as a quality (unknown before one,
+    // down while the connection is).
+    int Quality() const;
+    // The others' latest levels, no older than max_age.
+    std::map<uint32_t, unsigned> Levels(std::chrono::milliseconds max_age) const;
+    size_t MemberCount() const { return roster_.Members().size(); }
+
+private:
+    class Relay;
+    using Clock = std::chrono::steady_clock;
+
+    void OnConnected(int reason);
+    void OnLost();
+    void OnMessage(const std::string& topic, const std::string& payload, bool retained);
+    void OnPublished(int mid, int reason);
+    void OnSubscribed(int mid, const std::vector<int>& granted);
+    void Fail(int code, const std::string& message);
+    void PublishState();
+    void RetryFirstConnection(unsigned delay_s);
+    void StopLink(bool with_will);
+    int Elapsed() const;
+    void ReportJoinedMember(uint32_t uid);
+
+    Settings settings_;
+    sigsdk::EventLoop* loop_;
+    CallListener* listener_;
+    MemberState state_;
+    Clock::time_point started_;
+    bool connected_ = false;
+    bool connected_once_ = false;
+    bool joined_ = false;
+    bool failed_ = false;
+    bool leaving_ = false;
+    int subscribe_mid_ = -1;
+    int leave_mid_ = -1;
+    uint64_t join_timer_ = 0;
+    uint64_t leave_timer_ = 0;
+    std::function<void()> leave_done_;
+    sigsdk::ChannelRoster roster_;
+    std::map<uint32_t, MemberState> states_;
+    std::map<uint32_t, std::string> last_payload_;
+    std::map<uint32_t, std::pair<unsigned, Clock::time_point>> levels_;
+    std::map<int, Clock::time_point> level_sent_;
+    std::chrono::microseconds round_trip_{-1};
+
+    // The relay outlives the link, which reports to it until stopped.
+    std::unique_ptr<Relay> relay_;
+    std::unique_ptr<sigsdk::MqttLink> link_;
+};
+
+}  // namespace velqo::rtcsdk

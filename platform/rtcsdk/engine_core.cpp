@@ -1,0 +1,1034 @@
+#include "platform/rtcsdk/engine_core.h"
+
+#include "platform/rtcsdk/lastmile_probe.h"
+#include "platform/rtcsdk/rtc_errors.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <random>
+
+namespace velqo::rtcsdk {
+
+namespace {
+
+constexpr int kDefaultTick = 1000;  // levels go out this often without indications
+constexpr int kRoleAudience = 2;
+
+bool ValidAppId(const char* app_id)
+{
+    if (!app_id)
+        return false;
+    const std::string text(app_id);
+    return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isxdigit(static_cast<unsigned char>(c));
+           });
+}
+
+unsigned RandomUid()
+{
+    static thread_local std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<unsigned>(100000, 0x7fffffffu)(engine);
+}
+
+int DeviceTypeOf(DeviceKind kind)
+{
+    switch (kind) {
+        case DeviceKind::kCamera:
+            return kVideoCaptureDevice;
+        case DeviceKind::kMicrophone:
+            return kAudioRecordingDevice;
+        case DeviceKind::kSpeaker:
+            return kAudioPlayoutDevice;
+    }
+    return kAudioPlayoutDevice;
+}
+
+bool BoolOf(const QJsonValue& value, bool* out)
+{
+    if (!value.isBool())
+        return false;
+    *out = value.toBool();
+    return true;
+}
+
+std::string ValueText(const QJsonValue& value)
+{
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact).toStdString();
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact).toStdString();
+    if (value.isBool())
+        return value.toBool() ? "true" : "false";
+    if (value.isDouble())
+        return QString::number(value.toDouble()).toStdString();
+    return value.toString().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// Every engine alive, for the stop at the end of the application object.
+std::mutex& EnginesMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<EngineCore*>& Engines()
+{
+    static std::set<EngineCore*> engines;
+    return engines;
+}
+
+void StopEveryEngine()
+{
+    std::lock_guard<std::mutex> lock(EnginesMutex());
+    for (EngineCore* core : Engines())
+        core->StopMedia();
+}
+
+}  // namespace
+
+EngineCore::EngineCore()
+{
+    std::lock_guard<std::mutex> lock(EnginesMutex());
+    static bool hooked = false;
+    if (!hooked && QCoreApplication::instance()) {
+        qAddPostRoutine(&StopEveryEngine);
+        hooked = true;
+    }
+    Engines().insert(this);
+}
+
+EngineCore::~EngineCore()
+{
+    {
+        std::lock_guard<std::mutex> lock(EnginesMutex());
+        Engines().erase(this);
+    }
+    Shutdown();
+}
+
+void EngineCore::StopMedia()
+{
+    Lock lock(mutex_);
+    echo_test_ = false;
+    preview_ = false;
+    monitor_.Stop();
+    recorder_.Stop();
+    speaker_test_.Stop();
+    camera_.Stop();
+}
+
+// --- life ---
+
+void EngineCore::Shutdown()
+{
+    std::shared_ptr<CallSession> call;
+    std::unique_ptr<LastmileProbe> lastmile;
+    {
+        Lock lock(mutex_);
+        if (shut_down_)
+            return;
+        shut_down_ = true;
+        initialized_ = false;
+        handler_.store(nullptr);
+        in_call_ = false;
+        joined_ = false;
+        echo_test_ = false;
+        preview_ = false;
+        monitor_.Stop();
+        recorder_.Stop();
+        speaker_test_.Stop();
+        camera_.Stop();
+        lastmile = std::move(lastmile_);
+    }
+    lastmile.reset();
+    {
+        std::lock_guard<std::mutex> lock(view_mutex_);
+        VideoView::Detach(local_view_);
+        local_view_.reset();
+    }
+    // The sessions belong to the loop: end them there, then stop it.
+    loop_.Post([this] {
+        call_.reset();
+        leaving_.clear();
+    });
+    loop_.Stop();
+    call_.reset();
+    leaving_.clear();
+}
+
+int EngineCore::Initialize(const RtcEngineContext& context)
+{
+    Lock lock(mutex_);
+    if (shut_down_)
+        return kRtcNotInitialized;
+    if (initialized_)
+        return kRtcRefused;
+    if (!ValidAppId(context.app_id))
+        return kRtcInvalidAppId;
+    context_ = context;
+    context_.app_id = nullptr;  // not kept: the caller owns the text
+    handler_.store(context.event_handler);
+    initialized_ = true;
+    return kRtcOk;
+}
+
+bool EngineCore::Initialized() const
+{
+    Lock lock(mutex_);
+    return initialized_;
+}
+
+void EngineCore::Emit(Event event)
+{
+    loop_.Post([this, event = std::move(event)] {
+        if (IRtcEngineEventHandler* handler = handler_.load())
+            event(*handler);
+    });
+}
+
+void EngineCore::Log(const std::string& line)
+{
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(log_mutex_);
+        path = log_path_;
+    }
+    if (path.empty())
+        return;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    file.write((stamp + QLatin1Char(' ') + QString::fromStdString(line) + QLatin1Char('\n')).toUtf8());
+}
+
+// --- the call ---
+
+int EngineCore::JoinChannel(const std::string& key, const std::string& channel, unsigned uid)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (channel.empty())
+        return kRtcInvalidArgument;
+    if (in_call_)
+        return kRtcRefused;
+    in_call_ = true;
+    joined_ = false;
+    channel_ = channel;
+    uid_ = uid ? uid : RandomUid();
+    CallSession::Settings settings;
+    settings.host = context_.broker_host;
+    settings.port = context_.broker_port;
+    settings.channel = channel;
+    settings.key = key;
+    settings.uid = uid_;
+    settings.join_timeout = context_.join_timeout;
+    const MemberState state = OwnState();
+    lock.unlock();
+    Log("join channel " + channel + " as " + std::to_string(settings.uid));
+    loop_.Post([this, settings, state] {
+        call_ = std::make_shared<CallSession>(settings, &loop_, this, state);
+        call_->Start();
+    });
+    return kRtcOk;
+}
+
+int EngineCore::LeaveChannel()
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (!in_call_)
+        return kRtcOk;
+    in_call_ = false;
+    joined_ = false;
+    UpdateMicrophone();
+    const unsigned uid = uid_;
+    const auto since = joined_at_;
+    lock.unlock();
+    Log("leave channel as " + std::to_string(uid));
+    loop_.Post([this, since] {
+        std::shared_ptr<CallSession> session = std::move(call_);
+        if (!session)
+            return;
+        RtcStats stats;
+        stats.user_count = static_cast<unsigned>(session->MemberCount());
+        if (session->Joined())
+            stats.duration_s = static_cast<unsigned>(
+                std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since)
+                    .count());
+        leaving_.push_back(session);
+        session->Leave([this, stats, session] {
+            Emit([stats](IRtcEngineEventHandler& h) { h.OnLeaveChannel(stats); });
+            // Not from inside the session's own call.
+            loop_.Post([this, session] {
+                leaving_.erase(std::remove(leaving_.begin(), leaving_.end(), session), leaving_.end());
+            });
+        });
+    });
+    return kRtcOk;
+}
+
+void EngineCore::EndCall(std::shared_ptr<CallSession> session)
+{
+    loop_.Post([this, session] {
+        if (call_ == session)
+            call_.reset();
+    });
+}
+
+void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
+{
+    std::string channel;
+    unsigned uid = 0;
+    {
+        Lock lock(mutex_);
+        if (!in_call_)
+            return;
+        joined_ = true;
+        if (!rejoined)
+            joined_at_ = std::chrono::steady_clock::now();
+        channel = channel_;
+        uid = uid_;
+        UpdateMicrophone();
+        ScheduleTick(++tick_generation_);
+        ScheduleQuality(++quality_generation_);
+    }
+    Emit([channel, uid, elapsed_ms, rejoined](IRtcEngineEventHandler& h) {
+        if (rejoined)
+            h.OnRejoinChannelSuccess(channel.c_str(), uid, elapsed_ms);
+        else
+            h.OnJoinChannelSuccess(channel.c_str(), uid, elapsed_ms);
+    });
+}
+
+void EngineCore::CallFailed(int code, const std::string& message)
+{
+    {
+        Lock lock(mutex_);
+        in_call_ = false;
+        joined_ = false;
+        UpdateMicrophone();
+    }
+    Log("the call failed: " + message);
+    EndCall(call_);
+    Emit([code, message](IRtcEngineEventHandler& h) { h.OnError(code, message.c_str()); });
+}
+
+void EngineCore::CallLost()
+{
+    Emit([](IRtcEngineEventHandler& h) { h.OnConnectionLost(); });
+}
+
+void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
+{
+    Emit([uid, elapsed_ms](IRtcEngineEventHandler& h) { h.OnUserJoined(uid, elapsed_ms); });
+}
+
+void EngineCore::MemberLeft(uint32_t uid, int reason)
+{
+    Emit([uid, reason](IRtcEngineEventHandler& h) { h.OnUserOffline(uid, reason); });
+}
+
+void EngineCore::MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now)
+{
+    if (before.audio_muted != now.audio_muted)
+        Emit([uid, muted = now.audio_muted](IRtcEngineEventHandler& h) { h.OnUserMuteAudio(uid, muted); });
+    if (before.video_muted != now.video_muted)
+        Emit([uid, muted = now.video_muted](IRtcEngineEventHandler& h) { h.OnUserMuteVideo(uid, muted); });
+    if (before.video != now.video)
+        Emit([uid, enabled = now.video](IRtcEngineEventHandler& h) { h.OnUserEnableVideo(uid, enabled); });
+}
+
+MemberState EngineCore::OwnState() const
+{
+    MemberState state;
+    const bool audience = client_role_ == kRoleAudience;
+    state.audio_muted = local_audio_muted_ || !audio_enabled_ || audience;
+    state.video_muted = local_video_muted_ || !send_video_ || !capture_enabled_ || audience;
+    state.video = video_enabled_;
+    return state;
+}
+
+void EngineCore::PushState()
+{
+    const MemberState state = OwnState();
+    loop_.Post([this, state] {
+        if (call_)
+            call_->SetState(state);
+    });
+}
+
+// The indication tick: the volume indication (when asked for) and the own
+// level for the others.
+void EngineCore::ScheduleTick(uint64_t generation)
+{
+    const int period = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+    loop_.PostAfter(std::chrono::milliseconds(period), [this, generation] {
+        {
+            Lock lock(mutex_);
+            if (generation != tick_generation_ || shut_down_)
+                return;
+            ScheduleTick(generation);
+        }
+        Tick();
+    });
+}
+
+void EngineCore::Tick()
+{
+    bool indicate = false;
+    bool joined = false;
+    bool microphone = false;
+    int interval = 0;
+    {
+        Lock lock(mutex_);
+        interval = indication_interval_ms_;
+        joined = joined_;
+        microphone = monitor_.Running();
+        indicate = interval > 0 && (echo_test_ || joined_);
+    }
+    const unsigned local = microphone ? local_level_.load() : 0;
+    std::vector<AudioVolumeInfo> speakers;
+    if (microphone)
+        speakers.push_back({0, local});
+    if (call_ && joined) {
+        if (microphone)
+            call_->PublishLevel(local);
+        // A level not renewed for three periods is old: its speaker went quiet.
+        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultTick));
+        std::vector<AudioVolumeInfo> remote;
+        for (const auto& [uid, level] : call_->Levels(max_age))
+            if (level > 0)
+                remote.push_back({uid, level});
+        std::stable_sort(
+            remote.begin(), remote.end(),
+            [](const AudioVolumeInfo& a, const AudioVolumeInfo& b) { return a.volume > b.volume; });
+        speakers.insert(speakers.end(), remote.begin(), remote.end());
+    }
+    if (!indicate)
+        return;
+    unsigned total = 0;
+    for (const AudioVolumeInfo& speaker : speakers)
+        total = std::max(total, speaker.volume);
+    Emit([speakers, total](IRtcEngineEventHandler& h) {
+        h.OnAudioVolumeIndication(speakers.data(), static_cast<unsigned>(speakers.size()),
+                                  static_cast<int>(total));
+    });
+}
+
+void EngineCore::ScheduleQuality(uint64_t generation)
+{
+    loop_.PostAfter(context_.quality_interval, [this, generation] {
+        {
+            Lock lock(mutex_);
+            if (generation != quality_generation_ || shut_down_ || !in_call_)
+                return;
+            ScheduleQuality(generation);
+        }
+        if (!call_)
+            return;
+        const int quality = call_->Quality();
+        Emit([quality](IRtcEngineEventHandler& h) { h.OnNetworkQuality(0, quality, quality); });
+    });
+}
+
+// --- switches ---
+
+int EngineCore::SetChannelProfile(int profile)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (profile < 0 || profile > 2)
+        return kRtcInvalidArgument;
+    if (in_call_)
+        return kRtcRefused;
+    channel_profile_ = profile;
+    return kRtcOk;
+}
+
+int EngineCore::SetClientRole(int role)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (role != 1 && role != kRoleAudience)
+        return kRtcInvalidArgument;
+    client_role_ = role;
+    PushState();
+    return kRtcOk;
+}
+
+int EngineCore::SetEchoTest(bool on)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (on && in_call_)
+        return kRtcRefused;
+    if (echo_test_ == on)
+        return kRtcOk;
+    DeviceEntry microphone;
+    if (on && !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
+        lock.unlock();
+        Emit([](IRtcEngineEventHandler& h) { h.OnWarning(kRtcWarningNoDevice, "no microphone"); });
+        return kRtcNotReady;
+    }
+    echo_test_ = on;
+    UpdateMicrophone();
+    if (on)
+        ScheduleTick(++tick_generation_);
+    return kRtcOk;
+}
+
+int EngineCore::SetLastmileTest(bool on)
+{
+    std::unique_ptr<LastmileProbe> old;
+    {
+        Lock lock(mutex_);
+        if (!initialized_)
+            return kRtcNotInitialized;
+        old = std::move(lastmile_);
+        if (on) {
+            std::weak_ptr<EngineCore> self = weak_from_this();
+            lastmile_ = std::make_unique<LastmileProbe>(
+                context_.broker_host, context_.broker_port, context_.quality_interval, [self](int quality) {
+                    if (auto core = self.lock())
+                        core->Emit([quality](IRtcEngineEventHandler& h) { h.OnLastmileQuality(quality); });
+                });
+        }
+    }
+    return kRtcOk;
+}
+
+int EngineCore::SetVideoEnabled(bool on)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    video_enabled_ = on;
+    UpdateCamera();
+    PushState();
+    return kRtcOk;
+}
+
+int EngineCore::SetPreview(bool on)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (on && !video_enabled_)
+        return kRtcNotReady;
+    if (preview_ == on)
+        return kRtcOk;
+    preview_ = on;
+    if (on) {
+        preview_started_ = std::chrono::steady_clock::now();
+        first_frame_pending_ = true;
+    }
+    UpdateCamera();
+    return kRtcOk;
+}
+
+int EngineCore::SetVideoProfile(int profile, bool swap)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (profile < 0)
+        return kRtcInvalidArgument;
+    video_profile_ = profile;
+    video_swap_ = swap;
+    if (camera_.Running()) {
+        camera_.Stop();
+        UpdateCamera();
+    }
+    return kRtcOk;
+}
+
+int EngineCore::SetupLocalVideo(const VideoCanvas& canvas)
+{
+    bool mirror = true;
+    {
+        Lock lock(mutex_);
+        if (!initialized_)
+            return kRtcNotInitialized;
+        mirror = mirror_;
+    }
+    std::shared_ptr<VideoView::Handle> view;
+    if (canvas.view) {
+        view = VideoView::Attach(canvas.view, canvas.render_mode, mirror);
+        if (!view)
+            return kRtcInvalidArgument;
+    }
+    std::lock_guard<std::mutex> lock(view_mutex_);
+    VideoView::Detach(local_view_);
+    local_view_ = view;
+    return kRtcOk;
+}
+
+int EngineCore::SetupRemoteVideo(const VideoCanvas& canvas)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (canvas.uid == 0)
+        return kRtcInvalidArgument;
+    // Remote pictures arrive with the media between members; the window is
+    // kept for them.
+    remote_canvases_[canvas.uid] = canvas;
+    return kRtcOk;
+}
+
+int EngineCore::SetAudioEnabled(bool on)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    audio_enabled_ = on;
+    UpdateMicrophone();
+    PushState();
+    return kRtcOk;
+}
+
+int EngineCore::SetAudioProfile(int profile, int scenario)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (profile < 0 || profile > 5 || scenario < 0 || scenario > 5)
+        return kRtcInvalidArgument;
+    audio_profile_ = profile;
+    audio_scenario_ = scenario;
+    return kRtcOk;
+}
+
+// --- parameters ---
+
+int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (key.empty())
+        return kRtcInvalidArgument;
+    bool flag = false;
+    int result = kRtcOk;
+    if (key == "che.audio.volume_indication") {
+        const QJsonObject object = value.toObject();
+        if (!value.isObject() || !object.value(QStringLiteral("interval")).isDouble())
+            return kRtcInvalidArgument;
+        indication_interval_ms_ = object.value(QStringLiteral("interval")).toInt();
+        indication_smooth_ = object.value(QStringLiteral("smooth")).toInt(3);
+        monitor_.SetInterval(indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick);
+        if (echo_test_ || joined_)
+            ScheduleTick(++tick_generation_);
+    } else if (key == "rtc.audio.mute_me" || key == "che.audio.mute_me") {
+        if (!BoolOf(value, &flag))
+            return kRtcInvalidArgument;
+        local_audio_muted_ = flag;
+        UpdateMicrophone();
+        PushState();
+    } else if (key == "rtc.video.mute_me") {
+        if (!BoolOf(value, &flag))
+            return kRtcInvalidArgument;
+        local_video_muted_ = flag;
+        PushState();
+    } else if (key == "che.video.local.send") {
+        if (!BoolOf(value, &flag))
+            return kRtcInvalidArgument;
+        send_video_ = flag;
+        PushState();
+    } else if (key == "rtc.video.capture" || key == "che.video.local.capture") {
+        if (!BoolOf(value, &flag))
+            return kRtcInvalidArgument;
+        capture_enabled_ = flag;
+        UpdateCamera();
+        PushState();
+    } else if (key == "che.video.local.render") {
+        if (!BoolOf(value, &flag))
+            return kRtcInvalidArgument;
+        render_enabled_ = flag;
+    } else if (key == "rtc.audio.mute_peer" || key == "rtc.video.mute_peer") {
+        const QJsonObject object = value.toObject();
+        if (!object.value(QStringLiteral("uid")).isDouble() || !object.value(QStringLiteral("mute")).isBool())
+            return kRtcInvalidArgument;
+        const unsigned uid = static_cast<unsigned>(object.value(QStringLiteral("uid")).toDouble());
+        (key == "rtc.audio.mute_peer" ? remote_audio_muted_ : remote_video_muted_)[uid] =
+            object.value(QStringLiteral("mute")).toBool();
+    } else if (key == "che.audio.start_recording") {
+        result = StartRecording(value);
+    } else if (key == "che.audio.stop_recording") {
+        if (!BoolOf(value, &flag))
+            return kRtcInvalidArgument;
+        if (flag)
+            StopRecording();
+    } else if (key == "rtc.log_file") {
+        if (!value.isString())
+            return kRtcInvalidArgument;
+        std::lock_guard<std::mutex> log_lock(log_mutex_);
+        log_path_ = value.toString().toStdString();
+    } else if (key == "che.video.localViewMirrorSetting") {
+        if (!value.isString())
+            return kRtcInvalidArgument;
+        mirror_ = value.toString() != QLatin1String("disableMirror");
+    }
+    // Anything else (renderer type, frame-rate preference...) is kept as given.
+    if (result == kRtcOk)
+        parameters_[key] = ValueText(value);
+    return result;
+}
+
+void EngineCore::LogParameter(ParameterCall call)
+{
+    {
+        Lock lock(mutex_);
+        parameter_log_.push_back(call);
+    }
+    Emit([call](IRtcEngineEventHandler& h) { h.OnApiCallExecuted(call.key.c_str(), call.result); });
+}
+
+std::vector<ParameterCall> EngineCore::ParameterLog() const
+{
+    Lock lock(mutex_);
+    return parameter_log_;
+}
+
+int EngineCore::StartRecording(const QJsonValue& value)
+{
+    const QJsonObject object = value.toObject();
+    const QString path = object.value(QStringLiteral("filePath")).toString();
+    if (!value.isObject() || path.isEmpty())
+        return kRtcInvalidArgument;
+    DeviceEntry microphone;
+    if (!CurrentDevice(DeviceKind::kMicrophone, &microphone))
+        return kRtcNotReady;
+    std::string error;
+    std::weak_ptr<EngineCore> self = weak_from_this();
+    const int result = recorder_.Start(
+        microphone, path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
+        GainOf(DeviceKind::kMicrophone),
+        [self](const std::string& message) {
+            if (auto core = self.lock())
+                core->Emit([message](IRtcEngineEventHandler& h) {
+                    h.OnError(kRtcErrorRecordFailed, message.c_str());
+                });
+        },
+        &error);
+    if (result != kRtcOk)
+        Log("recording refused: " + error);
+    return result;
+}
+
+void EngineCore::StopRecording()
+{
+    recorder_.Stop();
+}
+
+// --- devices ---
+
+std::vector<DeviceEntry> EngineCore::Enumerate(DeviceKind kind)
+{
+    std::vector<DeviceEntry> entries = DeviceCatalog::Instance().List(kind);
+    std::set<std::string> ids;
+    for (const DeviceEntry& entry : entries)
+        ids.insert(entry.id);
+    std::vector<std::pair<std::string, int>> changes;
+    {
+        Lock lock(mutex_);
+        auto known = listed_.find(kind);
+        if (known != listed_.end()) {
+            for (const std::string& id : ids)
+                if (!known->second.count(id))
+                    changes.emplace_back(id, kDeviceActive);
+            for (const std::string& id : known->second)
+                if (!ids.count(id))
+                    changes.emplace_back(id, kDeviceUnplugged);
+        }
+        listed_[kind] = ids;
+    }
+    const int type = DeviceTypeOf(kind);
+    for (const auto& [id, state] : changes) {
+        Emit([id = id, state = state, type, kind](IRtcEngineEventHandler& h) {
+            if (kind == DeviceKind::kCamera)
+                h.OnVideoDeviceStateChanged(id.c_str(), type, state);
+            else
+                h.OnAudioDeviceStateChanged(id.c_str(), type, state);
+        });
+    }
+    return entries;
+}
+
+bool EngineCore::CurrentDevice(DeviceKind kind, DeviceEntry* entry)
+{
+    const std::vector<DeviceEntry> entries = DeviceCatalog::Instance().List(kind);
+    if (entries.empty())
+        return false;
+    const std::string& chosen = current_[kind];
+    for (const DeviceEntry& candidate : entries) {
+        if (candidate.id == chosen) {
+            *entry = candidate;
+            return true;
+        }
+    }
+    // Nothing chosen, or the chosen device is gone: the first one.
+    *entry = entries.front();
+    return true;
+}
+
+int EngineCore::SetDevice(DeviceKind kind, const std::string& id)
+{
+    DeviceEntry entry;
+    if (id.empty() || !DeviceCatalog::Instance().Find(kind, id, &entry))
+        return kRtcInvalidArgument;
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    current_[kind] = id;
+    if (kind == DeviceKind::kMicrophone && monitor_.Running() && monitor_.DeviceId() != id) {
+        monitor_.Stop();
+        UpdateMicrophone();
+    }
+    if (kind == DeviceKind::kCamera && camera_.Running() && camera_.DeviceId() != id) {
+        camera_.Stop();
+        UpdateCamera();
+    }
+    return kRtcOk;
+}
+
+int EngineCore::GetDevice(DeviceKind kind, std::string* id)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    DeviceEntry entry;
+    if (!CurrentDevice(kind, &entry)) {
+        id->clear();
+        return kRtcNotReady;
+    }
+    *id = entry.id;
+    return kRtcOk;
+}
+
+DeviceGain EngineCore::GainOf(DeviceKind kind) const
+{
+    auto it = gains_.find(kind);
+    return it == gains_.end() ? DeviceGain() : it->second;
+}
+
+int EngineCore::SetVolume(DeviceKind kind, int volume)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (volume < 0 || volume > 255)
+        return kRtcInvalidArgument;
+    gains_[kind].volume = volume;
+    ApplyGain(kind);
+    return kRtcOk;
+}
+
+int EngineCore::GetVolume(DeviceKind kind, int* volume)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    *volume = GainOf(kind).volume;
+    return kRtcOk;
+}
+
+int EngineCore::SetMute(DeviceKind kind, bool mute)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    gains_[kind].mute = mute;
+    ApplyGain(kind);
+    return kRtcOk;
+}
+
+// The pipelines that play or capture through a kind of device take its gain.
+void EngineCore::ApplyGain(DeviceKind kind)
+{
+    if (kind == DeviceKind::kMicrophone) {
+        monitor_.SetGain(gains_[kind]);
+        recorder_.SetGain(gains_[kind]);
+    } else {
+        speaker_test_.SetGain(gains_[kind]);
+    }
+}
+
+int EngineCore::GetMute(DeviceKind kind, bool* mute)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    *mute = GainOf(kind).mute;
+    return kRtcOk;
+}
+
+int EngineCore::StartSpeakerTest(const std::string& file)
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    if (file.empty() || !QFileInfo(QString::fromStdString(file)).isFile())
+        return kRtcInvalidArgument;
+    DeviceEntry speaker;
+    if (!CurrentDevice(DeviceKind::kSpeaker, &speaker))
+        return kRtcNotReady;
+    std::weak_ptr<EngineCore> self = weak_from_this();
+    std::string error;
+    const bool started = speaker_test_.Start(
+        speaker, file, GainOf(DeviceKind::kSpeaker),
+        [self] {
+            // The file ended: once more, from the loop (never from GStreamer's thread).
+            if (auto core = self.lock())
+                core->loop_.Post([core] {
+                    Lock lock(core->mutex_);
+                    if (core->speaker_test_.Running())
+                        core->speaker_test_.Again();
+                });
+        },
+        [self](const std::string& message) {
+            if (auto core = self.lock())
+                core->DeviceError(message);
+        },
+        &error);
+    if (!started)
+        Log("the speaker test could not start: " + error);
+    return started ? kRtcOk : kRtcFailed;
+}
+
+int EngineCore::StopSpeakerTest()
+{
+    Lock lock(mutex_);
+    if (!initialized_)
+        return kRtcNotInitialized;
+    speaker_test_.Stop();
+    return kRtcOk;
+}
+
+void EngineCore::DeviceError(const std::string& message)
+{
+    Log("device error: " + message);
+    Emit([message](IRtcEngineEventHandler& h) { h.OnError(kRtcErrorDeviceFailed, message.c_str()); });
+}
+
+// --- media (under the lock) ---
+
+void EngineCore::UpdateMicrophone()
+{
+    const bool needed = echo_test_ || (joined_ && audio_enabled_ && !local_audio_muted_);
+    DeviceEntry microphone;
+    if (!needed || !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
+        monitor_.Stop();
+        local_level_ = 0;
+        return;
+    }
+    if (monitor_.Running() && monitor_.DeviceId() == microphone.id && monitor_.Echoing() == echo_test_)
+        return;
+    DeviceEntry speaker;
+    const bool echo = echo_test_ && CurrentDevice(DeviceKind::kSpeaker, &speaker);
+    std::weak_ptr<EngineCore> self = weak_from_this();
+    std::string error;
+    const int interval = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+    if (!monitor_.Start(
+            microphone, echo ? &speaker : nullptr, interval, GainOf(DeviceKind::kMicrophone),
+            [self](unsigned level) {
+                if (auto core = self.lock())
+                    core->local_level_ = level;
+            },
+            [self](const std::string& message) {
+                if (auto core = self.lock())
+                    core->DeviceError(message);
+            },
+            &error))
+        DeviceError(error);
+}
+
+void EngineCore::UpdateCamera()
+{
+    const bool needed = preview_ && video_enabled_ && capture_enabled_;
+    DeviceEntry camera;
+    if (!needed || !CurrentDevice(DeviceKind::kCamera, &camera)) {
+        camera_.Stop();
+        return;
+    }
+    if (camera_.Running())
+        return;
+    std::weak_ptr<EngineCore> self = weak_from_this();
+    std::string error;
+    if (!camera_.Start(
+            camera, FormatOfProfile(video_profile_, video_swap_),
+            [self](const QImage& frame) {
+                if (auto core = self.lock())
+                    core->OnFrame(frame);
+            },
+            [self](const std::string& message) {
+                if (auto core = self.lock())
+                    core->DeviceError(message);
+            },
+            &error))
+        DeviceError(error);
+}
+
+// On GStreamer's thread: never takes the engine's lock.
+void EngineCore::OnFrame(const QImage& frame)
+{
+    if (first_frame_pending_.exchange(false)) {
+        const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - preview_started_)
+                                                 .count());
+        const int width = frame.width();
+        const int height = frame.height();
+        Emit([width, height, elapsed](IRtcEngineEventHandler& h) {
+            h.OnFirstLocalVideoFrame(width, height, elapsed);
+        });
+    }
+    if (!render_enabled_)
+        return;
+    std::lock_guard<std::mutex> lock(view_mutex_);
+    VideoView::Show(local_view_, frame);
+}
+
+// --- diagnostics ---
+
+bool EngineCore::PreviewRunning() const
+{
+    Lock lock(mutex_);
+    return camera_.Running();
+}
+
+bool EngineCore::RecordingRunning() const
+{
+    Lock lock(mutex_);
+    return recorder_.Running();
+}
+
+bool EngineCore::SpeakerTestRunning() const
+{
+    Lock lock(mutex_);
+    return speaker_test_.Running();
+}
+
+unsigned EngineCore::LocalUid() const
+{
+    Lock lock(mutex_);
+    return in_call_ ? uid_ : 0;
+}
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/rtcsdk/audio_pipelines.h"
+#include "platform/rtcsdk/call_session.h"
+#include "platform/rtcsdk/camera_capture.h"
+#include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/rtc_engine.h"
+#include "platform/rtcsdk/rtc_event_handler.h"
+#include "platform/rtcsdk/video_view.h"
+#include "platform/sigsdk/event_loop.h"
+
+#include <QJsonValue>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace velqo::rtcsdk {
+
+class LastmileProbe;
+
+// Everything behind one RtcEngine and the interfaces it hands out. Calls
+// come on the client's threads and take the engine's lock; the call's
+// broker session lives on the event loop; events are posted to the loop and
+// delivered without any lock held, so a handler may call the engine again.
+class EngineCore : public CallListener, public std::enable_shared_from_this<EngineCore> {
+public:
+    using Event = std::function<void(IRtcEngineEventHandler&)>;
+
+    EngineCore();
+    ~EngineCore();
+
+    void Shutdown();
+    // Ends the media (a recording gets its file finished) before the
+    // application object goes: engines the process never released are
+    // stopped this way when it ends.
+    void StopMedia();
+    int Initialize(const RtcEngineContext& context);
+    bool Initialized() const;
+
+    int JoinChannel(const std::string& key, const std::string& channel, unsigned uid);
+    int LeaveChannel();
+    int SetChannelProfile(int profile);
+    int SetClientRole(int role);
+    int SetEchoTest(bool on);
+    int SetLastmileTest(bool on);
+    int SetVideoEnabled(bool on);
+    int SetPreview(bool on);
+    int SetVideoProfile(int profile, bool swap);
+    int SetupLocalVideo(const VideoCanvas& canvas);
+    int SetupRemoteVideo(const VideoCanvas& canvas);
+    int SetAudioEnabled(bool on);
+    int SetAudioProfile(int profile, int scenario);
+
+    // Parameters: one setting (value as JSON) and the record of the call.
+    int SetParameter(const std::string& key, const QJsonValue& value);
+    void LogParameter(ParameterCall call);
+    std::vector<ParameterCall> ParameterLog() const;
+
+    // Devices.
+    std::vector<DeviceEntry> Enumerate(DeviceKind kind);
+    int SetDevice(DeviceKind kind, const std::string& id);
+    int GetDevice(DeviceKind kind, std::string* id);
+    int SetVolume(DeviceKind kind, int volume);
+    int GetVolume(DeviceKind kind, int* volume);
+    int SetMute(DeviceKind kind, bool mute);
+    int GetMute(DeviceKind kind, bool* mute);
+    int StartSpeakerTest(const std::string& file);
+    int StopSpeakerTest();
+
+    bool PreviewRunning() const;
+    bool RecordingRunning() const;
+    bool SpeakerTestRunning() const;
+    unsigned LocalUid() const;
+
+    // CallListener, on the event loop.
+    void CallJoined(bool rejoined, int elapsed_ms) override;
+    void CallFailed(int code, const std::string& message) override;
+    void CallLost() override;
+    void MemberJoined(uint32_t uid, int elapsed_ms) override;
+    void MemberLeft(uint32_t uid, int reason) override;
+    void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) override;
+
+private:
+    using Lock = std::unique_lock<std::mutex>;
+
+    void Emit(Event event);
+    void Log(const std::string& line);
+    // What the others are told, from the local switches.
+    MemberState OwnState() const;
+    void PushState();
+    // Opens, switches or closes the devices the current state needs.
+    void UpdateMicrophone();
+    void UpdateCamera();
+    bool CurrentDevice(DeviceKind kind, DeviceEntry* entry);
+    DeviceGain GainOf(DeviceKind kind) const;
+    void ApplyGain(DeviceKind kind);
+    void ScheduleTick(uint64_t generation);
+    void Tick();
+    void ScheduleQuality(uint64_t generation);
+    int StartRecording(const QJsonValue& value);
+    void StopRecording();
+    void OnFrame(const QImage& frame);
+    void DeviceError(const std::string& message);
+    void EndCall(std::shared_ptr<CallSession> session);
+
+    mutable std::mutex mutex_;
+    bool initialized_ = false;
+    bool shut_down_ = false;
+    std::atomic<IRtcEngineEventHandler*> handler_{nullptr};
+    RtcEngineContext context_;
+
+    // Switches.
+    int channel_profile_ = 0;
+    int client_role_ = 1;
+    int audio_profile_ = 0;
+    int audio_scenario_ = 0;
+    int video_profile_ = 20;
+    bool video_swap_ = false;
+    bool audio_enabled_ = true;
+    bool video_enabled_ = false;
+    bool local_audio_muted_ = false;
+    bool local_video_muted_ = false;
+    bool capture_enabled_ = true;
+    bool send_video_ = true;
+    std::atomic<bool> render_enabled_{true};
+    bool mirror_ = true;
+    int indication_interval_ms_ = 0;
+    int indication_smooth_ = 3;
+    std::map<unsigned, bool> remote_audio_muted_;
+    std::map<unsigned, bool> remote_video_muted_;
+    std::map<unsigned, VideoCanvas> remote_canvases_;
+    std::string log_path_;
+    std::vector<ParameterCall> parameter_log_;
+    std::map<std::string, std::string> parameters_;
+
+    // Devices.
+    std::map<DeviceKind, std::string> current_;
+    std::map<DeviceKind, std::set<std::string>> listed_;
+    std::map<DeviceKind, DeviceGain> gains_;
+
+    // Media.
+    bool echo_test_ = false;
+    bool preview_ = false;
+    MicrophoneMonitor monitor_;
+    MicrophoneRecorder recorder_;
+    SpeakerTest speaker_test_;
+    CameraCapture camera_;
+    std::atomic<unsigned> local_level_{0};
+    std::atomic<bool> first_frame_pending_{false};
+    std::chrono::steady_clock::time_point preview_started_;
+    std::mutex view_mutex_;
+    std::shared_ptr<VideoView::Handle> local_view_;
+    std::unique_ptr<LastmileProbe> lastmile_;
+
+    // The call: in_call_ from JoinChannel to LeaveChannel; the sessions live
+    // on the event loop.
+    bool in_call_ = false;
+    bool joined_ = false;
+    std::string channel_;
+    unsigned uid_ = 0;
+    std::chrono::steady_clock::time_point joined_at_;
+    std::shared_ptr<CallSession> call_;
+    std::vector<std::shared_ptr<CallSession>> leaving_;
+    uint64_t tick_generation_ = 0;
+    uint64_t quality_generation_ = 0;
+
+    mutable std::mutex log_mutex_;
+
+    // Last: stopped first, so no task runs on a half-destroyed core.
+    sigsdk::EventLoop loop_;
+};
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,196 @@
+#include "platform/rtcsdk/gst_pipeline.h"
+
+#include "platform/rtcsdk/device_catalog.h"
+
+#include <gst/gst.h>
+
+#include <cmath>
+
+namespace velqo::rtcsdk {
+
+namespace {
+
+std::string TakeError(GError* error)
+{
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    return text;
+}
+
+}  // namespace
+
+GstPipeline::~GstPipeline()
+{
+    Stop();
+}
+
+bool GstPipeline::InitLibrary()
+{
+    static const bool ready = [] {
+        GError* error = nullptr;
+        return gst_init_check(nullptr, nullptr, &error) != FALSE || (TakeError(error), false);
+    }();
+    return ready;
+}
+
+std::string GstPipeline::DeviceElement(const DeviceEntry& entry, bool is_source, const char* name)
+{
+    std::string text = entry.element + " name=" + name;
+    if (entry.element == "audiotestsrc")
+        text += " is-live=true wave=sine freq=440 volume=0.5";
+    else if (entry.element == "videotestsrc")
+        text += " is-live=true pattern=smpte";
+    else if (entry.element == "fakesink")
+        text += " sync=true";
+    else if (is_source && entry.element == "v4l2src")
+        text += " do-timestamp=true";
+    return text;
+}
+
+bool GstPipeline::Build(const std::string& description, const DeviceEntry* device, std::string* error)
+{
+    Stop();
+    if (!InitLibrary()) {
+        *error = "GStreamer could not be initialised";
+        return false;
+    }
+    GError* parse_error = nullptr;
+    GstElement* pipeline = gst_parse_launch(description.c_str(), &parse_error);
+    if (!pipeline) {
+        *error = TakeError(parse_error);
+        return false;
+    }
+    if (parse_error)
+        g_error_free(parse_error);  // a recoverable warning: the pipeline stands
+    pipeline_ = pipeline;
+    if (device && !device->device.empty()) {
+        if (GstElement* element = Element("device")) {
+            g_object_set(element, "device", device->device.c_str(), nullptr);
+        }
+    }
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(
+        bus,
+        [](GstBus* b, GstMessage* m, gpointer self) {
+            return static_cast<GstBusSyncReply>(OnBusMessage(b, m, self));
+        },
+        this, nullptr);
+    gst_object_unref(bus);
+    return true;
+}
+
+GstElement* GstPipeline::Element(const char* name) const
+{
+    if (!pipeline_)
+        return nullptr;
+    GstElement* element = gst_bin_get_by_name(GST_BIN(pipeline_), name);
+    if (element)
+        gst_object_unref(element);  // the pipeline keeps it alive
+    return element;
+}
+
+bool GstPipeline::Play(std::string* error)
+{
+    if (!pipeline_) {
+        *error = "no pipeline";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        eos_ = false;
+    }
+    if (gst_element_set_state(pipeline_, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        *error = "the device could not be started";
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+void GstPipeline::Finish(std::chrono::milliseconds wait)
+{
+    if (!pipeline_)
+        return;
+    gst_element_send_event(pipeline_, gst_event_new_eos());
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait_for(lock, wait, [this] { return eos_; });
+    lock.unlock();
+    Stop();
+}
+
+void GstPipeline::Stop()
+{
+    if (!pipeline_)
+        return;
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    GstBus* bus = gst_element_get_bus(pipeline_);
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
+    gst_object_unref(pipeline_);
+    pipeline_ = nullptr;
+}
+
+void GstPipeline::Rewind()
+{
+    if (pipeline_)
+        gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+}
+
+int GstPipeline::OnBusMessage(GstBus*, GstMessage* message, void* self)
+{
+    static_cast<GstPipeline*>(self)->Handle(message);
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}
+
+void GstPipeline::Handle(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_EOS: {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                eos_ = true;
+            }
+            ended_.notify_all();
+            if (eos_handler_)
+                eos_handler_();
+            break;
+        }
+        case GST_MESSAGE_ERROR: {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            const std::string text = TakeError(error);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                eos_ = true;  // nothing more will come
+            }
+            ended_.notify_all();
+            if (error_handler_)
+                error_handler_(text);
+            break;
+        }
+        case GST_MESSAGE_ELEMENT: {
+            const GstStructure* structure = gst_message_get_structure(message);
+            if (!level_handler_ || !structure || !gst_structure_has_name(structure, "level"))
+                break;
+            const GValue* peaks = gst_structure_get_value(structure, "peak");
+            if (!peaks)
+                break;
+            // GValueArray is what the level element posts.
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            GValueArray* array = static_cast<GValueArray*>(g_value_get_boxed(peaks));
+            double loudest = -700.0;
+            for (guint i = 0; array && i < array->n_values; ++i)
+                loudest = std::max(loudest, g_value_get_double(g_value_array_get_nth(array, i)));
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            level_handler_(loudest);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace velqo::rtcsdk

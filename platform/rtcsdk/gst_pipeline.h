@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstBus GstBus;
+
+namespace velqo::rtcsdk {
+
+struct DeviceEntry;
+
+// One GStreamer pipeline, built from a launch description whose device
+// element is named "device" (its "device" property is set from the entry,
+// never spliced into the text). Bus messages reach the handler on
+// GStreamer's threads.
+class GstPipeline {
+public:
+    // Level readings: the peak of each channel in dB.
+    using LevelHandler = std::function<void(double peak_db)>;
+    using ErrorHandler = std::function<void(const std::string& message)>;
+    using EosHandler = std::function<void()>;
+
+    GstPipeline() = default;
+    ~GstPipeline();
+    GstPipeline(const GstPipeline&) = delete;
+    GstPipeline& operator=(const GstPipeline&) = delete;
+
+    // Initialises GStreamer once per process; false when it cannot start.
+    static bool InitLibrary();
+    // The launch text of a device: its element and fixed properties, named
+    // name ("device" gets its device property set by Build).
+    static std::string DeviceElement(const DeviceEntry& entry, bool is_source, const char* name = "device");
+
+    bool Build(const std::string& description, const DeviceEntry* device, std::string* error);
+    GstElement* Element(const char* name) const;
+    void SetLevelHandler(LevelHandler handler) { level_handler_ = std::move(handler); }
+    void SetErrorHandler(ErrorHandler handler) { error_handler_ = std::move(handler); }
+    void SetEosHandler(EosHandler handler) { eos_handler_ = std::move(handler); }
+
+    bool Play(std::string* error);
+    // Lets the stream end (so encoders finish their files), waits for it up
+    // to wait, then stops.
+    void Finish(std::chrono::milliseconds wait);
+    void Stop();
+    bool Running() const { return pipeline_ != nullptr; }
+    // Back to the start, for a file played in a loop.
+    void Rewind();
+
+private:
+    static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
+    void Handle(GstMessage* message);
+
+    GstElement* pipeline_ = nullptr;
+    LevelHandler level_handler_;
+    ErrorHandler error_handler_;
+    EosHandler eos_handler_;
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool eos_ = false;
+};
+
+}  // namespace velqo::rtcsdk

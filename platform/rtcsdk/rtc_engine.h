@@ -1,0 +1,111 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velqo::rtcsdk {
+
+class EngineCore;
+class IRtcEngineEventHandler;
+
+struct RtcEngineContext {
+    IRtcEngineEventHandler* event_handler = nullptr;
+    const char* app_id = nullptr;  // 32 hexadecimal digits
+    // Where the channels are: the broker the signalling stand-in uses.
+    std::string broker_host = "127.0.0.1";
+    int broker_port = 1883;
+    // How often the network quality and the last-mile quality are reported;
+    // tests shorten them.
+    std::chrono::milliseconds quality_interval{2000};
+    // A join the broker has not answered by then fails.
+    std::chrono::milliseconds join_timeout{10000};
+};
+
+// Ids of the interfaces QueryInterface hands out.
+enum RtcInterfaceId : int {
+    kAudioDeviceManagerId = 1,
+    kVideoDeviceManagerId = 2,
+    kParameterEngineId = 3,
+};
+
+// How a video fills its window.
+enum RtcRenderMode : int {
+    kRenderHidden = 1,  // fills the window, cropping the picture
+    kRenderFit = 2,     // the whole picture, bars where the shapes differ
+};
+
+// A native window to draw a video into: the window id of a widget of this
+// program (QWidget::winId); null draws nowhere.
+struct VideoCanvas {
+    void* view = nullptr;
+    int render_mode = kRenderHidden;
+    unsigned uid = 0;  // 0: the local user
+    void* priv = nullptr;
+};
+
+// One parameter setting as the engine took it, for diagnostics.
+struct ParameterCall {
+    std::string form;   // "bool", "int", "string", "object" or "parameters"
+    std::string key;    // empty for "parameters"
+    std::string value;  // the text or value as given
+    int result = 0;
+};
+
+// The audio/video engine. Calls return 0 or a negative RtcResult; what
+// happens later arrives as events on the engine's own thread. Engines are
+// independent of each other: two in one process are two clients.
+class RtcEngine {
+public:
+    RtcEngine();
+    ~RtcEngine();
+    RtcEngine(const RtcEngine&) = delete;
+    RtcEngine& operator=(const RtcEngine&) = delete;
+
+    // Leaves the channel, stops every device and frees the engine; the
+    // interfaces handed out fail from then on. Never from an event.
+    void Release(bool sync = false);
+    // Once per engine; an app id that is not 32 hexadecimal digits is refused.
+    int Initialize(const RtcEngineContext& context);
+    // A new interface object in *result (released by its Release), or null.
+    int QueryInterface(int id, void** result);
+
+    // uid 0 lets the engine choose one. The broker connection authenticates
+    // with key under a user name of the call's own (see call_topics.h).
+    int JoinChannel(const char* key, const char* channel, const char* info, unsigned uid);
+    int LeaveChannel();
+    int SetChannelProfile(int profile);
+    int SetClientRole(int role);
+    // The microphone's level every indication interval, and what it hears
+    // played back to the speaker a moment later.
+    int StartEchoTest();
+    int StopEchoTest();
+    int EnableLastmileTest();
+    int DisableLastmileTest();
+    int EnableVideo();
+    int DisableVideo();
+    int StartPreview();
+    int StopPreview();
+    int SetVideoProfile(int profile, bool swap_width_and_height);
+    int SetupLocalVideo(const VideoCanvas& canvas);
+    int SetupRemoteVideo(const VideoCanvas& canvas);
+    int EnableAudio();
+    int DisableAudio();
+    int SetAudioProfile(int profile, int scenario);
+
+    // Diagnostics of the stand-in.
+    std::vector<ParameterCall> ParameterLog() const;
+    bool PreviewRunning() const;
+    bool RecordingRunning() const;
+    bool PlaybackTestRunning() const;
+    unsigned LocalUid() const;
+
+private:
+    std::shared_ptr<EngineCore> core_;
+};
+
+// A new engine object, not yet initialised.
+RtcEngine* CreateRtcEngine();
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <mutex>
+
+namespace velqo::rtcsdk {
+
+// Draws frames into a widget of this program, given by its native window
+// id: a child that covers it, below the widget's own children, following
+// its size. Lives on the widget's thread; frames come from any thread.
+class VideoView : public QWidget {
+    Q_OBJECT
+
+public:
+    // What the capture side holds of a view: frames wait there, the newest
+    // replacing older ones, so a busy window never piles them up.
+    struct Handle {
+        QPointer<VideoView> view;
+        std::mutex mutex;
+        QImage latest;
+        bool posted = false;
+    };
+
+    // Null when no widget of this program has that window id.
+    static std::shared_ptr<Handle> Attach(void* window, int render_mode, bool mirror);
+    // Takes the view off its window (from any thread).
+    static void Detach(const std::shared_ptr<Handle>& handle);
+    // Shows frame (from any thread).
+    static void Show(const std::shared_ptr<Handle>& handle, const QImage& frame);
+
+    // The last frame shown, as drawn (mirrored when the view mirrors).
+    QImage LastFrame() const { return frame_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    VideoView(QWidget* target, int render_mode, bool mirror);
+
+    int render_mode_;
+    bool mirror_;
+    QImage frame_;
+};
+
+}  // namespace velqo::rtcsdk

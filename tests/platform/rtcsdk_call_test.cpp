@@ -1,0 +1,271 @@
+// Calls between stand-in engines through a private broker: presence, mute
+// states, levels, the channel key, and a member that dies.
+#include "platform/rtcsdk/call_topics.h"
+#include "platform/rtcsdk/rtc_errors.h"
+#include "platform/sigsdk/signal_instance.h"
+#include "tests/platform/rtcsdk_test_support.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/signal_recorder.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+namespace velqo::test {
+namespace {
+
+using namespace rtcsdk;
+
+constexpr char kChannel[] = "comm-课堂/1+#";
+
+class RtcCallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UseTestDevicesOnly();
+        broker_ = std::make_unique<MosquittoBroker>();
+        ASSERT_TRUE(broker_->Start()) << broker_->Error();
+        ASSERT_TRUE(
+            broker_->ProvisionCall(kChannel, {{1001, "ck-1001"}, {1002, "ck-1002"}, {1003, "ck-1003"}}))
+            << broker_->Error();
+    }
+
+    struct Member {
+        RtcEventRecorder events;
+        EnginePtr engine;
+        RtcParameters* parameters = nullptr;
+        ~Member()
+        {
+            if (parameters)
+                parameters->Release();
+        }
+    };
+
+    std::unique_ptr<Member> Make()
+    {
+        auto member = std::make_unique<Member>();
+        member->engine = MakeEngine(&member->events, broker_->Port());
+        member->parameters = Query<RtcParameters>(*member->engine, kParameterEngineId);
+        return member;
+    }
+
+    std::unique_ptr<Member> Joined(unsigned uid)
+    {
+        auto member = Make();
+        const std::string key = "ck-" + std::to_string(uid);
+        EXPECT_EQ(member->engine->JoinChannel(key.c_str(), kChannel, nullptr, uid), kRtcOk);
+        EXPECT_TRUE(member->events.WaitFor("joined")) << broker_->Log();
+        return member;
+    }
+
+    static bool Has(RtcEventRecorder& events, const std::string& kind, unsigned uid, int a = -1)
+    {
+        return events.WaitFor(
+            [&](const RtcEvent& e) { return e.kind == kind && e.uid == uid && (a < 0 || e.a == a); });
+    }
+
+    std::unique_ptr<MosquittoBroker> broker_;
+};
+
+TEST_F(RtcCallTest, MembersSeeEachOtherJoinAndLeaveWithTheirUids)
+{
+    auto a = Joined(1001);
+    const RtcEvent joined = a->events.Events("joined")[0];
+    EXPECT_EQ(joined.text, kChannel);
+    EXPECT_EQ(joined.uid, 1001u);
+    EXPECT_EQ(a->engine->LocalUid(), 1001u);
+
+    auto b = Joined(1002);
+    EXPECT_TRUE(Has(a->events, "user-joined", 1002));
+    // A member who joins later hears of those already there.
+    EXPECT_TRUE(Has(b->events, "user-joined", 1001));
+
+    ASSERT_EQ(b->engine->LeaveChannel(), kRtcOk);
+    EXPECT_TRUE(b->events.WaitFor("left"));
+    EXPECT_TRUE(Has(a->events, "user-offline", 1002, kUserOfflineQuit));
+    EXPECT_EQ(a->events.Count("user-joined"), 1u);
+
+    // Left for good: joining again is a new arrival for the others.
+    ASSERT_EQ(b->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcOk);
+    ASSERT_TRUE(b->events.WaitForCount("joined", 2));
+    EXPECT_TRUE(a->events.WaitForCount("user-joined", 2));
+    EXPECT_EQ(b->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcRefused);
+}
+
+TEST_F(RtcCallTest, MuteAndVideoSwitchesReachTheOthers)
+{
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    b->parameters->SetParameters(R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})");
+    EXPECT_TRUE(Has(a->events, "mute-audio", 1002, 1));
+    b->parameters->SetParameters(R"({"rtc.video.mute_me":true,"che.video.local.send":false})");
+    EXPECT_TRUE(Has(a->events, "mute-video", 1002, 1));
+    b->engine->EnableVideo();
+    b->parameters->SetParameters(R"({"rtc.audio.mute_me":false,"che.audio.mute_me":false})");
+    EXPECT_TRUE(Has(a->events, "mute-audio", 1002, 0));
+    b->engine->DisableVideo();
+    EXPECT_TRUE(Has(a->events, "enable-video", 1002, 0));
+
+    // One who joins now learns the states with the arrival.
+    auto c = Joined(1003);
+    ASSERT_TRUE(Has(c->events, "user-joined", 1002));
+    EXPECT_TRUE(Has(c->events, "mute-video", 1002, 1));
+    EXPECT_TRUE(Has(c->events, "enable-video", 1002, 0));
+    EXPECT_EQ(c->events.Count("mute-audio"), 0u);
+
+    // A listener sends nothing: the others see it muted.
+    c->engine->SetClientRole(2);
+    EXPECT_TRUE(Has(a->events, "mute-audio", 1003, 1));
+    EXPECT_TRUE(Has(a->events, "mute-video", 1003, 1));
+    EXPECT_EQ(c->engine->SetClientRole(3), kRtcInvalidArgument);
+}
+
+TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
+{
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    a->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    b->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    // b's level arrives at a as a second speaker.
+    ASSERT_TRUE(a->events.WaitFor([](const RtcEvent& e) {
+        return e.kind == "volume" && e.a == 2 && e.text.rfind("0:", 0) == 0 &&
+               e.text.find(",1002:") != std::string::npos;
+    })) << a->events.Events("volume").back().text;
+    // A muted member no longer speaks.
+    b->parameters->SetParameters(R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})");
+    ASSERT_TRUE(Has(a->events, "mute-audio", 1002, 1));
+    a->events.Clear();
+    QTest::qWait(400);  // the others' levels age out after three intervals
+    ASSERT_TRUE(a->events.WaitFor("volume"));
+    EXPECT_EQ(a->events.Events("volume").back().text.find("1002:"), std::string::npos);
+}
+
+TEST_F(RtcCallTest, NetworkQualityComesWhileInTheCallAndLastMileOnRequest)
+{
+    auto a = Joined(1001);
+    ASSERT_TRUE(a->events.WaitFor(
+        [](const RtcEvent& e) { return e.kind == "network" && e.a >= kQualityExcellent; }, 8000));
+    const RtcEvent quality = a->events.Events("network").back();
+    EXPECT_EQ(quality.uid, 0u);
+    EXPECT_LE(quality.a, kQualityVeryBad);
+
+    ASSERT_EQ(a->engine->EnableLastmileTest(), kRtcOk);
+    ASSERT_TRUE(a->events.WaitFor("lastmile"));
+    EXPECT_EQ(a->events.Events("lastmile")[0].a, kQualityExcellent);
+    a->engine->DisableLastmileTest();
+
+    // Nothing listens there: down.
+    RtcEventRecorder events;
+    EnginePtr lonely = MakeEngine(&events, 1);
+    lonely->EnableLastmileTest();
+    ASSERT_TRUE(events.WaitFor("lastmile"));
+    EXPECT_EQ(events.Events("lastmile")[0].a, kQualityDown);
+}
+
+TEST_F(RtcCallTest, AWrongKeyOrAnotherChannelIsRefusedByTheBroker)
+{
+    auto a = Make();
+    ASSERT_EQ(a->engine->JoinChannel("ck-wrong", kChannel, nullptr, 1001), kRtcOk);
+    ASSERT_TRUE(a->events.WaitFor("error"));
+    EXPECT_EQ(a->events.Events("error")[0].a, 135);
+    EXPECT_EQ(a->events.Count("joined"), 0u);
+    // The failed call is over: a new join may follow.
+    ASSERT_EQ(a->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
+    EXPECT_TRUE(a->events.WaitFor("joined"));
+
+    auto b = Make();
+    ASSERT_EQ(b->engine->JoinChannel("ck-1002", "another", nullptr, 1002), kRtcOk);
+    ASSERT_TRUE(b->events.WaitFor("error"));
+    EXPECT_EQ(b->events.Events("error")[0].a, 135);
+    EXPECT_EQ(b->engine->JoinChannel("ck", "", nullptr, 1), kRtcInvalidArgument);
+}
+
+TEST_F(RtcCallTest, AMemberWhoseProgramDiesIsReportedDropped)
+{
+    auto a = Joined(1001);
+    QProcess member;
+    member.start(QStringLiteral(RTC_MEMBER_PROGRAM),
+                 {QString::number(broker_->Port()), QString::fromUtf8(kChannel), QStringLiteral("1002"),
+                  QStringLiteral("ck-1002")});
+    ASSERT_TRUE(member.waitForReadyRead(10000)) << member.readAllStandardError().toStdString();
+    EXPECT_TRUE(member.readLine().startsWith("joined 1002"));
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    member.kill();  // SIGKILL to its pid: no leave
+    member.waitForFinished(5000);
+    EXPECT_TRUE(Has(a->events, "user-offline", 1002, kUserOfflineDropped));
+    // What it left behind does not count as a member for the next one.
+    auto c = Joined(1003);
+    ASSERT_TRUE(Has(c->events, "user-joined", 1001));
+    QTest::qWait(200);
+    EXPECT_EQ(c->events.Count("user-joined"), 1u);
+}
+
+TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)
+{
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    broker_->Stop();
+    ASSERT_TRUE(a->events.WaitFor("connection-lost"));
+    EXPECT_TRUE(
+        a->events.WaitFor([](const RtcEvent& e) { return e.kind == "network" && e.a == kQualityDown; }));
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
+    EXPECT_EQ(a->events.Events("rejoined")[0].uid, 1001u);
+    ASSERT_TRUE(b->events.WaitFor("rejoined", 15000));
+    // Together again. The broker keeps no presence over a restart, so a may
+    // gather before b is back and see it leave and come again in between.
+    EXPECT_TRUE(
+        WaitUntil([&] { return a->events.Count("user-joined") == a->events.Count("user-offline") + 1; }));
+    const size_t offline = a->events.Count("user-offline");
+    b->engine->LeaveChannel();
+    EXPECT_TRUE(a->events.WaitForCount("user-offline", offline + 1));
+    EXPECT_EQ(a->events.Events("user-offline").back().a, kUserOfflineQuit);
+}
+
+TEST_F(RtcCallTest, TheSignallingConnectionOfTheSameAccountStaysUp)
+{
+    const std::string lesson = "lesson-1001";
+    ASSERT_TRUE(broker_->Provision(lesson, {{"1001", "sk-1001"}})) << broker_->Error();
+    sigsdk::SignalOptions options;
+    options.port = broker_->Port();
+    sigsdk::SignalInstance signalling("app", options);
+    SignalRecorder signal_events;
+    signalling.SetCallback(&signal_events);
+    signalling.Login("app", 3, "1001", 4, "sk-1001", 7, 1001, "", 0, std::chrono::seconds(5), 3);
+    ASSERT_TRUE(signal_events.WaitFor("login"));
+    signalling.ChannelJoin(lesson.data(), lesson.size());
+    ASSERT_TRUE(signal_events.WaitFor("joined"));
+
+    auto call = Joined(1001);
+    ASSERT_EQ(call->engine->LeaveChannel(), kRtcOk);
+    ASSERT_TRUE(call->events.WaitFor("left"));
+    call.reset();
+
+    // Still the same connection: nothing was lost, and it still sends.
+    signalling.MessageChannelSend(lesson.data(), lesson.size(), "hi", 2, "ChannelMsg", 10);
+    ASSERT_TRUE(signal_events.WaitFor("channel"));
+    EXPECT_EQ(signal_events.Count("reconnecting"), 0u);
+    EXPECT_EQ(signal_events.Count("logout"), 0u);
+    EXPECT_EQ(signal_events.Count("left"), 0u);
+}
+
+TEST(CallTopics, ChannelsAreEscapedAndOnlyCanonicalUidsParse)
+{
+    EXPECT_EQ(call_topics::Member("a/b", 7), "mirolan/call/a%2Fb/member/7");
+    EXPECT_EQ(call_topics::CallUser("a/b", 7), "call/a%2Fb/7");
+    const call_topics::ParsedTopic level = call_topics::Parse("mirolan/call/a%2Fb/level/42");
+    EXPECT_EQ(level.kind, call_topics::ParsedTopic::kLevel);
+    EXPECT_EQ(level.channel, "a/b");
+    EXPECT_EQ(level.uid, 42u);
+    for (const char* bad :
+         {"mirolan/call/a/member/042", "mirolan/call/a/member/0", "mirolan/call/a/member/x",
+          "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1"})
+        EXPECT_EQ(call_topics::Parse(bad).kind, call_topics::ParsedTopic::kUnknown) << bad;
+}
+
+}  // namespace
+}  // namespace velqo::test
