@@ -253,8 +253,9 @@ TEST_F(LegacyLoginTest, RefusalsShowTheirTextAndTheFormComesBack)
         QLabel* error = c.on_password ? window->GetPasswordError() : window->GetAccountError();
         QProgressBar* bar = c.on_password ? window->GetPasswordBar() : window->GetAccountBar();
         EXPECT_FALSE(error->text().isEmpty());
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(error->text(), QString::fromUtf8(c.text));
+        }
         EXPECT_EQ(bar->value(), bar->maximum());
         EXPECT_EQ(bar->styleSheet(), LoginWidget::kRedBarStyle);
         EXPECT_TRUE(window->GetFormFrame()->isVisibleTo(window));

@@ -156,8 +156,9 @@ TEST(DownloadWidgetTest, EachKindOfFileShowsItsIcon)
             row.GetIconLabel()->styleSheet(),
             *c.icon ? QStringLiteral("QLabel{background-image:url(%1);}").arg(folder + c.icon) : QString());
         EXPECT_EQ(row.GetNameLabel()->text(), QFileInfo(c.file).fileName());
-        if (*c.icon)
+        if (*c.icon) {
             EXPECT_TRUE(QFileInfo::exists(folder + c.icon));
+        }
     }
 }
 
