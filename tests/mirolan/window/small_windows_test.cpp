@@ -69,7 +69,8 @@ TEST(AboutWidgetTest, ShowsTheProgramsVersionTheSiteAndTheCopyright)
     EXPECT_TRUE(about.GetLinkLabel()->text().contains("href=\"" + site + "\">" + site + "</a>"));
     EXPECT_TRUE(about.GetLinkLabel()->openExternalLinks());
     EXPECT_TRUE(SamePicture(about.GetTitleStrip(), Skins() + "/default/about/title_bk.png"));
-    EXPECT_TRUE(SamePicture(*about.GetIconLabel()->pixmap(), Skins() + "/default/about/icon.png"));
+    EXPECT_TRUE(
+        SamePicture(about.GetIconLabel()->pixmap(Qt::ReturnByValue), Skins() + "/default/about/icon.png"));
     EXPECT_EQ(about.GetCloseButton()->toolTip(), "关闭");
     bool copyright_shown = false;
     for (QLabel* label : about.findChildren<QLabel*>())
