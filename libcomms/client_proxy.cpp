@@ -58,6 +58,13 @@ int32_t ClientProxy::Send(const QString& text)
     return bytes.size();
 }
 
+int32_t ClientProxy::SendAsync(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    socket_client_->AddAsync(bytes.constData(), bytes.size());
+    return bytes.size();
+}
+
 void ClientProxy::Heartbeat(ClientHeartbeatRequest& request)
 {
     const QByteArray bytes = HeartbeatText(request);

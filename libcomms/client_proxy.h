@@ -38,6 +38,9 @@ public:
 
     // Returns the UTF-8 byte count of text, whether or not it was written.
     int32_t Send(const QString& text);
+    // The same bytes, queued without waiting for the write (a peer that
+    // stops reading cannot freeze the caller's thread).
+    int32_t SendAsync(const QString& text);
     void Heartbeat(ClientHeartbeatRequest& request);
 
     void login(SocketLoginRequest& request);

@@ -67,6 +67,13 @@ void SocketClient::add(const char* data, int length)
     socket_->waitForBytesWritten(kWriteWaitMs);
 }
 
+void SocketClient::AddAsync(const char* data, int length)
+{
+    if (data == nullptr || length <= 0 || socket_->state() != QAbstractSocket::ConnectedState)
+        return;
+    socket_->write(data, length);
+}
+
 void SocketClient::set_event_handler(ClientProxyHandler* handler)
 {
     receive_task_->set_handler(handler);

@@ -28,6 +28,9 @@ public:
     // Writes the bytes and waits up to 30000 ms until they are written; an
     // unconnected socket writes nothing.
     void add(const char* data, int length);
+    // Queues the bytes and returns at once; the event loop writes them. An
+    // unconnected socket queues nothing.
+    void AddAsync(const char* data, int length);
 
     void set_event_handler(ClientProxyHandler* handler);
     ClientProxyHandler* event_handler() const;

@@ -6,9 +6,12 @@
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/devicetest/stored_device_test_result.h"
+#include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/local_server_closer.h"
 #include "mirolan/session/login_presenter.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/window/course_widget.h"
 #include "mirolan/window/main_window.h"
 #include "mirolan/window/main_window_presenter.h"
 #include "mirolan/window/restart_request.h"
@@ -108,11 +111,15 @@ bool MirolanApplicationEx::CreateApp()
     single_->StartListening();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();
+    // The inventory report after a login reads the stored device test.
+    DeviceTestResultSource::Install(StoredDeviceTestResult::GetInstance());
     return true;
 }
 
 bool MirolanApplicationEx::Run()
 {
+    // A lesson's courseware button opens the courseware page.
+    InstallCoursewareListFactory();
     // The count as Qt left it, after taking out its own options.
     if (IsUrlSchemeLaunch(single_ ? KeptArgumentCount() : Argc(), Argv()))
         return RunFromUrl();

@@ -1,6 +1,7 @@
 #include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
 
 #include "mirolan/classroom/engine_text.h"
+#include "mirolan/devicetest/device_test_engine_events.h"
 
 #include <cstdio>
 #include <mutex>
@@ -97,6 +98,8 @@ void AvCallEngineCallbackQtImpl::OnAudioQuality(unsigned uid, int quality, unsig
 void AvCallEngineCallbackQtImpl::OnAudioVolumeIndication(unsigned uid, unsigned volume, int total_volume)
 {
     emit SigAudioVolumeIndication(uid, volume, total_volume);
+    // The device test's microphone meter sits below the classroom and listens there.
+    DeviceTestEngineEvents::GetInstance()->ReportAudioVolume(uid, volume, total_volume);
 }
 
 void AvCallEngineCallbackQtImpl::OnAudioDeviceStateChanged(const char* device_id, int device_type,
@@ -117,6 +120,8 @@ void AvCallEngineCallbackQtImpl::onLastmileQuality(int quality)
 {
     ConsoleLine("AvCallEngineCallbackQtImpl::onLastmileQuality => quality:", quality);
     emit SigNetworkTestRet(quality);
+    // The device test's network page sits below the classroom and listens there.
+    DeviceTestEngineEvents::GetInstance()->ReportNetworkTest(quality);
 }
 
 void AvCallEngineCallbackQtImpl::OnNetworkQuality(unsigned uid, int tx_quality, int rx_quality)

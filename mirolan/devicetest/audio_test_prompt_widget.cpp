@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -66,6 +67,8 @@ void AudioTestPromptWidget::CreateWidgets()
     next->setText(QStringLiteral("下一项"));
     for (QPushButton* button : {recheck, next}) {
         button->setFixedSize(100, 32);
+        // Some desktop styles put a picture on standard buttons; these show text only.
+        button->setIcon(QIcon());
         button->setStyleSheet(QSS_PUSHBUTTON_BLUE);
     }
     // Ignore only keeps the two buttons 10 px apart.

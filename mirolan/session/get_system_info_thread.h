@@ -1,33 +1,57 @@
 #pragma once
 
+#include "libbedrock/api/device_report_records.h"
 #include "libbedrock/api/login_records.h"
 
 #include <QThread>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace velqo {
 
+namespace os {
+class Computer;
+class ComputerFactory;
+}  // namespace os
+
+class DeviceTestResultSource;
+
 // After each successful login: starts the heartbeat channel and reports the
-// computer's inventory on a thread of its own. Process-wide; the start
-// paths connect the facade's login replies to OnLoginResponse, queued.
-//
-// Today only the place exists: both steps are built with the heartbeat
-// channel and the inventory report, and the slot logs that it was reached.
+// computer's inventory (hardware, system, stored device-test result) to the
+// backend on a thread of its own, so the slow inventory never holds up the
+// user interface. The start paths connect the facade's login replies to
+// OnLoginResponse, queued.
 class GetSystemInfoThread : public QThread {
     Q_OBJECT
 public:
+    using FactoryMaker = std::function<std::unique_ptr<os::ComputerFactory>()>;
+
+    // The process-wide one; its run is waited for when the application ends.
     static GetSystemInfoThread* GetInstance();
 
-    // Successful logins reached the place of the heartbeat and inventory
-    // start so far (tests read it).
-    int SeamReached() const { return seam_reached_; }
+    // Reads this machine unless make_factory gives another inventory.
+    explicit GetSystemInfoThread(FactoryMaker make_factory = FactoryMaker());
+    ~GetSystemInfoThread() override;
+
+    // The report of an initialised inventory.
+    static SaveDeviceInfoRequest BuildRequest(os::Computer& computer, const std::string& token,
+                                              DeviceTestResultSource& test_result);
+
+    // Successful logins handled so far.
+    int SuccessfulLogins() const { return successful_logins_; }
 
 public slots:
     void OnLoginResponse(LoginResponse response);
 
-private:
-    GetSystemInfoThread() = default;
+protected:
+    void run() override;
 
-    int seam_reached_ = 0;
+private:
+    FactoryMaker make_factory_;
+    std::atomic<int> successful_logins_{0};
 };
 
 }  // namespace velqo

@@ -8,7 +8,7 @@ namespace velqo {
 ClientNetworkConfigurator* ProtobufSocketServer::CreateNetworkConfigurator()
 {
     const std::string host = UrlConfigurator::GetInstance()->GetUrl(UrlConfigurator::req_heartbeat);
-    return new ClientNetworkConfigurator(host, kHeartbeatPort);
+    return new ClientNetworkConfigurator(host, port_);
 }
 
 }  // namespace velqo

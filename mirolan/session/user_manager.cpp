@@ -2,10 +2,13 @@
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/backend/page_image_fetch.h"
+#include "mirolan/session/protobuf_socket_server.h"
 
 #include "libbedrock/application_config.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/program_names.h"
+#include "libcomms/client_network_configurator.h"
+#include "libcomms/client_proxy.h"
 #include "libcomms/detached_workers.h"
 #include "libcomms/role_type.h"
 
@@ -65,14 +68,18 @@ UserManager* UserManager::GetInstance()
     return &instance;
 }
 
-UserManager::UserManager() : role_(GetApplicationRole())
+UserManager::UserManager()
+    : role_(GetApplicationRole()), heartbeat_server_(std::make_unique<ProtobufSocketServer>())
 {
     user_.userType_ = "student";
     SessionStore::Install(this);
+    connect(this, &UserManager::SigStartHeartBeat, this, &UserManager::OnStartHeartBeat,
+            Qt::QueuedConnection);
 }
 
 UserManager::~UserManager()
 {
+    delete heartbeat_;
     if (SessionStore::Instance() == this)
         SessionStore::Install(nullptr);
 }
@@ -410,9 +417,41 @@ void UserManager::StartHeartBeat()
     emit SigStartHeartBeat();
 }
 
+void UserManager::SetHeartbeatServer(std::unique_ptr<ServerConfigurator> server)
+{
+    if (server)
+        heartbeat_server_ = std::move(server);
+}
+
+void UserManager::SetHeartbeatTimings(const HeartbeatTimings& timings)
+{
+    heartbeat_timings_ = timings;
+}
+
 void UserManager::OnHeartBeatRet(uint retval)
 {
     emit SigHeartBeatState(retval);
+}
+
+void UserManager::OnStartHeartBeat()
+{
+    // Mark and token are read under the lock one at a time; the lock is not
+    // held while the channel is set up.
+    ClientHeartbeatRequest request;
+    request.type = ClientProxyEventHandler::kTypeBeat;
+    request.userMark = (GetUserMark() + GetRoleName(GetRole())).toStdString();
+    request.token = GetToken();
+    std::unique_ptr<ClientNetworkConfigurator> configurator(heartbeat_server_->CreateNetworkConfigurator());
+
+    // A handler may be on the call stack (a reply's box runs an event
+    // loop), so an earlier channel goes from the event loop.
+    if (heartbeat_)
+        heartbeat_->deleteLater();
+    heartbeat_ = new ClientProxyEventHandler(request, heartbeat_timings_);
+    auto* proxy = new ClientProxy(heartbeat_);
+    heartbeat_->SetClientProxy(proxy);
+    proxy->SetNetworkConfigurator(*configurator);
+    heartbeat_->Connect();
 }
 
 void RefreshList(int type)

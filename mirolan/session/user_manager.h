@@ -7,6 +7,7 @@
 // and presenters read it from any thread. Getters return copies.
 
 #include "mirolan/backend/session_store.h"
+#include "mirolan/session/client_proxy_event_handler.h"
 
 #include "libbedrock/api/course_list_records.h"
 #include "libbedrock/api/session_records.h"
@@ -24,6 +25,8 @@
 class QProcess;
 
 namespace velqo {
+
+class ServerConfigurator;
 
 class UserManager : public QObject, public SessionStore {
     Q_OBJECT
@@ -93,7 +96,17 @@ public:
     void Lock();
     void Unlock();
 
+    // Asks for the heartbeat channel of the logged-in user; it starts on
+    // the user-interface thread (OnStartHeartBeat).
     void StartHeartBeat();
+
+    // Where and how fast the heartbeat goes: the configured heartbeat host
+    // on port 30000 and the product's timings unless tests say otherwise.
+    // Applies to channels started afterwards.
+    void SetHeartbeatServer(std::unique_ptr<ServerConfigurator> server);
+    void SetHeartbeatTimings(const HeartbeatTimings& timings);
+    // The running channel's handler (none before the first start).
+    ClientProxyEventHandler* GetHeartbeatHandler() const { return heartbeat_; }
 
 signals:
     void SigStartHeartBeat();
@@ -101,6 +114,9 @@ signals:
 
 public slots:
     void OnHeartBeatRet(uint retval);
+    // Opens the channel for the user's mark and token; a channel of an
+    // earlier login is closed.
+    void OnStartHeartBeat();
 
 private:
     UserManager();
@@ -114,6 +130,10 @@ private:
     std::vector<Courseware> coursewares_;
     ClassRoomModuleInfo classroom_;
     std::unique_ptr<QProcess> tool_;
+    // Touched on the user-interface thread only.
+    ClientProxyEventHandler* heartbeat_ = nullptr;
+    std::unique_ptr<ServerConfigurator> heartbeat_server_;
+    HeartbeatTimings heartbeat_timings_;
 };
 
 // The blocking twin of UserManager::RefreshListAsync.

@@ -3,7 +3,13 @@
 #include "platform/wmi/decimal_text.h"
 #include "platform/wmi/system_files.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+
 #include <cctype>
+#include <mutex>
+#include <optional>
 
 namespace velqo {
 namespace wmi {
@@ -76,7 +82,124 @@ Row AdapterRow(const std::string& name)
     return row;
 }
 
+std::mutex g_addresses_lock;
+std::optional<InterfaceAddressTable> g_addresses;
+
+InterfaceAddressTable CurrentAddresses()
+{
+    {
+        std::lock_guard<std::mutex> guard(g_addresses_lock);
+        if (g_addresses)
+            return *g_addresses;
+    }
+    return SystemInterfaceAddresses();
+}
+
+std::string AddressText(int family, const void* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    return ::inet_ntop(family, address, text, sizeof text) ? std::string(text) : std::string();
+}
+
+int PrefixLength(const in6_addr& mask)
+{
+    int bits = 0;
+    for (unsigned char byte : mask.s6_addr) {
+        for (; byte & 0x80; byte = static_cast<unsigned char>(byte << 1))
+            ++bits;
+    }
+    return bits;
+}
+
+std::optional<InterfaceAddress> AddressOf(const ifaddrs& entry)
+{
+    if (entry.ifa_addr == nullptr)
+        return std::nullopt;
+    if (entry.ifa_addr->sa_family == AF_INET) {
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry.ifa_addr);
+        const auto* mask = reinterpret_cast<const sockaddr_in*>(entry.ifa_netmask);
+        return InterfaceAddress{AddressText(AF_INET, &address->sin_addr),
+                                mask ? AddressText(AF_INET, &mask->sin_addr) : std::string()};
+    }
+    if (entry.ifa_addr->sa_family == AF_INET6) {
+        const auto* address = reinterpret_cast<const sockaddr_in6*>(entry.ifa_addr);
+        const auto* mask = reinterpret_cast<const sockaddr_in6*>(entry.ifa_netmask);
+        return InterfaceAddress{AddressText(AF_INET6, &address->sin6_addr),
+                                mask ? std::to_string(PrefixLength(mask->sin6_addr)) : std::string()};
+    }
+    return std::nullopt;
+}
+
+Row ConfigurationRow(const std::string& name, const std::vector<InterfaceAddress>& addresses)
+{
+    std::string driver = files::LinkName("sys/class/net/" + name + "/device/driver");
+    std::string description = driver.empty() ? name : driver;
+    const auto index = static_cast<std::int32_t>(ParseDecimalPrefix(Net(name, "ifindex")));
+    std::vector<std::wstring> listed, subnets;
+    for (const InterfaceAddress& address : addresses) {
+        listed.push_back(Widen(address.address));
+        subnets.push_back(Widen(address.subnet));
+    }
+
+    Row row;
+    row.Set(L"Caption", TextValue(description));
+    row.Set(L"Description", TextValue(description));
+    row.Set(L"Index", Variant::Int32(index));
+    row.Set(L"InterfaceIndex", Variant::Int32(index));
+    row.Set(L"IPAddress", listed.empty() ? Variant::Null() : Variant::StringArray(listed));
+    row.Set(L"IPSubnet", subnets.empty() ? Variant::Null() : Variant::StringArray(subnets));
+    row.Set(L"IPEnabled", Variant::Bool(!listed.empty()));
+    row.Set(L"MACAddress", TextValue(NormalizeMacAddress(Net(name, "address"))));
+    row.Set(L"ServiceName", TextValue(driver));
+    return row;
+}
+
 }  // namespace
+
+std::vector<Row> NetworkAdapterConfigurationRows()
+{
+    const InterfaceAddressTable addresses = CurrentAddresses();
+    std::vector<Row> rows;
+    for (const std::string& name : files::List("sys/class/net")) {
+        if (!files::Exists("sys/class/net/" + name + "/type"))
+            continue;
+        const auto found = addresses.find(name);
+        rows.push_back(ConfigurationRow(
+            name, found == addresses.end() ? std::vector<InterfaceAddress>() : found->second));
+    }
+    return rows;
+}
+
+InterfaceAddressTable SystemInterfaceAddresses()
+{
+    InterfaceAddressTable table;
+    ifaddrs* interfaces = nullptr;
+    if (::getifaddrs(&interfaces) != 0)
+        return table;
+    InterfaceAddressTable version6;
+    for (const ifaddrs* entry = interfaces; entry; entry = entry->ifa_next) {
+        const std::optional<InterfaceAddress> address = AddressOf(*entry);
+        if (!address || address->address.empty())
+            continue;
+        (entry->ifa_addr->sa_family == AF_INET ? table : version6)[entry->ifa_name].push_back(*address);
+    }
+    ::freeifaddrs(interfaces);
+    for (auto& [name, list] : version6)
+        table[name].insert(table[name].end(), list.begin(), list.end());
+    return table;
+}
+
+ScopedInterfaceAddresses::ScopedInterfaceAddresses(InterfaceAddressTable table)
+{
+    std::lock_guard<std::mutex> guard(g_addresses_lock);
+    g_addresses = std::move(table);
+}
+
+ScopedInterfaceAddresses::~ScopedInterfaceAddresses()
+{
+    std::lock_guard<std::mutex> guard(g_addresses_lock);
+    g_addresses.reset();
+}
 
 bool IsPhysicalInterface(const std::string& name)
 {

@@ -38,12 +38,12 @@ const ClassProvider kProviders[] = {
     {L"Win32_DesktopMonitor", DesktopMonitorRows},
     {L"Win32_CDROMDrive", CdromDriveRows},
     {L"Win32_NetworkAdapter", NetworkAdapterRows},
+    {L"Win32_NetworkAdapterConfiguration", NetworkAdapterConfigurationRows},
     {L"Win32_SoundDevice", SoundDeviceRows},
     {L"Win32_Battery", BatteryRows},
     {L"Win32_USBHub", UsbHubRows},
     // Asked for by the inventory but not read on this system.
     {L"Win32_CacheMemory", NoRows},
-    {L"Win32_NetworkAdapterConfiguration", NoRows},
     {L"Win32_Keyboard", NoRows},
     {L"Win32_PointingDevice", NoRows},
     {L"Win32_SystemSlot", NoRows},

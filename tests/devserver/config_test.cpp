@@ -42,6 +42,8 @@ TEST(DevServerConfig, TheProgramFolderPointsEveryEndpointAtTheDefaultPort)
     file.readFile(path.c_str());
     EXPECT_EQ(std::string(file.lookup("application.login.resetpwd").c_str()),
               base.substr(0, base.size() - 1) + kResetPasswordPath);
+    EXPECT_EQ(std::string(file.lookup("application.devicetest.speedtest").c_str()),
+              base.substr(0, base.size() - 1) + kSpeedTestPath);
 }
 
 TEST(DevServerConfig, EveryEndpointKeyHasAHandlerAndAnswers)

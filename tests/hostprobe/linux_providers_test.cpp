@@ -4,6 +4,7 @@
 #include "hostprobe/wmi_client_wrapper_factory.h"
 #include "platform/wmi/debug_output.h"
 #include "platform/wmi/linux_memory_rows.h"
+#include "platform/wmi/linux_network_rows.h"
 #include "platform/wmi/linux_row_source.h"
 #include "platform/wmi/row_source.h"
 #include "platform/wmi/system_files.h"
@@ -302,6 +303,66 @@ TEST_F(LinuxProvidersTest, AnEmptyMachineGivesEmptyFieldsAndNoErrorText)
                          found.adapters.size(), found.sounds.size(), found.batteries.size(), printers.size()})
         EXPECT_EQ(count, 0u);
     EXPECT_THAT(debug_.Messages(), IsEmpty());
+}
+
+TEST_F(LinuxProvidersTest, EachInterfaceWithAnAddressHasItsConfigurationUnderItsAdaptersIndex)
+{
+    test::FixtureTree tree("addressing");
+    auto nic = [&](const std::string& name, const std::string& mac, const std::string& index) {
+        const std::string base = "sys/class/net/" + name + "/";
+        tree.Write(base + "address", mac + "\n");
+        tree.Write(base + "type", "1\n");
+        tree.Write(base + "ifindex", index + "\n");
+        tree.Link(base + "device/driver", "../../../bus/pci/drivers/e1000e");
+    };
+    nic("eth0", "00:1a:2b:3c:4d:5e", "2");
+    nic("eth1", "00:1a:2b:3c:4d:5f", "3");
+    tree.Write("sys/class/net/lo/type", "772\n");
+    tree.Write("sys/class/net/lo/address", "00:00:00:00:00:00\n");
+    tree.Write("sys/class/net/lo/ifindex", "1\n");
+    wmi::ScopedRoot root(tree.Root());
+    wmi::ScopedInterfaceAddresses addresses(
+        {{"eth0", {{"192.168.1.5", "255.255.255.0"}, {"fe80::21a:2bff:fe3c:4d5e", "64"}}},
+         {"lo", {{"127.0.0.1", "255.0.0.0"}}},
+         {"wlan9", {{"10.0.0.9", "255.0.0.0"}}}});
+    WmiClientWrapperExFactory factory;
+    ComputerProxy proxy(&factory);
+    ASSERT_TRUE(proxy.Initialize());
+
+    std::vector<NetworkAdapter> adapters;
+    proxy.GetNetworkAdapter(adapters);
+    std::vector<NetworkAdapterConfiguration> configurations;
+    proxy.GetNetworkAdapterConfiguration(configurations);
+    ASSERT_EQ(adapters.size(), 2u);
+    ASSERT_EQ(configurations.size(), 2u);  // loopback has no MAC address
+    EXPECT_EQ(adapters[0].DeviceID, L"2");
+    EXPECT_EQ(configurations[0].Index, 2);
+    EXPECT_EQ(configurations[0].InterfaceIndex, 2);
+    EXPECT_EQ(configurations[0].MACAddress, L"00:1A:2B:3C:4D:5E");
+    EXPECT_EQ(configurations[0].Caption, L"e1000e");
+    EXPECT_THAT(configurations[0].IPAddress, ElementsAre(L"192.168.1.5", L"fe80::21a:2bff:fe3c:4d5e"));
+    EXPECT_THAT(configurations[0].IPSubnet, ElementsAre(L"255.255.255.0", L"64"));
+    EXPECT_TRUE(configurations[0].IPEnabled);
+    EXPECT_EQ(configurations[1].Index, 3);
+    EXPECT_THAT(configurations[1].IPAddress, IsEmpty());
+    EXPECT_FALSE(configurations[1].IPEnabled);
+    EXPECT_THAT(debug_.Messages(), IsEmpty());
+}
+
+TEST(SystemInterfaceAddressesTest, ListsEachInterfacesAddressesIpv4First)
+{
+    const wmi::InterfaceAddressTable table = wmi::SystemInterfaceAddresses();
+    ASSERT_TRUE(table.count("lo"));  // every machine has loopback
+    EXPECT_EQ(table.at("lo").front().address, "127.0.0.1");
+    EXPECT_EQ(table.at("lo").front().subnet, "255.0.0.0");
+    for (const auto& [name, addresses] : table) {
+        bool seen_version6 = false;
+        for (const wmi::InterfaceAddress& address : addresses) {
+            const bool version6 = address.address.find(':') != std::string::npos;
+            EXPECT_FALSE(seen_version6 && !version6) << name;
+            seen_version6 = seen_version6 || version6;
+        }
+    }
 }
 
 TEST_F(LinuxProvidersTest, ClassesOutsideTheInventoryAreUnknown)

@@ -279,6 +279,24 @@ TEST_F(ServerChannel, SendReturnsTheUtf8ByteCountAndWritesTheBytesAlone)
     EXPECT_EQ(proxy->Send(QStringLiteral("after")), 5);
 }
 
+TEST_F(ServerChannel, SendAsyncQueuesTheBytesAndTheEventLoopWritesThem)
+{
+    EXPECT_EQ(proxy->SendAsync(QStringLiteral("before")), 6);  // not connected: nothing queued
+    ConnectToStub();
+    EXPECT_EQ(proxy->SendAsync(QString::fromUtf8(u8"心跳")), 6);
+    EXPECT_EQ(proxy->SendAsync(QStringLiteral("|2")), 2);
+    EXPECT_EQ(proxy->SendAsync(QString()), 0);
+    ASSERT_TRUE(stub.WaitForReceived(8));
+    Settle(50);
+    EXPECT_EQ(stub.Received(), QByteArray(u8"心跳|2"));
+
+    stub.CloseClients();
+    ASSERT_TRUE(WaitUntil([&] { return !handler.disconnected.empty(); }));
+    EXPECT_EQ(proxy->SendAsync(QStringLiteral("after")), 5);
+    Settle(50);
+    EXPECT_EQ(stub.Received(), QByteArray(u8"心跳|2"));
+}
+
 TEST_F(ServerChannel, HeartbeatWritesIndentedJsonWithSortedKeys)
 {
     ConnectToStub();

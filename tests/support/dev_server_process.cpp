@@ -46,26 +46,35 @@ bool DevServerProcess::Start(const QStringList& extra_arguments, int timeout_ms)
     Stop();
     process_ = std::make_unique<QProcess>();
     process_->setStandardErrorFile(log_file_, QIODevice::Append);
-    process_->start(Program(), QStringList{"--data", data_folder_, "--port", "0"} + extra_arguments);
-    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPort(timeout_ms) || !Answers(timeout_ms)) {
+    process_->start(Program(), QStringList{"--data", data_folder_, "--port", "0", "--heartbeat-port", "0"} +
+                                   extra_arguments);
+    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPorts(timeout_ms) || !Answers(timeout_ms)) {
         Stop();
         return false;
     }
     return true;
 }
 
-bool DevServerProcess::ReadAnnouncedPort(int timeout_ms)
+QString DevServerProcess::ReadLine(const QDeadlineTimer& deadline)
 {
-    static const QRegularExpression announced(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
-    const QDeadlineTimer deadline(timeout_ms);
     while (!process_->canReadLine()) {
         if (process_->state() != QProcess::Running || deadline.hasExpired())
-            return false;
+            return QString();
         process_->waitForReadyRead(100);
     }
-    const QRegularExpressionMatch match = announced.match(QString::fromUtf8(process_->readLine()));
+    return QString::fromUtf8(process_->readLine());
+}
+
+bool DevServerProcess::ReadAnnouncedPorts(int timeout_ms)
+{
+    static const QRegularExpression announced(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
+    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on 127\\.0\\.0\\.1:(\\d+)"));
+    const QDeadlineTimer deadline(timeout_ms);
+    const QRegularExpressionMatch match = announced.match(ReadLine(deadline));
     port_ = match.hasMatch() ? match.captured(1).toUShort() : 0;
-    return port_ != 0;
+    const QRegularExpressionMatch heartbeat_match = heartbeat.match(ReadLine(deadline));
+    heartbeat_port_ = heartbeat_match.hasMatch() ? heartbeat_match.captured(1).toUShort() : 0;
+    return port_ != 0 && heartbeat_port_ != 0;
 }
 
 // Any HTTP answer will do: the server is serving.
@@ -96,6 +105,7 @@ bool DevServerProcess::Stop()
     }
     process_.reset();
     port_ = 0;
+    heartbeat_port_ = 0;
     return clean;
 }
 

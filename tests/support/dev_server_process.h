@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,9 @@
 namespace velqo::test {
 
 // A devserver of the test's own: its data folder (a fresh one unless given),
-// an ephemeral loopback port that the server announces, stopped by its pid
-// when the object goes. Starting again on the same folder keeps the data.
+// ephemeral loopback ports (HTTP and heartbeat) that the server announces,
+// stopped by its pid when the object goes. Starting again on the same folder
+// keeps the data.
 class DevServerProcess {
 public:
     DevServerProcess();
@@ -21,8 +23,9 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-    // Starts devserver on --port 0 with the extra arguments and waits until
-    // it answers; false (with the reason in Log()) when it does not.
+    // Starts devserver on --port 0 --heartbeat-port 0 with the extra
+    // arguments (which may name other ports) and waits until it answers;
+    // false (with the reason in Log()) when it does not.
     bool Start(const QStringList& extra_arguments = QStringList(), int timeout_ms = 30000);
     // SIGTERM to its pid, SIGKILL after a grace time; true when it ended by
     // itself with exit code 0.
@@ -30,6 +33,7 @@ public:
     bool Running() const;
 
     quint16 Port() const { return port_; }
+    quint16 HeartbeatPort() const { return heartbeat_port_; }
     qint64 Pid() const;
     QString BaseUrl() const;  // "http://127.0.0.1:<port>"
     QString Url(const QString& path) const;
@@ -43,13 +47,15 @@ public:
     static QString Program();
 
 private:
-    bool ReadAnnouncedPort(int timeout_ms);
+    bool ReadAnnouncedPorts(int timeout_ms);
+    QString ReadLine(const QDeadlineTimer& deadline);
     bool Answers(int timeout_ms) const;
 
     QString data_folder_;
     QString log_file_;
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
+    quint16 heartbeat_port_ = 0;
 };
 
 // One devserver for a whole test binary, with "mirolan.cfg" beside the

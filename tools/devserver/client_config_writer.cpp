@@ -38,6 +38,7 @@ void Fill(libconfig::Config& config, int port)
     AddInteger(AddGroup(application, "user"), "role", 0);
     AddInteger(AddGroup(application, "run"), "isrun", 0);
     AddText(AddGroup(application, "login"), "resetpwd", BaseUrl(port) + kResetPasswordPath);
+    AddText(AddGroup(application, "devicetest"), "speedtest", BaseUrl(port) + kSpeedTestPath);
     AddText(AddGroup(application, "rtc"), "broker", "127.0.0.1:" + std::to_string(kDevBrokerDefaultPort));
 }
 

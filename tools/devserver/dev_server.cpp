@@ -4,6 +4,7 @@
 #include "tools/devserver/endpoint_groups.h"
 #include "tools/devserver/endpoint_table.h"
 #include "tools/devserver/request_log.h"
+#include "tools/devserver/speed_test_page.h"
 
 #include "libbedrock/safe_name.h"
 
@@ -142,6 +143,23 @@ void DevServer::Install()
     InstallFiles();
     http_->Get(kResetPasswordPath,
                [this](const Request&, Response& response) { Send(ResetPasswordPage(), response); });
+    InstallSpeedTest();
+}
+
+void DevServer::InstallSpeedTest()
+{
+    http_->Get(kSpeedTestPath,
+               [this](const Request&, Response& response) { Send(SpeedTestPage(), response); });
+    http_->Get(kSpeedTestDownloadPath, [this](const Request& request, Response& response) {
+        Send(SpeedTestDownload(request.get_param_value("bytes")), response);
+    });
+    // The body is counted and dropped; the JSON cap bounds it.
+    http_->Post(
+        kSpeedTestUploadPath, [this](const Request&, Response& response, const ContentReader& reader) {
+            std::string body;
+            const BodyOutcome outcome = ReadWholeBody(reader, limits_.json, body);
+            Send(outcome == BodyOutcome::kRead ? SpeedTestUploaded(body.size()) : ForBody(outcome), response);
+        });
 }
 
 void DevServer::InstallLimits()

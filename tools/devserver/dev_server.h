@@ -29,7 +29,8 @@ struct BodyLimits {
 
 // The development backend's HTTP side on loopback: every endpoint of the
 // endpoint table answered by its handler, the files folder, the
-// reset-password page, one log line per request on standard error.
+// reset-password and speed-test pages, one log line per request on standard
+// error.
 class DevServer {
 public:
     DevServer(ServerContext context, RouteTable routes, BodyLimits limits);
@@ -51,6 +52,7 @@ private:
     void InstallReporting();
     void InstallEndpoint(const Endpoint& endpoint);
     void InstallFiles();
+    void InstallSpeedTest();
     std::size_t BodyCap(const std::string& path) const;
     HttpAnswer Call(const Endpoint& endpoint, const httplib::Request& request,
                     const httplib::ContentReader* reader);

@@ -51,6 +51,12 @@ std::string EndpointValue(UrlConfigurator::Url key, int port);
 inline constexpr char kResetPasswordPath[] = "/client/reset-password";
 inline constexpr char kFilesPath[] = "/files/";
 
+// The speed-test page of the device test's speed-test window ("mirolan.cfg":
+// "application.devicetest" "speedtest"), and the two transfers it times.
+inline constexpr char kSpeedTestPath[] = "/client/speed-test";
+inline constexpr char kSpeedTestDownloadPath[] = "/client/speed-test/download";
+inline constexpr char kSpeedTestUploadPath[] = "/client/speed-test/upload";
+
 std::string BaseUrl(int port);
 
 }  // namespace velqo

@@ -42,6 +42,11 @@ void Describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("broker-admin-file"),
                       QStringLiteral("The broker administrator's user name and password, one a line."),
                       QStringLiteral("file")});
+    parser.addOption({QStringLiteral("heartbeat-port"),
+                      QStringLiteral("Port of the heartbeat channel on 127.0.0.1; 0 picks a free one."),
+                      QStringLiteral("port"), QString::number(kHeartbeatDefaultPort)});
+    parser.addOption({QStringLiteral("heartbeat-elsewhere"),
+                      QStringLiteral("Answer every heartbeat that the account has logged in elsewhere.")});
     parser.addOption({QStringLiteral("write-broker"),
                       QStringLiteral("Write the files a private broker for --broker starts from and stop."),
                       QStringLiteral("folder")});
@@ -61,17 +66,21 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
         return false;
     }
     int64_t port = kDevServerDefaultPort;
+    int64_t heartbeat_port = kHeartbeatDefaultPort;
     int64_t now = 0;
     auto json = static_cast<int64_t>(options.limits.json);
     auto upload = static_cast<int64_t>(options.limits.upload);
     if (!ReadNumber(parser, QStringLiteral("port"), 0, 65535, port) ||
         !ReadNumber(parser, QStringLiteral("now"), 0, INT64_MAX / 1000, now) ||
         !ReadNumber(parser, QStringLiteral("max-body"), 1, INT32_MAX, json) ||
-        !ReadNumber(parser, QStringLiteral("max-upload"), 1, INT64_MAX, upload)) {
-        message = "--port, --now, --max-body and --max-upload take a number in range";
+        !ReadNumber(parser, QStringLiteral("max-upload"), 1, INT64_MAX, upload) ||
+        !ReadNumber(parser, QStringLiteral("heartbeat-port"), 0, 65535, heartbeat_port)) {
+        message = "--port, --now, --max-body, --max-upload and --heartbeat-port take a number in range";
         return false;
     }
     options.port = static_cast<int>(port);
+    options.heartbeat_port = static_cast<int>(heartbeat_port);
+    options.heartbeat_elsewhere = parser.isSet(QStringLiteral("heartbeat-elsewhere"));
     if (parser.isSet(QStringLiteral("now")))
         options.now = now;
     options.limits = BodyLimits{static_cast<std::size_t>(json), static_cast<std::size_t>(upload)};

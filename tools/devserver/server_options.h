@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/dev_server.h"
+#include "tools/devserver/heartbeat_server.h"
 
 #include <QStringList>
 
@@ -13,6 +14,7 @@ namespace velqo {
 // The command line:
 //   devserver --data FOLDER [--port N] [--now SECONDS] [--max-body BYTES]
 //             [--max-upload BYTES] [--broker HOST:PORT --broker-admin-file FILE]
+//             [--heartbeat-port N] [--heartbeat-elsewhere]
 //   devserver --write-config FILE [--port N]
 //   devserver --write-broker FOLDER --broker HOST:PORT
 struct ServerOptions {
@@ -27,6 +29,10 @@ struct ServerOptions {
     std::string broker_host;
     int broker_port = 0;
     std::string broker_admin_file;
+    // The heartbeat channel's port (0 picks a free one), and whether every
+    // heartbeat is answered "logged in elsewhere".
+    int heartbeat_port = kHeartbeatDefaultPort;
+    bool heartbeat_elsewhere = false;
 
     // False with a message for the user when the arguments do not make sense.
     static bool Parse(const QStringList& arguments, ServerOptions& options, std::string& message);

@@ -2,6 +2,7 @@
 
 #include "tools/devserver/dev_server.h"
 #include "tools/devserver/endpoint_table.h"
+#include "tools/devserver/heartbeat_server.h"
 #include "tools/devserver/seed_data.h"
 
 #include <QDir>
@@ -82,9 +83,21 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     const int port = server.Bind(options.port);
     if (port < 0)
         return Fail("cannot listen on " + std::string(kDevServerHost) + ":" + std::to_string(options.port));
+    // The heartbeat's thread must not take the stop signals either.
+    const sigset_t stop_signals = StopSignals();
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+    HeartbeatServer heartbeat(store, options.heartbeat_elsewhere);
+    const int heartbeat_port = heartbeat.Bind(options.heartbeat_port);
+    if (heartbeat_port < 0 || !heartbeat.Start())
+        return Fail("cannot listen on " + std::string(kDevServerHost) + ":" +
+                    std::to_string(options.heartbeat_port) + " for heartbeats");
     std::printf("devserver listening on %s/\n", BaseUrl(port).c_str());
+    std::printf("devserver heartbeat on %s:%d%s\n", kDevServerHost, heartbeat_port,
+                options.heartbeat_elsewhere ? " (answering: logged in elsewhere)" : "");
     std::fflush(stdout);
-    return Serve(server);
+    const int result = Serve(server);
+    heartbeat.Stop();
+    return result;
 }
 
 }  // namespace velqo

@@ -1,5 +1,6 @@
 #include "tests/mirolan/backend/backend_test_support.h"
 
+#include "mirolan/session/protobuf_socket_server.h"
 #include "mirolan/session/user_manager.h"
 
 #include "tools/devserver/dev_store.h"
@@ -18,6 +19,19 @@ namespace velqo::test {
 namespace {
 
 const auto* const g_environment = AddDevServerEnvironment();
+
+// Heartbeats of the session go to the binary's server, on its own port.
+class HeartbeatEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        UserManager::GetInstance()->SetHeartbeatServer(
+            std::make_unique<ProtobufSocketServer>(DevServerEnvironment::Server().HeartbeatPort()));
+    }
+};
+
+// Set up after the server's environment, which comes first in this file.
+const auto* const g_heartbeat_environment = ::testing::AddGlobalTestEnvironment(new HeartbeatEnvironment);
 
 }  // namespace
 

@@ -168,8 +168,9 @@ TEST_F(CoursewareImagesTest, FetchedOnlyWhenMissingOrDifferent)
     ASSERT_EQ(1, replies.Count());
     EXPECT_FALSE(replies.Last().hasError) << replies.Last().message;
     EXPECT_EQ(place.toStdString(), replies.Last().data.coursewarePath);
+    // The server writes its log line once the answer is out: wait for it.
+    ASSERT_TRUE(WaitUntil([&] { return Hits(page) > before; })) << "the server saw no request";
     const int fetched = Hits(page);
-    EXPECT_GT(fetched, before);
     EXPECT_GT(progress.Count(), 0);
 
     // Matching: no request at all.
@@ -183,7 +184,7 @@ TEST_F(CoursewareImagesTest, FetchedOnlyWhenMissingOrDifferent)
     ASSERT_TRUE(WriteFile(place, "a stale picture"));
     facade->ReqCoursewareImg(page.imageUrl, page.coursewareUuid, page.imageMd5, page.imageName, false);
     EXPECT_FALSE(replies.Last().hasError);
-    EXPECT_GT(Hits(page), fetched);
+    EXPECT_TRUE(WaitUntil([&] { return Hits(page) > fetched; }));
     EXPECT_EQ(right, ReadFile(place));
 
     // No digest: whatever is there is kept.

@@ -3,6 +3,7 @@
 // texts copied, or as a console or log line where it has no signal.
 #include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/chatcallback.h"
+#include "mirolan/devicetest/device_test_engine_events.h"
 #include "tests/support/wait_until.h"
 
 #include <glog/logging.h>
@@ -186,6 +187,22 @@ TEST_F(AvAdapterTest, NotificationsArriveAsSignalsWithTheirTextsCopied)
                     "volume 14 200 230", "lastmile 2", "network 1", "local 640 480 90", "remote 16"));
 }
 
+TEST_F(AvAdapterTest, MicrophoneLevelsAlsoReachTheDeviceTestPagesOnTheUserInterfaceThread)
+{
+    QObject::connect(DeviceTestEngineEvents::GetInstance(), &DeviceTestEngineEvents::SigAudioVolumeIndication,
+                     &arrivals_, [this](uint uid, uint volume, int total) {
+                         arrivals_.Add(QString("device test %1 %2 %3").arg(uid).arg(volume).arg(total));
+                     });
+    AvCallEngineCallback* engine_face = adapter_;
+    FromEngineThread([engine_face] {
+        engine_face->OnAudioVolumeIndication(0, 120, 120);
+        engine_face->OnAudioVolumeIndication(5, 30, 200);
+    });
+    EXPECT_TRUE(arrivals_.on_ui_thread());
+    EXPECT_THAT(arrivals_.lines(), ElementsAre("volume 0 120 120", "device test 0 120 120", "volume 5 30 200",
+                                               "device test 5 30 200"));
+}
+
 TEST_F(AvAdapterTest, NotificationsWithoutSignalWriteConsoleLinesOnly)
 {
     AvCallEngineCallback* engine_face = adapter_;
@@ -225,6 +242,23 @@ TEST_F(AvAdapterTest, NotificationsWithoutSignalWriteConsoleLinesOnly)
               "AvCallEngineCallbackQtImpl::OnFirstLocalVideoFrame => width:640,height480\n"
               "AvCallEngineCallbackQtImpl::OnFirstRemoteVideoDecoded => uid:16,width:320, height240\n");
     EXPECT_THAT(arrivals_.lines(), ElementsAre("lastmile 3", "local 640 480 90", "remote 16"));
+}
+
+TEST_F(AvAdapterTest, LastMileReportsAlsoReachTheDeviceTestPagesOnTheUserInterfaceThread)
+{
+    QObject::connect(DeviceTestEngineEvents::GetInstance(), &DeviceTestEngineEvents::SigNetworkTestRet,
+                     &arrivals_,
+                     [this](int quality) { arrivals_.Add(QString("device test %1").arg(quality)); });
+    AvCallEngineCallback* engine_face = adapter_;
+    ::testing::internal::CaptureStdout();
+    FromEngineThread([engine_face] {
+        engine_face->onLastmileQuality(4);
+        engine_face->OnNetworkQuality(15, 5, 1);
+    });
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(arrivals_.on_ui_thread());
+    EXPECT_THAT(arrivals_.lines(), ElementsAre("lastmile 4", "device test 4", "network 1"));
+    EXPECT_EQ(DeviceTestEngineEvents::GetInstance()->thread(), QThread::currentThread());
 }
 
 class ChatAdapterTest : public ::testing::Test {

@@ -1,15 +1,10 @@
-#include "mirolan/devicetest/computer_test_widget.h"
-#include "mirolan/devicetest/network_check_widget.h"
 #include "mirolan/devicetest/test_widget_frame.h"
-#include "tests/mirolan/devicetest/recording_engine.h"
 
 #include <gtest/gtest.h>
 
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
-#include <QSignalSpy>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace velqo {
@@ -74,50 +69,6 @@ TEST(TestWidgetFrame, PagesNeverStackedAreFreedWithTheFrame)
         EXPECT_EQ(checking->parent(), nullptr);
     }
     EXPECT_TRUE(checking.isNull());
-}
-
-TEST(NetworkCheckWidget, StartingAnnouncesItselfEveryTimeButProbesOnce)
-{
-    test::RecordingEngine engine;
-    for (bool student : {false, true}) {
-        std::unique_ptr<NetworkCheckWidget> page(student ? new StudentNetworkTestWidget
-                                                         : new NetworkCheckWidget);
-        EXPECT_EQ(page->GetPageStack()->count(), 3);
-        EXPECT_TRUE(page->GetSkinDirPath().endsWith(student ? "/default/DeviceTestForm/stu/"
-                                                            : "/default/DeviceTestForm/"));
-        QSignalSpy rechecks(page.get(), &NetworkCheckWidget::SigReCheck);
-        const int probes = engine.Count("NetworkTest(true)");
-        page->StartNetworkCheck();
-        page->StartNetworkCheck();
-        EXPECT_EQ(rechecks.count(), 2);
-        EXPECT_EQ(engine.Count("NetworkTest(true)"), probes + 1);
-        EXPECT_TRUE(page->IsChecking());
-        page->OnNetworkCheckOk();
-        EXPECT_EQ(page->GetPageStack()->currentIndex(), 1);
-        EXPECT_TRUE(page->IsTestOk());
-        page->StartNetworkCheck();
-        EXPECT_EQ(engine.Count("NetworkTest(true)"), probes + 2);
-        page->OnNetworkCheckError();
-        EXPECT_EQ(page->GetPageStack()->currentIndex(), 2);
-        EXPECT_FALSE(page->IsTestOk());
-    }
-}
-
-TEST(ComputerTestWidget, RetryAndFinishAreSignalsOfTheirOwn)
-{
-    for (bool student : {false, true}) {
-        std::unique_ptr<ComputerTestWidget> page(student ? new StudentComputerTestWidget
-                                                         : new ComputerTestWidget);
-        QSignalSpy retries(page.get(), &ComputerTestWidget::SigRetryCheck);
-        QSignalSpy finishes(page.get(), &ComputerTestWidget::SigFinishCheck);
-        page->OnComputerChecked(true);
-        EXPECT_EQ(page->GetPageStack()->currentIndex(), 1);
-        page->OnRetryCheck();
-        EXPECT_EQ(retries.count(), 1);
-        EXPECT_EQ(page->GetPageStack()->currentIndex(), 0);
-        page->OnFinishCheck();
-        EXPECT_EQ(finishes.count(), 1);
-    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "mirolan/session/login_presenter.h"
 
+#include "mirolan/backend/backend_server.h"
 #include "mirolan/session/get_system_info_thread.h"
 #include "mirolan/session/login_model.h"
 #include "mirolan/session/login_user_record.h"
@@ -22,6 +23,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QUrlQuery>
@@ -44,7 +47,21 @@ protected:
     {
         presenter_.reset();
         UserManager::GetInstance()->SetRole(role_);
+        StopReportingAfterLogins();
         BackendTest::TearDown();
+    }
+
+    // The presenter ties every later login of this binary to the heartbeat
+    // and the inventory report; other tests log in on their own and count
+    // what reaches the server, so the tie goes and the last report ends.
+    static void StopReportingAfterLogins()
+    {
+        GetSystemInfoThread* report = GetSystemInfoThread::GetInstance();
+        QObject::disconnect(BackendServer::GetInstance(), &BackendServer::SigReqLoginRet, report,
+                            &GetSystemInfoThread::OnLoginResponse);
+        QCoreApplication::sendPostedEvents(report, QEvent::MetaCall);
+        QCoreApplication::sendPostedEvents(UserManager::GetInstance(), QEvent::MetaCall);
+        report->wait();
     }
 
     // A dialog for the role, configured with it.
@@ -157,7 +174,7 @@ TEST_F(LoginPresenterTest, EveryRoleLogsInAndItsAccountIsRemembered)
         ClearRememberedAccounts();
         record->loginName = "kept";
         record->agoraUid = 77;
-        const int seam = GetSystemInfoThread::GetInstance()->SeamReached();
+        const int logins = GetSystemInfoThread::GetInstance()->SuccessfulLogins();
         LoginWidgetEx* view = Open(role);
         const SeedAccount& account = Seeded(role);
         Type(view, account.account, account.password, true);
@@ -185,9 +202,30 @@ TEST_F(LoginPresenterTest, EveryRoleLogsInAndItsAccountIsRemembered)
         EXPECT_EQ(record->loginName, "kept");
         EXPECT_EQ(record->agoraUid, 77u);
         // The heartbeat and inventory start hears of it after the dialog.
-        EXPECT_TRUE(WaitUntil([&] { return GetSystemInfoThread::GetInstance()->SeamReached() == seam + 1; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return GetSystemInfoThread::GetInstance()->SuccessfulLogins() == logins + 1; }));
         presenter_.reset();
     }
+}
+
+TEST_F(LoginPresenterTest, ALoginOpensTheHeartbeatAndReportsTheComputerToTheServer)
+{
+    const SeedAccount& account = Seeded(kRoleTeacher);
+    // The first heartbeat of a new channel, with the session's token.
+    const QString beat = QStringLiteral("HEARTBEAT type=2 userMark=%1teacher session=known")
+                             .arg(QString::fromStdString(account.account));
+    const int beats = Server().Log().count(beat);
+    const std::size_t reports = Submissions("device_info").size();
+    LoginWidgetEx* view = Open(kRoleTeacher);
+    Type(view, account.account, account.password, false);
+    ASSERT_EQ(PressLogin(), 1) << view->GetErrorLabel()->text().toStdString();
+
+    EXPECT_TRUE(WaitUntil([&] { return Server().Log().count(beat) == beats + 1; })) << beat.toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return Submissions("device_info").size() == reports + 1; }));
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Submissions("device_info").back())).object();
+    EXPECT_EQ(report.value("token").toString().toStdString(), UserManager::GetInstance()->GetToken());
+    EXPECT_EQ(report.value("tabletDevice").toString(), "none");
 }
 
 TEST_F(LoginPresenterTest, WithRememberOffTheAccountIsKeptWithoutItsPassword)

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace velqo {
+
+class ClassroomPresenter;
+class MirolanApplicationEx;
+
+// The client started straight into a classroom (launch link) hears the
+// heartbeat's replies here: "logged in elsewhere" leaves the lesson's
+// channels, tells the user, closes the classroom and restarts the client.
+// Connected directly to the session store's heartbeat signal; everything
+// runs on the user-interface thread.
+class SocketReply : public QObject {
+    Q_OBJECT
+public:
+    static constexpr uint kLoggedInElsewhere = 3;
+    static const char kLoggedInElsewhereText[];
+
+    // Neither is owned; the presenter may come later (SetPresenter).
+    explicit SocketReply(MirolanApplicationEx* application, ClassroomPresenter* presenter = nullptr);
+
+    void SetPresenter(ClassroomPresenter* presenter);
+    // How the client restarts: the application object's Restart unless
+    // replaced (tests).
+    void SetRestart(std::function<void()> restart);
+
+public slots:
+    // Values other than 3 mean nothing here. Only the first 3 is acted on:
+    // its box runs an event loop in which further replies arrive.
+    void OnSocketReply(uint retval);
+
+private:
+    QPointer<ClassroomPresenter> presenter_;
+    std::function<void()> restart_;
+    bool handled_ = false;
+};
+
+}  // namespace velqo

@@ -1,0 +1,158 @@
+#include "mirolan/classroom/classroom_model.h"
+
+#include "libbedrock/time_stamps.h"
+
+#include <utility>
+
+namespace velqo {
+
+ClassroomModel::ClassroomModel() : users_(std::make_unique<ClassroomUserList>()) {}
+
+ClassroomModel::~ClassroomModel() = default;
+
+void ClassroomModel::SetClassroomInfo(const ClassRoomModuleInfo& info)
+{
+    classroom_info_ = info;
+    const ClassroomAllAgoraUser& members = classroom_info_.agoraUsers_;
+    // The order decides which role a uid listed twice keeps.
+    const std::pair<const ClassroomAllAgoraUser::AgoraUser*, int> singles[] = {
+        {&members.teacher, kRoleTeacher},  {&members.student, kRoleStudent},
+        {&members.cc, kRoleCourseAdviser}, {&members.cr, kRoleHeadTeacher},
+        {&members.parent, kRoleParent},    {&members.technical, kRoleTechnicalSupport},
+    };
+    for (const auto& [member, role] : singles)
+        AddUser(member->agoraUid, member->name, role);
+    for (const ClassroomAllAgoraUser::AgoraUser& member : members.qcUserList)
+        AddUser(member.agoraUid, member.name, kRoleClassMonitor);
+    for (const ClassroomAllAgoraUser::AgoraUser& member : members.tsUserList)
+        AddUser(member.agoraUid, member.name, kRoleClassMonitor);
+}
+
+void ClassroomModel::AddUser(uint32_t uid, const std::string& name, int role)
+{
+    users_->AddUser(name, uid, role, kOnlineNotSeen, kSpeakerNone, false);
+}
+
+bool ClassroomModel::FindUser(uint32_t uid, ClassroomUser& out) const
+{
+    return users_->FindUser(uid, out);
+}
+
+int ClassroomModel::GetUserRole(uint32_t uid) const
+{
+    ClassroomUser user;
+    return FindUser(uid, user) ? user.role : kRoleUnknown;
+}
+
+void ClassroomModel::SetUserOnline(uint32_t uid, bool online)
+{
+    users_->SetOnlineState(uid, online ? kOnline : kOffline);
+}
+
+bool ClassroomModel::IsOnline(uint32_t uid) const
+{
+    return users_->GetOnlineState(uid) == kOnline;
+}
+
+int ClassroomModel::CountOnline() const
+{
+    return users_->CountOnline();
+}
+
+void ClassroomModel::SetSpeaker(uint32_t uid, bool speaker)
+{
+    ClassroomUser user;
+    if (!FindUser(uid, user))
+        return;
+    if (!speaker) {
+        users_->SetSpeakerState(uid, kSpeakerNot);
+        return;
+    }
+    const uint32_t previous = users_->GetSpeakerUid();
+    if (previous != 0 && previous != uid)
+        users_->SetSpeakerState(previous, kSpeakerNot);
+    users_->SetSpeakerState(uid, kSpeakerCurrent);
+}
+
+uint32_t ClassroomModel::GetSpeakerUid() const
+{
+    return users_->GetSpeakerUid();
+}
+
+QString ClassroomModel::GetSpeakerName() const
+{
+    ClassroomUser speaker;
+    return users_->FindSpeaker(speaker) ? QString::fromStdString(speaker.name) : QString();
+}
+
+void ClassroomModel::SetInAvChannel(uint32_t uid, bool in)
+{
+    users_->SetInAvChannel(uid, in);
+}
+
+bool ClassroomModel::IsInAvChannel(uint32_t uid) const
+{
+    return users_->IsInAvChannel(uid);
+}
+
+bool ClassroomModel::FindTeacher(ClassroomUser& out) const
+{
+    ClassroomUserList copy = *users_;
+    const ClassroomUser* teacher = copy.FindFirstByRole(kRoleTeacher);
+    if (teacher == nullptr)
+        return false;
+    out = *teacher;
+    return true;
+}
+
+bool ClassroomModel::CopyUserList(ClassroomUserList& out) const
+{
+    if (!users_)
+        return false;
+    out = *users_;
+    return true;
+}
+
+void ClassroomModel::SetUserStateByAccount(const std::string& /*account*/, bool /*flag*/) {}
+
+QString ClassroomModel::GetCourseUuid() const
+{
+    return QString::fromStdString(classroom_info_.course_.courseUuid);
+}
+
+int64_t ClassroomModel::GetElapsedMs() const
+{
+    return NowMs() - start_ms_;
+}
+
+void ClassroomModel::SetClock(MsClock clock)
+{
+    clock_ = std::move(clock);
+}
+
+int64_t ClassroomModel::NowMs() const
+{
+    if (clock_)
+        return clock_();
+    return static_cast<int64_t>(getCurrentMillisecondTime());
+}
+
+void ClassroomModel::SetBoardSize(int width, int height)
+{
+    board_width_ = width;
+    board_height_ = height;
+}
+
+void ClassroomModel::SetPeerBoardSize(int width, int height)
+{
+    peer_board_width_ = width;
+    peer_board_height_ = height;
+}
+
+void ClassroomModel::AddLessonSeconds(int seconds)
+{
+    lesson_seconds_ += seconds;
+    remaining_seconds_ += seconds;
+}
+
+}  // namespace velqo
