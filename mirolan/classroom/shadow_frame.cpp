@@ -12,16 +12,15 @@ ShadowFrame::ShadowFrame(QWidget* parent) : QFrame(parent)
 
 void ShadowFrame::SetImagePath(QString path)
 {
+    // Takes effect at the next paint; the caller repaints when it wants.
     image_path_ = path;
     picture_ = QPixmap();
-    update();
 }
 
 void ShadowFrame::SetNinePatchPoints(QPoint first, QPoint second)
 {
     first_ = first;
     second_ = second;
-    update();
 }
 
 void ShadowFrame::paintEvent(QPaintEvent* event)

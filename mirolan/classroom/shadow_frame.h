@@ -1,7 +1,7 @@
 // A frame that paints a picture stretched as a nine-patch over its whole
-// size, for cards with soft shadowed edges (the device-test notice; the
-// main window's download list and courseware pop-up may use it too). Like
-// the widget library's Label, it lives outside the namespace.
+// size, for cards with soft shadowed edges (the device-test notice, the
+// main window's download list, the courseware pop-up). Like the widget
+// library's Label, it lives outside the namespace.
 #pragma once
 
 #include <QFrame>
@@ -13,11 +13,14 @@ class ShadowFrame : public QFrame {
 public:
     explicit ShadowFrame(QWidget* parent = nullptr);
 
+    // Neither setter repaints: the next paint uses the values.
     void SetImagePath(QString path);
     // The picture is cut at these points' x and y values.
     void SetNinePatchPoints(QPoint first, QPoint second);
 
     QString GetImagePath() const { return image_path_; }
+    QPoint GetFirstPoint() const { return first_; }
+    QPoint GetSecondPoint() const { return second_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "mirolan/window/main_window.h"
 
+#include "mirolan/window/about_widget.h"
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/main_window_presenter.h"
 #include "mirolan/window/main_window_title_widget.h"
@@ -125,6 +126,7 @@ bool MainWindow::InitializeWindow()
     CreateHomePageWidget();
     home_page_->setMouseTracking(true);
     ConnectHomePage();
+    ConnectDownloads();
     ConnectSession();
     BuildLayout();
     setAccessibleName(QStringLiteral("Mirolan_MainWindow"));
@@ -169,8 +171,6 @@ void MainWindow::ConnectHomePage()
     connect(home_page_, &HomePageWebWidget::reSignIn, this, &MainWindow::OnReSignIn);
     connect(home_page_, &HomePageWebWidget::DeviceSetting, this, &MainWindow::OnDeviceSetting);
     connect(home_page_, &HomePageWebWidget::sigUploadRecordFile, this, &MainWindow::UploadRecordFile);
-    connect(home_page_, &HomePageWebWidget::SigShowDownloadList, this, &MainWindow::OnShowDownloadList);
-    connect(home_page_, &HomePageWebWidget::SigStartNewDownloadTask, this, &MainWindow::StartNewDownloadTask);
     connect(home_page_, &HomePageWebWidget::SigEnterClassroom, this, &MainWindow::OnEnterClassroom);
     connect(home_page_, &HomePageWebWidget::SigAbout, this, &MainWindow::OnShowAbout);
     connect(home_page_, &HomePageWebWidget::SigFeedback, this, &MainWindow::OnShowFeedback);
@@ -354,7 +354,13 @@ void MainWindow::OnDeviceSetting()
 
 void MainWindow::OnShowAbout()
 {
-    NotBuiltYet("the About dialog");
+    std::unique_ptr<AboutWidget> about;
+    if (Role() == kTeacherRole)
+        about = std::make_unique<AboutWidget>(this);
+    else if (Role() == kStudentRole)
+        about = std::make_unique<StudentAboutWidget>(this);
+    if (about)
+        ModalHook::Run(about.get(), [&about] { return about->exec(); });
 }
 
 void MainWindow::OnShowFeedback()
@@ -391,7 +397,8 @@ void MainWindow::OnMainMenuFeedback()
 
 void MainWindow::OnMainMenuAboutUs()
 {
-    NotBuiltYet("the About dialog");
+    AboutWidget about(nullptr);
+    ModalHook::Run(&about, [&about] { return about.exec(); });
 }
 
 void MainWindow::OnTrayMenuDeviceSettings()
@@ -455,36 +462,6 @@ void MainWindow::OnRetryEnterClassroom(QString)
 void MainWindow::OnClassroomClosed()
 {
     NotBuiltYet("the end of a lesson");
-}
-
-void MainWindow::OnShowDownloadList(bool)
-{
-    NotBuiltYet("the download list");
-}
-
-void MainWindow::OnDownloadProgress(QString, qlonglong, qlonglong, int, qlonglong, uint)
-{
-    NotBuiltYet("the download list");
-}
-
-void MainWindow::OnCancelDownloadTask(uint)
-{
-    NotBuiltYet("the download list");
-}
-
-void MainWindow::OnBeforeDownloadTask(uint, QString, QString)
-{
-    NotBuiltYet("the download list");
-}
-
-void MainWindow::OnDownloadTaskEnd(uint)
-{
-    NotBuiltYet("the download list");
-}
-
-void MainWindow::StartNewDownloadTask(QString, QString)
-{
-    NotBuiltYet("the download list");
 }
 
 void MainWindow::OnCloseWidget()

@@ -17,6 +17,7 @@ class QTimer;
 namespace velqo {
 
 class ClassroomPresenter;
+class DownloadWidget;
 class HomePageWebWidget;
 class MainMenu;
 class TitleWidget;
@@ -61,6 +62,11 @@ public:
     bool IsClosingAllowed() const { return closing_allowed_; }
     QTimer* GetDelayedShowTimer() const { return delayed_show_timer_; }
     MainMenu* GetMainMenu() const { return main_menu_.get(); }
+    DownloadWidget* GetDownloadWidget() const { return download_widget_; }
+
+    // The save dialog of a download ("保存为"): the chosen path with native
+    // separators, empty when the user cancelled.
+    static QString AskSavePath(const QString& proposal, const QString& filter);
 
 signals:
     void sigUploadRecordfile(QString id);
@@ -123,6 +129,7 @@ public slots:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -135,6 +142,10 @@ private:
     void ConnectMainMenu();
     void ConnectHomePage();
     void ConnectSession();
+    // The download list and the web view's download notifications.
+    void ConnectDownloads();
+    // Tells the page how many downloads run and how many rows the list has.
+    void ReportDownloadCounts();
     void BuildLayout();
     void EndLesson();
     // Closes the page and the window, then restarts when this window is
@@ -144,6 +155,7 @@ private:
     TitleWidget* title_ = nullptr;
     HomePageWebWidget* home_page_ = nullptr;
     std::unique_ptr<MainMenu> main_menu_;
+    DownloadWidget* download_widget_ = nullptr;
     bool closing_allowed_ = true;
     bool first_show_pending_ = true;
     QTimer* delayed_show_timer_ = nullptr;
