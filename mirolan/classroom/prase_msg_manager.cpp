@@ -211,18 +211,24 @@ void PraseMsgManager::Dispatch(const ClassroomMessage& message, uint sender)
 
 bool PraseMsgManager::SenderMayUse(const ClassroomMessage& message, uint sender) const
 {
-    if (!MayUsePrivilegedCodes(SenderRole(sender)))
-        return false;
+    const bool privileged = MayUsePrivilegedCodes(SenderRole(sender));
     if (message.methodtype != CODE_DEVICE_INFO)
-        return true;
-    // A device choice switches this computer's devices: it must name us.
+        return privileged;
     QJsonObject object;
     if (!ParseMethodParam(message.methodparam, &object))
         return false;
     const QJsonValue userid = object.value(QStringLiteral("userid"));
-    const uint own = user_info_.agoraUid_;
-    return own != 0 &&
-           (userid.isString() ? userid.toString() == QString::number(own) : PeerUid(userid) == own);
+    auto names = [&userid](uint uid) {
+        return uid != 0 &&
+               (userid.isString() ? userid.toString() == QString::number(uid) : PeerUid(userid) == uid);
+    };
+    // A device choice switches this computer's devices: it must name us.
+    if (privileged && names(user_info_.agoraUid_))
+        return true;
+    // A member's answer to a device request describes the member's own
+    // devices; only staff ask for it (a teacher's client never acts on it).
+    const int own_role = model_ ? model_->GetRole() : kRoleUnknown;
+    return names(sender) && own_role >= kRoleClassMonitor && own_role <= kRoleTechnicalSupport;
 }
 
 int PraseMsgManager::SenderRole(uint sender) const

@@ -1,5 +1,6 @@
 // The handlers of the home page's request table.
 #include "mirolan/window/home_page_web_widget.h"
+#include "mirolan/window/learn_test_widget.h"
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/login_user_record.h"
@@ -90,7 +91,7 @@ QString HomePageWebWidget::OnLearnTest(const QJsonObject& request)
 
 void HomePageWebWidget::OpenLearnTestWindow(const QString& url)
 {
-    NotBuiltYet("the learning test window", url);
+    LearnTestWidget::Open(learn_test_, url);
 }
 
 QString HomePageWebWidget::OnSignoutRequest(const QJsonObject& request)

@@ -1,4 +1,5 @@
 #include "mirolan/window/home_page_web_widget.h"
+#include "mirolan/window/learn_test_widget.h"
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/login_user_record.h"

@@ -6,10 +6,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace velqo {
+
+class LearnTestWidget;
 
 // The web view that fills the main window: it shows the home page and is
 // the client's half of the page bridge. It starts on the local loading
@@ -132,6 +135,7 @@ private:
 
     RequestTable request_table_;
     QString disconnected_page_;
+    std::unique_ptr<LearnTestWidget> learn_test_;
 };
 
 }  // namespace velqo

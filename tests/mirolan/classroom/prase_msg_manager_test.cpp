@@ -219,6 +219,23 @@ TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
     }
 }
 
+// The answer to a device request is a "103" describing the sender's own
+// devices: staff take it, from anyone describing itself only.
+TEST_F(PraseMsgManagerTest, StaffTakeAMembersOwnDeviceAnswer)
+{
+    Start(500, kRoleTechnicalSupport);
+    const std::string students_own = Envelope(CODE_DEVICE_INFO, Object({{"userid", "200"}}));
+    const std::string someone_elses = Envelope(CODE_DEVICE_INFO, Object({{"userid", "100"}}));
+    Deliver(200, students_own);
+    EXPECT_EQ(log_->Take().size(), 1);
+    Deliver(200, someone_elses);
+    EXPECT_TRUE(log_->Take().isEmpty());
+    // A teacher's client takes a "103" only as a choice that names it.
+    Start(100, kRoleTeacher);
+    Deliver(200, students_own);
+    EXPECT_TRUE(log_->Take().isEmpty());
+}
+
 TEST_F(PraseMsgManagerTest, AJoinedMessageIsJudgedByItsRealSender)
 {
     Start(200, kRoleStudent);

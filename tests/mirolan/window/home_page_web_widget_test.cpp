@@ -2,6 +2,7 @@
 // page-function texts: dispatch, the answers that carry the session, upload
 // limits and reports, load failures, and the pages that may ask.
 #include "mirolan/window/home_page_web_widget.h"
+#include "mirolan/window/learn_test_widget.h"
 
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
@@ -14,6 +15,7 @@
 #include "tests/support/http_stub.h"
 #include "tests/support/wait_until.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -116,7 +118,6 @@ TEST_F(HomePageBridge, RequestsRaiseTheirSignals)
         {R"({"requesttype":17,"id":"i","password":"p"})", {}},
         {R"({"requesttype":18})", {}},
         {R"({"requesttype":23})", {}},
-        {R"({"requesttype":9,"data":{"url":"http://h/test"}})", {}},
         {R"({"requesttype":19,"courseUuid":"c","teacherName":"t"})", {}},
         {R"({"requesttype":22,"courseUuid":"c"})", {}},
         {"not json", {}},
@@ -132,6 +133,23 @@ TEST_F(HomePageBridge, RequestsRaiseTheirSignals)
         EXPECT_TRUE(page.calls.empty()) << c.request;
         EXPECT_TRUE(page.loads.isEmpty()) << c.request;
     }
+}
+
+TEST_F(HomePageBridge, LearningTestOpensOneModalWindow)
+{
+    RecordingHomePage page;
+    auto learn_test_windows = [] {
+        QList<LearnTestWidget*> found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<LearnTestWidget*>(widget); window && window->isVisible())
+                found.append(window);
+        return found;
+    };
+    EXPECT_EQ(page.Invoke(QStringLiteral(R"({"requesttype":9,"data":{"url":"about:blank"}})")), QString());
+    page.Invoke(QStringLiteral(R"({"requesttype":9,"data":{"url":"about:blank"}})"));
+    const QList<LearnTestWidget*> windows = learn_test_windows();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_EQ(windows.first()->windowModality(), Qt::ApplicationModal);
 }
 
 TEST_F(HomePageBridge, EnteringAClassroomStoresTheCourse)
