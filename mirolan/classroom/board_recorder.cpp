@@ -1,0 +1,78 @@
+#include "mirolan/classroom/board_recorder.h"
+
+#include "libbedrock/time_stamps.h"
+#include "mirolan/constants/message_codes.h"
+
+#include <glog/logging.h>
+
+namespace velqo {
+
+namespace {
+
+const std::string kMarkerType = "MasterChanged";
+
+}  // namespace
+
+BoardRecorder::BoardRecorder() : BoardRecorder(Limits()) {}
+
+BoardRecorder::BoardRecorder(Limits limits, Clock clock) : limits_(limits), clock_(std::move(clock))
+{
+    if (!clock_)
+        clock_ = [] { return static_cast<int64_t>(getCurrentMillisecondTime()); };
+}
+
+BoardRecorder::~BoardRecorder()
+{
+    if (role_ == 0)
+        WriteMarker();
+    if (open_)
+        store_.DisConnect();
+}
+
+bool BoardRecorder::Open(const std::string& course_uuid)
+{
+    QString unused;
+    open_ = store_.Connect(course_uuid, unused) && store_.CreateTable();
+    return open_;
+}
+
+void BoardRecorder::Received(const std::string& code, const QString& text, int sender_role)
+{
+    if (code == CODE_SPEAKER_CHANGED) {
+        if (role_ == 0) {
+            Write(code, text.toStdString(), static_cast<int32_t>(text.size()));
+            WriteMarker();
+        }
+        role_ = sender_role;
+        mark_ms_ = clock_();
+        return;
+    }
+    if (role_ == 0)
+        Write(code, text.toStdString(), static_cast<int32_t>(text.size()));
+}
+
+void BoardRecorder::WriteMarker()
+{
+    Write(kMarkerType, std::to_string(clock_() - mark_ms_), 0);
+}
+
+void BoardRecorder::Write(const std::string& type, const std::string& data, int32_t size)
+{
+    if (!open_ || full_)
+        return;
+    if (rows_ + 1 > limits_.max_rows || bytes_ + static_cast<int64_t>(data.size()) > limits_.max_bytes) {
+        full_ = true;
+        LOG(WARNING) << "board recording full after " << rows_ << " rows, " << bytes_ << " bytes";
+        return;
+    }
+    BoardMessage row;
+    row.data_size = size;
+    row.msg_type = type;
+    row.timestamp = clock_();
+    row.data = data;
+    store_.Insert(row);
+    ++rows_;
+    bytes_ += static_cast<int64_t>(data.size());
+}
+
+}  // namespace velqo

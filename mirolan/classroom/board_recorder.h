@@ -1,0 +1,61 @@
+// The board recording of a lesson: while the sender of the last speaker
+// change ("23") is a teacher of the roster, every received classroom
+// message is a row of the lesson's board-message store, and each teacher
+// period ends with a "MasterChanged" row that says how long it lasted. A
+// lesson's recording is bounded in rows and bytes.
+#pragma once
+
+#include "libbedrock/board_data_dao.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace velqo {
+
+class BoardRecorder {
+public:
+    struct Limits {
+        int64_t max_rows = 200000;
+        int64_t max_bytes = 256ll << 20;
+    };
+    using Clock = std::function<int64_t()>;
+
+    // The clock defaults to the wall-clock milliseconds the rows carry.
+    BoardRecorder();
+    explicit BoardRecorder(Limits limits, Clock clock = Clock());
+    // Closes the period of a speaking teacher, then the store.
+    ~BoardRecorder();
+    BoardRecorder(const BoardRecorder&) = delete;
+    BoardRecorder& operator=(const BoardRecorder&) = delete;
+
+    // Opens <record>/<today>/<course>/<course>.data; false when it cannot
+    // be opened (the lesson goes on without rows).
+    bool Open(const std::string& course_uuid);
+
+    // One received message: its code and whole envelope text. For a "23",
+    // sender_role is the roster role of its sender (7 when not listed).
+    void Received(const std::string& code, const QString& text, int sender_role);
+
+    // Roster role of the last "23" sender; rows are written only while 0.
+    int RecordingRole() const { return role_; }
+    int64_t RowsWritten() const { return rows_; }
+
+private:
+    void Write(const std::string& type, const std::string& data, int32_t size);
+    void WriteMarker();
+
+    Limits limits_;
+    Clock clock_;
+    BoardDataDao store_;
+    bool open_ = false;
+    bool full_ = false;
+    int role_ = 7;
+    int64_t mark_ms_ = 0;
+    int64_t rows_ = 0;
+    int64_t bytes_ = 0;
+};
+
+}  // namespace velqo

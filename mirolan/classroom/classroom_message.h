@@ -1,0 +1,48 @@
+// The envelope every classroom message travels in, a piece of a long one,
+// and the two text forms they use: the compact envelope and the indented
+// payload object.
+#pragma once
+
+#include "libbedrock/api/json_meta.h"
+
+#include <QJsonObject>
+
+#include <cstdint>
+#include <string>
+
+namespace velqo {
+
+struct ClassroomMessage {
+    std::string methodtype;
+    std::string methodparam;
+    std::string scaling;
+
+    VELQO_META(VELQO_KEY(methodtype), VELQO_KEY(methodparam), VELQO_KEY(scaling))
+};
+
+// One piece of an envelope too long to go whole.
+struct MessageFragment {
+    int64_t id = 0;
+    int32_t tSize = 0;
+    int32_t serial = 0;
+    int32_t dSize = 0;
+    bool last = false;
+    std::string data;
+};
+
+// The compact envelope: the three members in wire order, no white space,
+// standard escaping.
+std::string WriteEnvelope(const ClassroomMessage& message);
+
+// Reads the three members; missing or non-text members stay empty. False,
+// with out emptied, when the text is no JSON or its root is an array.
+bool ReadEnvelope(const std::string& text, ClassroomMessage* out);
+
+// A payload object as indented JSON text (keys in sorted order, four blanks
+// per level, a line end after the closing brace).
+std::string PayloadText(const QJsonObject& payload);
+
+// True, with out set, only when text is a JSON object.
+bool ParsePayloadObject(const std::string& text, QJsonObject* out);
+
+}  // namespace velqo

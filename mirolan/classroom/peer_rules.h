@@ -1,0 +1,31 @@
+// What the receiving side accepts from a peer before acting on it: who may
+// use the privileged codes, which courseware ids may name a request or a
+// folder, and the ranges of the numbers peers send.
+#pragma once
+
+#include <string>
+
+namespace velqo {
+
+// Keyboard lock and the device-information codes: they act on the
+// receiver's computer.
+bool IsPrivilegedCode(const std::string& code);
+// The teacher and the staff roles (monitor, course adviser, head teacher,
+// technical support); never a student, a parent or an unknown account.
+bool MayUsePrivilegedCodes(int role);
+
+// A courseware id as the backend gives them (uuid characters: letters,
+// digits, "-" and "_", at most kMaxCoursewareIdLength); "whiteboard" passes.
+constexpr int kMaxCoursewareIdLength = 64;
+bool IsPeerCoursewareId(const std::string& id);
+
+// Board sizes a peer may announce; a size outside keeps the previous scale.
+constexpr int kMaxPeerBoardSide = 16384;
+bool IsPeerBoardSize(int width, int height);
+
+// A lesson extension from a peer, in minutes.
+constexpr int kMaxPeerDelayMinutes = 240;
+// Elapsed lesson time a peer may announce, in milliseconds (a day).
+constexpr int kMaxPeerDurationMs = 24 * 60 * 60 * 1000;
+
+}  // namespace velqo

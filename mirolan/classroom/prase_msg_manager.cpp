@@ -1,0 +1,517 @@
+#include "mirolan/classroom/prase_msg_manager.h"
+
+#include "mirolan/backend/backend_server.h"
+#include "mirolan/classroom/classroom_model.h"
+#include "mirolan/classroom/coursewares_manager.h"
+#include "mirolan/classroom/message_pieces.h"
+#include "mirolan/classroom/peer_rules.h"
+#include "mirolan/classroom/stroke_wire.h"
+#include "mirolan/constants/message_codes.h"
+#include "mirolan/session/user_manager.h"
+
+#include <QJsonValue>
+#include <QVariant>
+
+#include <glog/logging.h>
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+
+namespace velqo {
+
+namespace {
+
+const std::string kWhiteBoard = "whiteboard";
+
+std::string Utf8(const QJsonValue& value)
+{
+    return value.toString().toStdString();
+}
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+// A page number or uid sent as a number or as decimal text; fallback when
+// it is neither.
+int PeerIntOrText(const QJsonValue& value, int fallback)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const int number = value.toString().toInt(&ok);
+        return ok ? number : fallback;
+    }
+    return PeerInt(value, INT_MIN, INT_MAX, fallback);
+}
+
+uint PeerUid(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString().toUInt();
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    return std::isfinite(number) && number >= 0 && number <= UINT_MAX ? static_cast<uint>(number) : 0;
+}
+
+int PeerBoardSide(const QJsonValue& value)
+{
+    return value.isString() ? value.toString().toInt() : PeerInt(value, INT_MIN, INT_MAX, 0);
+}
+
+}  // namespace
+
+PraseMsgManager::PraseMsgManager()
+{
+    UserManager* session = UserManager::GetInstance();
+    session->GetClassRoomModuleInfo(classroom_info_);
+    session->GetUserInfo(user_info_);
+    recorder_.Open(classroom_info_.course_.courseUuid);
+    image_list_request_ = [](const std::string& id) {
+        BackendServer::GetInstance()->ReqCoursewareImgList(id, false);
+    };
+}
+
+PraseMsgManager::~PraseMsgManager() = default;
+
+void PraseMsgManager::SetModel(ClassroomModel* model)
+{
+    if (model)
+        model_ = model;
+}
+
+void PraseMsgManager::SetImageListRequest(ImageListRequest request)
+{
+    image_list_request_ = std::move(request);
+}
+
+void PraseMsgManager::PraseMessage(QString channel, const QString& account, uint, const QString& msg)
+{
+    bool numeric = false;
+    const uint sender = account.toUInt(&numeric);
+    const bool on_channel =
+        model_ && channel.toStdString() == model_->GetClassroomInfo().signallingChannelId_;
+    ClassroomMessage message;
+    if (!ReadEnvelope(msg.toStdString(), &message)) {
+        LOG_EVERY_N(WARNING, 50) << "classroom message from " << account.toStdString() << " is no envelope";
+        recorder_.Received(message.methodtype, msg, kRoleUnknown);
+        return;
+    }
+    if (message.methodtype != CODE_FRAGMENT) {
+        HandleWhole(msg, message, account, numeric ? sender : 0, on_channel);
+        return;
+    }
+    // A piece: handled, shown and recorded once its message is whole.
+    if (!numeric || sender == 0)
+        return;
+    const auto joined = PraseFragment(message.methodparam, sender);
+    if (!joined)
+        return;
+    ClassroomMessage whole;
+    if (!ReadEnvelope(*joined, &whole) || whole.methodtype == CODE_FRAGMENT) {
+        LOG(WARNING) << "joined classroom message from " << sender << " is no envelope";
+        return;
+    }
+    HandleWhole(Text(*joined), whole, account, sender, on_channel);
+}
+
+void PraseMsgManager::HandleWhole(const QString& text, const ClassroomMessage& message,
+                                  const QString& account, uint sender, bool on_channel)
+{
+    const bool own = sender == user_info_.agoraUid_;
+    if (on_channel && !own && sender != 0)
+        Dispatch(message, sender);
+    if (message.methodtype == CODE_IM) {
+        if (!own)
+            emit SigChatMessage(account, Text(message.methodparam));
+        return;
+    }
+    const bool speaker_change = message.methodtype == CODE_SPEAKER_CHANGED;
+    recorder_.Received(message.methodtype, text, speaker_change ? SenderRole(sender) : kRoleUnknown);
+}
+
+void PraseMsgManager::DispatchMessage(QString msg, int length, uint senderUid)
+{
+    ClassroomMessage message;
+    if (ParseEnvelope(msg, length, &message))
+        Dispatch(message, senderUid);
+}
+
+bool PraseMsgManager::ParseEnvelope(QString msg, int, ClassroomMessage* out)
+{
+    return ReadEnvelope(msg.toStdString(), out);
+}
+
+bool PraseMsgManager::ParseMethodParam(const std::string& text, QJsonObject* out)
+{
+    return ParsePayloadObject(text, out);
+}
+
+void PraseMsgManager::Dispatch(const ClassroomMessage& message, uint sender)
+{
+    const std::string& code = message.methodtype;
+    const QString payload = Text(message.methodparam);
+    if (IsPrivilegedCode(code) && !SenderMayUse(message, sender)) {
+        LOG(WARNING) << "classroom code " << code << " from " << sender << " (role " << SenderRole(sender)
+                     << ") ignored";
+        return;
+    }
+    QJsonObject object;
+    // The fragment code is handled before dispatch; "13", "12" and the
+    // codes not listed change nothing.
+    if (code == CODE_DRAW) {
+        PraseDrawPoints(payload);
+    } else if (code == CODE_OPEN_DOC) {
+        if (!payload.isEmpty())
+            PraseBoardPage(payload);
+    } else if (code == CODE_PAGE_TURN) {
+        PrasePageDrawData(payload);
+    } else if (code == CODE_CLEAR_DRAW) {
+        emit SigClearAllDraw();
+    } else if (code == CODE_BOARD_SYNC) {
+        PraseBoardState(payload);
+    } else if (code == CODE_SPEAKER_REQUEST) {
+        emit SigRequestBeSpeaker(payload);
+    } else if (code == CODE_SPEAKER_ACCEPT) {
+        emit SigRequestSpeakerRet(true, payload);
+    } else if (code == CODE_SPEAKER_REFUSE) {
+        emit SigRequestSpeakerRet(false, payload);
+    } else if (code == CODE_DELAY_COURSE) {
+        PraseDelayTime(payload);
+    } else if (code == CODE_RECORD_TIME) {
+        PraseRecordTime(payload);
+    } else if (code == CODE_LOCK_SCREEN) {
+        if (ParseMethodParam(message.methodparam, &object))
+            emit SigFilterHook(sender, object.value(QStringLiteral("filterhook")).toBool());
+    } else if (code == CODE_CURRENT_SPEAKER) {
+        if (ParseMethodParam(message.methodparam, &object))
+            emit SigCurrentMaster(PeerUid(object.value(QStringLiteral("uid"))));
+    } else if (code == CODE_SPEAKER_CHANGED) {
+        PraseMasterChanged(payload);
+    } else if (code == CODE_GRANT_DRAW) {
+        emit SigDrawAuth(true);
+    } else if (code == CODE_REVOKE_DRAW) {
+        emit SigDrawAuth(false);
+    } else if (code == CODE_SCROLL) {
+        PraseWheelPos(payload);
+    } else if (code == CODE_GET_SYSTEM_INFO) {
+        emit SigGetSystemInfo(payload);
+    } else if (code == CODE_GET_DEVICE_INFO) {
+        emit SigGetDeviceInfo(payload);
+    } else if (code == CODE_SYSTEM_INFO) {
+        emit SigSystemInfo(payload);
+    } else if (code == CODE_DEVICE_INFO) {
+        emit SigDeviceInfo(payload);
+    } else if (code == CODE_AUTO_DELAY) {
+        PraseDelayFlag(message.methodparam);
+    }
+}
+
+bool PraseMsgManager::SenderMayUse(const ClassroomMessage& message, uint sender) const
+{
+    if (!MayUsePrivilegedCodes(SenderRole(sender)))
+        return false;
+    if (message.methodtype != CODE_DEVICE_INFO)
+        return true;
+    // A device choice switches this computer's devices: it must name us.
+    QJsonObject object;
+    if (!ParseMethodParam(message.methodparam, &object))
+        return false;
+    const QJsonValue userid = object.value(QStringLiteral("userid"));
+    const uint own = user_info_.agoraUid_;
+    return own != 0 &&
+           (userid.isString() ? userid.toString() == QString::number(own) : PeerUid(userid) == own);
+}
+
+int PraseMsgManager::SenderRole(uint sender) const
+{
+    return model_ ? model_->GetUserRole(sender) : kRoleUnknown;
+}
+
+std::optional<std::string> PraseMsgManager::PraseFragment(const std::string& payload, uint senderUid)
+{
+    QJsonObject object;
+    MessageFragment piece;
+    if (!ParseMethodParam(payload, &object) || !ReadFragment(object, &piece)) {
+        LOG_EVERY_N(WARNING, 50) << "classroom piece from " << senderUid << " is malformed";
+        return std::nullopt;
+    }
+    return reassembler_.Add(senderUid, piece, MonotonicMs());
+}
+
+void PraseMsgManager::FitBoardSize(int width, int height)
+{
+    if (!model_ || width <= 0 || height <= 0)
+        return;
+    const CoursewareDataManager* white_board = CoursewaresManager::GetInstance()->Find(kWhiteBoard);
+    const int limit = white_board ? white_board->GetWidth() : 0;
+    if (limit <= 0 || width < limit) {
+        model_->SetBoardSize(width, height);
+        return;
+    }
+    const float factor = static_cast<float>(limit) / static_cast<float>(width);
+    model_->SetBoardSize(static_cast<int>(static_cast<float>(width) * factor),
+                         static_cast<int>(static_cast<float>(height) * factor));
+}
+
+void PraseMsgManager::AdjustBoardScale(int width, int height)
+{
+    if (!model_)
+        return;
+    const CoursewareDataManager* white_board = CoursewaresManager::GetInstance()->Find(kWhiteBoard);
+    const int limit = white_board ? white_board->GetWidth() : 0;
+    if (IsPeerBoardSize(width, height)) {
+        if (limit <= 0 || width <= limit) {
+            model_->SetBoardSize(width, height);
+        } else {
+            const float factor = static_cast<float>(model_->GetBoardWidth()) / static_cast<float>(width);
+            model_->SetBoardSize(static_cast<int>(static_cast<float>(width) * factor),
+                                 static_cast<int>(static_cast<float>(height) * factor));
+        }
+    }
+    const int own_width = model_->GetBoardWidth();
+    const int own_height = model_->GetBoardHeight();
+    const int peer_width = model_->GetPeerBoardWidth();
+    const int peer_height = model_->GetPeerBoardHeight();
+    // Without two real sizes the previous factors stay.
+    if (!IsPeerBoardSize(own_width, own_height) || !IsPeerBoardSize(peer_width, peer_height))
+        return;
+    model_->SetScaleX(static_cast<float>(own_width) / static_cast<float>(peer_width));
+    model_->SetScaleY(static_cast<float>(own_height) / static_cast<float>(peer_height));
+}
+
+bool PraseMsgManager::TakePeerBoardSize(int width, int height)
+{
+    if (!model_ || !IsPeerBoardSize(width, height)) {
+        LOG_EVERY_N(WARNING, 50) << "peer board size " << width << "x" << height << " ignored";
+        return false;
+    }
+    model_->SetPeerBoardSize(width, height);
+    return true;
+}
+
+void PraseMsgManager::PraseDrawPoints(QString methodparam)
+{
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    QJsonObject object;
+    if (!model_ || boards->GetOpenCount() == 0 || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    if (object.value(QStringLiteral("points")).toString().isEmpty())
+        return;
+    if (TakePeerBoardSize(PeerBoardSide(object.value(QStringLiteral("boardWidth"))),
+                          PeerBoardSide(object.value(QStringLiteral("boardHeight")))))
+        AdjustBoardScale(model_->GetBoardWidth(), model_->GetBoardHeight());
+    const auto stroke = StrokeFromMessage(object, {model_->GetScaleX(), model_->GetScaleY()});
+    const std::string course_id = Utf8(object.value(QStringLiteral("courseId")));
+    const int page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
+    CoursewareDataManager* current = boards->GetCurrent();
+    const bool for_shown_page =
+        course_id.empty() || course_id == kWhiteBoard ||
+        (current && course_id == current->GetId() && page == current->GetCurrentPage());
+    if (stroke && current && for_shown_page)
+        current->SetLastReceivedStroke(*stroke);
+    emit SigOtherDraw();
+}
+
+void PraseMsgManager::PraseBoardPage(QString coursewareId)
+{
+    const std::string id = coursewareId.toStdString();
+    if (id.empty())
+        return;
+    if (!IsPeerCoursewareId(id)) {
+        LOG(WARNING) << "courseware id from a peer refused";
+        return;
+    }
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    const std::string selected = boards->GetSelectedCoursewareId();
+    if (boards->Contains(id)) {
+        boards->Open(id, 0);
+    } else {
+        if (model_ && model_->GetRole() != kRoleStudent && boards->GetCoursewareCount() != 0) {
+            if (boards->GetOpenWhiteBoardCount() == boards->GetMaxWhiteBoardCount())
+                emit SigRemoveWhiteboard(boards->GetMaxWhiteBoardCount() - 1);
+            else
+                emit SigRemoveCourseware(Text(selected));
+        }
+        RequestImageList(id);
+    }
+    emit SigPreLoadCoursewareImage(coursewareId, 0, 0);
+}
+
+void PraseMsgManager::PrasePageDrawData(QString methodparam)
+{
+    QJsonObject object;
+    if (methodparam.isEmpty() || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const int page = PeerIntOrText(object.value(QStringLiteral("pageNum")), 0);
+    const std::string id = Utf8(object.value(QStringLiteral("courseId")));
+    TakePeerBoardSize(PeerBoardSide(object.value(QStringLiteral("boardWidth"))),
+                      PeerBoardSide(object.value(QStringLiteral("boardHeight"))));
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    if (!IsPeerCoursewareId(id) || !boards->SetCurrentById(id))
+        return;
+    CoursewareDataManager* current = boards->GetCurrent();
+    current->ClearPageStrokes(page);
+    ReadDrawData(id, page, object.value(QStringLiteral("drawData")).toString());
+    if (id == kWhiteBoard) {
+        current->ShowWhiteBoardPage(page);
+    } else {
+        emit SigShowLoading(true);
+        current->GoToPage(page);
+    }
+    emit SigPreLoadCoursewareImage(Text(id), page, 0);
+}
+
+void PraseMsgManager::PraseBoardState(QString methodparam)
+{
+    QJsonObject object;
+    if (!ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const std::string board_id = Utf8(object.value(QStringLiteral("boardId")));
+    TakePeerBoardSize(PeerBoardSide(object.value(QStringLiteral("boardWidth"))),
+                      PeerBoardSide(object.value(QStringLiteral("boardHeight"))));
+    std::string id = Utf8(object.value(QStringLiteral("coursewareId")));
+    const int page = PeerIntOrText(object.value(QStringLiteral("pageNum")), 0);
+    const QString draw_data = object.value(QStringLiteral("drawData")).toString();
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    boards->SetShownImageUrl(QString());
+    if (board_id == "board1")
+        id = kWhiteBoard;
+    if (!id.empty() && !IsPeerCoursewareId(id)) {
+        LOG(WARNING) << "courseware id from a peer refused";
+        return;
+    }
+
+    if (object.value(QStringLiteral("version")).toString() == QLatin1String("2.0")) {
+        if (id != kWhiteBoard)
+            RequestImageList(id);
+        boards->SetCurrentById(id);
+        CoursewareDataManager* current = boards->GetCurrent();
+        if (!current)
+            return;
+        current->ClearPageStrokes(page);
+        AdjustBoardScale(current->GetWidth(), current->GetHeight());
+        ReadDrawData(id, page, draw_data);
+        if (id == kWhiteBoard) {
+            current->ShowWhiteBoardPage(page);
+            emit SigShowLoading(false);
+        } else {
+            current->GoToPage(page);
+        }
+        return;
+    }
+
+    if (board_id.empty())
+        return;
+    if (board_id == "board0" && !id.empty()) {
+        if (boards->Contains(id)) {
+            boards->SetCurrentById(id);
+        } else {
+            const bool room_left = model_ && model_->GetRole() != kRoleStudent &&
+                                   boards->GetOpenCount() < boards->GetMaxWhiteBoardCount();
+            if (!room_left && boards->GetOpenWhiteBoardCount() >= boards->GetMaxWhiteBoardCount())
+                emit SigRemoveWhiteboard(boards->GetMaxWhiteBoardCount() - 1);
+            RequestImageList(id);
+        }
+        CoursewareDataManager* current = boards->GetCurrent();
+        if (!current)
+            return;
+        AdjustBoardScale(current->GetWidth(), current->GetHeight());
+        current->ClearPageStrokes(page);
+        ReadDrawData(id, page, draw_data);
+        current->GoToPage(page);
+        return;
+    }
+    boards->SetCurrentById(kWhiteBoard);
+    CoursewareDataManager* current = boards->GetCurrent();
+    if (!current)
+        return;
+    AdjustBoardScale(current->GetWidth(), current->GetHeight());
+    current->ClearPageStrokes(0);
+    ReadDrawData(kWhiteBoard, 0, draw_data);
+    current->ShowWhiteBoardPage(0);
+    emit SigShowLoading(false);
+}
+
+void PraseMsgManager::PraseDelayTime(QString methodparam)
+{
+    QJsonObject object;
+    if (!model_ || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const int minutes = PeerInt(object.value(QStringLiteral("delayTime")), 0, kMaxPeerDelayMinutes);
+    model_->AddLessonSeconds(minutes * 60);
+}
+
+void PraseMsgManager::PraseRecordTime(QString methodparam)
+{
+    QJsonObject object;
+    if (!model_ || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const int duration = PeerInt(object.value(QStringLiteral("duration")), 0, kMaxPeerDurationMs);
+    if (model_->GetRole() != kRoleStudent)
+        return;
+    model_->SetStartMs(model_->NowMs() - duration);
+    LOG(INFO) << "PraseRecordTime start_time_stamp_:record_time" << model_->GetStartMs() << " " << duration;
+}
+
+void PraseMsgManager::PraseMasterChanged(QString methodparam)
+{
+    QJsonObject object;
+    if (!model_ || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const uint uid = PeerUid(object.value(QStringLiteral("uid")));
+    model_->SetStartMs(model_->NowMs());
+    if (uid != user_info_.agoraUid_)
+        emit SigMasterChanged(uid);
+}
+
+void PraseMsgManager::PraseWheelPos(QString methodparam)
+{
+    QJsonObject object;
+    if (!ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const float pos = static_cast<float>(object.value(QStringLiteral("pos")).toDouble());
+    const float max = static_cast<float>(object.value(QStringLiteral("max")).toDouble());
+    const float percent = pos / max;
+    // No maximum, no position.
+    if (max == 0.0f || !std::isfinite(percent))
+        return;
+    emit SigWheelEvent(percent);
+}
+
+void PraseMsgManager::PraseDelayFlag(const std::string& methodparam)
+{
+    QJsonObject object;
+    if (model_ && ParseMethodParam(methodparam, &object))
+        model_->SetAutoDelayAllowed(object.value(QStringLiteral("delayFlag")).toBool());
+}
+
+void PraseMsgManager::ReadDrawData(const std::string& courseId, int page, QString drawData)
+{
+    const BoardScale scale = model_ ? BoardScale{model_->GetScaleX(), model_->GetScaleY()} : BoardScale();
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    for (auto& stroke : velqo::ReadDrawData(drawData, scale))
+        boards->AddPageStroke(courseId, page, std::move(stroke));
+}
+
+QColor PraseMsgManager::ParseColor(const std::string& text)
+{
+    return velqo::ParseColor(text);
+}
+
+void PraseMsgManager::RequestImageList(const std::string& id)
+{
+    if (image_list_request_ && IsPeerCoursewareId(id))
+        image_list_request_(id);
+}
+
+int64_t PraseMsgManager::MonotonicMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace velqo

@@ -1,0 +1,557 @@
+// The receiving side: filters, dispatch, reassembly per sender, the rules
+// for privileged codes, what peers' numbers and ids may do, and the board
+// recording.
+#include "mirolan/classroom/prase_msg_manager.h"
+
+#include "mirolan/classroom/message_pieces.h"
+#include "mirolan/classroom/notify_msg_manager.h"
+#include "mirolan/classroom/peer_rules.h"
+#include "mirolan/constants/message_codes.h"
+#include "tests/mirolan/classroom/classroom_wire_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QStringList>
+
+#include <cmath>
+
+#include <memory>
+
+namespace velqo {
+namespace {
+
+using test::kLessonChannel;
+
+std::string Envelope(const std::string& code, const std::string& payload, const std::string& scaling = "")
+{
+    return WriteEnvelope({code, payload, scaling});
+}
+
+std::string Object(const QJsonObject& object)
+{
+    return PayloadText(object);
+}
+
+// Every signal of the parser as one line.
+class SignalLog {
+public:
+    explicit SignalLog(PraseMsgManager* parser)
+    {
+        auto add = [this](QString line) { lines << line; };
+        QObject::connect(parser, &PraseMsgManager::SigOtherDraw, [=] { add("draw"); });
+        QObject::connect(parser, &PraseMsgManager::SigChatMessage,
+                         [=](QString uid, QString msg) { add("chat " + uid + " " + msg); });
+        QObject::connect(parser, &PraseMsgManager::SigClearAllDraw, [=] { add("clear"); });
+        QObject::connect(parser, &PraseMsgManager::SigMasterChanged,
+                         [=](uint uid) { add("master-changed " + QString::number(uid)); });
+        QObject::connect(parser, &PraseMsgManager::SigCurrentMaster,
+                         [=](uint uid) { add("current-master " + QString::number(uid)); });
+        QObject::connect(parser, &PraseMsgManager::SigFilterHook, [=](uint sender, bool lock) {
+            add("filter-hook " + QString::number(sender) + (lock ? " on" : " off"));
+        });
+        QObject::connect(parser, &PraseMsgManager::SigRequestBeSpeaker,
+                         [=](QString uid) { add("request " + uid); });
+        QObject::connect(parser, &PraseMsgManager::SigRequestSpeakerRet,
+                         [=](bool yes, QString msg) { add(QString(yes ? "accept " : "refuse ") + msg); });
+        QObject::connect(parser, &PraseMsgManager::SigShowLoading,
+                         [=](bool show) { add(show ? "loading on" : "loading off"); });
+        QObject::connect(parser, &PraseMsgManager::SigDrawAuth,
+                         [=](bool allow) { add(allow ? "draw-auth on" : "draw-auth off"); });
+        QObject::connect(parser, &PraseMsgManager::SigPreLoadCoursewareImage, [=](QString id, int page, int) {
+            add("preload " + id + " " + QString::number(page));
+        });
+        QObject::connect(parser, &PraseMsgManager::SigRemoveCourseware,
+                         [=](QString id) { add("remove-courseware " + id); });
+        QObject::connect(parser, &PraseMsgManager::SigRemoveWhiteboard,
+                         [=](int page) { add("remove-whiteboard " + QString::number(page)); });
+        QObject::connect(parser, &PraseMsgManager::SigWheelEvent,
+                         [=](float percent) { add("wheel " + QString::number(percent)); });
+        QObject::connect(parser, &PraseMsgManager::SigGetSystemInfo,
+                         [=](QString json) { add("get-system " + json); });
+        QObject::connect(parser, &PraseMsgManager::SigGetDeviceInfo,
+                         [=](QString json) { add("get-device " + json); });
+        QObject::connect(parser, &PraseMsgManager::SigSystemInfo,
+                         [=](QString json) { add("system " + json); });
+        QObject::connect(parser, &PraseMsgManager::SigDeviceInfo,
+                         [=](QString json) { add("device " + json); });
+    }
+    QStringList Take()
+    {
+        QStringList taken = lines;
+        lines.clear();
+        return taken;
+    }
+    QStringList lines;
+};
+
+class PraseMsgManagerTest : public ::testing::Test {
+protected:
+    // own_uid's lesson on kLessonChannel, as role.
+    void Start(uint32_t own_uid, int role, const std::string& course = "course-41")
+    {
+        test::EnterLesson(own_uid, role, course);
+        ClassRoomModuleInfo info;
+        UserManager::GetInstance()->GetClassRoomModuleInfo(info);
+        model_.SetClassroomInfo(info);
+        test::FillRoster(model_);
+        model_.SetRole(role);
+        model_.SetClock([this] { return now_; });
+        model_.SetBoardSize(1000, 750);
+        test::OpenWhiteBoard();
+        parser_ = std::make_unique<PraseMsgManager>();
+        parser_->SetModel(&model_);
+        parser_->SetImageListRequest(
+            [this](const std::string& id) { requests_ << QString::fromStdString(id); });
+        log_ = std::make_unique<SignalLog>(parser_.get());
+    }
+
+    void Deliver(uint32_t sender, const std::string& text, const std::string& channel = kLessonChannel)
+    {
+        parser_->PraseMessage(QString::fromStdString(channel), QString::number(sender), sender,
+                              QString::fromStdString(text));
+    }
+
+    // A long message sent by sender through the real sending side, handed
+    // over piece by piece in the given order (all when empty).
+    std::vector<std::string> PiecesOf(const std::string& code, const std::string& payload)
+    {
+        test::SentMessages engine;
+        NotifyMsgManager notifier(&engine);
+        notifier.Send(code, payload, "");
+        return engine.Texts();
+    }
+
+    int64_t now_ = 50000;
+    ClassroomModel model_;
+    std::unique_ptr<PraseMsgManager> parser_;
+    std::unique_ptr<SignalLog> log_;
+    QStringList requests_;
+};
+
+TEST_F(PraseMsgManagerTest, DispatchTable)
+{
+    Start(200, kRoleStudent);
+    QJsonObject lock{{"filterhook", true}};
+    QJsonObject speaker{{"uid", "100"}, {"role", "0"}, {"time", 5}};
+    struct Case {
+        std::string code;
+        std::string payload;
+        QStringList signals_seen;
+    };
+    const Case cases[] = {
+        {CODE_CLEAR_DRAW, Object({{"time", 1}}), {"clear"}},
+        {CODE_GRANT_DRAW, "", {"draw-auth on"}},
+        {CODE_REVOKE_DRAW, "", {"draw-auth off"}},
+        {CODE_SPEAKER_REQUEST, "300", {"request 300"}},
+        {CODE_SPEAKER_ACCEPT, "yes", {"accept yes"}},
+        {CODE_SPEAKER_REFUSE, "no", {"refuse no"}},
+        {CODE_LOCK_SCREEN, Object(lock), {"filter-hook 100 on"}},
+        {CODE_LOCK_SCREEN, "not json", {}},
+        {CODE_CURRENT_SPEAKER, Object(speaker), {"current-master 100"}},
+        {CODE_SPEAKER_CHANGED, Object(speaker), {"master-changed 100"}},
+        {CODE_SCROLL, Object({{"pos", 50}, {"max", 200}}), {"wheel 0.25"}},
+        {CODE_SCROLL, Object({{"pos", 50}, {"max", 0}}), {}},
+        {CODE_SCROLL, Object({{"pos", 0}, {"max", 0}}), {}},
+        {CODE_SCROLL, Object({{"pos", "x"}}), {}},
+        {CODE_GET_SYSTEM_INFO, "{\"userid\":\"200\"}", {"get-system {\"userid\":\"200\"}"}},
+        {CODE_GET_DEVICE_INFO, "{\"userid\":\"200\"}", {"get-device {\"userid\":\"200\"}"}},
+        {CODE_SYSTEM_INFO, "{}", {"system {}"}},
+        {CODE_DEVICE_INFO, "{\"userid\": \"200\"}", {"device {\"userid\": \"200\"}"}},
+        {CODE_BOARD_SIZE, "", {}},
+        {CODE_13, "x", {}},
+        {CODE_START_COURSE, Object({{"data", "start-course"}}), {}},
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {}},
+        {"", "", {}},
+        {"unknown", "", {}},
+    };
+    for (const Case& c : cases) {
+        Deliver(100, Envelope(c.code, c.payload));
+        EXPECT_EQ(log_->Take(), c.signals_seen) << c.code << " " << c.payload;
+    }
+}
+
+TEST_F(PraseMsgManagerTest, OwnMessagesAndOtherChannelsAreNotActedOn)
+{
+    Start(200, kRoleStudent);
+    Deliver(200, Envelope(CODE_GRANT_DRAW, ""));
+    Deliver(100, Envelope(CODE_GRANT_DRAW, ""), "another-channel");
+    EXPECT_TRUE(log_->Take().isEmpty());
+    // Chat is shown apart: from another channel too, never one's own.
+    Deliver(100, Envelope(CODE_IM, "hello"), "another-channel");
+    Deliver(200, Envelope(CODE_IM, "mine"));
+    Deliver(100, Envelope(CODE_IM, "again"));
+    EXPECT_EQ(log_->Take(), (QStringList{"chat 100 hello", "chat 100 again"}));
+    // Not an envelope, or an account that is no uid.
+    Deliver(100, "{\"methodtype\":");
+    parser_->PraseMessage(QString::fromStdString(kLessonChannel), "bot", 0,
+                          QString::fromStdString(Envelope(CODE_GRANT_DRAW, "")));
+    EXPECT_TRUE(log_->Take().isEmpty());
+}
+
+TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
+{
+    Start(100, kRoleTeacher);
+    const std::string lock = Envelope(CODE_LOCK_SCREEN, Object({{"filterhook", true}}));
+    const std::string ask = Envelope(CODE_GET_DEVICE_INFO, "{\"userid\":\"100\"}");
+    const std::string choice_for_me = Envelope(CODE_DEVICE_INFO, Object({{"userid", "100"}}));
+    const std::string choice_for_other = Envelope(CODE_DEVICE_INFO, Object({{"userid", "200"}}));
+    struct Case {
+        uint32_t sender;
+        std::string text;
+        bool acted;
+    };
+    const Case cases[] = {
+        {300, lock, true},
+        {200, lock, false},
+        {600, lock, false},
+        {999, lock, false},
+        {300, ask, true},
+        {200, ask, false},
+        {300, choice_for_me, true},
+        {300, choice_for_other, false},
+        {200, choice_for_me, false},
+        {300, Envelope(CODE_DEVICE_INFO, "not json"), false},
+    };
+    for (const Case& c : cases) {
+        Deliver(c.sender, c.text);
+        EXPECT_EQ(log_->Take().size(), c.acted ? 1 : 0) << c.sender << " " << c.text;
+    }
+}
+
+TEST_F(PraseMsgManagerTest, AJoinedMessageIsJudgedByItsRealSender)
+{
+    Start(200, kRoleStudent);
+    QJsonObject lock{{"filterhook", true}, {"pad", QString(20000, QLatin1Char('p'))}};
+    const auto pieces = PiecesOf(CODE_LOCK_SCREEN, Object(lock));
+    ASSERT_GT(pieces.size(), 1u);
+    for (const std::string& piece : pieces)
+        Deliver(100, piece);
+    EXPECT_EQ(log_->Take(), QStringList{"filter-hook 100 on"});
+    // The same pieces from a parent do nothing.
+    for (const std::string& piece : pieces)
+        Deliver(600, piece);
+    EXPECT_TRUE(log_->Take().isEmpty());
+    EXPECT_EQ(parser_->Reassembler().PendingMessages(), 0u);
+}
+
+TEST_F(PraseMsgManagerTest, ALongChineseChatLineArrivesInPiecesAndIsShownOnce)
+{
+    Start(200, kRoleStudent);
+    QString line;
+    while (line.toUtf8().size() < 20 * 1024)
+        line += QStringLiteral("上课了，请打开第三页。");
+    QJsonObject chat{{"msg", line}, {"role", 0}, {"time", 1700000000}};
+    const std::string payload = Object(chat);
+    auto pieces = PiecesOf(CODE_IM, payload);
+    ASSERT_GE(pieces.size(), 5u);
+    // Out of order and with a repeat.
+    std::swap(pieces[0], pieces[2]);
+    pieces.insert(pieces.begin() + 1, pieces[3]);
+    for (const std::string& piece : pieces)
+        Deliver(100, piece);
+    const QStringList seen = log_->Take();
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0], "chat 100 " + QString::fromStdString(payload));
+}
+
+TEST_F(PraseMsgManagerTest, ReceivedStrokesFollowTheBoardAndItsScale)
+{
+    Start(200, kRoleStudent);
+    model_.SetBoardSize(800, 600);
+    QJsonObject stroke{{"points", "500,375,5|100,75,40|"},
+                       {"drawMode", "01"},
+                       {"color", "(255,0,0)"},
+                       {"lineWidth", 5},
+                       {"boardWidth", 1000},
+                       {"boardHeight", 750},
+                       {"courseId", "whiteboard"},
+                       {"page", 0}};
+    Deliver(100, Envelope(CODE_DRAW, Object(stroke)));
+    EXPECT_EQ(log_->Take(), QStringList{"draw"});
+    EXPECT_FLOAT_EQ(model_.GetScaleX(), 0.8f);
+    CoursewareDataManager* board = CoursewaresManager::GetInstance()->GetCurrent();
+    ASSERT_TRUE(board && board->GetLastReceivedStroke());
+    EXPECT_EQ(board->GetLastReceivedStroke()->GetPoints(), (std::vector<QPoint>{{400, 300}, {80, 60}}));
+
+    // A stroke for a courseware page not shown: signalled, not used.
+    test::OpenCourseware("cw-7", 3);
+    CoursewaresManager::GetInstance()->SetCurrentById("cw-7");
+    stroke["courseId"] = "cw-7";
+    stroke["page"] = 2;
+    Deliver(100, Envelope(CODE_DRAW, Object(stroke)));
+    EXPECT_EQ(log_->Take(), QStringList{"draw"});
+    EXPECT_FALSE(CoursewaresManager::GetInstance()->GetCurrent()->GetLastReceivedStroke());
+
+    // A board size of 0 keeps the factors; an empty points text does nothing.
+    stroke["boardWidth"] = 0;
+    stroke["courseId"] = "whiteboard";
+    Deliver(100, Envelope(CODE_DRAW, Object(stroke)));
+    EXPECT_FLOAT_EQ(model_.GetScaleX(), 0.8f);
+    stroke["points"] = "";
+    Deliver(100, Envelope(CODE_DRAW, Object(stroke)));
+    EXPECT_EQ(log_->Take(), QStringList{"draw"});
+}
+
+TEST_F(PraseMsgManagerTest, CoursewareIdsFromPeersAreChecked)
+{
+    Start(200, kRoleStudent);
+    for (const char* id : {"../../etc", "a/b", "cw 1", "x\\y"}) {
+        Deliver(100, Envelope(CODE_OPEN_DOC, id));
+        Deliver(100, Envelope(CODE_BOARD_SYNC,
+                              Object({{"boardId", "board0"}, {"coursewareId", id}, {"version", "2.0"}})));
+    }
+    EXPECT_TRUE(requests_.isEmpty());
+    EXPECT_TRUE(log_->Take().isEmpty());
+    Deliver(100, Envelope(CODE_OPEN_DOC, "cw-9f2"));
+    EXPECT_EQ(requests_, QStringList{"cw-9f2"});
+    EXPECT_EQ(log_->Take(), QStringList{"preload cw-9f2 0"});
+}
+
+TEST_F(PraseMsgManagerTest, BoardStatesAndPagesLoadThePeersStrokes)
+{
+    Start(200, kRoleStudent);
+    model_.SetBoardSize(800, 600);
+    test::OpenWhiteBoard(800, 600);
+    const QString draw_data = QStringLiteral(
+        "[\"{\\\"points\\\": \\\"100,100,1|200,200,2|\\\", \\\"drawMode\\\": \\\"01\\\", \\\"lineWidth\\\": 2, \\\"color\\\": \\\"(1,2,3)\\\"}\"]");
+    QJsonObject state{{"version", "2.0"},     {"boardId", "board1"}, {"boardWidth", "1000"},
+                      {"boardHeight", "750"}, {"pageNum", "1"},      {"drawData", draw_data}};
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object(state)));
+    EXPECT_EQ(log_->Take(), QStringList{"loading off"});
+    CoursewareDataManager* board = CoursewaresManager::GetInstance()->GetCurrent();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->GetCurrentPage(), 1);
+    EXPECT_FLOAT_EQ(model_.GetScaleX(), 0.8f);
+    const auto strokes = board->GetPageStrokes(1);
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0]->GetPoints(), (std::vector<QPoint>{{80, 80}, {160, 160}}));
+    EXPECT_TRUE(requests_.isEmpty());
+
+    // A page message replaces that page's strokes and shows the page.
+    QJsonObject page{{"courseId", "whiteboard"},
+                     {"pageNum", 2},
+                     {"boardWidth", 1000},
+                     {"boardHeight", 750},
+                     {"drawData", "[\n]\n"}};
+    Deliver(100, Envelope(CODE_PAGE_TURN, Object(page)));
+    EXPECT_EQ(log_->Take(), QStringList{"preload whiteboard 2"});
+    EXPECT_EQ(board->GetCurrentPage(), 2);
+    page["pageNum"] = 1;
+    Deliver(100, Envelope(CODE_PAGE_TURN, Object(page)));
+    EXPECT_TRUE(board->GetPageStrokes(1).empty());
+    // Pages outside the board are refused by the board.
+    page["pageNum"] = 99;
+    Deliver(100, Envelope(CODE_PAGE_TURN, Object(page)));
+    EXPECT_EQ(board->GetCurrentPage(), 1);
+}
+
+TEST_F(PraseMsgManagerTest, OpeningACoursewareMakesRoomOnATeachersBoard)
+{
+    Start(100, kRoleTeacher);
+    test::OpenCourseware("cw-a", 2);
+    CoursewaresManager::GetInstance()->SetSelectedCoursewareId("cw-a");
+    // Whiteboard and one courseware open: the selected courseware goes.
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-b"));
+    EXPECT_EQ(log_->Take(), (QStringList{"remove-courseware cw-a", "preload cw-b 0"}));
+    // As many whiteboards open as boards allowed: the last whiteboard goes.
+    CoursewaresManager::GetInstance()->SetMaxBoards(1);
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-c"));
+    EXPECT_EQ(log_->Take(), (QStringList{"remove-whiteboard 0", "preload cw-c 0"}));
+    // An open courseware is shown at its first page.
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-a"));
+    EXPECT_EQ(log_->Take(), QStringList{"preload cw-a 0"});
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), "cw-a");
+    EXPECT_EQ(requests_, (QStringList{"cw-b", "cw-c"}));
+}
+
+TEST_F(PraseMsgManagerTest, OlderBoardStatesFallBackToTheWhiteboard)
+{
+    Start(200, kRoleStudent);
+    test::OpenCourseware("cw-o", 3);
+    // A courseware that is open is shown at the page given.
+    Deliver(
+        100,
+        Envelope(
+            CODE_BOARD_SYNC,
+            Object({{"boardId", "board0"}, {"coursewareId", "cw-o"}, {"pageNum", 2}, {"drawData", "[]"}})));
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), "cw-o");
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetCurrentPage(), 2);
+    EXPECT_TRUE(requests_.isEmpty());
+    // One that is not open is asked for.
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board0"}, {"coursewareId", "cw-p"}})));
+    EXPECT_EQ(requests_, QStringList{"cw-p"});
+    // Any other board, or none named: whiteboard page 0.
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board7"}, {"drawData", "[]"}})));
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), "whiteboard");
+    EXPECT_EQ(log_->Take(), QStringList{"loading off"});
+    Deliver(100, Envelope(CODE_BOARD_SYNC, Object({{"drawData", "[]"}})));
+    EXPECT_TRUE(log_->Take().isEmpty());
+}
+
+TEST_F(PraseMsgManagerTest, LessonTimeMessagesAreClamped)
+{
+    Start(200, kRoleStudent);
+    model_.SetLessonSeconds(3600);
+    model_.SetRemainingSeconds(600);
+    Deliver(100, Envelope(CODE_DELAY_COURSE, Object({{"delayTime", 5}})));
+    EXPECT_EQ(model_.GetLessonSeconds(), 3900);
+    EXPECT_EQ(model_.GetRemainingSeconds(), 900);
+    Deliver(100, Envelope(CODE_DELAY_COURSE, Object({{"delayTime", 1e12}})));
+    EXPECT_EQ(model_.GetRemainingSeconds(), 900 + kMaxPeerDelayMinutes * 60);
+
+    Deliver(100, Envelope(CODE_RECORD_TIME, Object({{"duration", 60000}})));
+    EXPECT_EQ(model_.GetElapsedMs(), 60000);
+    Deliver(100, Envelope(CODE_RECORD_TIME, Object({{"duration", -1e300}})));
+    EXPECT_EQ(model_.GetElapsedMs(), 0);
+
+    Deliver(100, Envelope(CODE_AUTO_DELAY, Object({{"delayFlag", false}})));
+    EXPECT_FALSE(model_.IsAutoDelayAllowed());
+
+    now_ = 90000;
+    Deliver(100, Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "200"}})));
+    EXPECT_EQ(model_.GetStartMs(), 90000);
+    EXPECT_TRUE(log_->Take().isEmpty());  // the new speaker is oneself
+}
+
+TEST_F(PraseMsgManagerTest, ATeacherIgnoresRecordTime)
+{
+    Start(100, kRoleTeacher);
+    model_.SetStartMs(1234);
+    Deliver(300, Envelope(CODE_RECORD_TIME, Object({{"duration", 60000}})));
+    EXPECT_EQ(model_.GetStartMs(), 1234);
+}
+
+TEST_F(PraseMsgManagerTest, RecordingFollowsTheSpeakerChanges)
+{
+    const std::string course = "course-rec-41";
+    {
+        Start(200, kRoleStudent, course);
+        Deliver(100, Envelope(CODE_CLEAR_DRAW, "{}"));
+        EXPECT_EQ(parser_->Recorder().RowsWritten(), 0);
+        Deliver(100, Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "100"}})));
+        Deliver(100, Envelope(CODE_CLEAR_DRAW, "{}"));
+        Deliver(200, Envelope(CODE_GRANT_DRAW, ""));  // one's own too
+        Deliver(100, Envelope(CODE_IM, "chat is not recorded"));
+        // A long message is recorded once, joined.
+        for (const std::string& piece : PiecesOf(CODE_13, std::string(20000, 'z')))
+            Deliver(100, piece);
+        EXPECT_EQ(parser_->Recorder().RowsWritten(), 3);
+        Deliver(200, Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "200"}})));
+        Deliver(100, Envelope(CODE_CLEAR_DRAW, "{}"));
+        parser_.reset();
+    }
+    const std::vector<BoardMessage> rows = test::RecordedRows(course);
+    std::vector<std::string> types;
+    for (const BoardMessage& row : rows)
+        types.push_back(row.msg_type);
+    ASSERT_EQ(types, (std::vector<std::string>{"08", "15", "13", "23", "MasterChanged"}));
+    EXPECT_EQ(rows[2].data, Envelope(CODE_13, std::string(20000, 'z')));
+}
+
+TEST_F(PraseMsgManagerTest, FitBoardSizeKeepsWithinTheWhiteboard)
+{
+    Start(100, kRoleTeacher);
+    parser_->FitBoardSize(900, 600);
+    EXPECT_EQ(model_.GetBoardWidth(), 900);
+    EXPECT_EQ(model_.GetBoardHeight(), 600);
+    parser_->FitBoardSize(2000, 1500);
+    EXPECT_EQ(model_.GetBoardWidth(), 1000);
+    EXPECT_EQ(model_.GetBoardHeight(), 750);
+    parser_->FitBoardSize(0, 10);
+    EXPECT_EQ(model_.GetBoardWidth(), 1000);
+    EXPECT_FLOAT_EQ(model_.GetScaleX(), 1.0f);
+}
+
+}  // namespace
+}  // namespace velqo
+
+namespace velqo {
+namespace {
+
+// Mutations of well-formed messages of every code, from every kind of
+// sender, through the whole receiving side: nothing may crash, and what
+// peers' numbers reach stays in range.
+TEST_F(PraseMsgManagerTest, HostileInputNeverBreaksTheReceiver)
+{
+    Start(200, kRoleStudent);
+    test::OpenCourseware("cw-h", 3);
+    const QString draw_data = QStringLiteral(
+        "[\"{\\\"points\\\": \\\"1,1,1|2,2,2|\\\", \\\"drawMode\\\": \\\"05\\\", "
+        "\\\"size\\\": 12, \\\"text\\\": \\\"t\\\"}\"]");
+    const std::vector<std::string> seeds = {
+        Envelope(CODE_DRAW, Object({{"points", "1,2,3|4,5,6|"},
+                                    {"drawMode", "01"},
+                                    {"boardWidth", 1000},
+                                    {"boardHeight", 750},
+                                    {"lineWidth", 3},
+                                    {"courseId", "cw-h"},
+                                    {"page", 1}})),
+        Envelope(CODE_OPEN_DOC, "cw-h"),
+        Envelope(CODE_PAGE_TURN, Object({{"courseId", "cw-h"},
+                                         {"pageNum", 2},
+                                         {"drawData", draw_data},
+                                         {"boardWidth", 1000},
+                                         {"boardHeight", 750}})),
+        Envelope(CODE_BOARD_SYNC, Object({{"version", "2.0"},
+                                          {"boardId", "board0"},
+                                          {"coursewareId", "cw-h"},
+                                          {"pageNum", "1"},
+                                          {"boardWidth", "1000"},
+                                          {"boardHeight", "750"},
+                                          {"drawData", draw_data}})),
+        Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board1"}, {"drawData", draw_data}})),
+        Envelope(CODE_DELAY_COURSE, Object({{"delayTime", 5}})),
+        Envelope(CODE_RECORD_TIME, Object({{"duration", 1000}})),
+        Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "100"}})),
+        Envelope(CODE_CURRENT_SPEAKER, Object({{"uid", "100"}})),
+        Envelope(CODE_LOCK_SCREEN, Object({{"filterhook", true}})),
+        Envelope(CODE_SCROLL, Object({{"pos", 1}, {"max", 2}})),
+        Envelope(CODE_AUTO_DELAY, Object({{"delayFlag", true}})),
+        Envelope(CODE_DEVICE_INFO, Object({{"userid", "200"}})),
+        Envelope(CODE_IM, "hi"),
+    };
+    std::vector<std::string> texts = seeds;
+    for (const auto& piece : PiecesOf(CODE_13, std::string(12000, 'q')))
+        texts.push_back(piece);
+    const uint32_t senders[] = {100, 200, 300, 600, 999};
+    const char* values[] = {"1e308", "-1e308", "-1", "0",        "2147483648", "\"\"",
+                            "null",  "[]",     "{}", "\"../x\"", "true"};
+    uint32_t seed = 41;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int round = 0; round < 1500; ++round) {
+        std::string text = texts[next(static_cast<uint32_t>(texts.size()))];
+        switch (next(4)) {
+            case 0:  // a byte changed
+                if (!text.empty())
+                    text[next(static_cast<uint32_t>(text.size()))] = static_cast<char>(next(256));
+                break;
+            case 1:  // cut short
+                text.resize(next(static_cast<uint32_t>(text.size() + 1)));
+                break;
+            case 2: {  // a number or value replaced inside the payload
+                const size_t colon = text.find(": ", next(static_cast<uint32_t>(text.size())));
+                if (colon != std::string::npos) {
+                    const size_t end = text.find_first_of(",\\}", colon + 2);
+                    text.replace(colon + 2, end == std::string::npos ? 0 : end - colon - 2, values[next(11)]);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        Deliver(senders[next(5)], text, next(8) == 0 ? "elsewhere" : kLessonChannel);
+        ASSERT_LE(parser_->Reassembler().PendingBytes(), FragmentReassembler::Limits().max_pending_bytes);
+        ASSERT_TRUE(std::isfinite(model_.GetScaleX()) && model_.GetScaleX() > 0);
+        ASSERT_TRUE(std::isfinite(model_.GetScaleY()) && model_.GetScaleY() > 0);
+        ASSERT_LE(model_.GetPeerBoardWidth(), kMaxPeerBoardSide);
+        ASSERT_GE(model_.GetPeerBoardWidth(), 0);
+    }
+    log_->Take();
+}
+
+}  // namespace
+}  // namespace velqo
