@@ -25,6 +25,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 #include <glog/logging.h>
 
 namespace velqo {
@@ -150,7 +152,8 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(chat, &ChatEngineCallbackQtImpl::sigChannelLeave, this, &ClassroomPresenter::OnChannelLeave);
     connect(chat, &ChatEngineCallbackQtImpl::sigUserJoin, this, &ClassroomPresenter::OnUserJoin);
     connect(chat, &ChatEngineCallbackQtImpl::sigUserLeave, this, &ClassroomPresenter::OnUserLeave);
-    connect(chat, &ChatEngineCallbackQtImpl::sigChannelUserList, this, &ClassroomPresenter::OnChannelUserList);
+    connect(chat, &ChatEngineCallbackQtImpl::sigChannelUserList, this,
+            &ClassroomPresenter::OnChannelUserList);
     connect(chat, &ChatEngineCallbackQtImpl::sigMessageInstanceReceive, this,
             &ClassroomPresenter::OnMessageInstanceReceive);
     connect(chat, &ChatEngineCallbackQtImpl::sigMessageChannelReceive, this,
@@ -163,16 +166,17 @@ void ClassroomPresenter::ConnectChatSignals()
     BackendServer* backend = BackendServer::GetInstance();
     connect(backend, &BackendServer::SigDelayCourseRet, this, &ClassroomPresenter::OnSendDelayCourse,
             Qt::BlockingQueuedConnection);
-    connect(backend, &BackendServer::SigReqFinishCourseRet, this, &ClassroomPresenter::OnFinishCourseHttpResponse,
-            Qt::BlockingQueuedConnection);
+    connect(backend, &BackendServer::SigReqFinishCourseRet, this,
+            &ClassroomPresenter::OnFinishCourseHttpResponse, Qt::BlockingQueuedConnection);
 
-    connect(this, &ClassroomPresenter::SigHttpRequestFinishCourse, this, &ClassroomPresenter::OnRequestFinishCourse);
+    connect(this, &ClassroomPresenter::SigHttpRequestFinishCourse, this,
+            &ClassroomPresenter::OnRequestFinishCourse);
     connect(this, &ClassroomPresenter::SigFirstDeviceTest, this, &ClassroomPresenter::OnFirstDeviceTest);
     connect(view_, &ClassroomWidget::SigClose, this, &ClassroomPresenter::OnClose);
 
     connect(parser_, &PraseMsgManager::SigRequestBeSpeaker, this, &ClassroomPresenter::OnSpeakerRequestDeal);
-    connect(parser_, &PraseMsgManager::SigRequestSpeakerRet, this, &ClassroomPresenter::OnRequestSpeakerRetMsg,
-            Qt::QueuedConnection);
+    connect(parser_, &PraseMsgManager::SigRequestSpeakerRet, this,
+            &ClassroomPresenter::OnRequestSpeakerRetMsg, Qt::QueuedConnection);
     connect(parser_, &PraseMsgManager::SigMasterChanged, this, &ClassroomPresenter::OnSpeakerChanged);
     connect(parser_, &PraseMsgManager::SigCurrentMaster, this, &ClassroomPresenter::OnCurrentSpeakerMsg);
 
@@ -191,7 +195,8 @@ void ClassroomPresenter::ConnectAvCallSignals()
     connect(call, &AvCallEngineCallbackQtImpl::SigLeaveChannel, this, &ClassroomPresenter::OnAVUserLeave);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this,
             [this](uint uid, int reason) { OnUserOffline(uid, static_cast<uint>(reason)); });
-    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, view_, &ClassroomWidget::SetUserMicphoneMuted);
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, view_,
+            &ClassroomWidget::SetUserMicphoneMuted);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, view_, &ClassroomWidget::SetUserCameraMuted);
     connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,
             &ClassroomPresenter::OnAudioVolumeIndication);
@@ -339,18 +344,31 @@ void ClassroomPresenter::OnLogout(int code)
     }
 }
 
+namespace {
+ClassroomPresenter::ReconnectPrompt& Prompt()
+{
+    static ClassroomPresenter::ReconnectPrompt prompt;
+    return prompt;
+}
+}  // namespace
+
+void ClassroomPresenter::SetReconnectPrompt(ReconnectPrompt prompt)
+{
+    Prompt() = std::move(prompt);
+}
+
 void ClassroomPresenter::ShowNetworkReconnect()
 {
-    // The reconnect window belongs to the application shell; without it the
-    // presenter logs in again at once.
-    LOG(WARNING) << "classroom: signalling lost, logging in again";
-    OnNetWorkReconnect();
+    if (!Prompt()) {
+        LOG(WARNING) << "classroom: signalling lost and no reconnect window to offer";
+        return;
+    }
+    if (Prompt()(view_, model_->GetRole()))
+        OnNetWorkReconnect();
 }
 
 void ClassroomPresenter::OnNetWorkReconnect()
 {
-    if (QObject* from = sender())
-        disconnect(from, nullptr, this, nullptr);
     UserManager* session = UserManager::GetInstance();
     ClassRoomModuleInfo info;
     session->GetClassRoomModuleInfo(info);
@@ -359,7 +377,8 @@ void ClassroomPresenter::OnNetWorkReconnect()
 
 void ClassroomPresenter::OnChannelJoin(int code, QString channel_id)
 {
-    LOG(INFO) << "[mediacall:callback] OnChannelJoin => code:" << code << "channelid:" << channel_id.toStdString();
+    LOG(INFO) << "[mediacall:callback] OnChannelJoin => code:" << code
+              << "channelid:" << channel_id.toStdString();
     ReportEngineEvent("pc-OnChannelJoin", code);
     model_->SetUserOnline(OwnUid(), true);
 }

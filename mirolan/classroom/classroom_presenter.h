@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <functional>
 #include <string>
 
 class QTimer;
@@ -100,6 +101,12 @@ public:
     // student.
     uint GetLessonPeerUid() const;
     bool IsFinishRequestAllowed() const { return finish_request_allowed_; }
+
+    // The modal reconnect window of the application shell: true when the
+    // user asks to connect again. Set by the shell (it lives above the
+    // classroom); without one a lost signalling login is only logged.
+    using ReconnectPrompt = std::function<bool(QWidget* parent, int role)>;
+    static void SetReconnectPrompt(ReconnectPrompt prompt);
 
 signals:
     void SigFirstDeviceTest();

@@ -81,8 +81,8 @@ void ClassroomPresenter::OnFinishCourse(bool ask)
             SendFinishClass();
         if (model_->CountOnline() > 1)
             AskLeaveClassroom();
-        else if (showQuestion(view_, QStringLiteral("确定离开教室?"), QString(), QString(), model_->GetRole()) ==
-                 QMessageBox::Yes)
+        else if (showQuestion(view_, QStringLiteral("确定离开教室?"), QString(), QString(),
+                              model_->GetRole()) == QMessageBox::Yes)
             emit SigHttpRequestFinishCourse(true);
         return;
     }
@@ -105,8 +105,9 @@ void ClassroomPresenter::AskLeaveClassroom()
 
 void ClassroomPresenter::AskExitChoice(uint peer)
 {
-    const ExitType choice = showExitClassRoomQuestion(nullptr, QStringLiteral("请选择您想要的操作："), QString(),
-                                                      QMessageBox::Yes, QMessageBox::Yes, model_->GetRole());
+    const ExitType choice =
+        showExitClassRoomQuestion(nullptr, QStringLiteral("请选择您想要的操作："), QString(),
+                                  QMessageBox::Yes, QMessageBox::Yes, model_->GetRole());
     if (choice == ExitLeaveForNow)
         emit SigHttpRequestFinishCourse(false);
     else if (choice == ExitFinishCourse)
@@ -125,8 +126,9 @@ void ClassroomPresenter::SendExitClassroomRequest(uint peer)
         finish_request_timer_->start();
     } else {
         Toast(QStringLiteral("请勿频繁申请下课，稍后再试"));
-        LOG(INFO) << "ClassroomPresenter::SendExitClassroomRequest() Do not apply for finish classes frequently "
-                     "and try again later";
+        LOG(INFO)
+            << "ClassroomPresenter::SendExitClassroomRequest() Do not apply for finish classes frequently "
+               "and try again later";
     }
     RecordAction(kActionFinishRequest);
 }
@@ -150,7 +152,8 @@ void ClassroomPresenter::OnMessageInstanceReceive(QString account, uint, QString
     bool ok = false;
     const uint sender = account.toUInt(&ok, 10);
     if (!ok || !IsLessonPeer(sender)) {
-        LOG(WARNING) << "classroom: a peer text from " << account.toStdString() << " who is not the lesson's peer";
+        LOG(WARNING) << "classroom: a peer text from " << account.toStdString()
+                     << " who is not the lesson's peer";
         return;
     }
     peer_text_accepted_ = false;
@@ -164,7 +167,8 @@ void ClassroomPresenter::HandleFinishClassMessage(const QString& text, uint)
         peer_text_accepted_ = true;
         if (!finish_request_pending_)
             return;
-        showInformation(view_, QStringLiteral("对方同意了您的下课请求"), QStringLiteral("离开教室"), false, role);
+        showInformation(view_, QStringLiteral("对方同意了您的下课请求"), QStringLiteral("离开教室"), false,
+                        role);
         model_->SetFinished(true);
         if (role == kRoleStudent)
             SendFinishClass();
@@ -174,8 +178,9 @@ void ClassroomPresenter::HandleFinishClassMessage(const QString& text, uint)
         peer_text_accepted_ = true;
     } else if (text == QLatin1String("00")) {
         const uint requester = role == kRoleStudent ? model_->GetSpeakerUid() : GetLessonPeerUid();
-        const QMessageBox::StandardButton answer = showQuestion(view_, QStringLiteral("对方请求下课？是否同意?"),
-                                                                QStringLiteral("同意"), QStringLiteral("拒绝"), role);
+        const QMessageBox::StandardButton answer =
+            showQuestion(view_, QStringLiteral("对方请求下课？是否同意?"), QStringLiteral("同意"),
+                         QStringLiteral("拒绝"), role);
         peer_text_accepted_ = true;
         if (answer == QMessageBox::Yes) {
             notifier_->SendInstanceMessage(requester, "ok");
@@ -252,8 +257,8 @@ void ClassroomPresenter::DelayCourse(int minutes)
 void ClassroomPresenter::OnRequestAutoDelayCourse(int minutes)
 {
     delay_minutes_ = minutes;
-    BackendServer::GetInstance()->ReqDelayCourse(classroom_info_.course_.courseUuid, static_cast<unsigned>(minutes),
-                                                 true);
+    BackendServer::GetInstance()->ReqDelayCourse(classroom_info_.course_.courseUuid,
+                                                 static_cast<unsigned>(minutes), true);
     model_->SetAutoDelayAllowed(false);
     if (notifier_)
         notifier_->SendDelayFlag();

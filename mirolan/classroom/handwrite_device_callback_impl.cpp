@@ -5,7 +5,10 @@
 
 namespace velqo {
 
-HandwriteDeviceCallbackImpl::HandwriteDeviceCallbackImpl(ClassroomPresenter* presenter) : presenter_(presenter) {}
+HandwriteDeviceCallbackImpl::HandwriteDeviceCallbackImpl(ClassroomPresenter* presenter)
+    : presenter_(presenter)
+{
+}
 
 void HandwriteDeviceCallbackImpl::OnPointData(const pen_info& point)
 {

@@ -8,6 +8,8 @@
 #include "mirolan/classroom/classroom_presenter.h"
 #include "mirolan/classroom/classroom_widget.h"
 #include "mirolan/classroom/handwrite_device_callback_impl.h"
+#include "mirolan/classroom/notify_msg_manager.h"
+#include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/devicetest/device_config.h"
 #include "platform/sigsdk/signal_topics.h"
 #include "tests/libuiparts/message_answers.h"
@@ -161,7 +163,8 @@ protected:
 
     void WaitOnline(uint uid)
     {
-        ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(uid); }, 5000)) << uid << " never came online";
+        ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(uid); }, 5000))
+            << uid << " never came online";
     }
 
     static test::MosquittoBroker* broker_;
@@ -310,6 +313,58 @@ TEST_F(ClassroomPresenterTest, NoSignallingLoginWhileTheFirstDeviceTestIsDue)
     ASSERT_TRUE(test::WaitUntil([&] { return login.count() == 1; }, 5000));
     EXPECT_FALSE(DeviceConfig().IsFirst());
     WaitOnline(kTeacher);
+}
+
+TEST_F(ClassroomPresenterTest, AMessageArrivingDuringAQuestionIsHandledAfterIt)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    // The student's side writes the two messages.
+    test::SentMessages wire;
+    NotifyMsgManager student_side(&wire);
+    student_side.SetModel(model_);
+    student_side.SendRequestSpeaker();
+    student_side.SendChat(QStringLiteral("你好"));
+    ASSERT_EQ(wire.Texts().size(), 2u);
+    const QString request = QString::fromStdString(wire.Texts()[0]);
+    const QString chat = QString::fromStdString(wire.Texts()[1]);
+    const QString channel = QString::fromStdString(test::kLessonChannel);
+
+    QSignalSpy chats(presenter_->GetParser(), &PraseMsgManager::SigChatMessage);
+    int chats_during_question = -1;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        MessageWidget* box = test::AsBox(dialog);
+        if (!box)
+            return 0;
+        // The next message comes while the question is open.
+        presenter_->OnMessageChannelReceive(channel, "200", kStudent, chat);
+        chats_during_question = chats.count();
+        return test::Click(box, QMessageBox::Yes);
+    });
+    presenter_->OnMessageChannelReceive(channel, "200", kStudent, request);
+    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(chats_during_question, 0) << "the chat line waits for the question";
+    EXPECT_EQ(chats.count(), 1);
+}
+
+TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+    int prompts = 0;
+    ClassroomPresenter::SetReconnectPrompt([&](QWidget*, int) { return ++prompts == 1; });
+    QSignalSpy login(ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogin);
+
+    presenter_->OnLogout(7);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_FALSE(model_->IsOnline(kTeacher)) << "every member is marked offline";
+    EXPECT_TRUE(view_->online_states.contains({kStudent, 2}));
+
+    presenter_->OnLogout(102);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(test::WaitUntil([&] { return login.count() >= 1; }, 5000)) << "the user asked to reconnect";
+    presenter_->OnLogin(201, kTeacher);
+    EXPECT_EQ(prompts, 2) << "declined: no new login";
+    ClassroomPresenter::SetReconnectPrompt(nullptr);
 }
 
 TEST_F(ClassroomPresenterTest, PenSamplesReachTheWindowOnTheUserInterfaceThread)
