@@ -46,7 +46,20 @@ struct Plan {
     Redirects redirects = Redirects::kRefuse;
     TransferDeadline deadline;
     BodySink sink;  // empty: the body is kept in memory up to the reply limit
+    // The request cannot be sent twice (a streamed upload): it goes on a
+    // connection of its own from the start.
+    bool one_shot = false;
 };
+
+// The server closed or reset the connection before answering at all: what a
+// kept-alive connection that the server dropped while idle gives the next
+// exchange (a reset while the request is written shows as an unknown error).
+bool ClosedUnanswered(const ExchangeOutcome& outcome)
+{
+    return (outcome.error == QNetworkReply::RemoteHostClosedError ||
+            outcome.error == QNetworkReply::UnknownNetworkError) &&
+           outcome.status == 0;
+}
 
 // One running exchange: reads the body as it arrives and cuts the reply
 // short when it breaks a rule.
@@ -174,8 +187,18 @@ ExchangeOutcome Run(const QUrl& url, const Plan& plan, const Starter& start,
         own = std::make_unique<QNetworkAccessManager>();
         manager = own.get();
     }
+    if (plan.one_shot)
+        manager->clearConnectionCache();
     std::unique_ptr<QNetworkReply> reply(start(*manager, request));
-    return Exchange(reply.get(), plan).Run(epoch);
+    ExchangeOutcome outcome = Exchange(reply.get(), plan).Run(epoch);
+    if (!plan.one_shot && ClosedUnanswered(outcome) && !NetworkExchange::AbortedSince(epoch)) {
+        // Sent once more on a fresh connection, as every exchange went before
+        // connections were kept: a caller never sees the dropped one.
+        manager->clearConnectionCache();
+        reply.reset(start(*manager, request));
+        outcome = Exchange(reply.get(), plan).Run(epoch);
+    }
+    return outcome;
 }
 
 }  // namespace
@@ -284,7 +307,7 @@ ExchangeOutcome NetworkExchange::PostJson(const QUrl& url, const QByteArray& bod
 ExchangeOutcome NetworkExchange::PostMultipart(const QUrl& url, QHttpMultiPart* parts)
 {
     std::unique_ptr<QHttpMultiPart> owned(parts);
-    const Plan plan{Redirects::kRefuse, FileDeadline(), BodySink()};
+    const Plan plan{Redirects::kRefuse, FileDeadline(), BodySink(), true};
     return Run(url, plan, [&owned](QNetworkAccessManager& manager, const QNetworkRequest& r) {
         QNetworkReply* reply = manager.post(r, owned.get());
         owned.release()->setParent(reply);

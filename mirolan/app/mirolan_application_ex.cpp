@@ -11,6 +11,7 @@
 #include "mirolan/session/local_server_closer.h"
 #include "mirolan/session/login_presenter.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/window/course_widget.h"
 #include "mirolan/window/main_window.h"
 #include "mirolan/window/main_window_presenter.h"
 #include "mirolan/window/restart_request.h"
@@ -117,6 +118,8 @@ bool MirolanApplicationEx::CreateApp()
 
 bool MirolanApplicationEx::Run()
 {
+    // A lesson's courseware button opens the courseware page.
+    InstallCoursewareListFactory();
     // The count as Qt left it, after taking out its own options.
     if (IsUrlSchemeLaunch(single_ ? KeptArgumentCount() : Argc(), Argv()))
         return RunFromUrl();

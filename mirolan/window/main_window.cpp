@@ -175,6 +175,8 @@ void MainWindow::ConnectHomePage()
     connect(home_page_, &HomePageWebWidget::SigAbout, this, &MainWindow::OnShowAbout);
     connect(home_page_, &HomePageWebWidget::SigFeedback, this, &MainWindow::OnShowFeedback);
     connect(home_page_, &HomePageWebWidget::SigProfilePhotoUrl, this, &MainWindow::OnProfilePhotoUrl);
+    connect(home_page_, &HomePageWebWidget::SigPreloadCourseware, BackendServer::GetInstance(),
+            &BackendServer::PreloadCourseware);
 }
 
 void MainWindow::ConnectSession()

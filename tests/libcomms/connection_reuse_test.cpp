@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -103,6 +104,11 @@ TEST_F(ConnectionReuse, DroppedIdleConnectionsChangeNoResult)
         // Again after a pause, when the client has seen the close.
         WaitUntil([] { return false; }, 50);
         EXPECT_EQ(Script(), expected);
+        // An upload cannot be sent twice: it goes on a connection of its own.
+        HttpClientQtImpl upload;
+        std::map<std::string, std::string> args{{"token", "t"}};
+        upload.UploadFile(Url("/api").c_str(), (folder + "/f.bin").toUtf8().constData(), args);
+        EXPECT_EQ(BodyOf(upload), R"({"hasError":false,"code":0})");
     }
     EXPECT_GT(stub.Connections(), 20);  // the server really closed them
 }

@@ -1,8 +1,9 @@
 // The client's web pages (home page, courseware page, reset-password page)
-// as small pages of the development backend: they show who is logged in so
-// a developer sees the client reach them. The pages' bridge calls come with
-// the home page's own work.
+// as small pages of the development backend. The home page (the client's
+// current one) and the courseware page talk to the client through its page
+// bridge; the older home page only shows who is logged in.
 
+#include "tools/devserver/client_pages.h"
 #include "tools/devserver/endpoint_groups.h"
 
 #include <QString>
@@ -36,8 +37,10 @@ EndpointHandler Page(const char* title)
 void AddPageEndpoints(RouteTable& routes)
 {
     routes.Add(UrlConfigurator::client_homepage, Page("Mirolan 首页"));
-    routes.Add(UrlConfigurator::client_homepage_xp, Page("Mirolan 首页"));
-    routes.Add(UrlConfigurator::client_courseware_page, Page("Mirolan 课件"));
+    routes.Add(UrlConfigurator::client_homepage_xp,
+               [](ServerContext&, const ApiRequest&) { return ClientHomePage(); });
+    routes.Add(UrlConfigurator::client_courseware_page,
+               [](ServerContext&, const ApiRequest&) { return ClientCoursewarePage(); });
 }
 
 HttpAnswer ResetPasswordPage()

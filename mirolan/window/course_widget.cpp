@@ -1,0 +1,93 @@
+#include "mirolan/window/course_widget.h"
+
+#include "mirolan/window/course_web_widget.h"
+
+#include "mirolan/classroom/shadow_frame.h"
+#include "mirolan/classroom/tool_bar_widget.h"
+#include "mirolan/session/user_manager.h"
+
+#include "libbedrock/directory_manager.h"
+#include "libcomms/url_configurator.h"
+
+#include <QVBoxLayout>
+
+namespace velqo {
+
+namespace {
+
+constexpr Qt::WindowFlags kPopupFlags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+}  // namespace
+
+CourseWidget::CourseWidget(QWidget* parent) : QDialog(parent)
+{
+    InitializeWidget();
+}
+
+CourseWidget::~CourseWidget() = default;
+
+QString CourseWidget::PageAddress()
+{
+    const std::string configured = (*UrlConfigurator::GetInstance())[UrlConfigurator::client_courseware_page];
+    return QString::fromStdString(configured) +
+           QStringLiteral("token=%1&isFirst=false&device=pc&upload=true")
+               .arg(QString::fromStdString(UserManager::GetInstance()->GetToken()));
+}
+
+void CourseWidget::InitializeWidget()
+{
+    setWindowFlags(kPopupFlags);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedWidth(kWidth);
+    setMinimumHeight(kMinimumHeight);
+
+    course_web_widget_ = new CourseWebWidget(this, PageAddress());
+    course_web_widget_->setWindowFlags(kPopupFlags);
+    course_web_widget_->setContentsMargins(0, 0, 0, 0);
+    course_web_widget_->resize(kPageWidth, kPageHeight);
+    course_web_widget_->hide();
+
+    shadow_frame_ = new ShadowFrame(this);
+    shadow_frame_->SetImagePath(DirectoryManagerImpl().GetSkinsDirPath() +
+                                QStringLiteral("/default/ClassRoom/classroom_v2/") +
+                                QStringLiteral("courseware_widget_background.png"));
+    shadow_frame_->SetNinePatchPoints(QPoint(210, 80), QPoint(211, 81));
+    shadow_frame_->setFixedWidth(kWidth);
+    shadow_frame_->setMinimumHeight(kMinimumHeight);
+    shadow_frame_->setMouseTracking(false);
+    shadow_frame_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(shadow_frame_);
+
+    setMouseTracking(false);
+    setStyleSheet(QStringLiteral("background:none;border-radius:4px;"));
+    connect(course_web_widget_, SIGNAL(sigCourseId(QString)), this, SIGNAL(sigCourseId(QString)));
+}
+
+void CourseWidget::OnReloadPage()
+{
+    course_web_widget_->reload();
+}
+
+void CourseWidget::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    course_web_widget_->move(mapToGlobal(QPoint(0, 0)) + QPoint(kPageOffset, kPageOffset));
+    course_web_widget_->raise();
+    course_web_widget_->show();
+}
+
+void CourseWidget::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    course_web_widget_->hide();
+}
+
+void InstallCoursewareListFactory()
+{
+    ToolBarWidget::SetCoursewareListFactory([](QWidget* parent) { return new CourseWidget(parent); });
+}
+
+}  // namespace velqo

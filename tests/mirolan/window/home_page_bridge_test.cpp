@@ -1,0 +1,208 @@
+// Real pages calling the client through the page bridge: a local page that
+// asks for the user and reports it back, and devserver's home page and
+// courseware page driven as a user would (enter, upload, sign out, open).
+#include "mirolan/window/course_web_widget.h"
+#include "mirolan/window/course_widget.h"
+#include "mirolan/window/home_page_web_widget.h"
+
+#include "mirolan/backend/backend_server.h"
+#include "mirolan/backend/courseware_upload_manager.h"
+#include "mirolan/session/login_user_record.h"
+#include "mirolan/session/user_manager.h"
+
+#include "libpagehost/allowed_pages.h"
+#include "libpagehost/qcef_web_view.h"
+
+#include "tools/devserver/seed_data.h"
+
+#include "tests/mirolan/window/home_page_support.h"
+#include "tests/mirolan/window/window_test_support.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace velqo {
+namespace {
+
+using test::WaitUntil;
+
+// The page's own script result, waited for.
+QVariant RunScript(HomePageWebWidget& page, const QString& script)
+{
+    auto result = std::make_shared<QVariant>();
+    auto done = std::make_shared<bool>(false);
+    page.view()->browserWidget()->page()->runJavaScript(script, [result, done](const QVariant& value) {
+        *result = value;
+        *done = true;
+    });
+    EXPECT_TRUE(WaitUntil([done] { return *done; }, 30000)) << script.toStdString();
+    return *result;
+}
+
+bool WaitForScript(HomePageWebWidget& page, const QString& condition)
+{
+    return WaitUntil([&] { return RunScript(page, condition).toBool(); }, 30000);
+}
+
+const SeedAccount& Teacher()
+{
+    for (const SeedAccount& account : SeedData::Accounts()) {
+        if (account.role == 0)
+            return account;
+    }
+    throw std::logic_error("no seeded teacher");
+}
+
+using HomePageOverBridge = test::WindowTest;
+
+TEST_F(HomePageOverBridge, LocalPageAsksForTheUserAndAnswersBack)
+{
+    UserManager::GetInstance()->SetRole(0);
+    GetLoginUserRecord()->token = "bridge-token";
+    GetLoginUserRecord()->userName = "王老师";
+    const QString folder = QDir::tempPath() + "/pages";
+    QDir().mkpath(folder);
+    AllowedPages::AllowFolder(folder);
+    QFile file(folder + "/ask.html");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"(<!doctype html><html><body><script>
+      var bridge = window.clientBridge;
+      bridge.addEventListener('gotUser', function (data) {
+        bridge.invokeMethod('callClientFun',
+                            JSON.stringify({ requesttype: 34, data: { url: 'user:' + data.args } }));
+      });
+      bridge.invokeMethod('callClientFun', JSON.stringify({ requesttype: 0, jscallback: 'gotUser' }));
+    </script></body></html>)");
+    file.close();
+
+    HomePageWebWidget page(nullptr, QUrl::fromLocalFile(file.fileName()).toString());
+    QSignalSpy reported(&page, &HomePageWebWidget::SigProfilePhotoUrl);
+    page.resize(400, 300);
+    page.show();
+    ASSERT_TRUE(WaitUntil([&] { return reported.count() > 0; }, 30000));
+    const QString text = reported.first().first().toString();
+    ASSERT_TRUE(text.startsWith("user:")) << text.toStdString();
+    const QJsonObject user = QJsonDocument::fromJson(text.mid(5).toUtf8()).object();
+    EXPECT_EQ(user.value("token").toString(), "bridge-token");
+    EXPECT_EQ(user.value("username").toString(), QStringLiteral("王老师"));
+    EXPECT_EQ(user.value("role").toInt(-1), 0);
+    GetLoginUserRecord()->token.clear();
+    GetLoginUserRecord()->userName.clear();
+}
+
+// The teacher logged in at devserver, as the login window leaves it.
+class DevServerHomePage : public test::WindowTest {
+protected:
+    void SetUp() override
+    {
+        test::WindowTest::SetUp();
+        BackendServer* facade = BackendServer::GetInstance();
+        QSignalSpy login(facade, &BackendServer::SigReqLoginRet);
+        facade->ReqLogin(Teacher().account, Teacher().password, false);
+        ASSERT_EQ(login.count(), 1);
+        GetLoginUserRecord()->token = UserManager::GetInstance()->GetToken();
+        ASSERT_FALSE(GetLoginUserRecord()->token.empty());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(WaitUntil([] { return !CoursewareUploadManager::GetInstance()->IsRunning(); }, 30000));
+        GetLoginUserRecord()->token.clear();
+        test::WindowTest::TearDown();
+    }
+};
+
+TEST_F(DevServerHomePage, EnterUploadAndSignOut)
+{
+    HomePageWebWidget page(nullptr, QString());
+    page.load(page.GetHomeUrl());
+    page.resize(1000, 560);
+    page.show();
+    QSignalSpy entered(&page, &HomePageWebWidget::SigEnterClassroom);
+    QSignalSpy signout(&page, &HomePageWebWidget::Signout);
+
+    // The page learnt the user through the bridge and listed the courses.
+    ASSERT_TRUE(WaitForScript(page, "document.querySelectorAll('button.enter').length > 0"));
+    EXPECT_TRUE(RunScript(page, "document.getElementById('hello').textContent")
+                    .toString()
+                    .contains(QString::fromStdString(GetLoginUserRecord()->userName)));
+
+    RunScript(page, "document.querySelector('button.enter').click()");
+    ASSERT_TRUE(WaitUntil([&] { return entered.count() > 0; }, 30000));
+    const QString course = entered.first().first().toString();
+    EXPECT_FALSE(course.isEmpty());
+    ClassRoomModuleInfo classroom;
+    UserManager::GetInstance()->GetClassRoomModuleInfo(classroom);
+    EXPECT_EQ(QString::fromStdString(classroom.course_.courseUuid), course);
+
+    // Uploading a courseware: the client's reports reach the page.
+    const QString pdf = QDir::tempPath() + "/讲义 一.pdf";
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4\n% a courseware of the test\n%%EOF\n");
+    file.close();
+    {
+        test::UploadAnswers answers(pdf, QMessageBox::Yes);
+        RunScript(page, "document.getElementById('upload').click()");
+        ASSERT_TRUE(WaitForScript(page, "document.getElementById('status').textContent === '上传成功'"))
+            << RunScript(page, "document.getElementById('status').textContent").toString().toStdString();
+        EXPECT_EQ(answers.Dialogs(), 1);
+    }
+    EXPECT_TRUE(WaitForScript(page,
+                              "Array.prototype.some.call(document.querySelectorAll('tr.courseware'),"
+                              " function (row) { return row.textContent.indexOf('讲义 一') >= 0; })"));
+
+    RunScript(page, "document.getElementById('signout').click()");
+    ASSERT_TRUE(WaitUntil([&] { return signout.count() > 0; }, 30000));
+    EXPECT_TRUE(signout.first().first().toBool());
+}
+
+TEST_F(DevServerHomePage, FailedLoadShowsTheDisconnectedPageWhichGoesBack)
+{
+    HomePageWebWidget page(nullptr, QString());
+    page.resize(800, 500);
+    page.show();
+    // Nothing listens on port 1.
+    page.load("http://127.0.0.1:1/home");
+    ASSERT_TRUE(WaitUntil([&] { return page.url() == page.DisconnectedPageAddress(); }, 30000))
+        << page.url().toStdString();
+    ASSERT_TRUE(WaitForScript(page, "!!document.getElementById('retry')"));
+    RunScript(page, "document.getElementById('retry').click()");
+    EXPECT_TRUE(WaitUntil([&] { return page.url() == page.GetHomeUrl(); }, 30000))
+        << page.url().toStdString();
+}
+
+TEST_F(DevServerHomePage, CoursewarePageReportsTheChosenCourseware)
+{
+    QWidget lesson;
+    lesson.setGeometry(50, 50, 900, 700);
+    lesson.show();
+    CourseWidget popup(&lesson);
+    QSignalSpy chosen(&popup, &CourseWidget::sigCourseId);
+    popup.show();
+    CourseWebWidget& page = *popup.GetCourseWebWidget();
+    ASSERT_TRUE(WaitForScript(page, "document.querySelectorAll('button.open').length > 0"));
+    const QString first = RunScript(page, "document.querySelector('tr.courseware').textContent").toString();
+    RunScript(page, "document.querySelector('button.open').click()");
+    ASSERT_TRUE(WaitUntil([&] { return chosen.count() > 0; }, 30000)) << first.toStdString();
+    // One of the teacher's coursewares as the backend lists them.
+    const QString id = chosen.first().first().toString();
+    ASSERT_TRUE(BackendServer::GetInstance()->ReqCoursewareList(false));
+    Courseware courseware;
+    EXPECT_TRUE(UserManager::GetInstance()->GetCourseware(id.toStdString(), courseware)) << id.toStdString();
+    EXPECT_TRUE(first.contains(QString::fromStdString(courseware.coursewareName))) << first.toStdString();
+}
+
+}  // namespace
+}  // namespace velqo
