@@ -55,6 +55,19 @@ public:
     QList<QThread*> point_threads;
 };
 
+// Keeps the engine events the presenter reports to the backend.
+class ReportingPresenter : public ClassroomPresenter {
+public:
+    using ClassroomPresenter::ClassroomPresenter;
+    QStringList reports;
+
+protected:
+    void ReportEngineEvent(const std::string& type, int code) override
+    {
+        reports << QString::fromStdString(type) + " " + QString::number(code);
+    }
+};
+
 // The box texts seen, answered with answer.
 class Boxes {
 public:
@@ -105,7 +118,7 @@ protected:
     }
 
     // The teacher's lesson with the student as its peer; own uid own.
-    void StartLesson(uint own, int role)
+    void StartLesson(uint own, int role, bool reporting = false)
     {
         test::EnterLesson(own, role, "course-43");
         ClassroomAllAgoraUid::Data uids;
@@ -121,7 +134,8 @@ protected:
 
         view_ = new RecordingClassroomWidget;
         model_ = new ClassroomModel;
-        presenter_ = new ClassroomPresenter(view_, model_);
+        presenter_ =
+            reporting ? new ReportingPresenter(view_, model_) : new ClassroomPresenter(view_, model_);
         test::FillRoster(*model_);
     }
 
@@ -365,6 +379,22 @@ TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
     presenter_->OnLogin(201, kTeacher);
     EXPECT_EQ(prompts, 2) << "declined: no new login";
     ClassroomPresenter::SetReconnectPrompt(nullptr);
+}
+
+TEST_F(ClassroomPresenterTest, EngineEventsAreReportedToTheBackend)
+{
+    StartLesson(kTeacher, kRoleTeacher, true);
+    auto* lesson = static_cast<ReportingPresenter*>(presenter_.data());
+    WaitOnline(kTeacher);
+    presenter_->OnAVUserJoin(QString(), kTeacher);
+    EXPECT_FALSE(model_->IsInAvChannel(kTeacher)) << "an empty channel is no join";
+    presenter_->OnAVUserJoin("av-lesson-41", kTeacher);
+    EXPECT_TRUE(model_->IsInAvChannel(kTeacher));
+    presenter_->OnError(135, "join", "refused");
+    presenter_->LeaveAvCall();
+    EXPECT_FALSE(model_->IsInAvChannel(kTeacher));
+    EXPECT_EQ(lesson->reports, (QStringList{"pc-OnLogin 0", "pc-OnChannelJoin 0", "pc-OnJoinAVChannel 0",
+                                            "pc-OnError 135", "pc-OnLeaveAVChannel 0"}));
 }
 
 TEST_F(ClassroomPresenterTest, PenSamplesReachTheWindowOnTheUserInterfaceThread)
