@@ -24,7 +24,7 @@ namespace {
 // A classroom presenter that tells what is asked of it.
 class RecordingPresenter : public ClassroomPresenter {
 public:
-    explicit RecordingPresenter(QStringList* events) : events_(events)
+    explicit RecordingPresenter(QStringList* events) : ClassroomPresenter(nullptr), events_(events)
     {
         view_ = std::make_unique<QWidget>();
         SetView(view_.get());

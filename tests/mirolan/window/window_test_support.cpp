@@ -73,7 +73,7 @@ QStringList BoxAnswers::Texts() const
 }
 
 FakeClassroomPresenter::FakeClassroomPresenter(QStringList* events, bool* deleted)
-    : events_(events), deleted_(deleted), view_(std::make_unique<QWidget>())
+    : ClassroomPresenter(nullptr), events_(events), deleted_(deleted), view_(std::make_unique<QWidget>())
 {
     view_->setObjectName(QStringLiteral("classroom"));
     SetView(view_.get());

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "inkboard/handwrite_device_callback.h"
+
+namespace velqo {
+
+class ClassroomPresenter;
+
+// Hands the pen pad's samples and states to the lesson window. The pad calls
+// on its own threads; both are passed on as signals of the window, which
+// Qt queues to the user-interface thread, so the window never runs pen code
+// on the pad's thread.
+class HandwriteDeviceCallbackImpl : public HandwriteDeviceCallback {
+public:
+    // presenter may be null (then nothing is passed on); not owned.
+    explicit HandwriteDeviceCallbackImpl(ClassroomPresenter* presenter);
+
+    void OnPointData(const pen_info& point) override;
+    void OnDeviceConnectState(const InkboardStateNotify& state) override;
+
+private:
+    ClassroomPresenter* presenter_;
+};
+
+}  // namespace velqo
