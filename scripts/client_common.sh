@@ -125,7 +125,9 @@ mirolan_broker_up() {
       return 0
     fi
     if ! kill -0 "$MIROLAN_BROKER_PID" 2>/dev/null; then
-      echo "broker did not start; see $MIROLAN_BROKER_FOLDER/mosquitto.log" >&2
+      # Its folder goes when this script ends: show the end of its log now.
+      echo "broker did not start on $host:$port; its log ends:" >&2
+      tail -n 5 "$MIROLAN_BROKER_FOLDER/mosquitto.log" >&2 2>/dev/null || true
       MIROLAN_BROKER_PID=""
       return 1
     fi
