@@ -1,4 +1,5 @@
 #include "mirolan/window/about_widget.h"
+#include "mirolan/window/dialog_parts.h"
 
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/image_push_button.h"
@@ -14,15 +15,6 @@
 #include <QVBoxLayout>
 
 namespace velqo {
-
-namespace {
-
-QFont YaheiFont(int point_size)
-{
-    return QFont(QStringLiteral("Microsoft Yahei"), point_size);
-}
-
-}  // namespace
 
 AboutWidget::AboutWidget(QWidget* parent) : MoveWidget(parent)
 {
@@ -48,22 +40,10 @@ AboutWidget::~AboutWidget() = default;
 
 QLayout* AboutWidget::BuildTitleRow()
 {
-    title_ = new QLabel(QStringLiteral("关于"), this);
-    title_->setFont(YaheiFont(11));
-    title_->setStyleSheet(QStringLiteral("QLabel {color: rgb(255, 255, 255);}"));
-    title_->setContentsMargins(15, 0, 0, 0);
-    const QString folder = GetSkinsDirPath() + QStringLiteral("/default/feedback");
-    close_ = new ImagePushButton(folder + QStringLiteral("/close_normal.png"),
-                                 folder + QStringLiteral("/close_hover.png"),
-                                 folder + QStringLiteral("/close_pressed.png"), this);
-    close_->setToolTip(QStringLiteral("关闭"));
-    auto* row = new QHBoxLayout();
-    row->addStretch();
-    row->addWidget(title_);
-    row->addWidget(close_);
-    row->setAlignment(Qt::AlignTop);
-    row->setContentsMargins(0, 4, 13, 0);
-    return row;
+    const DialogTitleRow parts = MakeDialogTitleRow(QStringLiteral("关于"), this);
+    title_ = parts.title;
+    close_ = parts.close;
+    return parts.row;
 }
 
 QLayout* AboutWidget::BuildInformationRow()

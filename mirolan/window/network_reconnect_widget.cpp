@@ -1,4 +1,5 @@
 #include "mirolan/window/network_reconnect_widget.h"
+#include "mirolan/window/dialog_parts.h"
 
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/image_push_button.h"
@@ -34,11 +35,6 @@ const char kTeacherButtonStyle[] =
     "QPushButton#NetworkReconnectWidget_Button:disabled {background-color: rgb(179, 179, 179);}";
 // clang-format on
 
-QFont YaheiFont(int point_size)
-{
-    return QFont(QStringLiteral("Microsoft Yahei"), point_size);
-}
-
 }  // namespace
 
 NetworkReconnectWidget::NetworkReconnectWidget(int role, QWidget* parent) : MoveWidget(parent), role_(role)
@@ -65,22 +61,10 @@ NetworkReconnectWidget::~NetworkReconnectWidget() = default;
 
 QLayout* NetworkReconnectWidget::BuildTitleRow()
 {
-    title_ = new QLabel(QStringLiteral("网络错误"), this);
-    title_->setFont(YaheiFont(11));
-    title_->setStyleSheet(QStringLiteral("QLabel {color: rgb(255, 255, 255);}"));
-    title_->setContentsMargins(15, 0, 0, 0);
-    const QString folder = GetSkinsDirPath() + QStringLiteral("/default/feedback");
-    close_ = new ImagePushButton(folder + QStringLiteral("/close_normal.png"),
-                                 folder + QStringLiteral("/close_hover.png"),
-                                 folder + QStringLiteral("/close_pressed.png"), this);
-    close_->setToolTip(QStringLiteral("关闭"));
-    auto* row = new QHBoxLayout();
-    row->addStretch(0);
-    row->addWidget(title_, 132);
-    row->addWidget(close_, 2);
-    row->setAlignment(Qt::AlignTop);
-    row->setContentsMargins(0, 4, 13, 0);
-    return row;
+    const DialogTitleRow parts = MakeDialogTitleRow(QStringLiteral("网络错误"), this, 132, 2);
+    title_ = parts.title;
+    close_ = parts.close;
+    return parts.row;
 }
 
 QLayout* NetworkReconnectWidget::BuildMessageRow()
