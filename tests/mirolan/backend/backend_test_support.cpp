@@ -9,9 +9,11 @@
 #include "libcomms/role_type.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <stdexcept>
 
 namespace velqo::test {
@@ -89,6 +91,37 @@ std::string Envelope(bool has_error, int code, const std::string& message, const
 {
     return std::string("{\"hasError\":") + (has_error ? "true" : "false") +
            ",\"code\":" + std::to_string(code) + ",\"message\":\"" + message + "\",\"data\":" + data + "}";
+}
+
+namespace {
+
+std::mutex g_debug_mutex;
+QStringList g_debug_lines;
+
+void KeepDebugLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    std::lock_guard<std::mutex> lock(g_debug_mutex);
+    g_debug_lines.push_back(message);
+}
+
+}  // namespace
+
+DebugLines::DebugLines()
+{
+    std::lock_guard<std::mutex> lock(g_debug_mutex);
+    g_debug_lines.clear();
+    previous_ = qInstallMessageHandler(&KeepDebugLine);
+}
+
+DebugLines::~DebugLines()
+{
+    qInstallMessageHandler(previous_);
+}
+
+bool DebugLines::Saw(const QString& text) const
+{
+    std::lock_guard<std::mutex> lock(g_debug_mutex);
+    return !g_debug_lines.filter(text).isEmpty();
 }
 
 }  // namespace velqo::test

@@ -11,6 +11,8 @@
 #include "tests/support/wait_until.h"
 
 #include <QObject>
+#include <QString>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
@@ -70,5 +72,19 @@ protected:
 
 // A reply envelope as the backend writes it.
 std::string Envelope(bool has_error, int code, const std::string& message, const std::string& data = "null");
+
+// The debug output lines while it lives (one at a time).
+class DebugLines {
+public:
+    DebugLines();
+    ~DebugLines();
+    DebugLines(const DebugLines&) = delete;
+    DebugLines& operator=(const DebugLines&) = delete;
+
+    bool Saw(const QString& text) const;
+
+private:
+    QtMessageHandler previous_ = nullptr;
+};
 
 }  // namespace velqo::test

@@ -56,41 +56,6 @@ private:
     std::unique_ptr<QObject> context_;
 };
 
-// Debug output lines while it lives.
-class DebugLines {
-public:
-    DebugLines()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().clear();
-        previous_ = qInstallMessageHandler(&DebugLines::Handle);
-    }
-    ~DebugLines() { qInstallMessageHandler(previous_); }
-    bool Saw(const QString& text) const
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        return Lines().filter(text).size() > 0;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().push_back(message);
-    }
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
-
 QString PagePlace(const std::string& courseware, const std::string& name)
 {
     return DirectoryManagerImpl().GetCoursewareDirPath() + "/" + QString::fromStdString(courseware) + "/" +

@@ -79,45 +79,6 @@ private:
     std::unique_ptr<QObject> context_;
 };
 
-// Debug output lines while it lives.
-class DebugCapture {
-public:
-    DebugCapture()
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().clear();
-        previous_ = qInstallMessageHandler(&DebugCapture::Handle);
-    }
-    ~DebugCapture() { qInstallMessageHandler(previous_); }
-    bool Saw(const QString& text) const
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        for (const QString& line : Lines()) {
-            if (line.contains(text))
-                return true;
-        }
-        return false;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& message)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Lines().push_back(message);
-    }
-    static std::mutex& Mutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-    QtMessageHandler previous_ = nullptr;
-};
-
 // devserver stopped (SIGSTOP) while it lives: uploads stall in the socket.
 class PausedServer {
 public:
@@ -366,7 +327,7 @@ TEST_F(UploadStateFileTest, RefusedStatesChangeNothing)
     };
     const std::size_t before = Uploads("courseware_source_last").size();
     for (const Case& c : cases) {
-        DebugCapture debug;
+        DebugLines debug;
         ASSERT_TRUE(WriteFile(queue_folder + "/buf.txt", c.state));
         CoursewareUploadManager queue(queue_folder);
         Finish(queue);
