@@ -10,6 +10,7 @@
 #include "mirolan/classroom/classroom_presenter.h"
 #include "mirolan/classroom/classroom_widget.h"
 #include "mirolan/devicetest/device_config.h"
+#include "mirolan/devicetest/device_test_widget_ex.h"
 #include "platform/sigsdk/signal_topics.h"
 #include "tests/libuiparts/message_answers.h"
 #include "tests/mirolan/classroom/classroom_wire_support.h"
@@ -68,6 +69,7 @@ public:
     void RemoveWhiteBoard(int index) override { removed_boards.append(index); }
     void OnCreateBoardLimite() override { ++limit_tips; }
     void OnDeviceTest(bool modal) override { device_tests.append(modal); }
+    DeviceTestWidgetEx* GetDeviceTestWidget() override { return device_test; }
 
     QList<QPair<uint, int>> online_states;
     QList<int> points;
@@ -80,6 +82,8 @@ public:
     QList<int> removed_boards;
     int limit_tips = 0;
     QList<bool> device_tests;
+    // The device-test window the view holds open, if any.
+    DeviceTestWidgetEx* device_test = nullptr;
 };
 
 // Keeps the engine events the presenter reports to the backend.

@@ -1,8 +1,10 @@
 // The presenter's chat, lock screen and device-information answers against
 // scripted peers: what each role may ask of this computer.
 #include "mirolan/constants/message_codes.h"
+#include "mirolan/devicetest/teacher_device_test_widget.h"
 #include "platform/kbdguard/keyboard_filter_hook.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
+#include "tests/mirolan/devicetest/recording_engine.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -31,8 +33,12 @@ public:
         device_choices << json;
         ClassroomPresenter::OnDeviceInfo(json);
     }
+    void OnCameraDeviceList(QString msg) override { lists << "camera " + msg.simplified(); }
+    void OnMicphoneDeviceList(QString msg) override { lists << "micphone " + msg.simplified(); }
+    void OnPlayoutDeviceList(QString msg) override { lists << "playout " + msg.simplified(); }
     QList<QPair<uint, bool>> locks;
     QStringList device_choices;
+    QStringList lists;
 };
 
 // The error lines logged while it exists.
@@ -200,6 +206,40 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForStaffAboutThisCompute
     presenter_->OnDeviceInfo("no json {");
     ASSERT_EQ(errors.Lines().size(), 1u);
     EXPECT_NE(errors.Lines()[0].find("ClassroomPresenter::OnDeviceInfo()"), std::string::npos);
+}
+
+TEST_F(ClassroomServicesTest, TheOpenedDeviceTestReportsItsListsAndFollowsADeviceChoice)
+{
+    test::RecordingEngine devices;
+    devices.speakers = {{L"spk-1", L"Speakers"}, {L"spk-2", L"Headphones"}};
+    devices.microphones = {{L"mic-1", L"Built-in microphone"}};
+    devices.cameras = {{L"cam-1", L"USB camera"}, {L"cam-2", L"Document camera"}};
+    auto* lesson = StartLesson<LockingPresenter>(kStudent, kRoleStudent);
+    QPointer<DeviceTestWidgetEx> wizard = new TeacherDeviceTestWidget;
+    view_->device_test = wizard;
+
+    presenter_->ConnectToolBar();
+    ASSERT_EQ(lesson->lists.size(), 3);
+    EXPECT_TRUE(lesson->lists[0].startsWith("playout ") && lesson->lists[0].contains("spk-2"));
+    EXPECT_TRUE(lesson->lists[1].startsWith("micphone ") && lesson->lists[1].contains("mic-1"));
+    EXPECT_TRUE(lesson->lists[2].startsWith("camera ") && lesson->lists[2].contains("cam-2"));
+
+    // A choice the window shows is selected there too; a kind the choice
+    // leaves out keeps its device.
+    const size_t before = devices.calls.size();
+    presenter_->OnDeviceInfo(
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"userid", "200"},
+                                                    {"playout", QJsonObject{{"curdevid", "spk-2"}}},
+                                                    {"camera", QJsonObject{{"curdevid", "cam-2"}}}})
+                              .toJson()));
+    const std::vector<std::string> calls = devices.Since(before);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetPlayoutDevice(spk-2)"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "SetCameraDevice(cam-2)"), calls.end());
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& call) { return call.rfind("SetAudioDevice", 0) == 0; }),
+              0);
+    view_->device_test = nullptr;
+    delete wizard.data();
 }
 
 }  // namespace
