@@ -182,12 +182,22 @@ TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences
     EXPECT_EQ(since().mid(5), (QStringList{"08", "14", "08", "14"}));
     EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrentPageOf(id), 2);
 
+    // Closing the last whiteboard tab returns to the chosen courseware;
+    // clearing the board tells the others.
+    presenter_->OpenWhiteBoard(0);
+    presenter_->SwitchWhiteBoard(0);
+    presenter_->SendClearScreen();
+    ASSERT_TRUE(test::WaitUntil([&] { return since().size() >= 13; }, 5000));
+    EXPECT_EQ(since().mid(9), (QStringList{"08", "14", "14", "08"}));
+    ASSERT_NE(CoursewaresManager::GetInstance()->GetCurrent(), nullptr);
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), id);
+
     // Reopening it, or choosing it while another speaks, sends nothing.
     model_->SetSpeaker(kTeacher, false);
     model_->SetSpeaker(kStudent, true);
     presenter_->OpenCourseware(QString::fromStdString(id));
     presenter_->SelectCourseware(QString::fromStdString(id));
-    EXPECT_FALSE(test::WaitUntil([&] { return since().size() > 9; }, 300));
+    EXPECT_FALSE(test::WaitUntil([&] { return since().size() > 13; }, 300));
 }
 
 TEST_F(ClassroomBoardTest, AFourthBoardIsRefusedWithTheLimitTip)
