@@ -64,6 +64,9 @@ public:
     // Closes the classroom window.
     virtual void CloseView();
     void InitInkboard();
+    // The label of a roster role on the tiles; each role presenter has its
+    // own table (empty here).
+    virtual QString GetRoleName(int role);
 
     void OnFinishCourse(bool ask);
     void AskLeaveClassroom();

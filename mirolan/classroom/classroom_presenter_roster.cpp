@@ -215,6 +215,11 @@ void ClassroomPresenter::InitClassroomView()
     view_->SetUserOnlineState(OwnUid(), 1);
 }
 
+QString ClassroomPresenter::GetRoleName(int)
+{
+    return QString();
+}
+
 void ClassroomPresenter::MuteVideo(uint uid, bool open)
 {
     if (AvCallEngine* call = CallEngine()) {
