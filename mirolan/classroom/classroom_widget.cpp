@@ -142,12 +142,11 @@ void ClassroomWidget::InitUI()
     title_ = new ClassroomTitleWidget(this);
     title_->setCursor(Qt::ArrowCursor);
     // The presenter is not set yet: the session's role decides the panel.
-    if (UserManager::GetInstance()->GetRole() == kTeacherRole) {
+    if (UserManager::GetInstance()->GetRole() == kTeacherRole)
         video_chat_ = new TeacherClassroomVideoChatWidget(this);
-    } else {
+    else
         video_chat_ = new ClassroomVideoChatWidgetEx(this);
-        video_chat_->InitUI();
-    }
+    video_chat_->InitUI();
     tab_bar_ = new WhiteBoardBarWidget(this);
     page_bar_ = new PaginationBarWidget(this);
     title_->GetRemoteAssistButton()->hide();
