@@ -198,6 +198,8 @@ public slots:
     void OnSendChatMessage(QString msg);
     virtual void OnDeviceTestResult(bool playout_ok, bool micphone_ok, bool camera_ok);
     void OnShowToast(QString text);
+    // A fourth board or courseware was refused.
+    virtual void OnCreateBoardLimite() {}
 
 protected:
     void closeEvent(QCloseEvent* event) override;
