@@ -179,7 +179,8 @@ public slots:
     void OnBoardClicked(int index, bool force);
     void OnBoardCloseClicked(int index);
     void OnCreateBoard(int index);
-    void OnCreateBoardLimite();
+    // A fourth board or courseware was refused.
+    virtual void OnCreateBoardLimite();
     void OnClearAllDraw();
     void OnTurnPage(ThumbnailItem* item);
     void OnStartPreLoadCourseImage(int size);
@@ -198,8 +199,6 @@ public slots:
     void OnSendChatMessage(QString msg);
     virtual void OnDeviceTestResult(bool playout_ok, bool micphone_ok, bool camera_ok);
     void OnShowToast(QString text);
-    // A fourth board or courseware was refused.
-    virtual void OnCreateBoardLimite() {}
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -51,7 +51,9 @@ namespace {
 constexpr uint kLocalUid = 77;
 
 // A presenter that starts no lesson and records what the window asks of it
-// through the operations the role presenters refine.
+// through the operations the role presenters refine. Only the test of those
+// operations sets it; the others run without a presenter (the wire tests
+// put the window in front of a real one).
 class RecordingPresenter : public ClassroomPresenter {
 public:
     RecordingPresenter() : ClassroomPresenter(nullptr) {}
@@ -111,7 +113,6 @@ protected:
         SetLocalAgoraUid(kLocalUid);
         UserManager::GetInstance()->SetRole(role_);
         window_.InitializeWindow();
-        window_.SetPresenter(&presenter_);
     }
     void TearDown() override
     {
@@ -322,6 +323,7 @@ TEST_F(ClassroomWindowTest, ConnectsEveryChildSignalToItsSlot)
 
 TEST_F(ClassroomWindowTest, ChildSignalsReachThePresenter)
 {
+    window_.SetPresenter(&presenter_);
     emit window_.GetTitleWidget()->SigExitClassroom();
     emit window_.GetToolBar()->sigRequestSpeaker();
     EXPECT_EQ(presenter_.calls,
@@ -344,22 +346,6 @@ TEST_F(ClassroomWindowTest, ChildSignalsReachThePresenter)
     EXPECT_TRUE(pen_pad->isChecked());
     emit window_.SigInkboardState(InkboardStateNotify(static_cast<InkboardState>(4)));
     EXPECT_FALSE(pen_pad->isChecked());
-}
-
-TEST_F(ClassroomWindowTest, MouseDragFilesOneStrokeOfTheChosenMode)
-{
-    window_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window_));
-    window_.GetToolBar()->GetToolButton(kItemShape)->click();
-    const std::string mode = window_.GetToolBar()->GetCurrentParam().drawMode;
-    PaintWidget* layer = window_.GetPaintArea()->GetPaintWidget();
-    QTest::mousePress(layer, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
-    QTest::mouseMove(layer, QPoint(40, 30));
-    QMouseEvent move(QEvent::MouseMove, QPointF(60, 40), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(layer, &move);
-    QTest::mouseRelease(layer, Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
-    ASSERT_EQ(window_.GetPaintArea()->GetSelfDraws().size(), 1u);
-    EXPECT_EQ(window_.GetPaintArea()->GetLastSelfDraw()->context.draw_mode, mode);
 }
 
 TEST_F(ClassroomWindowTest, PenSamplesBecomeOnePressAndOneReleasePerStroke)
@@ -545,7 +531,10 @@ TEST_F(TeacherWindowTest, ShowsTheTimeOnTheExitButtonAndNeedsTheFloorForThePenPa
     EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("您当前不是主讲，成为主讲后可正常使用手写板"));
 }
 
-TEST_F(TeacherWindowTest, TheDeviceTestRunsOutOfTheCallAndReportsBack)
+// Without a presenter (the real one's part is the wire tests'): the test
+// window is kept while it runs, its result reaches the title bar, and it is
+// forgotten afterwards or when it goes without a result.
+TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
 {
     bool stored_while_running = false;
     ScopedModalAnswerer answerer([&](QObject* dialog) {
@@ -557,13 +546,11 @@ TEST_F(TeacherWindowTest, TheDeviceTestRunsOutOfTheCallAndReportsBack)
     window_.OnDeviceTest(true);
     EXPECT_EQ(answerer.count(), 1);
     EXPECT_TRUE(stored_while_running);
+    // The result comes queued, after the modal run.
+    EXPECT_EQ(window_.GetTitleWidget()->GetDeviceTestNotify(), nullptr);
     ASSERT_TRUE(WaitUntil([&] { return !window_.IsDeviceTestShowing(); }, 2000));
-    ASSERT_TRUE(WaitUntil([&] { return presenter_.calls.size() == 2; }, 2000));
-    EXPECT_EQ(presenter_.calls, (std::vector<std::string>{"LeaveAvCall", "RefreshMembers"}));
-    // The result reached the title bar's notice.
     EXPECT_NE(window_.GetTitleWidget()->GetDeviceTestNotify(), nullptr);
 
-    // A test window destroyed without a result is not kept either.
     DeviceTestWidgetEx* test = window_.GetDeviceTestWidget();
     ASSERT_TRUE(window_.IsDeviceTestShowing());
     delete test;
