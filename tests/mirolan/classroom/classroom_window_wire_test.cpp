@@ -1,14 +1,17 @@
 // The lesson window in front of its real presenter: what the user does on
 // the board reaches the peer through the classroom wire.
+#include "libuiparts/courseware_thumbnail_with_menu.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_widget.h"
 #include "mirolan/classroom/classroom_title_widget.h"
 #include "mirolan/classroom/classroom_video_chat_widget.h"
+#include "mirolan/classroom/pagination_bar_widget.h"
 #include "mirolan/classroom/tool_bar_widget.h"
 #include "mirolan/classroom/white_board_bar_widget.h"
 #include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
+#include <QFrame>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTest>
@@ -115,6 +118,49 @@ TEST_F(ClassroomWindowWireTest, ChildActionsReachThePresenterAndThePeer)
     }
     // The own chat line shows in the window too.
     EXPECT_EQ(view_->chat_lines.size(), 1);
+}
+
+// The menu removes the last courseware: with a board tab left the lesson
+// goes back to the whiteboard; with none the board is left white and
+// disabled beside the no-courseware column.
+TEST_F(ClassroomWindowWireTest, RemovingTheLastCoursewareFallsBackToTheWhiteboardOrAnEmptyBoard)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+    presenter_->SetSpeaker(true);
+    auto student = Peer(kStudent, true);
+    WaitOnline(kStudent);
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).size() >= 3; }, 5000));
+    ClassroomWidget* window = view_;
+    CoursewareThumbnailWithMenu* thumbnails = window->GetThumbnailWidget();
+
+    for (const bool tab_left : {true, false}) {
+        // The new section becomes current, so the speaker announces it.
+        const int added = Codes(*student).size();
+        window->ClassroomWidget::AddCoursewareItem(QStringLiteral("cw-47"), QStringLiteral("课件"));
+        ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).size() > added; }, 5000));
+        EXPECT_EQ(Codes(*student).mid(added), QStringList{"09"});
+        ASSERT_TRUE(thumbnails->isVisibleTo(window));
+        ASSERT_FALSE(window->GetNoCoursewareFrame()->isVisibleTo(window));
+        window->GetWhiteBoardBar()->ShowBoards(tab_left ? std::vector<int>{0} : std::vector<int>{}, 0);
+        const int before = Codes(*student).size();
+        thumbnails->OnRemoveCourseware();
+
+        EXPECT_FALSE(thumbnails->isVisibleTo(window));
+        EXPECT_TRUE(window->GetNoCoursewareFrame()->isVisibleTo(window));
+        EXPECT_EQ(window->GetPaginationBar()->GetPageCount(), 0);
+        if (tab_left) {
+            ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).size() >= before + 2; }, 5000));
+            EXPECT_EQ(Codes(*student).mid(before), (QStringList{"08", "14"}));
+            EXPECT_TRUE(window->GetPaintArea()->isEnabled());
+        } else {
+            EXPECT_FALSE(window->GetPaintArea()->isEnabled());
+            const QImage board = window->GetPaintArea()->GetBoardPixmap().toImage();
+            ASSERT_FALSE(board.isNull());
+            EXPECT_EQ(board.pixelColor(board.width() / 2, board.height() / 2), QColor(Qt::white));
+            EXPECT_FALSE(test::WaitUntil([&] { return Codes(*student).size() > before; }, 200));
+        }
+    }
 }
 
 }  // namespace
