@@ -64,14 +64,6 @@ QPixmap ScaleThumbnail(const QPixmap& source)
     return source.scaled(width, kThumbnailHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// The presenter's board, courseware, chat, lock-screen, remote-help and
-// pen-pad operations arrive with the presenter's next change; until then
-// the window records which one it would ask for.
-void PendingPresenterCall(ClassroomPresenter*, const char* operation)
-{
-    LOG(INFO) << "classroom window: presenter operation " << operation << " not available yet";
-}
-
 }  // namespace
 
 AbstractClassroomWidget::AbstractClassroomWidget(QWidget* parent) : Widget(parent) {}
@@ -142,12 +134,11 @@ void ClassroomWidget::InitUI()
     title_ = new ClassroomTitleWidget(this);
     title_->setCursor(Qt::ArrowCursor);
     // The presenter is not set yet: the session's role decides the panel.
-    if (UserManager::GetInstance()->GetRole() == kTeacherRole) {
+    if (UserManager::GetInstance()->GetRole() == kTeacherRole)
         video_chat_ = new TeacherClassroomVideoChatWidget(this);
-    } else {
+    else
         video_chat_ = new ClassroomVideoChatWidgetEx(this);
-        video_chat_->InitUI();
-    }
+    video_chat_->InitUI();
     tab_bar_ = new WhiteBoardBarWidget(this);
     page_bar_ = new PaginationBarWidget(this);
     title_->GetRemoteAssistButton()->hide();
@@ -194,8 +185,11 @@ void ClassroomWidget::BuildNoCoursewareFrame()
 
     open_courseware_button_ = new QPushButton(no_courseware_frame_);
     open_courseware_button_->setFixedSize(kLeftColumnWidth, 40);
+    // The disabled look takes the same picture: a placeholder left in the
+    // sheet would make Qt drop the whole sheet.
+    const QString open_image = skins + QStringLiteral("/classroom_v2/open_course.png");
     open_courseware_button_->setStyleSheet(
-        FillStyleSheet(QSS_PUSHBUTTON_TOOL_DARK, {skins + QStringLiteral("/classroom_v2/open_course.png")}));
+        FillStyleSheet(QSS_PUSHBUTTON_TOOL_DARK, {open_image, open_image}));
     layout->addWidget(open_courseware_button_);
     layout->addSpacing(96);
 
@@ -695,14 +689,14 @@ void ClassroomWidget::OnOpenCourseware(QString courseware_id)
         return;
     board_->setEnabled(true);
     thumbnail_enabled_ = false;
-    PendingPresenterCall(presenter, "OpenCourseware");
+    presenter->OpenCourseware(courseware_id);
     thumbnail_enabled_ = true;
 }
 
 void ClassroomWidget::OnCoursewareClicked(QString courseware_id)
 {
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "SelectCourseware");
+        presenter->SelectCourseware(courseware_id);
 }
 
 void ClassroomWidget::OnShowUploadPictureWidget() {}
@@ -722,7 +716,7 @@ void ClassroomWidget::OnShowDelayCourseWidget()
 void ClassroomWidget::OnAllowDraw(bool allow)
 {
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "SendDrawAuth");
+        presenter->SendDrawAuth(allow);
 }
 
 void ClassroomWidget::OnMouseUp()
@@ -737,7 +731,7 @@ void ClassroomWidget::OnMouseUp()
     if (!stroke || stroke == last_sent_stroke_.lock())
         return;
     last_sent_stroke_ = stroke;
-    PendingPresenterCall(presenter, "SendDrawItem");
+    presenter->SendDrawItem(stroke);
 }
 
 void ClassroomWidget::OnExpandVideoChatWidget()
@@ -755,7 +749,7 @@ void ClassroomWidget::OnExpandVideoChatWidget()
 void ClassroomWidget::OnSlotWheelEvent(int y, int max)
 {
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "SendWheelPos");
+        presenter->SendWheelPos(y, max);
 }
 
 void ClassroomWidget::OnSlotSelectDrawPen()
@@ -812,7 +806,7 @@ void ClassroomWidget::OnShowImage(int page)
         return;
     board_->setEnabled(true);
     thumbnails_->SetCheckSelected(page - 1);
-    PendingPresenterCall(presenter, "ShowPage");
+    presenter->ShowPage(page - 1);
 }
 
 void ClassroomWidget::OnShowImage(std::string courseware_id, int page)
@@ -822,7 +816,7 @@ void ClassroomWidget::OnShowImage(std::string courseware_id, int page)
         return;
     board_->setEnabled(true);
     thumbnails_->SetCheckSelected(page);
-    PendingPresenterCall(presenter, "ChangePage");
+    presenter->ChangePage(courseware_id, page);
 }
 
 void ClassroomWidget::OnBoardClicked(int index, bool force)
@@ -830,7 +824,7 @@ void ClassroomWidget::OnBoardClicked(int index, bool force)
     if (ClassroomPresenter* presenter = Presenter()) {
         if (force || IsBlankBoardShown()) {
             page_bar_->SetPage(0, 0);
-            PendingPresenterCall(presenter, "OpenWhiteBoard");
+            presenter->OpenWhiteBoard(index);
         }
     }
     thumbnails_->SetUncheckSelected();
@@ -842,7 +836,7 @@ void ClassroomWidget::OnBoardCloseClicked(int index)
     if (!presenter)
         return;
     thumbnails_->SetUncheckSelected();
-    PendingPresenterCall(presenter, "SwitchWhiteBoard");
+    presenter->SwitchWhiteBoard(index);
     if (tab_bar_->GetVisibleBoardCount() == 0 && IsBlankBoardShown())
         board_->setEnabled(false);
 }
@@ -868,7 +862,7 @@ void ClassroomWidget::OnClearAllDraw()
     ClassroomPresenter* presenter = Presenter();
     if (!presenter)
         return;
-    PendingPresenterCall(presenter, "SendClearScreen");
+    presenter->SendClearScreen();
     board_->ClearAllDraw();
 }
 
@@ -884,14 +878,14 @@ void ClassroomWidget::OnTurnPage(ThumbnailItem* item)
         return;
     board_->setEnabled(true);
     thumbnails_->SetCheckSelected(number - 1);
-    PendingPresenterCall(presenter, "ChangePage");
+    presenter->ChangePage(id, number - 1);
 }
 
 void ClassroomWidget::OnStartPreLoadCourseImage(int)
 {
     ClassroomPresenter* presenter = Presenter();
     if (presenter && preload_enabled_)
-        PendingPresenterCall(presenter, "SwitchCourseware");
+        presenter->SwitchCourseware(thumbnails_->GetCurrentCoursewareId());
 }
 
 void ClassroomWidget::OnRemoveCoursewareMenuItem(QString courseware_id)
@@ -902,12 +896,12 @@ void ClassroomWidget::OnRemoveCoursewareMenuItem(QString courseware_id)
     CoursewaresManager* coursewares = CoursewaresManager::GetInstance();
     if (!coursewares->IsWhiteBoardCurrent() && coursewares->GetCoursewareCount() == 1)
         board_->ClearAllDraw();
-    PendingPresenterCall(presenter, "RemoveCourseware");
+    presenter->RemoveCourseware(courseware_id.toStdString());
     if (thumbnails_->GetToolBoxManager()->GetSectionSize() != 0)
         return;
     ShowEmptyCoursewareArea();
     if (tab_bar_->GetVisibleBoardCount() > 0) {
-        PendingPresenterCall(presenter, "AddWhiteBoard");
+        presenter->AddWhiteBoard();
         return;
     }
     board_->ClearAllDraw();
@@ -941,14 +935,14 @@ void ClassroomWidget::OnRequestRemoteAssit()
 {
     DLOG(INFO) << "remote assistance";
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "RemoteAssistance");
+        presenter->RemoteAssistance();
 }
 
 void ClassroomWidget::OnLockScreen(bool lock)
 {
     DLOG(INFO) << "lock screen";
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "LockScreen");
+        presenter->LockScreen(lock);
 }
 
 void ClassroomWidget::OnDeviceTest(bool modal)
@@ -972,7 +966,7 @@ void ClassroomWidget::RunDeviceTest(bool modal)
     connect(device_test_, &DeviceTestWidgetEx::SigTestResult, this, &ClassroomWidget::OnDeviceTestResult,
             Qt::QueuedConnection);
     if (presenter)
-        PendingPresenterCall(presenter, "ConnectToolBar");
+        presenter->ConnectToolBar();
     if (!modal)
         device_test_->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     const uint own_uid = UserManager::GetInstance()->GetAgoraUid();
@@ -1012,7 +1006,7 @@ void ClassroomWidget::OnSetInkboardConnect(bool connect)
 {
     DLOG(INFO) << (connect ? "connect inkboard" : "disconnect inkboard");
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "OpenInkboard");
+        presenter->OpenInkboard(connect);
 }
 
 void ClassroomWidget::OnRequestSpeaker()
@@ -1024,7 +1018,7 @@ void ClassroomWidget::OnRequestSpeaker()
 void ClassroomWidget::OnSendChatMessage(QString msg)
 {
     if (ClassroomPresenter* presenter = Presenter())
-        PendingPresenterCall(presenter, "SendChatMessage");
+        presenter->SendChatMessage(msg);
 }
 
 void ClassroomWidget::OnDeviceTestResult(bool playout_ok, bool micphone_ok, bool camera_ok)

@@ -135,6 +135,8 @@ void StudentClassroomWidget::InitToolBar()
     color->setStyleSheet(FillStyleSheet(
         QSS_PUSHBUTTON_TOOL_BROWN,
         {StudentImage(QStringLiteral("color5.png")), StudentImage(QStringLiteral("color_disable.png"))}));
+    // The student's pen-pad picture is square; the bar's box is lower.
+    tool_bar_->GetCheckBox(kItemPenPad)->setFixedSize(kCheckBoxSide, kCheckBoxSide);
     OnHandWriteState(false);
 
     finish_course_button_ = new HandCursorButton(tool_bar_->GetFrame());
