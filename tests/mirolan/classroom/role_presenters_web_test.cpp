@@ -24,6 +24,7 @@
 #include "mirolan/support/remote_device_info_widget.h"
 #include "mirolan/support/remote_device_main_widget.h"
 #include "mirolan/support/remote_device_widget.h"
+#include "mirolan/support/student_feedback_widget.h"
 #include "mirolan/support/teacher_feedback_widget.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/sigsdk/signal_topics.h"
@@ -412,6 +413,14 @@ TEST_P(RecordingEndTest, TheRecordingEndsWithTheLesson)
     }
     EXPECT_FALSE(Call()->IsAudioRecording()) << way;
     EXPECT_GT(QFileInfo(path).size(), 0) << way;
+
+    if (way == "signalling lost") {
+        // Back online, still in the call: the student's return brings the
+        // recording back.
+        teacher->OnChannelJoin(0, QString::fromStdString(test::kLessonChannel));
+        teacher->OnUserJoin(QStringLiteral("200"), kStudent);
+        EXPECT_TRUE(Call()->IsAudioRecording());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, RecordingEndTest, ::testing::Values("finish", "signalling lost", "close"));
@@ -526,6 +535,21 @@ TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPer
     EXPECT_TRUE(Toasted(QStringLiteral("霸屏已关闭")));
     EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsInAvChannel(kStudent); }, 5000));
     EXPECT_EQ(model_->GetSpeakerUid(), 0u);
+
+    // After the lesson the student rates the teacher of the roster.
+    QString rated_course;
+    QString rated_teacher;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        if (auto* form = qobject_cast<StudentFeedbackWidget*>(dialog)) {
+            rated_course = form->GetCourseId();
+            rated_teacher = form->GetTeacherName();
+        }
+        return 0;
+    });
+    student->ShowCourseFeedback();
+    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(rated_course, kCourse);
+    EXPECT_EQ(rated_teacher, QStringLiteral("王老师"));
 }
 
 }  // namespace
