@@ -7,13 +7,17 @@
 #include "libbedrock/api/session_records.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_context.h"
+#include "mirolan/legacy/multi_board_sender.h"
 #include "mirolan/legacy/multi_lesson_clock.h"
 #include "mirolan/legacy/multi_member_map.h"
 #include "platform/rtcbridge/rtcbridge_settings.h"
 #include "platform/rtcbridge/signaling_callback.h"
 
 #include <QDialog>
+#include <QPoint>
+#include <QRectF>
 #include <QString>
+#include <QVariantList>
 
 #include <cstddef>
 #include <cstdint>
@@ -89,11 +93,40 @@ public:
     // and the window. A second call only closes the window again.
     void LeaveClassroom();
 
-    // Board messages: their format lives in its own file.
-    // Reads one channel message another member sent on this channel.
+    // Board messages (their format: multi_board_sender.h and
+    // multi_board_reader.h). Reads one channel message another member sent
+    // on this channel.
     virtual void ParseChannelMessage(const char* text, size_t length);
+    void ParseDrawMessage(std::string payload);
+    void ParsePageDrawData(std::string payload);
+    void ParseClassRoomInfo(std::string payload);
+    void ParseDrawDataList(const QString& strokeList);
+    QPoint TakeScaledPoint(std::string& pointText);
     // Tells the channel the size of the board shown (after the login).
     void SendBoardSize();
+    void SendTextDraw(const QString& text, const QRectF& rect);
+    void SendClearDraw();
+    void SendOpenDoc(const std::string& coursewareId);
+    // The caller's page need not be stored: an unknown page sends no strokes.
+    void SendPageDrawData(int pageNum, const std::string& courseId);
+    void SendCloseDoc(int first, int second);
+    void SendCode13(const std::string& text);
+    QVariantList BuildDrawDataList(bool currentBoard, int page);
+    // Sends one whole envelope on the lesson's channel; one the signalling
+    // service refuses comes back as onMessageSendError.
+    void SendEnvelope(const MultiBoardMessage& message);
+    // A refused send (over the size cap, connection down) is logged with
+    // its message identifier.
+    void onMessageSendError(const char* message_id, size_t message_id_size, int code) override;
+
+    float HorizontalScale() const { return horizontal_scale_; }
+    float VerticalScale() const { return vertical_scale_; }
+    int SenderBoardWidth() const { return sender_board_width_; }
+    int SenderBoardHeight() const { return sender_board_height_; }
+    bool DocumentOpen() const { return doc_open_; }
+    bool RemoteOpen() const { return remote_open_; }
+    int PendingPage() const { return pending_page_; }
+    const std::string& CurrentCoursewareId() const { return current_courseware_id_; }
 
     uint32_t OwnSignallingId() const { return own_signalling_id_; }
     const MultiMemberMap& Members() const { return members_; }
@@ -181,8 +214,12 @@ public slots:
     void ReDrawBoard();
     void OnOtherDrawBoard();
 
-    // Board messages: sends the last own stroke of the board shown.
+    // Board messages: the last own stroke of the board shown, the last
+    // received one, the finish request and the board state.
     void OnNoitfyDrawShape();
+    void OnNotifyPenBoardDraw();
+    void NoitfyFinishClass();
+    void NoitfyClassRoomInfo();
 
 protected:
     // rtcbridge's media events (1553 a member's video came, 1554 it went).
@@ -222,6 +259,12 @@ private:
     void CloseTextBox();
     void SelectTab(int index);
     void ShowBoardOfTab(int index);
+
+    // The board message senders and reader, working on this window's
+    // members; made on first use.
+    class BoardLink;
+    BoardLink& Link();
+    std::shared_ptr<BoardLink> board_link_;
 
     uint32_t own_signalling_id_ = kNoSignallingId;
     // Scale from the sender's board to the board shown (board messages).

@@ -542,8 +542,10 @@ TEST_F(ClassroomToMultiBrokerTest, TwoWindowsSeeEachOtherJoinTalkAndLeave)
     const std::string channel = kChannel;
     second->SignallingApi()->MessageChannelSend(channel.data(), channel.size(), board.data(), board.size(),
                                                 "clear_draw_message", 18);
-    ASSERT_TRUE(test::WaitUntil([&] { return !first->Parsed().empty(); }, 8000));
-    EXPECT_EQ(first->Parsed(), std::vector<std::string>{board});
+    // Before it came the second's board size, sent when it logged in.
+    ASSERT_TRUE(test::WaitUntil([&] { return first->Parsed().size() == 2; }, 8000));
+    EXPECT_NE(first->Parsed().front().find("\"methodtype\":\"12\""), std::string::npos);
+    EXPECT_EQ(first->Parsed().back(), board);
     EXPECT_TRUE(first->ParsedOnUiThread());
 
     // A peer text from a member.
