@@ -59,7 +59,16 @@ public:
     }
     void SendEnvelope(const MultiBoardMessage& message) override { window_->SendEnvelope(message); }
 
-    // Reader's side: the window's signals, connected to its slots.
+    // Reader's side: the board shown, and the window's signals, connected
+    // to its slots.
+    QSize ShownBoardSize() override
+    {
+        return QSize(window_->shown_board_->GetDrawWidth(), window_->shown_board_->GetDrawHeight());
+    }
+    void AddOtherDraw(PaintStrokePtr stroke) override
+    {
+        window_->shown_board_->AddOtherDraw(std::move(stroke));
+    }
     void EmitOtherDrawBoard() override { emit window_->sigOtherDrawBoard(); }
     void EmitClearAllDraw() override { emit window_->sigClearAllDraw(); }
     void EmitReDrawBoard() override { emit window_->sigReDrawBoard(); }

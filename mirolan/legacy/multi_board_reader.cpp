@@ -101,20 +101,18 @@ void MultiBoardReader::ParseDrawMessage(std::string payload)
     context.draw_mode = Text(object, "drawMode").toStdString();
     state_.sender_width = object.value(QStringLiteral("boardWidth")).toInt();
     state_.sender_height = object.value(QStringLiteral("boardHeight")).toInt();
-    PaintArea* board = target_->ShownBoard();
-    if (board) {
-        state_.scale_y = ScaleFactor(board->GetDrawHeight(), state_.sender_height);
-        state_.scale_x = ScaleFactor(board->GetDrawWidth(), state_.sender_width);
-    }
+    const QSize board = target_->ShownBoardSize();
+    state_.scale_y = ScaleFactor(board.height(), state_.sender_height);
+    state_.scale_x = ScaleFactor(board.width(), state_.sender_width);
     const std::string points = Text(object, "points").toStdString();
-    if (points.empty() || !board)
+    if (points.empty())
         return;
     auto stroke = std::make_shared<PaintStroke>();
     stroke->SetContext(context);
     stroke->SetPoints(ReadPoints(points));
     if (context.draw_mode == CODE_TEXT)
         stroke->SetText(Text(object, "text"));
-    board->AddOtherDraw(stroke);
+    target_->AddOtherDraw(stroke);
 }
 
 void MultiBoardReader::ParsePageDrawData(std::string payload)
@@ -162,9 +160,6 @@ void MultiBoardReader::ParseDrawDataList(const QString& strokeList)
     const QJsonDocument document = QJsonDocument::fromJson(strokeList.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray())
         return;
-    PaintArea* board = target_->ShownBoard();
-    if (!board)
-        return;
     const QJsonArray items = document.array();
     const int count = std::min<int>(items.size(), static_cast<int>(kMaxPeerStrokesPerPage));
     for (int i = 0; i < count; ++i) {
@@ -181,7 +176,7 @@ void MultiBoardReader::ParseDrawDataList(const QString& strokeList)
             stroke->SetText(Text(object, "text"));
         stroke->SetContext(context);
         stroke->SetPoints(points);
-        board->AddOtherDraw(stroke);
+        target_->AddOtherDraw(stroke);
     }
 }
 

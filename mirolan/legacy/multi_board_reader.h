@@ -8,12 +8,14 @@
 // and a courseware id that could not name a folder is refused.
 #pragma once
 
-#include "mirolan/board/paint_area.h"
+#include "mirolan/board/paint_stroke.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +26,11 @@ namespace velqo {
 class MultiBoardTarget {
 public:
     virtual ~MultiBoardTarget() = default;
-    // The board strokes go to; null when there is none.
-    virtual PaintArea* ShownBoard() = 0;
+    // The drawn size of the board shown.
+    virtual QSize ShownBoardSize() = 0;
+    // Hands a received stroke to the board shown, which owns it from then
+    // on and holds it within the bounds of peers' strokes.
+    virtual void AddOtherDraw(std::shared_ptr<PaintStroke> stroke) = 0;
     // The window's signals sigOtherDrawBoard, sigClearAllDraw,
     // sigReDrawBoard and sigSwitchBoard: their slots have run when these
     // return.

@@ -165,6 +165,16 @@ void PlayDrawRecordWidget::OnBoradSwitchInit(QString id)
     stack_->setCurrentIndex(index);
 }
 
+QSize PlayDrawRecordWidget::ShownBoardSize()
+{
+    return QSize(current_board_->GetDrawWidth(), current_board_->GetDrawHeight());
+}
+
+void PlayDrawRecordWidget::AddOtherDraw(std::shared_ptr<PaintStroke> stroke)
+{
+    current_board_->AddOtherDraw(std::move(stroke));
+}
+
 void PlayDrawRecordWidget::ShowPage(int page)
 {
     current_board_->RenderDrawBoard();

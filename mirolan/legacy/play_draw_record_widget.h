@@ -81,7 +81,8 @@ public slots:
 
 private:
     // What the reader asks of this window.
-    PaintArea* ShownBoard() override { return current_board_; }
+    QSize ShownBoardSize() override;
+    void AddOtherDraw(std::shared_ptr<PaintStroke> stroke) override;
     void EmitOtherDrawBoard() override { emit sigOtherDrawBoard(); }
     void EmitClearAllDraw() override { emit sigClearAllDraw(); }
     void EmitReDrawBoard() override { emit sigReDrawBoard(); }

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velqo::test {
@@ -42,6 +43,8 @@ public:
     void SendEnvelope(const MultiBoardMessage& message) override { sent.push_back(message); }
 
     // Reader's side.
+    QSize ShownBoardSize() override { return QSize(board.GetDrawWidth(), board.GetDrawHeight()); }
+    void AddOtherDraw(PaintStrokePtr stroke) override { board.AddOtherDraw(std::move(stroke)); }
     void EmitOtherDrawBoard() override
     {
         calls << "other";
