@@ -106,6 +106,8 @@ void ClassroomToMultiWidget::BuildTitle()
     title_->SetMaximizeButtonVisible(false);
     title_->SetCloseButtonVisible(false);
     title_->SetMinimizeButtonVisible(false);
+    // No page to reload in a classroom.
+    title_->SetRefreshButtonVisible(false);
     title_->SetTitle(QStringLiteral("Mirolan - 学生"));
     title_->ShowTip();
     connect(title_, &TitleWidget::WindowDoubleClickEvent, this, &ClassroomToMultiWidget::MaximizeWidget);

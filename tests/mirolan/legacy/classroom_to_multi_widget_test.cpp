@@ -150,7 +150,9 @@ TEST_F(ClassroomToMultiWidgetTest, BuildsTheLayoutAndSizesTheBoardsFromTheScreen
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window.size(), screen);
     EXPECT_EQ(window.Title()->GetTitleLabel()->text(), QStringLiteral("Mirolan - 学生"));
-    EXPECT_FALSE(window.Title()->GetCloseButton()->isVisibleTo(window.Title()));
+    for (QWidget* button : {window.Title()->GetCloseButton(), window.Title()->GetMinimizeButton(),
+                            window.Title()->GetMaximizeButton(), window.Title()->GetRefreshButton()})
+        EXPECT_FALSE(button->isVisibleTo(window.Title()));
     EXPECT_TRUE(window.Title()->GetTipLabel()->isVisibleTo(window.Title()));
 
     // Screen less tool column, side panel and 15; less title bar and 55.
@@ -508,15 +510,18 @@ protected:
         rtcsdk::DeviceCatalog::Instance().UseStandardTestDevices(true);
     }
 
-    std::unique_ptr<RecordingWindow> Enter(uint32_t uid)
+    // video_uid: the member whose video the window's second frame shows.
+    std::unique_ptr<RecordingWindow> Enter(uint32_t uid, uint32_t video_uid)
     {
         LogIn(uid, "member " + std::to_string(uid));
+        ClassRoomModuleInfo classroom = Classroom(uid);
+        classroom.course_.channelTeacherId = video_uid;
         rtcbridge::RtcBridgeSettings settings;
         settings.app_id = kAppId;
         settings.broker_port = broker_->Port();
         settings.join_timeout = std::chrono::milliseconds(5000);
         settings.login_retry_time = std::chrono::milliseconds(5000);
-        return std::make_unique<RecordingWindow>(Classroom(uid), nullptr, settings);
+        return std::make_unique<RecordingWindow>(classroom, nullptr, settings);
     }
 
     static test::MosquittoBroker* broker_;
@@ -526,9 +531,12 @@ test::MosquittoBroker* ClassroomToMultiBrokerTest::broker_ = nullptr;
 
 TEST_F(ClassroomToMultiBrokerTest, TwoWindowsSeeEachOtherJoinTalkAndLeave)
 {
-    auto first = Enter(5811);
+    auto first = Enter(5811, 5812);
     ASSERT_TRUE(test::WaitUntil([&] { return first->OwnSignallingId() == 5811u; }, 8000));
-    auto second = Enter(5812);
+    QWidget* second_video = first->VideoFrame(1);
+    second_video->hide();
+    second_video->setStyleSheet(QString());
+    auto second = Enter(5812, 5811);
     // The first hears the second join; the second finds the first in the
     // user list, without itself.
     ASSERT_TRUE(test::WaitUntil(
@@ -536,6 +544,8 @@ TEST_F(ClassroomToMultiBrokerTest, TwoWindowsSeeEachOtherJoinTalkAndLeave)
     EXPECT_EQ(first->Members().Entries().at("5812"), 5812u);
     EXPECT_FALSE(second->Members().Contains("5812"));
     EXPECT_EQ(second->Members().Size(), 1u);
+    // The second's call came in with its channel key: its video frame shows.
+    ASSERT_TRUE(test::WaitUntil([&] { return !second_video->isHidden(); }, 8000));
 
     // A board message reaches the other window's reader, not the sender's.
     const std::string board = "{\"methodtype\":\"08\"}";
@@ -560,6 +570,8 @@ TEST_F(ClassroomToMultiBrokerTest, TwoWindowsSeeEachOtherJoinTalkAndLeave)
     second->LeaveClassroom();
     EXPECT_FALSE(second->isVisible());
     ASSERT_TRUE(test::WaitUntil([&] { return !first->Members().Contains("5812"); }, 8000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !second_video->styleSheet().isEmpty(); }, 8000));
+    EXPECT_TRUE(second_video->styleSheet().contains(QStringLiteral("/default/video/bk_video.png")));
     second->LeaveClassroom();
     second.reset();
     EXPECT_TRUE(first->Members().Empty());
