@@ -17,17 +17,20 @@ constexpr int kDefaultInterval = 1000;
 void EngineCore::OpenAudio()
 {
     CloseAudio();
-    std::string host = context_.media_host;
-    if (host.empty())
-        host = MediaSocket::RouteTowards(context_.broker_host, context_.broker_port);
+    // Bound to a wildcard address, the socket sends from the address of the
+    // route towards the broker: that is the one to announce.
+    const std::string route = MediaSocket::RouteTowards(context_.broker_host, context_.broker_port);
+    const std::string host = context_.media_host.empty() ? route : context_.media_host;
+    const bool wildcard = host == "0.0.0.0" || host == "::";
     auto audio = std::make_shared<MediaChannel>();
     std::string error = "no route towards the broker " + context_.broker_host;
-    if (host.empty() || !audio->Open(host, context_.media_port, &error)) {
+    if (host.empty() || (wildcard && route.empty()) || !audio->Open(host, context_.media_port, &error)) {
         Log("no audio in the call: " + error);
         Emit([error](IRtcEngineEventHandler& h) { h.OnError(kRtcErrorMediaFailed, error.c_str()); });
         return;
     }
-    Log("audio on " + audio->Local().host + ":" + std::to_string(audio->Local().port));
+    audio_host_ = wildcard ? route : audio->Local().host;
+    Log("audio on " + audio_host_ + ":" + std::to_string(audio->Local().port));
     audio_ = std::move(audio);
 }
 

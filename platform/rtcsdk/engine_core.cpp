@@ -372,9 +372,8 @@ MemberState EngineCore::OwnState() const
     state.video_muted = local_video_muted_ || !send_video_ || !capture_enabled_ || audience;
     state.video = video_enabled_;
     if (audio_ && audio_->IsOpen()) {
-        const MediaEndpoint local = audio_->Local();
-        state.media.host = local.host;
-        state.media.ports["audio"] = local.port;
+        state.media.host = audio_host_;
+        state.media.ports["audio"] = audio_->Local().port;
     }
     return state;
 }

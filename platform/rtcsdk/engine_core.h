@@ -174,6 +174,7 @@ private:
     std::unique_ptr<LastmileProbe> lastmile_;
     // Shared with the microphone pipeline's packet handler.
     std::shared_ptr<MediaChannel> audio_;
+    std::string audio_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;
 

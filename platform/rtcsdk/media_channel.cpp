@@ -36,7 +36,7 @@ void MediaChannel::SetMember(uint32_t uid, const MediaEndpoint& address,
     {
         std::lock_guard<std::mutex> lock(mutex_);
         Member& member = members_[uid];
-        senders_.erase(member.address);
+        ForgetSender(member.address, uid);
         member.address = address;
         old = std::move(member.receiver);
         member.receiver = std::move(receiver);
@@ -65,7 +65,7 @@ void MediaChannel::RemoveMember(uint32_t uid)
         if (it == members_.end())
             return;
         gone = std::move(it->second);
-        senders_.erase(gone.address);
+        ForgetSender(gone.address, uid);
         members_.erase(it);
     }
 }
@@ -105,6 +105,15 @@ void MediaChannel::ForEachReceiver(const std::function<void(uint32_t uid, MediaR
             f(uid, *member.receiver);
 }
 
+// Two members may announce one address (the later one has it): only uid's
+// own claim goes.
+void MediaChannel::ForgetSender(const MediaEndpoint& address, uint32_t uid)
+{
+    auto sender = senders_.find(address);
+    if (sender != senders_.end() && sender->second == uid)
+        senders_.erase(sender);
+}
+
 void MediaChannel::OnPacket(const MediaEndpoint& from, const uint8_t* data, size_t size)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -113,9 +122,9 @@ void MediaChannel::OnPacket(const MediaEndpoint& from, const uint8_t* data, size
         ++dropped_;
         return;
     }
-    Member& member = members_[sender->second];
-    if (member.receiver)
-        member.receiver->Push(data, size);
+    auto member = members_.find(sender->second);
+    if (member != members_.end() && member->second.receiver)
+        member->second.receiver->Push(data, size);
 }
 
 }  // namespace velqo::rtcsdk

@@ -62,6 +62,7 @@ private:
         std::unique_ptr<MediaReceiver> receiver;
     };
 
+    void ForgetSender(const MediaEndpoint& address, uint32_t uid);
     void OnPacket(const MediaEndpoint& from, const uint8_t* data, size_t size);
 
     MediaSocket socket_;

@@ -157,6 +157,49 @@ TEST_F(RtcAudioTest, ALeavingMemberFreesItsReceiverAndALateJoinerIsHeardWithinAS
     EXPECT_TRUE(Speaks(late->events, 1001, 1, 1000));
 }
 
+TEST_F(RtcAudioTest, AConfiguredMediaPortIsUsedAndAWildcardAddressAnnouncesTheRouteToTheBroker)
+{
+    // A port nobody holds now.
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    const int port = ntohs(address.sin_port);
+
+    auto teacher = Make();
+    teacher->engine = MakeEngine(&teacher->events, broker_->Port(), [port](RtcEngineContext& context) {
+        context.media_host = "0.0.0.0";
+        context.media_port = port;
+    });
+    teacher->parameters->Release();
+    teacher->parameters = Query<RtcParameters>(*teacher->engine, kParameterEngineId);
+    teacher->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
+    ASSERT_TRUE(teacher->events.WaitFor("joined"));
+    EXPECT_EQ(teacher->engine->AudioPort(), port);
+    auto student = Speaking(1002);
+    // Announced as 127.0.0.1, so its packets are taken as the teacher's.
+    EXPECT_TRUE(Speaks(student->events, 1001));
+    EXPECT_TRUE(Speaks(teacher->events, 1002));
+    EXPECT_EQ(student->engine->DroppedAudioPackets(), 0u);
+
+    // The port is taken now: a second engine on it joins without sound and says why.
+    RtcEventRecorder events;
+    EnginePtr other = MakeEngine(&events, broker_->Port(), [port](RtcEngineContext& context) {
+        context.media_host = "0.0.0.0";
+        context.media_port = port;
+    });
+    ASSERT_EQ(other->JoinChannel("ck-1003", kChannel, nullptr, 1003), kRtcOk);
+    EXPECT_TRUE(
+        events.WaitFor([](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorMediaFailed; }));
+    EXPECT_TRUE(events.WaitFor("joined"));
+    EXPECT_EQ(other->AudioPort(), 0);
+}
+
 TEST_F(RtcAudioTest, PacketsFromAddressesNoMemberAnnouncedAreDropped)
 {
     auto teacher = Speaking(1001);
