@@ -2,6 +2,7 @@
 // receiver per member, and their playback gains. Under the engine's lock
 // unless said otherwise.
 #include "platform/rtcsdk/audio_receiver.h"
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/engine_core.h"
 #include "platform/rtcsdk/rtc_errors.h"
 
@@ -11,6 +12,20 @@ namespace {
 
 constexpr char kAudio[] = "audio";
 constexpr int kDefaultInterval = 1000;
+
+// From the share of packets lost.
+int QualityOfLoss(int lost_percent)
+{
+    if (lost_percent < 1)
+        return kQualityExcellent;
+    if (lost_percent < 3)
+        return kQualityGood;
+    if (lost_percent < 8)
+        return kQualityPoor;
+    if (lost_percent < 15)
+        return kQualityBad;
+    return kQualityVeryBad;
+}
 
 }  // namespace
 
@@ -92,6 +107,23 @@ void EngineCore::RebuildAudioReceivers()
         return;
     for (uint32_t uid : audio_->Members())
         audio_->SetReceiver(uid, MakeAudioReceiver(uid));
+}
+
+// A member whose audio did not come (muted, or gone quiet) is not reported.
+// The delay is what the receiver holds back; the path itself is not timed.
+void EngineCore::ReportAudioQuality()
+{
+    if (!audio_)
+        return;
+    for (const auto& [uid, window] : audio_->TakeReceptions()) {
+        if (window.expected == 0)
+            continue;
+        const int lost = window.LostPercent();
+        Emit([uid = uid, lost](IRtcEngineEventHandler& h) {
+            h.OnAudioQuality(uid, QualityOfLoss(lost), static_cast<unsigned short>(audio_rtp::kJitterMs),
+                             static_cast<unsigned short>(lost));
+        });
+    }
 }
 
 // On the event loop: a member's presence changed.

@@ -458,6 +458,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             if (generation != quality_generation_ || shut_down_ || !in_call_)
                 return;
             ScheduleQuality(generation);
+            ReportAudioQuality();
         }
         if (!call_)
             return;

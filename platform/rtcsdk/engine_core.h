@@ -111,6 +111,8 @@ private:
     void RebuildAudioReceivers();
     DeviceGain PlaybackGainOf(uint32_t uid) const;
     void ApplyPlaybackGains();
+    // Each member's audio as received since the last report.
+    void ReportAudioQuality();
     void UpdateMemberMedia(uint32_t uid, const MemberState& before, const MemberState& now);
     bool CurrentDevice(DeviceKind kind, DeviceEntry* entry);
     DeviceGain GainOf(DeviceKind kind) const;

@@ -38,6 +38,7 @@ void MediaChannel::SetMember(uint32_t uid, const MediaEndpoint& address,
         Member& member = members_[uid];
         ForgetSender(member.address, uid);
         member.address = address;
+        member.reception = RtpReception();
         old = std::move(member.receiver);
         member.receiver = std::move(receiver);
         senders_[address] = uid;
@@ -105,6 +106,15 @@ void MediaChannel::ForEachReceiver(const std::function<void(uint32_t uid, MediaR
             f(uid, *member.receiver);
 }
 
+std::map<uint32_t, RtpReception::Window> MediaChannel::TakeReceptions()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::map<uint32_t, RtpReception::Window> windows;
+    for (auto& [uid, member] : members_)
+        windows[uid] = member.reception.Take();
+    return windows;
+}
+
 // Two members may announce one address (the later one has it): only uid's
 // own claim goes.
 void MediaChannel::ForgetSender(const MediaEndpoint& address, uint32_t uid)
@@ -123,7 +133,10 @@ void MediaChannel::OnPacket(const MediaEndpoint& from, const uint8_t* data, size
         return;
     }
     auto member = members_.find(sender->second);
-    if (member != members_.end() && member->second.receiver)
+    if (member == members_.end())
+        return;
+    member->second.reception.Count(data, size);
+    if (member->second.receiver)
         member->second.receiver->Push(data, size);
 }
 

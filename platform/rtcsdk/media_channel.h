@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtcsdk/media_socket.h"
+#include "platform/rtcsdk/rtp_reception.h"
 
 #include <atomic>
 #include <cstdint>
@@ -53,6 +54,9 @@ public:
     // Calls f for each member with a receiver, under the channel's lock.
     void ForEachReceiver(const std::function<void(uint32_t uid, MediaReceiver& receiver)>& f) const;
 
+    // Each member's RTP reception since the previous call.
+    std::map<uint32_t, RtpReception::Window> TakeReceptions();
+
     // Packets from unknown senders since the channel opened.
     uint64_t Dropped() const { return dropped_; }
 
@@ -60,6 +64,7 @@ private:
     struct Member {
         MediaEndpoint address;
         std::unique_ptr<MediaReceiver> receiver;
+        RtpReception reception;
     };
 
     void ForgetSender(const MediaEndpoint& address, uint32_t uid);

@@ -1,9 +1,11 @@
 // Sound between stand-in engines on loopback: the test microphones' tones
 // travel as Opus in RTP from member to member, and what arrives makes the
 // volume indication.
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/rtcsdk/rtp_reception.h"
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/support/wait_until.h"
 
@@ -82,6 +84,66 @@ int Sockets()
     return count;
 }
 
+std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t source = 7)
+{
+    return {0x80,
+            96,
+            static_cast<uint8_t>(sequence >> 8),
+            static_cast<uint8_t>(sequence),
+            0,
+            0,
+            0,
+            0,
+            static_cast<uint8_t>(source >> 24),
+            static_cast<uint8_t>(source >> 16),
+            static_cast<uint8_t>(source >> 8),
+            static_cast<uint8_t>(source)};
+}
+
+TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint32_t>> packets;
+        uint32_t expected;
+        uint32_t received;
+        int lost_percent;
+    };
+    const std::vector<Case> cases{
+        {"all there", {{1, 7}, {2, 7}, {3, 7}, {4, 7}}, 4, 4, 0},
+        {"one missing", {{1, 7}, {2, 7}, {4, 7}, {5, 7}}, 5, 4, 20},
+        {"across the wrap", {{65534, 7}, {65535, 7}, {0, 7}, {2, 7}}, 5, 4, 20},
+        {"late one filled in", {{10, 7}, {12, 7}, {11, 7}}, 3, 3, 0},
+        {"repeated one", {{10, 7}, {10, 7}, {11, 7}}, 2, 2, 0},
+        {"a restarted sender numbers anew", {{100, 7}, {101, 7}, {40000, 9}, {40001, 9}}, 4, 4, 0},
+    };
+    for (const Case& c : cases) {
+        RtpReception reception;
+        for (const auto& [sequence, source] : c.packets) {
+            const std::vector<uint8_t> packet = Rtp(sequence, source);
+            EXPECT_TRUE(reception.Count(packet.data(), packet.size())) << c.name;
+        }
+        const RtpReception::Window window = reception.Take();
+        EXPECT_EQ(window.expected, c.expected) << c.name;
+        EXPECT_EQ(window.received, c.received) << c.name;
+        EXPECT_EQ(window.LostPercent(), c.lost_percent) << c.name;
+        // The next window starts after what was seen.
+        EXPECT_EQ(reception.Take().expected, 0u) << c.name;
+    }
+    RtpReception reception;
+    const uint8_t not_rtp[12] = {0x40};
+    EXPECT_FALSE(reception.Count(not_rtp, sizeof(not_rtp)));
+    EXPECT_FALSE(reception.Count(Rtp(1).data(), 11));
+    // A window after a gap counts from where the last one ended.
+    for (uint16_t sequence : {1, 2})
+        reception.Count(Rtp(sequence).data(), 12);
+    reception.Take();
+    reception.Count(Rtp(5).data(), 12);
+    const RtpReception::Window window = reception.Take();
+    EXPECT_EQ(window.expected, 3u);
+    EXPECT_EQ(window.received, 1u);
+}
+
 class RtcAudioTest : public RtcCallFixture {
 protected:
     std::unique_ptr<Member> Speaking(unsigned uid)
@@ -111,6 +173,11 @@ TEST_F(RtcAudioTest, TheStudentsToneReachesTheTeacherAndMuteStopsIt)
     const RtcEvent heard = teacher->events.Events("volume").back();
     EXPECT_NEAR(LevelOf(heard, 1002), 128, 25) << heard.text;
     EXPECT_EQ(teacher->engine->AudioReceivers(), std::vector<unsigned>{1002});
+    // Nothing is lost on loopback.
+    ASSERT_TRUE(Has(teacher->events, "audio-quality", 1002, kQualityExcellent));
+    const RtcEvent quality = teacher->events.Events("audio-quality").back();
+    EXPECT_EQ(quality.b, audio_rtp::kJitterMs);
+    EXPECT_EQ(quality.c, 0);
     // The student's meter shows its own microphone.
     ASSERT_TRUE(Speaks(student->events, 0, 100));
 
