@@ -827,7 +827,8 @@ int EngineCore::SetDevice(DeviceKind kind, const std::string& id)
     if (!initialized_)
         return kRtcNotInitialized;
     current_[kind] = id;
-    if (kind == DeviceKind::kMicrophone && monitor_.Running() && monitor_.DeviceId() != id) {
+    // Also when the microphone before could not start: the new one may.
+    if (kind == DeviceKind::kMicrophone && monitor_.DeviceId() != id) {
         monitor_.Stop();
         UpdateMicrophone();
     }

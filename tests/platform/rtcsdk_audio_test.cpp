@@ -220,7 +220,8 @@ TEST_F(RtcAudioTest, ALeavingMemberFreesItsReceiverAndALateJoinerIsHeardWithinAS
     ASSERT_TRUE(late->events.WaitFor("joined"));
     const Clock::time_point joined = Clock::now();
     ASSERT_TRUE(Speaks(teacher->events, 1003));
-    EXPECT_LT(Clock::now() - joined, std::chrono::seconds(1));
+    const auto heard_after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - joined);
+    EXPECT_LT(heard_after.count(), 1000);
     EXPECT_TRUE(Speaks(late->events, 1001, 1, 1000));
 }
 
@@ -329,8 +330,6 @@ TEST_F(RtcAudioTest, AFailingPipelineReportsAnErrorAndTheRestOfTheCallGoesOn)
     auto* student_audio = Query<AudioDeviceManager>(*student->engine, kAudioDeviceManagerId);
     ASSERT_EQ(teacher_audio->SetPlaybackDevice("broken-speaker"), kRtcOk);
     ASSERT_EQ(student_audio->SetRecordingDevice("broken-microphone"), kRtcOk);
-    teacher_audio->Release();
-    student_audio->Release();
     for (auto* member : {teacher.get(), student.get()})
         member->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
     ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
@@ -344,6 +343,16 @@ TEST_F(RtcAudioTest, AFailingPipelineReportsAnErrorAndTheRestOfTheCallGoesOn)
     MuteMicrophone(*student, true);
     EXPECT_TRUE(Has(teacher->events, "mute-audio", 1002, 1));
     EXPECT_EQ(teacher->events.Count("left") + teacher->events.Count("connection-lost"), 0u);
+    EXPECT_TRUE(teacher->engine->AudioReceivers().empty());
+
+    // Another speaker chosen in the call plays the student from then on.
+    MuteMicrophone(*student, false);
+    ASSERT_EQ(student_audio->SetRecordingDevice("test-microphone"), kRtcOk);
+    ASSERT_EQ(teacher_audio->SetPlaybackDevice("test-speaker"), kRtcOk);
+    EXPECT_TRUE(Speaks(teacher->events, 1002));
+    EXPECT_EQ(teacher->engine->AudioReceivers(), std::vector<unsigned>{1002});
+    teacher_audio->Release();
+    student_audio->Release();
     UseTestDevicesOnly();
 }
 
