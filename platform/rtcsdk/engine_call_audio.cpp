@@ -11,7 +11,6 @@ namespace velqo::rtcsdk {
 namespace {
 
 constexpr char kAudio[] = "audio";
-constexpr int kDefaultInterval = 1000;
 
 // From the share of packets lost.
 int QualityOfLoss(int lost_percent)
@@ -86,7 +85,7 @@ std::unique_ptr<MediaReceiver> EngineCore::MakeAudioReceiver(uint32_t uid)
     auto receiver = std::make_unique<AudioReceiver>();
     std::weak_ptr<EngineCore> self = weak_from_this();
     std::string error;
-    const int interval = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultInterval;
+    const int interval = LevelInterval();
     if (!receiver->Start(
             speaker, interval, PlaybackGainOf(uid),
             [self, uid](const std::string& message) {

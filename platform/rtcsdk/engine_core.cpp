@@ -19,7 +19,6 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-constexpr int kDefaultTick = 1000;  // levels go out this often without indications
 constexpr int kRoleAudience = 2;
 
 bool ValidAppId(const char* app_id)
@@ -391,7 +390,7 @@ void EngineCore::PushState()
 // level for the others.
 void EngineCore::ScheduleTick(uint64_t generation)
 {
-    const int period = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+    const int period = LevelInterval();
     loop_.PostAfter(std::chrono::milliseconds(period), [this, generation] {
         {
             Lock lock(mutex_);
@@ -425,7 +424,7 @@ void EngineCore::Tick()
         call_->PublishLevel(local);
         // The others' levels are those of their audio as received here; a
         // level not renewed for three periods is old: its speaker went quiet.
-        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultTick));
+        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultLevelInterval));
         std::vector<AudioVolumeInfo> remote;
         Lock lock(mutex_);
         if (audio_)
@@ -656,7 +655,7 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
             return kRtcInvalidArgument;
         indication_interval_ms_ = object.value(QStringLiteral("interval")).toInt();
         indication_smooth_ = object.value(QStringLiteral("smooth")).toInt(3);
-        const int interval = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+        const int interval = LevelInterval();
         monitor_.SetInterval(interval);
         if (audio_)
             audio_->ForEachReceiver([interval](uint32_t, MediaReceiver& receiver) {
@@ -984,7 +983,7 @@ void EngineCore::UpdateMicrophone()
     const bool echo = echo_test_ && CurrentDevice(DeviceKind::kSpeaker, &speaker);
     std::weak_ptr<EngineCore> self = weak_from_this();
     std::string error;
-    const int interval = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+    const int interval = LevelInterval();
     if (!monitor_.Start(
             microphone, echo ? &speaker : nullptr, std::move(on_packet), interval,
             GainOf(DeviceKind::kMicrophone),

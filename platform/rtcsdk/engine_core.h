@@ -94,6 +94,13 @@ public:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
+    // Levels are measured and go out this often without indications.
+    static constexpr int kDefaultLevelInterval = 1000;
+    int LevelInterval() const
+    {
+        return indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultLevelInterval;
+    }
+
     void Emit(Event event);
     void Log(const std::string& line);
     // What the others are told, from the local switches.
