@@ -45,6 +45,16 @@ constexpr uint kParent = 600;
 // Records the view operations the checks look at.
 class RecordingClassroomWidget : public ClassroomWidget {
 public:
+    // The checks count in a board of 1024 x 800, whatever the test screen
+    // leaves for it.
+    bool InitializeWindow() override
+    {
+        ClassroomWidget::InitializeWindow();
+        SetBoardWidth(1024);
+        SetBoardHeight(800);
+        ResetBoardSize();
+        return true;
+    }
     void SetUserOnlineState(uint uid, int state) override { online_states.append({uid, state}); }
     void OnInkboardPoint(pen_info point) override
     {
