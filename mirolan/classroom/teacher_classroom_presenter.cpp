@@ -10,6 +10,7 @@
 #include "mirolan/classroom/teacher_classroom_widget.h"
 #include "mirolan/session/user_manager.h"
 
+#include <QFileInfo>
 #include <QTime>
 
 #include <glog/logging.h>
@@ -226,8 +227,7 @@ void TeacherClassroomPresenter::UpdateLocalRecording()
     if (IsCurrentSpeaker() && IsRoleOnline(kRoleStudent) && !GetClassroomModel()->IsFinished()) {
         if (call && !call->IsAudioRecording()) {
             const QString folder = BoardDataDao::MakeNewReocrdDir(GetClassroomModel()->GetCourseUuid());
-            const QString name = QStringLiteral("%1.aac").arg(QTime::currentTime().toString("hh_mm_ss"));
-            const QString path = QStringLiteral("%1/%2").arg(folder, name);
+            const QString path = FreeRecordingPath(folder, QTime::currentTime());
             const bool started = call->StartAudioRecording(path.toStdString());
             recording_path_ = started ? path : QString();
             DLOG(INFO) << "start local record:" << started << " " << path.toStdString();
@@ -235,6 +235,15 @@ void TeacherClassroomPresenter::UpdateLocalRecording()
         return;
     }
     StopLocalRecording();
+}
+
+QString TeacherClassroomPresenter::FreeRecordingPath(const QString& folder, const QTime& at)
+{
+    const QString stem = QStringLiteral("%1/%2").arg(folder, at.toString(QStringLiteral("hh_mm_ss")));
+    QString path = stem + QStringLiteral(".aac");
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QStringLiteral("%1_%2.aac").arg(stem).arg(n);
+    return path;
 }
 
 void TeacherClassroomPresenter::StopLocalRecording()

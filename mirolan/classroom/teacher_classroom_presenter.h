@@ -2,6 +2,8 @@
 
 #include "mirolan/classroom/classroom_presenter.h"
 
+#include <QTime>
+
 namespace velqo {
 
 // The teacher's lesson. Decides who speaks: normally the teacher, who then
@@ -55,6 +57,10 @@ public:
     // Starts the local recording while the teacher speaks and a student is
     // online, stops it otherwise.
     void UpdateLocalRecording();
+    // "hh_mm_ss.aac" in folder for a recording started at, or, when that file
+    // exists already (a recording restarted within the same second),
+    // "hh_mm_ss_2.aac" and so on: an earlier recording is never overwritten.
+    static QString FreeRecordingPath(const QString& folder, const QTime& at);
     // The file of the running recording, empty when none runs.
     QString GetRecordingPath() const { return recording_path_; }
     bool IsAnnouncePending() const { return announce_pending_; }

@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,6 +45,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -369,6 +371,22 @@ TEST_F(RolePresentersTest, AnAdviserOnlineTakesTheFloorAndTurnsTheTeachersToolsO
     teacher->SetSpeaker(true);
     EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
     EXPECT_TRUE(view->tools_on);
+}
+
+// A recording restarted within the same second gets a file of its own.
+TEST(TeacherRecordingName, AnEarlierRecordingOfTheSameSecondIsNeverOverwritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QTime at(9, 5, 7);
+    QStringList taken;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = TeacherClassroomPresenter::FreeRecordingPath(folder.path(), at);
+        taken << QFileInfo(path).fileName();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(taken, QStringList({"09_05_07.aac", "09_05_07_2.aac", "09_05_07_3.aac"}));
 }
 
 // Every way out of the lesson ends the recording and closes its file.
