@@ -362,14 +362,20 @@ TEST_F(RtcAudioTest, TearingACallDownFreesEveryPipelineThreadAndSocket)
     g_thread_pool_set_max_unused_threads(0);
     auto teacher = Make();
     auto student = Make();
+    // Sound and pictures both ways.
     auto call = [&] {
         const size_t left = teacher->events.Count("left");
-        for (auto* member : {teacher.get(), student.get()})
+        for (auto* member : {teacher.get(), student.get()}) {
             member->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+            member->engine->EnableVideo();
+        }
         ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
         ASSERT_EQ(student->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcOk);
         ASSERT_TRUE(Speaks(teacher->events, 1002));
         ASSERT_TRUE(Speaks(student->events, 1001));
+        ASSERT_TRUE(WaitUntil([&] {
+            return teacher->engine->VideoFramesOf(1002) > 0 && student->engine->VideoFramesOf(1001) > 0;
+        }));
         teacher->engine->LeaveChannel();
         student->engine->LeaveChannel();
         ASSERT_TRUE(teacher->events.WaitForCount("left", left + 1));
@@ -385,6 +391,9 @@ TEST_F(RtcAudioTest, TearingACallDownFreesEveryPipelineThreadAndSocket)
         << Threads() << " threads, were " << threads << "; " << Sockets() << " sockets, were " << sockets;
     EXPECT_EQ(teacher->engine->AudioPort(), 0);
     EXPECT_TRUE(teacher->engine->AudioReceivers().empty());
+    EXPECT_EQ(teacher->engine->VideoPort(), 0);
+    EXPECT_TRUE(teacher->engine->VideoReceivers().empty());
+    EXPECT_FALSE(teacher->engine->PreviewRunning());
 }
 
 }  // namespace
