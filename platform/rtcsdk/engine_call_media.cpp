@@ -3,25 +3,35 @@
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/engine_core.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/rtcsdk/video_rtp.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velqo::rtcsdk {
 
 namespace {
 
-// From the share of packets lost.
-int QualityOfLoss(int lost_percent)
+// From the share of packets lost and the jitter of their arrival: the
+// worse of the two grades.
+int QualityOf(int lost_percent, int jitter_ms)
 {
-    if (lost_percent < 1)
-        return kQualityExcellent;
-    if (lost_percent < 3)
-        return kQualityGood;
-    if (lost_percent < 8)
-        return kQualityPoor;
-    if (lost_percent < 15)
-        return kQualityBad;
-    return kQualityVeryBad;
+    struct Step {
+        int lost_below;
+        int jitter_below;
+        int quality;
+    };
+    constexpr Step kSteps[] = {
+        {1, 30, kQualityExcellent}, {3, 60, kQualityGood}, {8, 100, kQualityPoor}, {15, 200, kQualityBad}};
+    int by_loss = kQualityVeryBad;
+    int by_jitter = kQualityVeryBad;
+    for (auto it = std::rbegin(kSteps); it != std::rend(kSteps); ++it) {
+        if (lost_percent < it->lost_below)
+            by_loss = it->quality;
+        if (jitter_ms < it->jitter_below)
+            by_jitter = it->quality;
+    }
+    return std::max(by_loss, by_jitter);
 }
 
 }  // namespace
@@ -41,16 +51,18 @@ void EngineCore::OpenMedia()
         return;
     }
     // A configured port is the audio's; the video takes the next one.
-    audio_ = OpenChannel("audio", host, context_.media_port);
-    video_ = OpenChannel("video", host, context_.media_port > 0 ? context_.media_port + 1 : 0);
+    audio_ = OpenChannel("audio", audio_rtp::kClockRate, host, context_.media_port);
+    video_ = OpenChannel("video", video_rtp::kClockRate, host,
+                         context_.media_port > 0 ? context_.media_port + 1 : 0);
     const auto& opened = audio_ ? audio_ : video_;
     if (opened)
         media_host_ = wildcard ? route : opened->Local().host;
 }
 
-std::shared_ptr<MediaChannel> EngineCore::OpenChannel(const char* kind, const std::string& host, int port)
+std::shared_ptr<MediaChannel> EngineCore::OpenChannel(const char* kind, int clock_rate,
+                                                      const std::string& host, int port)
 {
-    auto channel = std::make_shared<MediaChannel>();
+    auto channel = std::make_shared<MediaChannel>(clock_rate);
     std::string error;
     if (!channel->Open(host, port, &error)) {
         error = std::string("no ") + kind + " in the call: " + error;
@@ -79,32 +91,32 @@ void EngineCore::CloseMedia()
 // timed.
 int EngineCore::ReportMediaQuality()
 {
-    std::map<uint32_t, int> worst_loss;
+    std::map<uint32_t, int> worst;
     if (audio_)
         for (const auto& [uid, window] : audio_->TakeReceptions()) {
             if (window.expected == 0)
                 continue;
             const int lost = window.LostPercent();
-            worst_loss[uid] = std::max(worst_loss[uid], lost);
-            Emit([uid = uid, lost](IRtcEngineEventHandler& h) {
-                h.OnAudioQuality(uid, QualityOfLoss(lost), static_cast<unsigned short>(audio_rtp::kJitterMs),
+            const int quality = QualityOf(lost, window.jitter_ms);
+            worst[uid] = std::max(worst[uid], quality);
+            Emit([uid = uid, quality, lost](IRtcEngineEventHandler& h) {
+                h.OnAudioQuality(uid, quality, static_cast<unsigned short>(audio_rtp::kJitterMs),
                                  static_cast<unsigned short>(lost));
             });
         }
     if (video_)
         for (const auto& [uid, window] : video_->TakeReceptions())
             if (window.expected > 0)
-                worst_loss[uid] = std::max(worst_loss[uid], window.LostPercent());
-    int worst = kQualityUnknown;
-    for (const auto& [uid, lost] : worst_loss) {
-        const int quality = QualityOfLoss(lost);
-        worst = std::max(worst, quality);
+                worst[uid] = std::max(worst[uid], QualityOf(window.LostPercent(), window.jitter_ms));
+    int received = kQualityUnknown;
+    for (const auto& [uid, quality] : worst) {
+        received = std::max(received, quality);
         // What we send them is not reported back: its grade is unknown.
-        Emit([uid = uid, quality](IRtcEngineEventHandler& h) {
+        Emit([uid = uid, quality = quality](IRtcEngineEventHandler& h) {
             h.OnNetworkQuality(uid, kQualityUnknown, quality);
         });
     }
-    return worst;
+    return received;
 }
 
 // On the event loop: a member's presence changed.

@@ -118,7 +118,8 @@ private:
     // The call's media channels: opened with the join, closed with the call.
     void OpenMedia();
     void CloseMedia();
-    std::shared_ptr<MediaChannel> OpenChannel(const char* kind, const std::string& host, int port);
+    std::shared_ptr<MediaChannel> OpenChannel(const char* kind, int clock_rate, const std::string& host,
+                                              int port);
     // uid's receiver from the current speaker and gains (null when it
     // cannot play: the error is reported).
     std::unique_ptr<MediaReceiver> MakeAudioReceiver(uint32_t uid);

@@ -100,6 +100,42 @@ std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t source = 7)
             static_cast<uint8_t>(source)};
 }
 
+// Packets 20 ms apart at 48 kHz arriving steadily, then alternately on time
+// and 40 ms late; the stamps wrap at 32 bits on the way.
+TEST(RtpReception, EstimatesTheJitterOfArrival)
+{
+    const auto start = RtpReception::Clock::now();
+    auto packet = [](uint16_t sequence, uint32_t stamp) {
+        std::vector<uint8_t> p = Rtp(sequence);
+        for (int i = 0; i < 4; ++i)
+            p[4 + i] = static_cast<uint8_t>(stamp >> (24 - 8 * i));
+        return p;
+    };
+    for (const bool late : {false, true}) {
+        RtpReception reception(48000);
+        uint32_t stamp = 0xFFFFFFFFu - 960 * 50;
+        for (uint16_t n = 0; n < 200; ++n, stamp += 960) {
+            const auto arrival = start + std::chrono::milliseconds(20 * n + (late && n % 2 ? 40 : 0));
+            const std::vector<uint8_t> p = packet(n, stamp);
+            reception.Count(p.data(), p.size(), arrival);
+        }
+        const int jitter = reception.Take().jitter_ms;
+        if (late) {
+            EXPECT_GE(jitter, 35);
+            EXPECT_LE(jitter, 41);
+        } else {
+            EXPECT_LE(jitter, 1);
+        }
+    }
+    // Without a clock rate there is no estimate.
+    RtpReception plain;
+    for (uint16_t n = 0; n < 10; ++n) {
+        const std::vector<uint8_t> p = packet(n, 960u * n);
+        plain.Count(p.data(), p.size(), start + std::chrono::milliseconds(n % 2 ? 100 : 0));
+    }
+    EXPECT_EQ(plain.Take().jitter_ms, 0);
+}
+
 TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
 {
     struct Case {
