@@ -107,6 +107,8 @@ public slots:
     // Opens the device test; modal runs it to its end before returning.
     virtual void OnDeviceTest(bool modal);
     void OnShowToast(QString text);
+    // A fourth board or courseware was refused.
+    virtual void OnCreateBoardLimite() {}
 
 protected:
     void closeEvent(QCloseEvent* event) override;
