@@ -23,32 +23,6 @@ std::string RawAudio(int rate)
     return QString::fromLatin1(kRawAudio).arg(rate).toStdString();
 }
 
-GstFlowReturn OnRtpSample(GstAppSink* sink, gpointer data)
-{
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        (*static_cast<MicrophoneMonitor::PacketHandler*>(data))(map.data, map.size);
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
-}
-
-// The packets of the pipeline's appsink "rtp" go to handler.
-void ForwardPackets(GstPipeline& pipeline, MicrophoneMonitor::PacketHandler handler)
-{
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &OnRtpSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(pipeline.Element("rtp")), &callbacks,
-                               new MicrophoneMonitor::PacketHandler(std::move(handler)), [](gpointer data) {
-                                   delete static_cast<MicrophoneMonitor::PacketHandler*>(data);
-                               });
-}
-
 // The encoder part of a recording pipeline, by the file's extension.
 bool EncoderFor(const std::string& path, std::string* encoder)
 {
@@ -121,7 +95,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
     if (echo_speaker && !echo_speaker->device.empty())
         g_object_set(pipeline_.Element("echo"), "device", echo_speaker->device.c_str(), nullptr);
     if (on_packet && !echo_speaker)
-        ForwardPackets(pipeline_, std::move(on_packet));
+        pipeline_.ForwardPackets("rtp", std::move(on_packet));
     pipeline_.SetLevelHandler([on_level](double peak) { on_level(VolumeOfPeak(peak)); });
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);

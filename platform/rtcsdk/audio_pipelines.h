@@ -26,7 +26,7 @@ class MicrophoneMonitor {
 public:
     using LevelHandler = std::function<void(unsigned level)>;
     // On GStreamer's streaming thread, one RTP packet at a time.
-    using PacketHandler = std::function<void(const uint8_t* data, size_t size)>;
+    using PacketHandler = GstPipeline::PacketHandler;
 
     // Delay of the echo.
     static constexpr std::chrono::milliseconds kEchoDelay{1500};

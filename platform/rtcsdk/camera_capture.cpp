@@ -1,8 +1,11 @@
 #include "platform/rtcsdk/camera_capture.h"
 
+#include "platform/rtcsdk/video_rtp.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace velqo::rtcsdk {
@@ -25,7 +28,7 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer self)
         if (map.size >= static_cast<gsize>(width) * height * 4) {
             // The buffer goes back to GStreamer: the image keeps a copy.
             const QImage frame = QImage(map.data, width, height, width * 4, QImage::Format_RGB32).copy();
-            (*static_cast<CameraCapture::FrameHandler*>(self))(frame);
+            (*static_cast<FrameHandler*>(self))(frame);
         }
         gst_buffer_unmap(buffer, &map);
     }
@@ -34,6 +37,14 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer self)
 }
 
 }  // namespace
+
+void ForwardFrames(GstPipeline& pipeline, const char* sink, const FrameHandler* handler)
+{
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(pipeline.Element(sink)), &callbacks,
+                               const_cast<FrameHandler*>(handler), nullptr);
+}
 
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
 {
@@ -64,25 +75,38 @@ VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
 }
 
 bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHandler on_frame,
-                          GstPipeline::ErrorHandler on_error, std::string* error)
+                          GstPipeline::PacketHandler on_packet, GstPipeline::ErrorHandler on_error,
+                          std::string* error)
 {
     Stop();
     on_frame_ = std::move(on_frame);
     // BGRx in memory is what QImage::Format_RGB32 holds on little-endian.
-    const std::string text = GstPipeline::DeviceElement(camera, true) +
-                             " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=BGRx,width=" +
-                             std::to_string(format.width) + ",height=" + std::to_string(format.height) +
-                             ",framerate=" + std::to_string(format.fps) +
-                             "/1 ! appsink name=frames sync=false max-buffers=2 drop=true";
+    std::string text = GstPipeline::DeviceElement(camera, true) +
+                       " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=BGRx,width=" +
+                       std::to_string(format.width) + ",height=" + std::to_string(format.height) +
+                       ",framerate=" + std::to_string(format.fps) + "/1";
+    const std::string frames = "appsink name=frames sync=false max-buffers=2 drop=true";
+    if (on_packet) {
+        // Each branch drops rather than holding the camera up.
+        const std::string queue =
+            "queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0";
+        text += " ! tee name=split split. ! " + queue + " ! " + frames + " split. ! " + queue + " ! " +
+                video_rtp::EncoderText() +
+                " ! identity name=loss ! appsink name=rtp sync=false async=false max-buffers=100 drop=true";
+    } else {
+        text += " ! " + frames;
+    }
     if (!pipeline_.Build(text, &camera, error))
         return false;
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &OnSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(pipeline_.Element("frames")), &callbacks, &on_frame_, nullptr);
+    ForwardFrames(pipeline_, "frames", &on_frame_);
+    if (on_packet)
+        pipeline_.ForwardPackets("rtp", std::move(on_packet));
+    SetSendLoss(send_loss_);
     pipeline_.SetErrorHandler(std::move(on_error));
     if (!pipeline_.Play(error))
         return false;
     device_id_ = camera.id;
+    sending_ = pipeline_.Element("rtp") != nullptr;
     return true;
 }
 
@@ -90,6 +114,14 @@ void CameraCapture::Stop()
 {
     pipeline_.Stop();
     device_id_.clear();
+    sending_ = false;
+}
+
+void CameraCapture::SetSendLoss(double probability)
+{
+    send_loss_ = std::clamp(probability, 0.0, 1.0);
+    if (GstElement* loss = pipeline_.Element("loss"))
+        g_object_set(loss, "drop-probability", static_cast<gfloat>(send_loss_), nullptr);
 }
 
 }  // namespace velqo::rtcsdk

@@ -20,21 +20,32 @@ struct VideoFormat {
 // The engine's video profiles (unknown ones capture as profile 20).
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height);
 
-// Frames of one camera as images, on a GStreamer thread.
+using FrameHandler = std::function<void(const QImage& frame)>;
+
+// The BGRx frames of the pipeline's appsink sink go to *handler as images
+// (handler outlives the pipeline).
+void ForwardFrames(GstPipeline& pipeline, const char* sink, const FrameHandler* handler);
+
+// Frames of one camera as images, on a GStreamer thread; with a packet
+// handler the frames are also encoded and their RTP packets handed over.
 class CameraCapture {
 public:
-    using FrameHandler = std::function<void(const QImage& frame)>;
-
     bool Start(const DeviceEntry& camera, VideoFormat format, FrameHandler on_frame,
-               GstPipeline::ErrorHandler on_error, std::string* error);
+               GstPipeline::PacketHandler on_packet, GstPipeline::ErrorHandler on_error, std::string* error);
     void Stop();
     bool Running() const { return pipeline_.Running(); }
+    bool Sending() const { return sending_; }
     const std::string& DeviceId() const { return device_id_; }
+    // The share of RTP packets dropped before they leave (0 to 1), to try
+    // a lossy network; kept across restarts.
+    void SetSendLoss(double probability);
 
 private:
     GstPipeline pipeline_;
     FrameHandler on_frame_;
     std::string device_id_;
+    bool sending_ = false;
+    double send_loss_ = 0;
 };
 
 }  // namespace velqo::rtcsdk

@@ -1,6 +1,7 @@
 #include "platform/rtcsdk/engine_core.h"
 
 #include "platform/rtcsdk/audio_receiver.h"
+#include "platform/rtcsdk/video_receiver.h"
 #include "platform/rtcsdk/lastmile_probe.h"
 #include "platform/rtcsdk/rtc_errors.h"
 
@@ -18,8 +19,6 @@
 namespace velqo::rtcsdk {
 
 namespace {
-
-constexpr int kRoleAudience = 2;
 
 bool ValidAppId(const char* app_id)
 {
@@ -149,7 +148,8 @@ void EngineCore::Shutdown()
         recorder_.Stop();
         speaker_test_.Stop();
         camera_.Stop();
-        CloseAudio();
+        CloseMedia();
+        DetachRemoteViews();
         lastmile = std::move(lastmile_);
     }
     lastmile.reset();
@@ -236,7 +236,7 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     settings.key = key;
     settings.uid = uid_;
     settings.join_timeout = context_.join_timeout;
-    OpenAudio();
+    OpenMedia();
     const MemberState state = OwnState();
     lock.unlock();
     Log("join channel " + channel + " as " + std::to_string(settings.uid));
@@ -257,7 +257,8 @@ int EngineCore::LeaveChannel()
     in_call_ = false;
     joined_ = false;
     UpdateMicrophone();
-    CloseAudio();
+    UpdateCamera();
+    CloseMedia();
     const unsigned uid = uid_;
     const auto since = joined_at_;
     lock.unlock();
@@ -306,6 +307,7 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
         channel = channel_;
         uid = uid_;
         UpdateMicrophone();
+        UpdateCamera();
         ScheduleTick(++tick_generation_);
         ScheduleQuality(++quality_generation_);
     }
@@ -324,7 +326,8 @@ void EngineCore::CallFailed(int code, const std::string& message)
         in_call_ = false;
         joined_ = false;
         UpdateMicrophone();
-        CloseAudio();
+        UpdateCamera();
+        CloseMedia();
     }
     Log("the call failed: " + message);
     EndCall(call_);
@@ -347,7 +350,10 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
         Lock lock(mutex_);
         if (audio_)
             audio_->RemoveMember(uid);
+        if (video_)
+            video_->RemoveMember(uid);
         muted_members_.erase(uid);
+        video_muted_members_.erase(uid);
     }
     Emit([uid, reason](IRtcEngineEventHandler& h) { h.OnUserOffline(uid, reason); });
 }
@@ -370,10 +376,12 @@ MemberState EngineCore::OwnState() const
     state.audio_muted = local_audio_muted_ || !audio_enabled_ || audience;
     state.video_muted = local_video_muted_ || !send_video_ || !capture_enabled_ || audience;
     state.video = video_enabled_;
-    if (audio_ && audio_->IsOpen()) {
-        state.media.host = audio_host_;
+    if (audio_ && audio_->IsOpen())
         state.media.ports["audio"] = audio_->Local().port;
-    }
+    if (video_ && video_->IsOpen())
+        state.media.ports["video"] = video_->Local().port;
+    if (!state.media.ports.empty())
+        state.media.host = media_host_;
     return state;
 }
 
@@ -452,17 +460,21 @@ void EngineCore::Tick()
 void EngineCore::ScheduleQuality(uint64_t generation)
 {
     loop_.PostAfter(context_.quality_interval, [this, generation] {
+        int received = kQualityUnknown;
         {
             Lock lock(mutex_);
             if (generation != quality_generation_ || shut_down_ || !in_call_)
                 return;
             ScheduleQuality(generation);
-            ReportAudioQuality();
+            received = ReportMediaQuality();
         }
         if (!call_)
             return;
+        // Sending is graded by the broker's round trip; receiving also by
+        // what the others' media lost on its way here.
         const int quality = call_->Quality();
-        Emit([quality](IRtcEngineEventHandler& h) { h.OnNetworkQuality(0, quality, quality); });
+        const int rx = std::max(quality, received);
+        Emit([quality, rx](IRtcEngineEventHandler& h) { h.OnNetworkQuality(0, quality, rx); });
     });
 }
 
@@ -490,6 +502,7 @@ int EngineCore::SetClientRole(int role)
         return kRtcInvalidArgument;
     client_role_ = role;
     UpdateMicrophone();
+    UpdateCamera();
     PushState();
     return kRtcOk;
 }
@@ -604,14 +617,33 @@ int EngineCore::SetupLocalVideo(const VideoCanvas& canvas)
 
 int EngineCore::SetupRemoteVideo(const VideoCanvas& canvas)
 {
+    {
+        Lock lock(mutex_);
+        if (!initialized_)
+            return kRtcNotInitialized;
+        if (canvas.uid == 0)
+            return kRtcInvalidArgument;
+    }
+    // Attaching waits for the window's thread: not under the lock.
+    std::shared_ptr<VideoView::Handle> view;
+    if (canvas.view) {
+        view = VideoView::Attach(canvas.view, canvas.render_mode, false);
+        if (!view)
+            return kRtcInvalidArgument;
+    }
     Lock lock(mutex_);
-    if (!initialized_)
-        return kRtcNotInitialized;
-    if (canvas.uid == 0)
-        return kRtcInvalidArgument;
-    // Remote pictures arrive with the media between members; the window is
-    // kept for them.
     remote_canvases_[canvas.uid] = canvas;
+    std::shared_ptr<VideoView::Handle> old = std::move(remote_views_[canvas.uid]);
+    if (view)
+        remote_views_[canvas.uid] = view;
+    else
+        remote_views_.erase(canvas.uid);
+    if (video_)
+        video_->ForEachReceiver([&](uint32_t uid, MediaReceiver& receiver) {
+            if (uid == canvas.uid)
+                static_cast<VideoReceiver&>(receiver).SetView(view);
+        });
+    VideoView::Detach(old);
     return kRtcOk;
 }
 
@@ -673,11 +705,13 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
         if (!BoolOf(value, &flag))
             return kRtcInvalidArgument;
         local_video_muted_ = flag;
+        UpdateCamera();
         PushState();
     } else if (key == "che.video.local.send") {
         if (!BoolOf(value, &flag))
             return kRtcInvalidArgument;
         send_video_ = flag;
+        UpdateCamera();
         PushState();
     } else if (key == "rtc.video.capture" || key == "che.video.local.capture") {
         if (!BoolOf(value, &flag))
@@ -697,6 +731,7 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
         (key == "rtc.audio.mute_peer" ? remote_audio_muted_ : remote_video_muted_)[uid] =
             object.value(QStringLiteral("mute")).toBool();
         ApplyPlaybackGains();
+        ApplyVideoVisibility();
     } else if (key == "che.audio.start_recording") {
         result = StartRecording(value);
     } else if (key == "che.audio.stop_recording") {
@@ -833,7 +868,8 @@ int EngineCore::SetDevice(DeviceKind kind, const std::string& id)
     }
     if (kind == DeviceKind::kSpeaker)
         RebuildAudioReceivers();
-    if (kind == DeviceKind::kCamera && camera_.Running() && camera_.DeviceId() != id) {
+    // Also after a camera that could not start.
+    if (kind == DeviceKind::kCamera && camera_.DeviceId() != id) {
         camera_.Stop();
         UpdateCamera();
     }
@@ -1001,14 +1037,18 @@ void EngineCore::UpdateMicrophone()
 
 void EngineCore::UpdateCamera()
 {
-    const bool needed = preview_ && video_enabled_ && capture_enabled_;
+    const bool send = SendingVideo();
+    const bool needed = (preview_ || send) && video_enabled_ && capture_enabled_;
     DeviceEntry camera;
     if (!needed || !CurrentDevice(DeviceKind::kCamera, &camera)) {
         camera_.Stop();
         return;
     }
-    if (camera_.Running())
+    if (camera_.Running() && camera_.Sending() == send)
         return;
+    GstPipeline::PacketHandler on_packet;
+    if (send)
+        on_packet = [video = video_](const uint8_t* data, size_t size) { video->Send(data, size); };
     std::weak_ptr<EngineCore> self = weak_from_this();
     std::string error;
     if (!camera_.Start(
@@ -1017,6 +1057,7 @@ void EngineCore::UpdateCamera()
                 if (auto core = self.lock())
                     core->OnFrame(frame);
             },
+            std::move(on_packet),
             [self](const std::string& message) {
                 if (auto core = self.lock())
                     core->DeviceError(message);

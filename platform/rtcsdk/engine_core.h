@@ -82,6 +82,11 @@ public:
     int AudioPort() const;
     std::vector<unsigned> AudioReceivers() const;
     uint64_t DroppedAudioPackets() const;
+    int VideoPort() const;
+    std::vector<unsigned> VideoReceivers() const;
+    uint64_t DroppedVideoPackets() const;
+    uint64_t VideoFramesOf(unsigned uid) const;
+    void SetVideoSendLoss(double probability);
 
     // CallListener, on the event loop.
     void CallJoined(bool rejoined, int elapsed_ms) override;
@@ -94,6 +99,7 @@ public:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
+    static constexpr int kRoleAudience = 2;
     // Levels are measured and go out this often without indications.
     static constexpr int kDefaultLevelInterval = 1000;
     int LevelInterval() const
@@ -109,17 +115,30 @@ private:
     // Opens, switches or closes the devices the current state needs.
     void UpdateMicrophone();
     void UpdateCamera();
-    // The call's audio channel: opened with the join, closed with the call.
-    void OpenAudio();
-    void CloseAudio();
+    // The call's media channels: opened with the join, closed with the call.
+    void OpenMedia();
+    void CloseMedia();
+    std::shared_ptr<MediaChannel> OpenChannel(const char* kind, int clock_rate, const std::string& host,
+                                              int port);
     // uid's receiver from the current speaker and gains (null when it
     // cannot play: the error is reported).
     std::unique_ptr<MediaReceiver> MakeAudioReceiver(uint32_t uid);
     void RebuildAudioReceivers();
     DeviceGain PlaybackGainOf(uint32_t uid) const;
     void ApplyPlaybackGains();
-    // Each member's audio as received since the last report.
-    void ReportAudioQuality();
+    // Each member's audio and video as received since the last report:
+    // their quality events; returns the worst receiving grade.
+    int ReportMediaQuality();
+    void UpdateMemberAudio(uint32_t uid, const MemberState& before, const MemberState& now);
+    void UpdateMemberVideo(uint32_t uid, const MemberState& before, const MemberState& now);
+    // uid's video receiver, drawing in the window set for uid (null when it
+    // cannot start: the error is reported).
+    std::unique_ptr<MediaReceiver> MakeVideoReceiver(uint32_t uid);
+    bool VideoHiddenOf(uint32_t uid) const;
+    void ApplyVideoVisibility();
+    // Whether the camera's pictures go to the others now.
+    bool SendingVideo() const;
+    void DetachRemoteViews();
     void UpdateMemberMedia(uint32_t uid, const MemberState& before, const MemberState& now);
     bool CurrentDevice(DeviceKind kind, DeviceEntry* entry);
     DeviceGain GainOf(DeviceKind kind) const;
@@ -183,9 +202,13 @@ private:
     std::unique_ptr<LastmileProbe> lastmile_;
     // Shared with the microphone pipeline's packet handler.
     std::shared_ptr<MediaChannel> audio_;
-    std::string audio_host_;  // announced
+    std::shared_ptr<MediaChannel> video_;
+    std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;
+    std::set<unsigned> video_muted_members_;
+    // The windows the others' video is drawn in.
+    std::map<unsigned, std::shared_ptr<VideoView::Handle>> remote_views_;
 
     // The call: in_call_ from JoinChannel to LeaveChannel; the sessions live
     // on the event loop.

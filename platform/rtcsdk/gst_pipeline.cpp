@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/device_catalog.h"
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include <cmath>
@@ -9,6 +10,21 @@
 namespace velqo::rtcsdk {
 
 namespace {
+
+GstFlowReturn OnPacketSample(GstAppSink* sink, gpointer data)
+{
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        (*static_cast<GstPipeline::PacketHandler*>(data))(map.data, map.size);
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
 
 std::string TakeError(GError* error)
 {
@@ -19,6 +35,17 @@ std::string TakeError(GError* error)
 }
 
 }  // namespace
+
+void GstPipeline::ForwardPackets(const char* sink, PacketHandler handler)
+{
+    GstElement* element = Element(sink);
+    if (!element)
+        return;
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &OnPacketSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(element), &callbacks, new PacketHandler(std::move(handler)),
+                               [](gpointer data) { delete static_cast<PacketHandler*>(data); });
+}
 
 GstPipeline::~GstPipeline()
 {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +26,8 @@ public:
     using LevelHandler = std::function<void(double peak_db)>;
     using ErrorHandler = std::function<void(const std::string& message)>;
     using EosHandler = std::function<void()>;
+    // On GStreamer's streaming thread, one packet at a time.
+    using PacketHandler = std::function<void(const uint8_t* data, size_t size)>;
 
     GstPipeline() = default;
     ~GstPipeline();
@@ -41,6 +45,8 @@ public:
     void SetLevelHandler(LevelHandler handler) { level_handler_ = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { error_handler_ = std::move(handler); }
     void SetEosHandler(EosHandler handler) { eos_handler_ = std::move(handler); }
+    // The buffers of the appsink named sink go to handler (set before Play).
+    void ForwardPackets(const char* sink, PacketHandler handler);
 
     bool Play(std::string* error);
     // Lets the stream end (so encoders finish their files), waits for it up

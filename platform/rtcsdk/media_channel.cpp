@@ -38,7 +38,7 @@ void MediaChannel::SetMember(uint32_t uid, const MediaEndpoint& address,
         Member& member = members_[uid];
         ForgetSender(member.address, uid);
         member.address = address;
-        member.reception = RtpReception();
+        member.reception = RtpReception(clock_rate_);
         old = std::move(member.receiver);
         member.receiver = std::move(receiver);
         senders_[address] = uid;

@@ -22,13 +22,14 @@ public:
     virtual void Push(const uint8_t* data, size_t size) = 0;
 };
 
-// One kind of media (audio now) in one call: the socket it travels on, the
+// One kind of media (audio or video) in one call: the socket it travels on, the
 // members' announced addresses for it, and a receiver per member. Packets go
 // straight to each member (no server between them); a packet whose sender is
 // not a member's announced address is dropped.
 class MediaChannel {
 public:
-    MediaChannel() = default;
+    // clock_rate: the RTP clock of this kind of media, for the jitter.
+    explicit MediaChannel(int clock_rate = 0) : clock_rate_(clock_rate) {}
     ~MediaChannel();
     MediaChannel(const MediaChannel&) = delete;
     MediaChannel& operator=(const MediaChannel&) = delete;
@@ -70,6 +71,7 @@ private:
     void ForgetSender(const MediaEndpoint& address, uint32_t uid);
     void OnPacket(const MediaEndpoint& from, const uint8_t* data, size_t size);
 
+    const int clock_rate_;
     MediaSocket socket_;
     mutable std::mutex mutex_;
     std::map<uint32_t, Member> members_;

@@ -173,6 +173,31 @@ uint64_t RtcEngine::DroppedAudioPackets() const
     return core_->DroppedAudioPackets();
 }
 
+int RtcEngine::VideoPort() const
+{
+    return core_->VideoPort();
+}
+
+std::vector<unsigned> RtcEngine::VideoReceivers() const
+{
+    return core_->VideoReceivers();
+}
+
+uint64_t RtcEngine::DroppedVideoPackets() const
+{
+    return core_->DroppedVideoPackets();
+}
+
+uint64_t RtcEngine::VideoFramesOf(unsigned uid) const
+{
+    return core_->VideoFramesOf(uid);
+}
+
+void RtcEngine::SetVideoSendLoss(double probability)
+{
+    core_->SetVideoSendLoss(probability);
+}
+
 RtcEngine* CreateRtcEngine()
 {
     return new RtcEngine;

@@ -111,6 +111,14 @@ public:
     int AudioPort() const;
     std::vector<unsigned> AudioReceivers() const;
     uint64_t DroppedAudioPackets() const;
+    // The same of the call's video; the pictures decoded of uid's video;
+    // the share of the own video's packets dropped before they leave (to
+    // try a lossy network).
+    int VideoPort() const;
+    std::vector<unsigned> VideoReceivers() const;
+    uint64_t DroppedVideoPackets() const;
+    uint64_t VideoFramesOf(unsigned uid) const;
+    void SetVideoSendLoss(double probability);
 
 private:
     std::shared_ptr<EngineCore> core_;

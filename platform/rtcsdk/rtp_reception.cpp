@@ -18,15 +18,20 @@ int RtpReception::Window::LostPercent() const
     return static_cast<int>((expected - received) * 100ULL / expected);
 }
 
-bool RtpReception::Count(const uint8_t* data, size_t size)
+bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arrival)
 {
     if (size < kHeaderSize || (data[0] & 0xC0) != kVersion2)
         return false;
     const uint16_t sequence = static_cast<uint16_t>(data[2] << 8 | data[3]);
     const uint32_t source = static_cast<uint32_t>(data[8]) << 24 | static_cast<uint32_t>(data[9]) << 16 |
                             static_cast<uint32_t>(data[10]) << 8 | data[11];
-    if (started_ && source != source_)
+    if (started_ && source != source_) {
         EndSource();
+        have_transit_ = false;
+    }
+    Transit(static_cast<uint32_t>(data[4]) << 24 | static_cast<uint32_t>(data[5]) << 16 |
+                static_cast<uint32_t>(data[6]) << 8 | data[7],
+            arrival);
     if (!started_) {
         started_ = true;
         source_ = source;
@@ -40,6 +45,26 @@ bool RtpReception::Count(const uint8_t* data, size_t size)
     }
     ++received_;
     return true;
+}
+
+// The difference of two packets' transit times, arrival against stamp,
+// moves the estimate by a sixteenth.
+void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival)
+{
+    if (clock_rate_ <= 0)
+        return;
+    const auto arrived_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(arrival.time_since_epoch()).count();
+    const auto arrived = static_cast<int64_t>(arrived_us * clock_rate_ / 1000000);
+    // Stamps wrap at 32 bits: the transit is kept in that arithmetic too.
+    const int64_t transit = static_cast<int32_t>(static_cast<uint32_t>(arrived) - timestamp);
+    if (have_transit_) {
+        const int64_t delta = static_cast<int32_t>(static_cast<uint32_t>(transit - transit_));
+        const uint64_t d = static_cast<uint64_t>(delta < 0 ? -delta : delta);
+        jitter16_ += d - ((jitter16_ + 8) >> 4);
+    }
+    transit_ = transit;
+    have_transit_ = true;
 }
 
 void RtpReception::EndSource()
@@ -56,6 +81,8 @@ RtpReception::Window RtpReception::Take()
     window.expected = ended_expected_;
     window.received = ended_received_;
     ended_expected_ = ended_received_ = 0;
+    if (clock_rate_ > 0)
+        window.jitter_ms = static_cast<int>((jitter16_ >> 4) * 1000 / static_cast<uint64_t>(clock_rate_));
     if (!started_)
         return window;
     const auto expected = static_cast<uint32_t>(highest_ + 1 - window_start_);

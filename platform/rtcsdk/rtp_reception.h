@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -7,18 +8,26 @@ namespace velqo::rtcsdk {
 
 // Counts one sender's RTP packets by their sequence numbers, so the loss
 // since the last look is known (wrap-around, late and repeated packets
-// included). A new source (its pipeline started again) numbers anew.
+// included), and with the stream's clock rate the jitter of their arrival
+// (the running estimate of RTP's receiver reports). A new source (its
+// pipeline started again) numbers anew.
 class RtpReception {
 public:
+    using Clock = std::chrono::steady_clock;
+
     struct Window {
         uint32_t expected = 0;
         uint32_t received = 0;
+        int jitter_ms = 0;  // at the end of the window
         // Lost packets in percent of those expected (0 when none were).
         int LostPercent() const;
     };
 
+    // clock_rate 0: no jitter is estimated.
+    explicit RtpReception(int clock_rate = 0) : clock_rate_(clock_rate) {}
+
     // False for what is not an RTP packet.
-    bool Count(const uint8_t* data, size_t size);
+    bool Count(const uint8_t* data, size_t size, Clock::time_point arrival = Clock::now());
     // What came since the previous call.
     Window Take();
 
@@ -33,6 +42,12 @@ private:
     uint64_t highest_ = 0;       // extended sequence number
     uint64_t window_start_ = 0;  // first one the window expects
     uint32_t received_ = 0;
+    // Jitter, in timestamp units (scaled by 16, as the reports keep it).
+    void Transit(uint32_t timestamp, Clock::time_point arrival);
+    int clock_rate_ = 0;
+    bool have_transit_ = false;
+    int64_t transit_ = 0;
+    uint64_t jitter16_ = 0;
 };
 
 }  // namespace velqo::rtcsdk

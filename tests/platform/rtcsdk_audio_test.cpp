@@ -100,6 +100,42 @@ std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t source = 7)
             static_cast<uint8_t>(source)};
 }
 
+// Packets 20 ms apart at 48 kHz arriving steadily, then alternately on time
+// and 40 ms late; the stamps wrap at 32 bits on the way.
+TEST(RtpReception, EstimatesTheJitterOfArrival)
+{
+    const auto start = RtpReception::Clock::now();
+    auto packet = [](uint16_t sequence, uint32_t stamp) {
+        std::vector<uint8_t> p = Rtp(sequence);
+        for (int i = 0; i < 4; ++i)
+            p[4 + i] = static_cast<uint8_t>(stamp >> (24 - 8 * i));
+        return p;
+    };
+    for (const bool late : {false, true}) {
+        RtpReception reception(48000);
+        uint32_t stamp = 0xFFFFFFFFu - 960 * 50;
+        for (uint16_t n = 0; n < 200; ++n, stamp += 960) {
+            const auto arrival = start + std::chrono::milliseconds(20 * n + (late && n % 2 ? 40 : 0));
+            const std::vector<uint8_t> p = packet(n, stamp);
+            reception.Count(p.data(), p.size(), arrival);
+        }
+        const int jitter = reception.Take().jitter_ms;
+        if (late) {
+            EXPECT_GE(jitter, 35);
+            EXPECT_LE(jitter, 41);
+        } else {
+            EXPECT_LE(jitter, 1);
+        }
+    }
+    // Without a clock rate there is no estimate.
+    RtpReception plain;
+    for (uint16_t n = 0; n < 10; ++n) {
+        const std::vector<uint8_t> p = packet(n, 960u * n);
+        plain.Count(p.data(), p.size(), start + std::chrono::milliseconds(n % 2 ? 100 : 0));
+    }
+    EXPECT_EQ(plain.Take().jitter_ms, 0);
+}
+
 TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
 {
     struct Case {
@@ -362,14 +398,20 @@ TEST_F(RtcAudioTest, TearingACallDownFreesEveryPipelineThreadAndSocket)
     g_thread_pool_set_max_unused_threads(0);
     auto teacher = Make();
     auto student = Make();
+    // Sound and pictures both ways.
     auto call = [&] {
         const size_t left = teacher->events.Count("left");
-        for (auto* member : {teacher.get(), student.get()})
+        for (auto* member : {teacher.get(), student.get()}) {
             member->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+            member->engine->EnableVideo();
+        }
         ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
         ASSERT_EQ(student->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcOk);
         ASSERT_TRUE(Speaks(teacher->events, 1002));
         ASSERT_TRUE(Speaks(student->events, 1001));
+        ASSERT_TRUE(WaitUntil([&] {
+            return teacher->engine->VideoFramesOf(1002) > 0 && student->engine->VideoFramesOf(1001) > 0;
+        }));
         teacher->engine->LeaveChannel();
         student->engine->LeaveChannel();
         ASSERT_TRUE(teacher->events.WaitForCount("left", left + 1));
@@ -385,6 +427,9 @@ TEST_F(RtcAudioTest, TearingACallDownFreesEveryPipelineThreadAndSocket)
         << Threads() << " threads, were " << threads << "; " << Sockets() << " sockets, were " << sockets;
     EXPECT_EQ(teacher->engine->AudioPort(), 0);
     EXPECT_TRUE(teacher->engine->AudioReceivers().empty());
+    EXPECT_EQ(teacher->engine->VideoPort(), 0);
+    EXPECT_TRUE(teacher->engine->VideoReceivers().empty());
+    EXPECT_FALSE(teacher->engine->PreviewRunning());
 }
 
 }  // namespace

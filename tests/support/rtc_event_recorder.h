@@ -107,6 +107,14 @@ public:
     {
         Add({"first-local-frame", "", 0, width, height, elapsed});
     }
+    void OnFirstRemoteVideoDecoded(unsigned uid, int width, int height, int elapsed) override
+    {
+        Add({"first-remote-decoded", "", uid, width, height, elapsed});
+    }
+    void OnFirstRemoteVideoFrame(unsigned uid, int width, int height, int elapsed) override
+    {
+        Add({"first-remote-frame", "", uid, width, height, elapsed});
+    }
     void OnUserJoined(unsigned uid, int elapsed) override { Add({"user-joined", "", uid, elapsed}); }
     void OnUserOffline(unsigned uid, int reason) override { Add({"user-offline", "", uid, reason}); }
     void OnUserMuteAudio(unsigned uid, bool muted) override { Add({"mute-audio", "", uid, muted}); }

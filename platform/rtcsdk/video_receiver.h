@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/rtcsdk/camera_capture.h"
+#include "platform/rtcsdk/media_channel.h"
+#include "platform/rtcsdk/video_view.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+typedef struct _GstAppSrc GstAppSrc;
+
+namespace velqo::rtcsdk {
+
+// Shows one member's video: its RTP packets are decoded and drawn in the
+// window set for that member (none yet: decoded, not drawn).
+class VideoReceiver final : public MediaReceiver {
+public:
+    // The first picture decoded, then the first drawn (on GStreamer's thread).
+    using FirstFrameHandler = std::function<void(bool drawn, int width, int height)>;
+
+    ~VideoReceiver() override;
+
+    bool Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHandler on_error, std::string* error);
+    void Push(const uint8_t* data, size_t size) override;
+    // Where the pictures go (null: nowhere); the engine owns the view.
+    void SetView(std::shared_ptr<VideoView::Handle> view);
+    // Pictures stop being drawn while hidden (the member's mute, or ours).
+    void SetHidden(bool hidden) { hidden_ = hidden; }
+    uint64_t Frames() const { return frames_; }
+
+private:
+    void OnFrame(const QImage& frame);
+
+    GstPipeline pipeline_;
+    GstAppSrc* source_ = nullptr;
+    FrameHandler on_frame_;
+    FirstFrameHandler on_first_frame_;
+    std::mutex view_mutex_;
+    std::shared_ptr<VideoView::Handle> view_;
+    std::atomic<bool> hidden_{false};
+    std::atomic<uint64_t> frames_{0};
+    bool drawn_ = false;  // under view_mutex_
+};
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,26 @@
+#include "platform/rtcsdk/video_rtp.h"
+
+namespace velqo::rtcsdk::video_rtp {
+
+std::string EncoderText()
+{
+    return "videoconvert ! video/x-raw,format=I420 ! vp8enc deadline=1 cpu-used=8 end-usage=cbr "
+           "lag-in-frames=0 threads=2 error-resilient=default target-bitrate=" +
+           std::to_string(kBitrate) + " keyframe-max-dist=" + std::to_string(kKeyFrameDistance) +
+           " ! rtpvp8pay picture-id-mode=15-bit mtu=" + std::to_string(kMtu) +
+           " pt=" + std::to_string(kPayloadType);
+}
+
+std::string RtpCaps()
+{
+    return "application/x-rtp,media=video,clock-rate=" + std::to_string(kClockRate) +
+           ",encoding-name=VP8,payload=" + std::to_string(kPayloadType);
+}
+
+std::string DecoderText()
+{
+    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) +
+           " drop-on-latency=true ! rtpvp8depay wait-for-keyframe=true ! vp8dec";
+}
+
+}  // namespace velqo::rtcsdk::video_rtp

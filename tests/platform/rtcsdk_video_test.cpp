@@ -1,0 +1,193 @@
+// Pictures between stand-in engines on loopback: the test cameras' colour
+// bars travel as VP8 in RTP from member to member and are drawn in the
+// window set for the sender.
+#include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/rtc_errors.h"
+#include "platform/rtcsdk/video_view.h"
+#include "tests/platform/rtc_call_fixture.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace velqo::test {
+namespace {
+
+using namespace rtcsdk;
+
+constexpr unsigned kTeacher = 1001;
+constexpr unsigned kStudent = 1002;
+
+// Lets the event loop run for a while (the views draw on it).
+void RunFor(int ms)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class RtcVideoTest : public RtcCallFixture {
+protected:
+    // The teacher sends its camera; the student shows it in window_.
+    void JoinBoth()
+    {
+        window_.resize(320, 180);
+        window_.show();
+        teacher_ = Make();
+        ASSERT_EQ(teacher_->engine->EnableVideo(), kRtcOk);
+        ASSERT_EQ(teacher_->engine->JoinChannel("ck-1001", kChannel, nullptr, kTeacher), kRtcOk);
+        ASSERT_TRUE(teacher_->events.WaitFor("joined"));
+        student_ = Joined(kStudent);
+        VideoCanvas canvas;
+        canvas.view = reinterpret_cast<void*>(window_.winId());
+        canvas.render_mode = kRenderFit;
+        canvas.uid = kTeacher;
+        ASSERT_EQ(student_->engine->SetupRemoteVideo(canvas), kRtcOk);
+    }
+
+    // The student's decoded pictures of the teacher's video, counted while
+    // the view draws.
+    uint64_t FramesAfter(int ms)
+    {
+        RunFor(ms);
+        return student_->engine->VideoFramesOf(kTeacher);
+    }
+
+    QWidget window_;
+    std::unique_ptr<Member> teacher_;
+    std::unique_ptr<Member> student_;
+};
+
+TEST_F(RtcVideoTest, TheTeachersColourBarsAppearInTheStudentsWindowUntilVideoIsMuted)
+{
+    JoinBoth();
+    ASSERT_TRUE(Has(student_->events, "first-remote-decoded", kTeacher));
+    ASSERT_TRUE(Has(student_->events, "first-remote-frame", kTeacher));
+    const RtcEvent first = student_->events.Events("first-remote-frame")[0];
+    EXPECT_EQ(first.a, 640);
+    EXPECT_EQ(first.b, 360);
+
+    auto* view = window_.findChild<VideoView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !view->LastFrame().isNull(); }));
+    // The third of the seven bars is cyan: little red, much green and blue
+    // (not mirrored: a remote picture is shown as sent).
+    const QImage shown = window_.grab().toImage();
+    if (const char* path = std::getenv("RTC_VIDEO_SHOT"))
+        shown.save(QString::fromLocal8Bit(path));
+    const QColor cyan = shown.pixelColor(shown.width() * 5 / 14, shown.height() / 3);
+    EXPECT_LT(cyan.red(), 60) << cyan.name().toStdString();
+    EXPECT_GT(cyan.green(), 150) << cyan.name().toStdString();
+    EXPECT_GT(cyan.blue(), 150) << cyan.name().toStdString();
+    const QColor blue_bar = shown.pixelColor(shown.width() * 13 / 14, shown.height() / 3);
+    EXPECT_GT(blue_bar.blue(), 150) << blue_bar.name().toStdString();
+    EXPECT_LT(blue_bar.green(), 60) << blue_bar.name().toStdString();
+
+    // Muted, the teacher's camera stops sending: no new pictures arrive.
+    teacher_->parameters->SetBool("rtc.video.mute_me", true);
+    ASSERT_TRUE(Has(student_->events, "mute-video", kTeacher, 1));
+    const uint64_t settled = FramesAfter(300);
+    EXPECT_EQ(FramesAfter(500), settled);
+    // Unmuted, they come again (from the next key frame).
+    teacher_->parameters->SetBool("rtc.video.mute_me", false);
+    ASSERT_TRUE(Has(student_->events, "mute-video", kTeacher, 0));
+    EXPECT_TRUE(WaitUntil([&] { return student_->engine->VideoFramesOf(kTeacher) > settled + 5; }, 5000));
+
+    // Muting the teacher here leaves the window as it was, though pictures
+    // still come.
+    student_->parameters->SetObject("rtc.video.mute_peer", R"({"uid":1001,"mute":true})");
+    RunFor(200);
+    const QImage before = view->LastFrame();
+    const uint64_t decoded = student_->engine->VideoFramesOf(kTeacher);
+    EXPECT_TRUE(WaitUntil([&] { return student_->engine->VideoFramesOf(kTeacher) > decoded + 5; }, 5000));
+    RunFor(100);
+    EXPECT_EQ(view->LastFrame().cacheKey(), before.cacheKey());
+}
+
+TEST_F(RtcVideoTest, TheReceivingGradeFallsWhenTheVideoLosesPackets)
+{
+    JoinBoth();
+    ASSERT_TRUE(Has(student_->events, "first-remote-decoded", kTeacher));
+    // Nothing lost on loopback: the teacher's grade is good or better
+    // (a busy machine may delay a frame's packets: jitter).
+    ASSERT_TRUE(student_->events.WaitFor([](const RtcEvent& e) {
+        return e.kind == "network" && e.uid == kTeacher && e.b >= kQualityExcellent && e.b <= kQualityGood;
+    }));
+    teacher_->engine->SetVideoSendLoss(0.3);
+    student_->events.Clear();
+    EXPECT_TRUE(student_->events.WaitFor(
+        [](const RtcEvent& e) { return e.kind == "network" && e.uid == kTeacher && e.b >= kQualityBad; }));
+    // The student's own receiving grade follows.
+    EXPECT_TRUE(student_->events.WaitFor(
+        [](const RtcEvent& e) { return e.kind == "network" && e.uid == 0 && e.b >= kQualityBad; }));
+    teacher_->engine->SetVideoSendLoss(0);
+    student_->events.Clear();
+    EXPECT_TRUE(student_->events.WaitFor([](const RtcEvent& e) {
+        return e.kind == "network" && e.uid == kTeacher && e.b >= kQualityExcellent && e.b <= kQualityGood;
+    }));
+}
+
+TEST_F(RtcVideoTest, StrangersPacketsAreDroppedAndLeavingFreesTheReceivers)
+{
+    JoinBoth();
+    ASSERT_TRUE(Has(student_->events, "first-remote-decoded", kTeacher));
+    EXPECT_EQ(student_->engine->VideoReceivers(), std::vector<unsigned>{kTeacher});
+    const uint64_t frames = student_->engine->VideoFramesOf(kTeacher);
+
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(static_cast<uint16_t>(student_->engine->VideoPort()));
+    const unsigned char packet[12] = {0x80, 97, 0, 1, 0, 0, 0, 1, 0, 0, 0, 7};
+    for (int i = 0; i < 20; ++i)
+        sendto(fd, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
+    close(fd);
+    EXPECT_TRUE(WaitUntil([&] { return student_->engine->DroppedVideoPackets() >= 20; }));
+    // The teacher's pictures go on.
+    EXPECT_TRUE(WaitUntil([&] { return student_->engine->VideoFramesOf(kTeacher) > frames + 5; }));
+
+    ASSERT_EQ(teacher_->engine->LeaveChannel(), kRtcOk);
+    ASSERT_TRUE(Has(student_->events, "user-offline", kTeacher));
+    EXPECT_TRUE(student_->engine->VideoReceivers().empty());
+    EXPECT_EQ(teacher_->engine->VideoPort(), 0);
+    EXPECT_FALSE(teacher_->engine->PreviewRunning());  // the camera was only sending
+}
+
+TEST_F(RtcVideoTest, ACameraThatCannotOpenIsReportedAndTheCallGoesOn)
+{
+    const DeviceEntry standard = DeviceCatalog::TestDevice(DeviceKind::kCamera, "test-camera", "Test camera");
+    DeviceCatalog::Instance().SetTestEntries(
+        DeviceKind::kCamera, {standard, {"broken-camera", "Broken", "v4l2src", "/dev/video97", true}});
+    auto teacher = Make();
+    auto* cameras = Query<VideoDeviceManager>(*teacher->engine, kVideoDeviceManagerId);
+    ASSERT_EQ(cameras->SetDevice("broken-camera"), kRtcOk);
+    ASSERT_EQ(teacher->engine->EnableVideo(), kRtcOk);
+    ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, kTeacher), kRtcOk);
+    ASSERT_TRUE(teacher->events.WaitFor("joined"));
+    EXPECT_TRUE(teacher->events.WaitFor(
+        [](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorDeviceFailed; }));
+    // The call goes on: the student hears of the teacher and gets a
+    // receiver for its (silent) video; choosing a working camera sends.
+    auto student = Joined(kStudent);
+    ASSERT_TRUE(Has(student->events, "user-joined", kTeacher));
+    EXPECT_TRUE(
+        WaitUntil([&] { return student->engine->VideoReceivers() == std::vector<unsigned>{kTeacher}; }));
+    ASSERT_EQ(cameras->SetDevice("test-camera"), kRtcOk);
+    EXPECT_TRUE(Has(student->events, "first-remote-decoded", kTeacher));
+    cameras->Release();
+}
+
+}  // namespace
+}  // namespace velqo::test
