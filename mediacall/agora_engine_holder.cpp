@@ -87,6 +87,8 @@ void AgoraEngineHolder::ReleaseEngine()
     if (engine_)
         engine_->Release(false);
     engine_ = nullptr;
+    // A new engine made after this one needs its own set-up.
+    initialized_ = false;
     record_.reset();
 }
 

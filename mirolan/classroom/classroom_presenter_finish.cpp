@@ -1,4 +1,5 @@
 // Leaving, the finish handshake with the lesson's peer, and extensions.
+#include "libbedrock/modal_hook.h"
 #include "libbedrock/user_action_da.h"
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
@@ -9,8 +10,10 @@
 #include "mirolan/classroom/classroom_widget.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/support/teacher_feedback_widget.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 
 #include <glog/logging.h>
@@ -243,8 +246,11 @@ void ClassroomPresenter::CourseFeedbackByCourseId(std::string course_uuid)
 {
     if (model_->GetRole() != kRoleTeacher)
         return;
-    // The teacher's feedback form is not part of this build yet.
     LOG(INFO) << "ClassroomPresenter::CourseFeedbackByCourseId() TeacherFeedbackWidget " << course_uuid;
+    QPointer<TeacherFeedbackWidget> form =
+        new TeacherFeedbackWidget(QString::fromStdString(course_uuid), QString());
+    ModalHook::Run(form, [&form] { return form ? form->exec() : 0; });
+    delete form.data();
 }
 
 void ClassroomPresenter::DelayCourse(int minutes)

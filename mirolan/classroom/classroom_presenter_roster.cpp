@@ -215,6 +215,11 @@ void ClassroomPresenter::InitClassroomView()
     view_->SetUserOnlineState(OwnUid(), 1);
 }
 
+QString ClassroomPresenter::GetRoleName(int)
+{
+    return QString();
+}
+
 void ClassroomPresenter::MuteVideo(uint uid, bool open)
 {
     if (AvCallEngine* call = CallEngine()) {
@@ -304,8 +309,11 @@ void ClassroomPresenter::SendPageDrawData(int page)
 
 void ClassroomPresenter::SetBoardSize(int index, int width, int height, bool notify)
 {
-    if (notify)
+    if (notify) {
+        if (coursewares_->GetCoursewareCount() > 0)
+            SaveBoardThumbnail();
         view_->ResetBoardSize();
+    }
     model_->SetBoardSize(width, height);
     CoursewareImage blank(std::to_string(index), CoursewaresManager::kWhiteBoardId, std::string(),
                           static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::string(),

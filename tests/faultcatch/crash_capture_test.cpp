@@ -252,6 +252,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"two-threads", SIGSEGV, false, "CrashBySegv"},
                       CrashCase{"overflow", SIGSEGV, true, "Recurse"},
                       CrashCase{"thread-overflow", SIGSEGV, false, "Recurse"},
+                      CrashCase{"std-thread-overflow", SIGSEGV, false, "Recurse"},
+                      CrashCase{"qthread-overflow", SIGSEGV, false, "Recurse"},
                       CrashCase{"folder-removed", SIGSEGV, true, "CrashBySegv"}),
     [](const ::testing::TestParamInfo<CrashCase>& info) {
         std::string name = info.param.crash;

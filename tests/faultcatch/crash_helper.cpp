@@ -4,8 +4,10 @@
 // handler: faultmailer, moreinfo, impl, none (a manager without handler),
 //          impl-then-faultmailer, faultmailer-then-impl (two managers)
 // crash:   segv, fpe, abort, throw, thread-throw, thread-segv, two-threads,
-//          overflow, thread-overflow, folder-removed (segv after the crash
-//          folder was deleted)
+//          overflow, thread-overflow (the thread installs its alternate
+//          stack), std-thread-overflow and qthread-overflow (they rely on
+//          the program's thread start), folder-removed (segv after the
+//          crash folder was deleted)
 #include "faultcatch/exception_manager.h"
 #include "faultcatch/unhandle_exception_faultmailer.h"
 #include "faultcatch/unhandle_exception_impl.h"
@@ -16,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThread>
 
 #include <atomic>
 #include <csignal>
@@ -110,6 +113,12 @@ void Crash(const std::string& how)
             InstallThreadAlternateStack();
             Recurse(0);
         }).join();
+    } else if (how == "std-thread-overflow") {
+        std::thread([] { Recurse(0); }).join();
+    } else if (how == "qthread-overflow") {
+        QThread* thread = QThread::create([] { Recurse(0); });
+        thread->start();
+        thread->wait();
     } else if (how == "folder-removed") {
         QDir(DirectoryManagerImpl().GetCrashReportsDirPath()).removeRecursively();
         CrashBySegv();

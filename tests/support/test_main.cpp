@@ -8,7 +8,23 @@
 #ifdef MIROLAN_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
+
+// The lesson window holds a chat page: its web engine starts in widget
+// tests as in the client (no sandbox as root, no GPU, shared GL contexts).
+static void PrepareWebEngine()
+{
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // Without a display there is no OpenGL: the page's scene is drawn in
+    // software.
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && !qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
 #else
+static void PrepareWebEngine() {}
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
 #endif
@@ -16,6 +32,7 @@ using TestApplication = QCoreApplication;
 int main(int argc, char** argv)
 {
     velqo::test::TestEnvironment::Prepare();
+    PrepareWebEngine();
     int result = 0;
     {
         TestApplication app(argc, argv);

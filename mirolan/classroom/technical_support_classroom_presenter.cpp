@@ -1,0 +1,178 @@
+#include "mirolan/classroom/technical_support_classroom_presenter.h"
+
+#include "mirolan/board/paint_area.h"
+#include "mirolan/classroom/classroom_model.h"
+#include "mirolan/classroom/classroom_video_chat_widget.h"
+#include "mirolan/classroom/classroom_widget.h"
+#include "mirolan/classroom/courseware_data_manager.h"
+#include "mirolan/classroom/coursewares_manager.h"
+#include "mirolan/classroom/notify_device_messenger.h"
+#include "mirolan/classroom/notify_msg_manager.h"
+#include "mirolan/classroom/technical_support_classroom_widget.h"
+#include "mirolan/classroom/video_user_widget.h"
+#include "mirolan/support/remote_device_main_widget.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <glog/logging.h>
+
+namespace velqo {
+
+TechnicalSupportClassroomPresenter::TechnicalSupportClassroomPresenter()
+    : TechnicalSupportClassroomPresenter(new TechnicalSupportClassroomWidget, new ClassroomModel)
+{
+}
+
+TechnicalSupportClassroomPresenter::TechnicalSupportClassroomPresenter(QWidget* view, ClassroomModel* model)
+    : TeacherClassroomPresenter(view, model)
+{
+    Start();
+}
+
+TechnicalSupportClassroomPresenter::~TechnicalSupportClassroomPresenter()
+{
+    delete remote_device_window_;
+}
+
+void TechnicalSupportClassroomPresenter::Start()
+{
+    ClassroomWidget* view = GetClassroomView();
+    int width = view->GetPaintArea()->GetDrawWidth();
+    int height = view->GetPaintArea()->GetDrawHeight();
+    if (auto* staff_view = qobject_cast<TechnicalSupportClassroomWidget*>(view)) {
+        width = staff_view->GetBoardWidth();
+        height = staff_view->GetBoardHeight();
+    }
+    if (CoursewareDataManager* blank =
+            CoursewaresManager::GetInstance()->Find(CoursewaresManager::kWhiteBoardId)) {
+        blank->SetWidth(width);
+        blank->SetHeight(height);
+    }
+    // Staff follow the teacher's boards; they open no tabs themselves.
+    disconnect(this, &ClassroomPresenter::SigAddCoursewareItem, this,
+               &ClassroomPresenter::OnInitAddCoursewareItem);
+    disconnect(this, &ClassroomPresenter::SigPreLoadPerchImage, this,
+               &ClassroomPresenter::OnPreLoadPerchImage);
+    InitClassroomView();
+}
+
+QString TechnicalSupportClassroomPresenter::GetRoleName(int role)
+{
+    switch (role) {
+        case kRoleCourseAdviser:
+            return QStringLiteral("课程顾问");
+        case kRoleHeadTeacher:
+            return QStringLiteral("班主任");
+        case kRoleUnknown:
+            DLOG(INFO) << "technical assistant: invalid role type string arg";
+            return QString();
+        default:
+            return TeacherClassroomPresenter::GetRoleName(role);
+    }
+}
+
+void TechnicalSupportClassroomPresenter::InitClassroomView()
+{
+    ClassroomWidget* view = GetClassroomView();
+    view->ClearUsers();
+    for (const QPointer<TAUserWidget>& tile : tiles_)
+        delete tile.data();
+    tiles_.clear();
+    ClassroomVideoChatWidget* panel = view->GetVideoChatWidget();
+    ClassroomUserList users;
+    if (!panel || !GetClassroomModel()->CopyUserList(users))
+        return;
+    for (ClassroomUser* user = users.First(); user; user = users.Next()) {
+        // Class monitors and parents get no tile.
+        if (user->role == kRoleClassMonitor || user->role == kRoleParent)
+            continue;
+        // Parented to the panel, so that a panel that does not take strips
+        // still frees them with the window.
+        auto* tile = new TAUserWidget(panel);
+        tile->SetUid(user->uid);
+        tile->SetName(QString::fromStdString(user->name));
+        tile->SetRole(GetRoleName(user->role));
+        tile->SetOnlineState(user->onlineState == kOnline ? 1 : 0);
+        if (panel->AddUser(tile) == 0)
+            tile->hide();
+        connect(tile, &TAUserWidget::SigOpenSetting, this,
+                &TechnicalSupportClassroomPresenter::OnOpenUserSetting);
+        tiles_.append(tile);
+    }
+}
+
+void TechnicalSupportClassroomPresenter::SetSpeaker(bool self)
+{
+    TeacherClassroomPresenter::SetSpeaker(self);
+    ClassroomUserList users;
+    if (!GetClassroomModel()->CopyUserList(users))
+        return;
+    for (ClassroomUser* user = users.First(); user; user = users.Next())
+        GetClassroomView()->SetUserOnlineState(user->uid, user->onlineState);
+}
+
+bool TechnicalSupportClassroomPresenter::HasNoSpeakerRequest()
+{
+    return TeacherClassroomPresenter::HasNoSpeakerRequest() && !IsRoleOnline(kRoleTeacher);
+}
+
+uint TechnicalSupportClassroomPresenter::CheckSpeakerStates()
+{
+    if (const uint staff = TeacherClassroomPresenter::CheckSpeakerStates())
+        return staff;
+    return FirstOnlineOfRole(kRoleTeacher);
+}
+
+void TechnicalSupportClassroomPresenter::AddUserTile(uint uid)
+{
+    ClassroomModel* model = GetClassroomModel();
+    ClassroomUser user;
+    if (!model->FindUser(uid, user))
+        return;
+    ClassroomWidget* view = GetClassroomView();
+    if (const uint shown = view->GetSpeakerId()) {
+        view->SetUserCameraMuted(shown, true);
+        view->SetUserMicphoneMuted(shown, true);
+        view->SetUserDeviceEnable(shown, model->IsOnline(shown));
+    }
+    view->SetSpeaker(QString::fromStdString(user.name), GetRoleName(user.role), uid);
+    view->SetUserOnlineState(uid, kOnline);
+    view->SetUserCameraMuted(uid, true);
+    view->SetUserMicphoneMuted(uid, true);
+    view->SetUserDeviceEnable(uid, false);
+}
+
+void TechnicalSupportClassroomPresenter::OnOpenUserSetting(bool open, uint uid)
+{
+    DLOG(INFO) << "OnOpenUserSetting: id=>" << uid << ", open=>" << open;
+    if (!open)
+        return;
+    if (!remote_device_window_) {
+        remote_device_window_ = new RemoteDeviceMainWidget;
+        remote_device_window_->InitializeWindow();
+        messenger_ = std::make_unique<NotifyDeviceMessenger>(GetNotifier());
+        remote_device_window_->SetNotifyMsgManager(messenger_.get());
+    }
+    remote_device_window_->SetUserId(QString::number(uid));
+    remote_device_window_->show();
+    QJsonObject request;
+    request.insert(QStringLiteral("userid"), QString::number(uid));
+    const QString json = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));
+    GetNotifier()->SendGetSystemInfo(json);
+    GetNotifier()->SendGetDeviceInfo(json);
+}
+
+void TechnicalSupportClassroomPresenter::OnSystemInfo(QString json)
+{
+    if (remote_device_window_)
+        remote_device_window_->SetComputerInfo(json);
+}
+
+void TechnicalSupportClassroomPresenter::OnDeviceInfo(QString json)
+{
+    if (remote_device_window_)
+        remote_device_window_->SetDeviceInfo(json);
+}
+
+}  // namespace velqo
