@@ -1,7 +1,9 @@
 #include "mirolan/window/classroom_presenter_factory.h"
 #include "mirolan/window/network_reconnect_widget.h"
 
-#include "mirolan/classroom/classroom_presenter.h"
+#include "mirolan/classroom/student_classroom_presenter.h"
+#include "mirolan/classroom/teacher_classroom_presenter.h"
+#include "mirolan/classroom/technical_support_classroom_presenter.h"
 
 #include <glog/logging.h>
 
@@ -10,6 +12,7 @@ namespace velqo {
 namespace {
 
 constexpr int kTeacherRole = 0;
+constexpr int kStudentRole = 1;
 constexpr int kTechnicalSupportRole = 5;
 
 }  // namespace
@@ -21,9 +24,12 @@ ClassroomPresenter* CreateRoleClassroomPresenter(int role)
         return nullptr;
     }
     ClassroomPresenter::SetReconnectPrompt(&NetworkReconnectWidget::Ask);
-    // The role presenters refine the lesson; until they are part of the
-    // build every role runs the common one.
-    return new ClassroomPresenter();
+    if (role == kTeacherRole)
+        return new TeacherClassroomPresenter();
+    if (role == kStudentRole)
+        return new StudentClassroomPresenter();
+    // Every staff role sits in the lesson the technical-support way.
+    return new TechnicalSupportClassroomPresenter();
 }
 
 }  // namespace velqo

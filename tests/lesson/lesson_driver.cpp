@@ -9,8 +9,11 @@
 // Commands (class names with their namespace, "velqo::PaintWidget"):
 //   login <account> <password>        fills the login window and logs in
 //   page-click <selector>             clicks an element of the home page
-//   page-text <selector>              the element's text
-//   wait-visible <class> / wait-hidden <class>
+//   page-text <class> <selector>      the text of an element of the page a
+//                                     widget shows (the home page, the chat)
+//   wait-visible <class> / wait-hidden <class> / wait-enabled <class>
+// A class may be a path, "velqo::ChatWidget/velqo::TextEditEx": a widget of
+// the last class inside the first widget of the one before.
 //   drag <class> x1 y1 x2 y2          a left-button drag across a widget; the
 //                                     answer holds the moment of the release
 //                                     ("released=<ns>", monotonic clock)
@@ -19,7 +22,9 @@
 //   click-at <class> x y              one left click on a widget
 //   type <class> <text...>            key presses into the widget, then Return
 //                                     when the text ends in "\n"
-//   click <class> <button name>       a button by its object name, text or tooltip
+//   click <class> <button name>       a visible, enabled button by its object
+//                                     name, tooltip or the end of its text
+//   click-radio <class> <n>           the n-th radio button (from 0) inside it
 //   grab <class> <file>               the widget's picture
 //   presenter <class> <slot> [args]   a slot of the window's presenter (ints,
 //                                     "true"/"false", otherwise texts)
@@ -40,6 +45,7 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -76,23 +82,36 @@ bool Inherits(const QObject* object, const QString& class_name)
 }
 
 // The first widget of a class: visible ones first, top-level windows and
-// their children alike.
-QWidget* FindWidget(const QString& class_name, bool visible_only = true)
+// their children alike. "Outer/Inner" is a widget of class Inner inside the
+// first Outer.
+QWidget* FindWidget(const QString& class_path, bool visible_only = true)
 {
-    QWidget* hidden = nullptr;
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-        QList<QWidget*> candidates{top};
-        candidates += top->findChildren<QWidget*>();
-        for (QWidget* widget : candidates) {
-            if (!Inherits(widget, class_name))
+    const QStringList path = class_path.split(QLatin1Char('/'));
+    QList<QWidget*> scope;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        scope << top << top->findChildren<QWidget*>();
+    for (int level = 0; level < path.size(); ++level) {
+        QWidget* found = nullptr;
+        QWidget* hidden = nullptr;
+        for (QWidget* widget : scope) {
+            if (!Inherits(widget, path[level]))
                 continue;
-            if (widget->isVisible())
-                return widget;
+            if (widget->isVisible()) {
+                found = widget;
+                break;
+            }
             if (!hidden)
                 hidden = widget;
         }
+        if (!found && !visible_only)
+            found = hidden;
+        if (!found)
+            return nullptr;
+        if (level + 1 == path.size())
+            return found;
+        scope = found->findChildren<QWidget*>();
     }
-    return visible_only ? nullptr : hidden;
+    return nullptr;
 }
 
 // Answers a command: "ok" or "failed", and a detail.
@@ -118,16 +137,15 @@ void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<voi
     poll->start(20);
 }
 
-QWebEngineView* HomePageView()
+// Runs a script on the page a widget shows (the home page unless named);
+// the result arrives later.
+bool RunScript(const QString& script, std::function<void(const QVariant&)> then,
+               const QString& host = QStringLiteral("velqo::HomePageWebWidget"))
 {
-    QWidget* page = FindWidget(QStringLiteral("velqo::HomePageWebWidget"));
-    return page ? page->findChild<QWebEngineView*>() : nullptr;
-}
-
-// Runs a script on the home page; the result arrives later.
-bool RunScript(const QString& script, std::function<void(const QVariant&)> then)
-{
-    QWebEngineView* view = HomePageView();
+    QWidget* page = FindWidget(host);
+    QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
+    if (!view && page)
+        view = page->findChild<QWebEngineView*>();
     if (!view)
         return false;
     view->page()->runJavaScript(script, [then](const QVariant& value) { then(value); });
@@ -275,19 +293,30 @@ private:
             return LogIn(args[0], args[1], done);
         if (command == QLatin1String("page-click") && !args.isEmpty())
             return PageClick(args.join(QLatin1Char(' ')), done);
-        if (command == QLatin1String("page-text") && !args.isEmpty()) {
+        if (command == QLatin1String("page-text") && args.size() >= 2) {
             const QString script = QStringLiteral(
                                        "(function(){var e=document.querySelector(%1);"
                                        "return e?e.textContent:'';})()")
-                                       .arg(Quoted(args.join(QLatin1Char(' '))));
-            if (!RunScript(script, [done](const QVariant& value) { done(true, value.toString()); }))
-                done(false, QStringLiteral("no home page"));
+                                       .arg(Quoted(args.mid(1).join(QLatin1Char(' '))));
+            if (!RunScript(
+                    script, [done](const QVariant& value) { done(true, value.toString()); }, args[0]))
+                done(false, QStringLiteral("no page in ") + args[0]);
             return;
         }
         if (command == QLatin1String("wait-visible") && args.size() == 1) {
             const QString name = args[0];
             return WhenTrue(
                 this, [name] { return FindWidget(name) != nullptr; },
+                [done](bool held) { done(held, QString()); });
+        }
+        if (command == QLatin1String("wait-enabled") && args.size() == 1) {
+            const QString name = args[0];
+            return WhenTrue(
+                this,
+                [name] {
+                    QWidget* widget = FindWidget(name);
+                    return widget && widget->isEnabled();
+                },
                 [done](bool held) { done(held, QString()); });
         }
         if (command == QLatin1String("wait-hidden") && args.size() == 1) {
@@ -305,6 +334,8 @@ private:
             ok = Type(args[0], args.mid(1).join(QLatin1Char(' ')), &detail);
         else if (command == QLatin1String("click") && args.size() >= 2)
             ok = Click(args[0], args.mid(1).join(QLatin1Char(' ')), &detail);
+        else if (command == QLatin1String("click-radio") && args.size() == 2)
+            ok = ClickRadio(args[0], args[1].toInt(), &detail);
         else if (command == QLatin1String("grab") && args.size() == 2)
             ok = Grab(args[0], args[1], &detail);
         else if (command == QLatin1String("presenter") && args.size() >= 2)
@@ -447,7 +478,11 @@ private:
             return false;
         }
         for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
-            if (button->objectName() == name || button->text() == name || button->toolTip() == name) {
+            if (!button->isVisible() || !button->isEnabled())
+                continue;
+            // A text that ends in the name: buttons that show a clock before it.
+            if (button->objectName() == name || button->toolTip() == name ||
+                (!button->text().isEmpty() && button->text().endsWith(name))) {
                 // Later: the click may open a modal question.
                 QTimer::singleShot(0, button, &QAbstractButton::click);
                 return true;
@@ -455,6 +490,19 @@ private:
         }
         *detail = QStringLiteral("no button ") + name;
         return false;
+    }
+
+    bool ClickRadio(const QString& class_name, int index, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        const QList<QRadioButton*> radios =
+            widget ? widget->findChildren<QRadioButton*>() : QList<QRadioButton*>();
+        if (index < 0 || index >= radios.size()) {
+            *detail = QStringLiteral("no radio button %1 in ").arg(index) + class_name;
+            return false;
+        }
+        QTimer::singleShot(0, radios[index], &QAbstractButton::click);
+        return true;
     }
 
     bool Grab(const QString& class_name, const QString& file, QString* detail)
