@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velqo {
@@ -30,6 +31,11 @@ class PaintArea : public QScrollArea {
     Q_OBJECT
 public:
     explicit PaintArea(QWidget* parent = nullptr);
+
+    // The name the creating window gives the board ("board0", "board1", ...);
+    // empty until then.
+    void SetBoardId(std::string id) { board_id_ = std::move(id); }
+    std::string GetBoardId() const { return board_id_; }
 
     // Pen, draw mode and fill flag of the record (the tool bar's settings).
     void SetDrawPenParam(const DrawPenParam& param);
@@ -135,6 +141,7 @@ private:
     QImage board_image_;
     // The copy of the stroke in progress filed by ClearOtherDraw.
     PaintStrokePtr filed_copy_;
+    std::string board_id_;
 };
 
 }  // namespace velqo

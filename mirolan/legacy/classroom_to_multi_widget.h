@@ -1,0 +1,341 @@
+#pragma once
+
+#include "inkboard/inkboard_state_notify.h"
+#include "inkboard/pen_info.h"
+#include "libbedrock/api/classroom_records.h"
+#include "libbedrock/api/courseware_records.h"
+#include "libbedrock/api/session_records.h"
+#include "mirolan/board/paint_area.h"
+#include "mirolan/board/paint_context.h"
+#include "mirolan/legacy/multi_board_sender.h"
+#include "mirolan/legacy/multi_lesson_clock.h"
+#include "mirolan/legacy/multi_member_map.h"
+#include "platform/rtcbridge/rtcbridge_settings.h"
+#include "platform/rtcbridge/signaling_callback.h"
+
+#include <QDialog>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+#include <QVariantList>
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QFrame;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+
+namespace velqo {
+
+class PaintTextDialog;
+class TitleWidget;
+
+namespace rtcbridge {
+class AgoraManager;
+}
+namespace sigsdk {
+class SignalInstance;
+}
+
+// A classroom window for a lesson of several members. It runs without the
+// classroom presenter and the call engines: it drives rtcbridge itself,
+// keeps its own map of the other members and exchanges its own board
+// messages on the signalling channel. Two boards: "board0" for courseware
+// pages and "board1" as a plain whiteboard.
+//
+// rtcbridge calls the notifications below on the signalling SDK's thread.
+// Each one copies what it was given and hands it to the user-interface
+// thread, where the member map, the own id and the boards are read and
+// written; so everything the window does, board messages included, happens
+// on the user-interface thread.
+class ClassroomToMultiWidget : public QDialog,
+                               public rtcbridge::SignalingCallbackImpl,
+                               public rtcbridge::SignalingCallbackFactory {
+    Q_OBJECT
+public:
+    // The own signalling id until the login reports the real one.
+    static constexpr uint32_t kNoSignallingId = 3067792159u;
+    static constexpr int kLessonSeconds = 8000;
+
+    explicit ClassroomToMultiWidget(
+        const ClassRoomModuleInfo& info, QWidget* parent = nullptr,
+        rtcbridge::RtcBridgeSettings settings = rtcbridge::RtcBridgeSettings::Default());
+    ~ClassroomToMultiWidget() override;
+
+    // rtcbridge's callback factory: the window's own callback base.
+    rtcbridge::SignalingCallback* CreateInstance() override;
+
+    // The signalling notifications the window acts on (SDK thread).
+    void onLoginSuccess(uint32_t uid, int fd) override;
+    void onChannelJoined(const char* channel, size_t channel_size) override;
+    void onChannelUserJoined(const char* account, size_t account_size, uint32_t uid) override;
+    void onChannelUserLeaved(const char* account, size_t account_size, uint32_t uid) override;
+    void onChannelUserList(int count, char** accounts, uint32_t* uids) override;
+    void onMessageInstantReceive(const char* account, size_t account_size, uint32_t uid, const char* message,
+                                 size_t message_size) override;
+    void onMessageChannelReceive(const char* channel, size_t channel_size, const char* account,
+                                 size_t account_size, uint32_t uid, const char* message,
+                                 size_t message_size) override;
+
+    // Logs out of signalling, leaves the media channel, closes the text box
+    // and the window. A second call only closes the window again.
+    void LeaveClassroom();
+
+    // Board messages (their format: multi_board_sender.h and
+    // multi_board_reader.h). Reads one channel message another member sent
+    // on this channel.
+    virtual void ParseChannelMessage(const char* text, size_t length);
+    void ParseDrawMessage(std::string payload);
+    void ParsePageDrawData(std::string payload);
+    void ParseClassRoomInfo(std::string payload);
+    void ParseDrawDataList(const QString& strokeList);
+    QPoint TakeScaledPoint(std::string& pointText);
+    // Tells the channel the size of the board shown (after the login).
+    void SendBoardSize();
+    void SendTextDraw(const QString& text, const QRectF& rect);
+    void SendClearDraw();
+    void SendOpenDoc(const std::string& coursewareId);
+    // The caller's page need not be stored: an unknown page sends no strokes.
+    void SendPageDrawData(int pageNum, const std::string& courseId);
+    void SendCloseDoc(int first, int second);
+    void SendCode13(const std::string& text);
+    QVariantList BuildDrawDataList(bool currentBoard, int page);
+    // Sends one whole envelope on the lesson's channel; one the signalling
+    // service refuses comes back as onMessageSendError.
+    void SendEnvelope(const MultiBoardMessage& message);
+    // A refused send (over the size cap, connection down) is logged with
+    // its message identifier.
+    void onMessageSendError(const char* message_id, size_t message_id_size, int code) override;
+
+    float HorizontalScale() const { return horizontal_scale_; }
+    float VerticalScale() const { return vertical_scale_; }
+    int SenderBoardWidth() const { return sender_board_width_; }
+    int SenderBoardHeight() const { return sender_board_height_; }
+    bool DocumentOpen() const { return doc_open_; }
+    bool RemoteOpen() const { return remote_open_; }
+    int PendingPage() const { return pending_page_; }
+    const std::string& CurrentCoursewareId() const { return current_courseware_id_; }
+
+    uint32_t OwnSignallingId() const { return own_signalling_id_; }
+    const MultiMemberMap& Members() const { return members_; }
+    rtcbridge::AgoraManager* Manager() const { return agora_.get(); }
+    // The signalling SDK's object for the sends; null without signalling.
+    sigsdk::SignalInstance* SignallingApi() const { return signalling_api_; }
+    const ClassRoomModuleInfo& ClassroomInfo() const { return classroom_info_; }
+    const UserInfo& LocalUser() const { return user_info_; }
+
+    TitleWidget* Title() const { return title_; }
+    QTabBar* BoardTabs() const { return board_tabs_.get(); }
+    QStackedWidget* BoardStack() const { return board_stack_; }
+    PaintArea* Board(int index) const { return index == 0 ? board0_ : board1_; }
+    PaintArea* ShownBoard() const { return shown_board_; }
+    QWidget* PlaceholderPage() const { return placeholder_.get(); }
+    // Tab data text → the widget the stack shows for that tab.
+    const std::map<QString, QWidget*>& BoardMap() const { return board_map_; }
+    int SelectedTab() const { return selected_tab_; }
+    int AddTab() const { return add_tab_; }
+    int BoardWidth() const { return board_width_; }
+    int BoardHeight() const { return board_height_; }
+    const PaintContext& DrawingContext() const { return paint_context_; }
+    PaintTextDialog* TextBox() const { return text_box_; }
+    void SetTextBox(PaintTextDialog* box) { text_box_ = box; }
+
+    QFrame* SidePanel() const { return side_panel_; }
+    QFrame* CameraFrame() const { return camera_frame_; }
+    QFrame* UserFrame() const { return user_frame_; }
+    QFrame* VideoFrame(int index) const { return index == 0 ? video_frame0_ : video_frame1_; }
+    const std::map<unsigned, QWidget*>& VideoFrames() const { return video_frames_; }
+    QTabWidget* UserTabs() const { return user_tabs_; }
+    QListWidget* MemberList() const { return member_list_; }
+    QCheckBox* CameraCheck() const { return camera_check_; }
+    QCheckBox* ChatCheck() const { return chat_check_; }
+    QFrame* ToolColumn() const { return tool_column_; }
+    QRadioButton* PenTool() const { return pen_tool_; }
+    QRadioButton* TextTool() const { return text_tool_; }
+    QRadioButton* ShapeTool() const { return shape_tool_; }
+    QRadioButton* EraserTool() const { return eraser_tool_; }
+    QPushButton* ClearButton() const { return clear_button_; }
+    QPushButton* CoursewareButton() const { return courseware_button_; }
+    QPushButton* AllMuteButton() const { return all_mute_button_; }
+    QPushButton* FinishButton() const { return finish_button_; }
+    QTimer* LessonTimer() const { return lesson_timer_; }
+    const MultiLessonClock& Clock() const { return clock_; }
+
+signals:
+    void tabCloseRequested(int index);
+    void sigReDrawBoard();
+    void sigReDrawSelf();
+    void sigOtherDrawBoard();
+    void sigWriteBoardDraw();
+    void sigClearAllDraw();
+    void sigClearOtherDraw();
+    void sigSwitchBoard(QString id);
+    void sigFinishClassMesssage(QString msg);
+    void sigParseChannelMessage();
+    void SigConnectSlave(int id);
+    void SigSmartPenState(InkboardStateNotify notify);
+
+public slots:
+    void showWidget();
+    void MinimizeWidget();
+    void MaximizeWidget();
+    void CloseWidget();
+    void OnTimerOut();
+    void OnChatShow(bool show);
+    void OnCameraShow(bool show);
+    void OnCloseCameraShow();
+    void OnOpenfileTriggered();
+    void closeWBPenConnect();
+    void OnHandwritePoint(pen_info point);
+    void OnMemberDoubleClicked(QListWidgetItem* item);
+    void OnMemberCameraClicked(bool checked, QString id);
+    void OnMemberMicClicked(bool checked, QString id);
+
+    // Board tabs.
+    void OnChangedPage(int index);
+    void OnClosePage(int index);
+    void OnClearAllDraw();
+    void OnClearOtherDraw();
+    void OnPrevDraw();
+    void OnReDrawSelf();
+    void OnBoradSwitchInit(QString id);
+    void ReDrawBoard();
+    void OnOtherDrawBoard();
+
+    // Board messages: the last own stroke of the board shown, the last
+    // received one, the finish request and the board state.
+    void OnNoitfyDrawShape();
+    void OnNotifyPenBoardDraw();
+    void NoitfyFinishClass();
+    void NoitfyClassRoomInfo();
+
+protected:
+    // rtcbridge's media events (1553 a member's video came, 1554 it went).
+    bool event(QEvent* event) override;
+    // A close from the window system leaves without a question.
+    void closeEvent(QCloseEvent* event) override;
+    // Escape does not close the classroom.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // Construction.
+    void SetUpSignalling();
+    void InitWindow();
+    void InitPen();
+    void InitMediaWindow();
+    void BuildTitle();
+    QFrame* BuildSidePanel();
+    QFrame* BuildCameraFrame();
+    QFrame* BuildUserFrame();
+    QFrame* BuildToolColumn();
+    QFrame* BuildToggleBar();
+    void InitBoards();
+    void BuildBoardTabs();
+    void AddBoardTab(int index, const QString& text, QWidget* page);
+    void LayOut();
+    void StartClock();
+    void ConnectBoardSignals();
+    QString Skin(const QString& path) const;
+
+    // On the user-interface thread.
+    void LoggedIn(uint32_t uid);
+    void ChannelUserList(const std::vector<MultiMemberMap::Entry>& users);
+    void PeerMessage(const std::string& account, const std::string& text);
+    void ChannelMessage(const std::string& channel, uint32_t uid, const std::string& text);
+    // Logs out and leaves the media channel once; nothing without them.
+    void LeaveChannels();
+    void CloseTextBox();
+    void SelectTab(int index);
+    void ShowBoardOfTab(int index);
+
+    // The board message senders and reader, working on this window's
+    // members; made on first use.
+    class BoardLink;
+    BoardLink& Link();
+    std::shared_ptr<BoardLink> board_link_;
+
+    uint32_t own_signalling_id_ = kNoSignallingId;
+    // Scale from the sender's board to the board shown (board messages).
+    float vertical_scale_ = 1.0f;
+    float horizontal_scale_ = 1.0f;
+    UserInfo user_info_;
+    ClassRoomModuleInfo classroom_info_;
+    rtcbridge::RtcBridgeSettings settings_;
+    std::unique_ptr<rtcbridge::AgoraManager> agora_;
+    sigsdk::SignalInstance* signalling_api_ = nullptr;
+    bool left_ = false;
+
+    TitleWidget* title_ = nullptr;
+    std::unique_ptr<QTabBar> board_tabs_;
+    QStackedWidget* board_stack_ = nullptr;
+    QTimer* lesson_timer_ = nullptr;
+    MultiLessonClock clock_;
+
+    PaintArea* board0_ = nullptr;
+    PaintArea* board1_ = nullptr;
+    PaintArea* shown_board_ = nullptr;
+    PaintContext paint_context_;
+
+    // Courseware pages: the chosen courseware, its page images and the own
+    // strokes kept per page.
+    Courseware courseware_;
+    std::vector<CoursewareImage> page_images_;
+    std::vector<std::vector<PaintStrokePtr>> page_strokes_;
+    bool doc_open_ = false;
+    bool remote_open_ = false;
+    bool page_image_loaded_ = false;
+    int page_count_ = 0;
+    int current_page_ = 0;
+    int pending_page_ = 0;
+    std::string current_courseware_id_;
+
+    // Board tab bookkeeping.
+    int selected_tab_ = 1;
+    int add_tab_ = 2;
+    int tab_data_counter_ = 1;
+    std::unique_ptr<QWidget> placeholder_;
+    std::map<QString, QWidget*> board_map_;
+
+    int board_width_ = 0;
+    int board_height_ = 0;
+    // The sender's board (board messages).
+    int sender_board_width_ = 0;
+    int sender_board_height_ = 0;
+
+    QFrame* side_panel_ = nullptr;
+    QFrame* camera_frame_ = nullptr;
+    QFrame* video_frame0_ = nullptr;
+    QFrame* video_frame1_ = nullptr;
+    QFrame* user_frame_ = nullptr;
+    QTabWidget* user_tabs_ = nullptr;
+    QListWidget* member_list_ = nullptr;
+    QFrame* tool_column_ = nullptr;
+    QRadioButton* pen_tool_ = nullptr;
+    QRadioButton* text_tool_ = nullptr;
+    QRadioButton* shape_tool_ = nullptr;
+    QRadioButton* eraser_tool_ = nullptr;
+    QPushButton* clear_button_ = nullptr;
+    QPushButton* courseware_button_ = nullptr;
+    QPushButton* all_mute_button_ = nullptr;
+    QPushButton* finish_button_ = nullptr;
+    QFrame* toggle_bar_ = nullptr;
+    QCheckBox* camera_check_ = nullptr;
+    QCheckBox* chat_check_ = nullptr;
+    std::map<unsigned, QWidget*> video_frames_;
+    PaintTextDialog* text_box_ = nullptr;
+    MultiMemberMap members_;
+};
+
+}  // namespace velqo
