@@ -4,6 +4,10 @@
 // MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of both classrooms.
 #include "tests/lesson/lesson_room.h"
 
+#include "libbedrock/password_hash.h"
+#include "libbedrock/time_stamps.h"
+#include "tools/devserver/seed_data.h"
+
 #include "tests/support/test_environment.h"
 
 #include <QDir>
@@ -213,6 +217,39 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
             ADD_FAILURE() << "still open: " << client->LastDetail().toStdString();
         EXPECT_EQ(code, 0) << client->Output().toStdString();
     }
+}
+
+// A link of the client's scheme: the hashed login, the entering dialog and
+// the teacher's classroom, with no login window and no main window; the
+// client ends when the classroom closes.
+TEST_F(LessonEndToEnd, ALaunchLinkEntersTheTeachersLessonAndEndsWithIt)
+{
+    QString error;
+    ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
+    const SeedAccount& account = SeedData::AccountOf(0);
+    const std::string stamp = GetTimestamp();
+    const QString link =
+        QStringLiteral("mirolan://courseUuid=%1&subject=%2&user=%3&userPwd=%4&timestemp=%5")
+            .arg(QLatin1String(SeedData::kUpcomingCourse), QStringLiteral("数学"),
+                 QLatin1String(account.account),
+                 QString::fromStdString(CryptPassword(account.account, account.password, stamp)),
+                 QString::fromStdString(stamp));
+    LessonClient linked(TestEnvironment::MakeFolder(QStringLiteral("link")), QStringLiteral("linked"), 0);
+    ASSERT_TRUE(linked.Start(room_.Server(), QString::fromStdString(room_.Broker().Address()), {link}))
+        << linked.Output().toStdString();
+    ASSERT_TRUE(linked.Command(QStringLiteral("wait-visible ") + kClassroom))
+        << linked.Output().toStdString();
+    EXPECT_TRUE(linked.Output().contains(QStringLiteral("modal velqo::ClassroomEnterWidget")));
+    EXPECT_TRUE(linked.WaitForOutput(QStringLiteral("OnChannelJoin => code:0")))
+        << linked.Output().toStdString();
+    ASSERT_TRUE(linked.Command(QStringLiteral("windows")));
+    EXPECT_FALSE(linked.LastDetail().contains(QStringLiteral("MainWindow")))
+        << linked.LastDetail().toStdString();
+    EXPECT_FALSE(linked.Output().contains(QStringLiteral("LoginWidgetEx")));
+    Grab(linked, kClassroom, QStringLiteral("linked-classroom"));
+
+    ASSERT_TRUE(linked.Command(QStringLiteral("close ") + kClassroom));
+    EXPECT_EQ(linked.WaitForExit(), 0) << linked.Output().toStdString();
 }
 
 }  // namespace
