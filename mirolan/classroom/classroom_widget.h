@@ -54,7 +54,7 @@ public:
     explicit ClassroomWidget(QWidget* parent = nullptr);
     ~ClassroomWidget() override;
 
-    // The board that fits beside the other columns on a screen width_px
+    // The board width that fits beside the other columns on a screen that
     // wide; the height follows the fixed ratio, truncated.
     static int BoardWidthFor(int screen_width, int side_panel_width, int tool_bar_width, int left_width);
     static int BoardHeightFor(int board_width);
