@@ -4,19 +4,26 @@
 #include "mirolan/app/copy_data_receiver.h"
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
+#include "mirolan/app/socket_reply.h"
+#include "mirolan/app/url_launch_params.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/devicetest/stored_device_test_result.h"
+#include "mirolan/classroom/classroom_presenter.h"
 #include "mirolan/session/device_test_result_source.h"
+#include "mirolan/session/get_system_info_thread.h"
 #include "mirolan/session/local_server_closer.h"
 #include "mirolan/session/login_presenter.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/window/classroom_enter_widget.h"
+#include "mirolan/window/classroom_presenter_factory.h"
 #include "mirolan/window/course_widget.h"
 #include "mirolan/window/main_window.h"
 #include "mirolan/window/main_window_presenter.h"
 #include "mirolan/window/restart_request.h"
 
 #include "libbedrock/application_config.h"
+#include "libbedrock/modal_hook.h"
 #include "libbedrock/program_names.h"
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
@@ -142,8 +149,63 @@ bool MirolanApplicationEx::RunWithLogin()
 
 bool MirolanApplicationEx::RunFromUrl()
 {
-    LOG(INFO) << "start-up: launch links are not part of this build yet; showing the login";
-    return RunWithLogin();
+    creatTransientMessage();
+    std::string text;
+    if (!DecodeLaunchLink(Argv()[1], &text))
+        LOG(ERROR) << "start-up: the launch link is longer than " << kMaxLaunchLinkBytes
+                   << " bytes; nothing of it is read";
+    const UrlLaunchParams params = ReadUrlLaunchParams(text);
+    LOG(INFO) << "start-up: launch link for course " << params.courseUuid << " as " << params.user;
+
+    BackendServer* facade = BackendServer::GetInstance();
+    QObject::connect(facade, &BackendServer::SigReqLoginRet, GetSystemInfoThread::GetInstance(),
+                     &GetSystemInfoThread::OnLoginResponse,
+                     Qt::ConnectionType(Qt::UniqueConnection | Qt::QueuedConnection));
+    socket_reply_ = std::make_unique<SocketReply>(this);
+    QObject::connect(UserManager::GetInstance(), &UserManager::SigHeartBeatState, socket_reply_.get(),
+                     &SocketReply::OnSocketReply);
+    // A failed login shows as a failed course lookup on the first attempt.
+    facade->ReqLoginHashed(params.user, params.userPwd, params.timestemp, false);
+    InitAvEngines();
+    UserManager::GetInstance()->SetCourseInfo(BuildLaunchCourseRecord(params));
+
+    auto dialog = std::make_unique<ClassroomEnterWidget>();
+    dialog->SetEnterDelay(ClassroomEnterWidget::kDefaultEnterDelayMs);
+    dialog->SetCourseId(QString::fromStdString(params.courseUuid));
+    // Only the retry slot of the main window is used; it is never shown.
+    auto retry_window = std::make_unique<MainWindow>();
+    QObject::connect(facade, &BackendServer::SigReqEnterCourseRoomRet, dialog.get(),
+                     &ClassroomEnterWidget::OnEnterRet, Qt::UniqueConnection);
+    QObject::connect(dialog.get(), &ClassroomEnterWidget::SigRetry, retry_window.get(),
+                     &MainWindow::OnRetryEnterClassroom, Qt::UniqueConnection);
+    // A failed lookup shows the failure page, as on the main window's road,
+    // instead of leaving the dialog loading for good.
+    QObject::connect(retry_window.get(), &MainWindow::SigEnterClassroom, dialog.get(),
+                     &ClassroomEnterWidget::OnEnterResult, Qt::UniqueConnection);
+    ClassroomEnterWidget* shown = dialog.get();
+    if (ModalHook::Run(shown, [shown] { return shown->exec(); }) == ClassroomEnterWidget::kEnteredResult)
+        SetExitCode(RunLaunchedClassroom());
+    destroyTransientMessage();
+    retry_window.reset();
+    dialog.reset();
+    return true;
+}
+
+int MirolanApplicationEx::RunLaunchedClassroom()
+{
+    // A link always opens the teacher's classroom.
+    std::unique_ptr<ClassroomPresenter> presenter(CreateRoleClassroomPresenter(0));
+    if (!presenter)
+        return 0;
+    presenter->Initialize();
+    presenter->ShowClassroom();
+    socket_reply_->SetPresenter(presenter.get());
+    // The lesson's end ends the run, whatever windows are left.
+    QObject::connect(presenter.get(), &ClassroomPresenter::SigExit, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    const int exit_code = QApplication::exec();
+    socket_reply_->SetPresenter(nullptr);
+    return exit_code;
 }
 
 int MirolanApplicationEx::RunLoginDialog()

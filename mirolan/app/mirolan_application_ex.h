@@ -8,6 +8,7 @@ namespace velqo {
 
 class LoginPresenter;
 class SingleApplication;
+class SocketReply;
 
 // The application object main drives. CreateApp makes the Qt application
 // object with the single-instance guard and checks the configuration; Run
@@ -47,6 +48,9 @@ protected:
     virtual void StartCoursewareUploadQueue();
     // Shows the main window and runs the event loop; its result.
     virtual int RunMainWindow();
+    // The teacher's classroom a launch link entered, until it closes; the
+    // event loop's result.
+    virtual int RunLaunchedClassroom();
 
 private:
     bool RunWithLogin();
@@ -54,6 +58,8 @@ private:
     SingleApplication* single_ = nullptr;
     // The login dialog lives through the session it opened.
     std::unique_ptr<LoginPresenter> login_;
+    // The launch-link road's hearer of heartbeat replies.
+    std::unique_ptr<SocketReply> socket_reply_;
 };
 
 // Restarts the client through the process's application object (sign-out,

@@ -54,7 +54,8 @@ public:
     virtual void RefreshMembers();
     virtual void OnRecordUserJoin();
 
-    void ShowClassroom();
+    // Shows the classroom window (asks for the first device test when due).
+    virtual void ShowClassroom();
     void JoinAvCall();
     void LoginChat(const std::string& key, uint uid, int flag);
     void JoinChatChannel(const std::string& channel);

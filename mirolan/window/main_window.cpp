@@ -1,6 +1,8 @@
 #include "mirolan/window/main_window.h"
 
 #include "mirolan/window/about_widget.h"
+#include "mirolan/window/classroom_enter_widget.h"
+#include "mirolan/window/classroom_presenter_factory.h"
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/main_window_presenter.h"
 #include "mirolan/window/main_window_title_widget.h"
@@ -13,6 +15,8 @@
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/user_manager.h"
+
+#include "libcomms/detached_workers.h"
 
 #include "libuiparts/center_window.h"
 #include "libuiparts/directory_locator.h"
@@ -37,6 +41,9 @@
 #include <QVBoxLayout>
 
 #include <glog/logging.h>
+
+#include <mutex>
+#include <system_error>
 
 namespace velqo {
 
@@ -72,10 +79,23 @@ void NotBuiltYet(const char* what)
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : ShadowMoveWidget(parent) {}
+struct MainWindow::WorkerTarget {
+    std::mutex mutex;
+    MainWindow* window = nullptr;
+};
+
+MainWindow::MainWindow(QWidget* parent)
+    : ShadowMoveWidget(parent), worker_target_(std::make_shared<WorkerTarget>())
+{
+    worker_target_->window = this;
+}
 
 MainWindow::~MainWindow()
 {
+    {
+        std::lock_guard<std::mutex> lock(worker_target_->mutex);
+        worker_target_->window = nullptr;
+    }
     delete classroom_presenter_;
 }
 
@@ -220,8 +240,17 @@ TitleWidget* MainWindow::CreateTitleWidget()
 ClassroomPresenter* MainWindow::CreateClassroomPresenter()
 {
     if (!classroom_presenter_)
-        NotBuiltYet("the classroom presenter");
+        classroom_presenter_ = CreateRoleClassroomPresenter(Role());
     return classroom_presenter_;
+}
+
+ClassroomEnterWidget* MainWindow::CreateClassroomEnterWidget()
+{
+    if (Role() == kTeacherRole)
+        return new ClassroomEnterWidget(this);
+    if (Role() == kStudentRole)
+        return new StudentClassroomEnterWidget(this);
+    return nullptr;
 }
 
 HomePageWebWidget* MainWindow::CreateHomePageWidget()
@@ -441,27 +470,78 @@ void MainWindow::OnProfilePhoto(QPixmap* pixmap)
 
 void MainWindow::OnEnterClassroom(QString course_id)
 {
-    NotBuiltYet("entering a classroom");
+    std::unique_ptr<ClassroomEnterWidget> dialog(CreateClassroomEnterWidget());
+    if (!dialog)
+        return;
+    dialog->SetEnterDelay(enter_delay_ms_);
+    dialog->SetCourseId(course_id);
+    const QMetaObject::Connection links[] = {
+        connect(BackendServer::GetInstance(), &BackendServer::SigReqEnterCourseRoomRet, this,
+                &MainWindow::OnEnterClassroomRet, Qt::UniqueConnection),
+        connect(this, &MainWindow::SigEnterClassroom, dialog.get(), &ClassroomEnterWidget::OnEnterResult,
+                Qt::UniqueConnection),
+        connect(dialog.get(), &ClassroomEnterWidget::SigRetry, this, &MainWindow::OnRetryEnterClassroom,
+                Qt::UniqueConnection),
+    };
+    ClassroomEnterWidget* shown = dialog.get();
+    ModalHook::Run(shown, [shown] { return shown->exec(); });
+    // Late replies and failures of passes still running reach nothing now.
+    for (const QMetaObject::Connection& link : links)
+        disconnect(link);
+}
+
+void MainWindow::OnRetryEnterClassroom(QString course_id)
+{
+    LOG(INFO) << "MainWindow::OnRetryEnterClassroom() course_id: " << course_id.toStdString();
+    auto pass = [target = worker_target_, course = course_id.toStdString(),
+                 facade = BackendServer::GetInstance()] {
+        if (facade->FetchCourseInfo(course)) {
+            facade->ReqEnterCourseRoom(course, 0, true);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(target->mutex);
+        if (target->window)
+            emit target->window->SigEnterClassroom(false);
+    };
+    try {
+        DetachedWorkers::Instance().Start(std::move(pass));
+    } catch (const std::system_error& error) {
+        LOG(WARNING) << "MainWindow::OnRetryEnterClassroom() no worker: " << error.what();
+        emit SigEnterClassroom(false);
+    }
+}
+
+void MainWindow::OnEnterClassroomRet(EnterCourseRoomResponse response)
+{
+    emit SigEnterClassroom(!response.hasError);
+    if (!response.hasError)
+        ShowClassRoomWidget(response);
 }
 
 void MainWindow::ShowClassRoomWidget(EnterCourseRoomResponse)
 {
-    NotBuiltYet("entering a classroom");
-}
-
-void MainWindow::OnEnterClassroomRet(EnterCourseRoomResponse)
-{
-    NotBuiltYet("entering a classroom");
-}
-
-void MainWindow::OnRetryEnterClassroom(QString)
-{
-    NotBuiltYet("entering a classroom");
+    // A second success of an earlier pass finds the lesson already starting.
+    if (classroom_presenter_)
+        return;
+    ClassroomPresenter* presenter = CreateClassroomPresenter();
+    if (!presenter)
+        return;
+    hide();
+    QTimer::singleShot(lesson_start_delay_ms_, presenter, &ClassroomPresenter::ShowClassroom);
+    connect(presenter, &ClassroomPresenter::SigExit, this, &MainWindow::OnClassroomClosed,
+            Qt::UniqueConnection);
 }
 
 void MainWindow::OnClassroomClosed()
 {
-    NotBuiltYet("the end of a lesson");
+    // The signal comes from inside the classroom's own close handling: the
+    // presenter and its window go once that has returned.
+    if (classroom_presenter_)
+        classroom_presenter_->deleteLater();
+    classroom_presenter_ = nullptr;
+    showWidget();
+    home_page_->refreshHomePage();
+    home_page_->refreshHomePage();
 }
 
 void MainWindow::OnCloseWidget()
@@ -487,8 +567,15 @@ void MainWindow::OnCloseWidget()
     close();
 }
 
+void MainWindow::DetachLesson()
+{
+    if (classroom_presenter_)
+        disconnect(classroom_presenter_, &ClassroomPresenter::SigExit, this, &MainWindow::OnClassroomClosed);
+}
+
 void MainWindow::EndLesson()
 {
+    DetachLesson();
     classroom_presenter_->CloseView();
     delete classroom_presenter_;
     classroom_presenter_ = nullptr;
@@ -535,8 +622,10 @@ void MainWindow::OnSignoutByRemoteLogin(uint value)
         classroom_presenter_->LeaveClassroomChannels();
     }
     showInformation(parent, QStringLiteral("账号在异地登录"), QString(), true, Role());
-    if (classroom_presenter_)
+    if (classroom_presenter_) {
+        DetachLesson();
         classroom_presenter_->CloseView();
+    }
     close();
     RestartRequest::Run();
 }

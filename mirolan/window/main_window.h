@@ -16,6 +16,7 @@ class QTimer;
 
 namespace velqo {
 
+class ClassroomEnterWidget;
 class ClassroomPresenter;
 class DownloadWidget;
 class HomePageWebWidget;
@@ -37,6 +38,10 @@ public:
     static constexpr int kPreferredHeight = 605;
     // The data word of the already-newest notice.
     static constexpr quint64 kAlreadyNewestWord = 1001;
+    // The entering dialog's delay before its first attempt, and the wait
+    // between hiding this window and showing the classroom.
+    static constexpr int kEnterDelayMs = 1000;
+    static constexpr int kLessonStartDelayMs = 500;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
@@ -45,8 +50,12 @@ public:
 
     // The role's bar, made on the first call.
     virtual TitleWidget* CreateTitleWidget();
-    // The lesson's presenter; none in this build, so the member is returned.
+    // The lesson's presenter of the session's role, made when none is
+    // stored; the member.
     virtual ClassroomPresenter* CreateClassroomPresenter();
+    // The role's entering dialog, a child of this window: the teacher's, the
+    // student's, none for the staff roles.
+    virtual ClassroomEnterWidget* CreateClassroomEnterWidget();
     // The home page, made on the first call on the local loading page.
     virtual HomePageWebWidget* CreateHomePageWidget();
 
@@ -59,6 +68,11 @@ public:
     static QString RecordFilePath(const std::string& comm_channel_id);
 
     void SetDelayedShowInterval(int milliseconds) { delayed_show_ms_ = milliseconds; }
+    void SetEnterDelays(int enter_ms, int lesson_start_ms)
+    {
+        enter_delay_ms_ = enter_ms;
+        lesson_start_delay_ms_ = lesson_start_ms;
+    }
     bool IsClosingAllowed() const { return closing_allowed_; }
     QTimer* GetDelayedShowTimer() const { return delayed_show_timer_; }
     MainMenu* GetMainMenu() const { return main_menu_.get(); }
@@ -135,6 +149,8 @@ protected:
 
     // The running lesson; null when none runs. The window deletes it.
     ClassroomPresenter* classroom_presenter_ = nullptr;
+    // Made by CreateHomePageWidget.
+    HomePageWebWidget* home_page_ = nullptr;
 
 private:
     int Role() const;
@@ -148,12 +164,13 @@ private:
     void ReportDownloadCounts();
     void BuildLayout();
     void EndLesson();
+    // The lesson's end no longer reaches this window.
+    void DetachLesson();
     // Closes the page and the window, then restarts when this window is
     // the presenter's (the normal run).
     void SignOutAndRestart();
 
     TitleWidget* title_ = nullptr;
-    HomePageWebWidget* home_page_ = nullptr;
     std::unique_ptr<MainMenu> main_menu_;
     DownloadWidget* download_widget_ = nullptr;
     bool closing_allowed_ = true;
@@ -163,6 +180,12 @@ private:
     // The record file being uploaded: the one deleted once it is stored.
     QString uploading_record_file_;
     bool remote_login_notice_open_ = false;
+    int enter_delay_ms_ = kEnterDelayMs;
+    int lesson_start_delay_ms_ = kLessonStartDelayMs;
+    // What the entering workers report to: cleared when the window goes,
+    // so a late worker reaches nothing.
+    struct WorkerTarget;
+    std::shared_ptr<WorkerTarget> worker_target_;
 };
 
 }  // namespace velqo

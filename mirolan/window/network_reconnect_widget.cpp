@@ -5,6 +5,7 @@
 #include "libuiparts/image_push_button.h"
 
 #include "libbedrock/directory_manager.h"
+#include "libbedrock/modal_hook.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -99,6 +100,12 @@ QWidget* NetworkReconnectWidget::BuildRetryButton()
 QString NetworkReconnectWidget::ButtonStyleSheet(int role)
 {
     return QString::fromUtf8(role == kStudentRole ? kStudentButtonStyle : kTeacherButtonStyle);
+}
+
+bool NetworkReconnectWidget::Ask(QWidget* parent, int role)
+{
+    NetworkReconnectWidget dialog(role, parent);
+    return ModalHook::Run(&dialog, [&dialog] { return dialog.exec(); }) == QDialog::Accepted;
 }
 
 QString NetworkReconnectWidget::GetSkinsDirPath()

@@ -23,6 +23,9 @@ public:
     QString GetSkinsDirPath() override;
 
     static QString ButtonStyleSheet(int role);
+    // Runs the dialog modally: true when the user asked to try again. The
+    // classroom's reconnect prompt.
+    static bool Ask(QWidget* parent, int role);
 
     QLabel* GetTitleLabel() const { return title_; }
     QLabel* GetWarningIcon() const { return warning_; }

@@ -138,6 +138,7 @@ const char kHomeScript[] = R"PAGE(
       var enter = document.createElement('button');
       enter.textContent = '进入教室';
       enter.className = 'enter';
+      enter.dataset.course = course.courseUuid;
       enter.onclick = function () {
         status('正在进入教室…');
         ask({ requesttype: 2, data: { courseUuid: course.courseUuid, value: course } });
@@ -200,8 +201,9 @@ const char kHomeScript[] = R"PAGE(
     status(uploadStates[report.state] || ('上传状态 ' + report.state), report.state >= 2);
     if (report.state === 1) load();
   });
-  // The client asks for a refresh after a lesson or a rating.
-  listen('refreshCallback', function () { load(); });
+  // The client asks for a refresh after a lesson or a rating; the note of
+  // entering is over by then.
+  listen('refreshCallback', function () { status(''); load(); });
   document.getElementById('upload').onclick = function () { ask({ requesttype: 12 }); };
   document.getElementById('refresh').onclick = load;
   document.getElementById('signout').onclick = function () {

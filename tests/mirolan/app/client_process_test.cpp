@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kWaitMs = 30000;
 constexpr char kLoginLine[] = "start-up: the login dialog ended";
-constexpr char kLinkLine[] = "launch links are not part of this build yet";
+constexpr char kLinkLine[] = "start-up: launch link for course c-9 as 13800000001";
 
 // Records its arguments and working folder beside itself, as "<name>.args".
 constexpr char kRecorderScript[] =
@@ -133,7 +133,8 @@ protected:
         return MakeProgramFolder(name, program, &config);
     }
 
-    Client& Start(const QString& folder, const QStringList& arguments = {})
+    Client& Start(const QString& folder, const QStringList& arguments = {},
+                  const std::vector<std::pair<QString, QString>>& extra_environment = {})
     {
         auto client = std::make_unique<Client>();
         client->folder = folder;
@@ -146,6 +147,8 @@ protected:
         environment.insert("XDG_RUNTIME_DIR", runtime_);
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("LD_PRELOAD", QStringLiteral(MIROLAN_MODAL_REPORT));
+        for (const auto& [name, value] : extra_environment)
+            environment.insert(name, value);
         client->process->setProcessEnvironment(environment);
         client->process->setWorkingDirectory(work_);
         client->process->setStandardOutputFile(client->log + ".out");
@@ -328,14 +331,30 @@ TEST_F(ClientProcessTest, TheCrashHandlerIsInstalledAtStart)
     EXPECT_TRUE(ReadFile(folder + "/faultmailer.args").startsWith("-json\n"));
 }
 
-TEST_F(ClientProcessTest, ALaunchLinkFallsBackToTheLoginForNow)
+TEST_F(ClientProcessTest, ALaunchLinkOpensTheEnteringDialogWithoutLoginOrMainWindow)
 {
-    Client& client = Start(MakeProgramFolder("link", Program::kClient, 0), {"mirolan://courseUuid=1&user=2"});
+    // The entering dialog is closed by its user: the process ends with 0.
+    Client& client = Start(MakeProgramFolder("link", Program::kClient, 0),
+                           {"mirolan://courseUuid=c-9&user=13800000001&userPwd=x&timestemp=1"},
+                           {{"MIROLAN_MODAL_DIALOG_ANSWER", "0"}});
     EXPECT_EQ(client.Finish(), 0);
     const QString output = client.Output();
     EXPECT_TRUE(output.contains(kLinkLine)) << output.toStdString();
-    EXPECT_TRUE(output.contains(Box("LoginWidgetEx", ""))) << output.toStdString();
-    EXPECT_GT(output.indexOf(kLoginLine), output.indexOf(kLinkLine));
+    EXPECT_TRUE(output.contains(Box("ClassroomEnterWidget", ""))) << output.toStdString();
+    EXPECT_FALSE(output.contains("LoginWidgetEx")) << output.toStdString();
+    EXPECT_FALSE(output.contains(kLoginLine)) << output.toStdString();
+}
+
+TEST_F(ClientProcessTest, AnOverlongLaunchLinkIsNotReadButStillEndsCleanly)
+{
+    // Linux takes at most 128 KiB in one argument; the link's bound is far below.
+    const std::string link = "mirolan://courseUuid=" + std::string(100 * 1024, 'x');
+    Client& client = Start(MakeProgramFolder("longlink", Program::kClient, 0), {QString::fromStdString(link)},
+                           {{"MIROLAN_MODAL_DIALOG_ANSWER", "0"}});
+    EXPECT_EQ(client.Finish(), 0);
+    const QString output = client.Output();
+    EXPECT_TRUE(output.contains("nothing of it is read")) << output.left(2000).toStdString();
+    EXPECT_TRUE(output.contains(Box("ClassroomEnterWidget", ""))) << output.left(2000).toStdString();
 }
 
 }  // namespace

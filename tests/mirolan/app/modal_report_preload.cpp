@@ -1,7 +1,9 @@
 // Preloaded into client processes under test: answers every modal box at
 // once, as a user closing it would, and writes what it showed to standard
 // error ("modal <class>: <text>"). With MIROLAN_MODAL_SHOTS=<folder> each box
-// is also saved there as a picture, to be looked at.
+// is also saved there as a picture, to be looked at. With
+// MIROLAN_MODAL_DIALOG_ANSWER=<number> every modal run other than a message
+// box ends with that number instead.
 #include "libbedrock/modal_hook.h"
 #include "libuiparts/message_widget.h"
 
@@ -32,6 +34,10 @@ __attribute__((constructor)) void InstallModalReport()
                                     .arg(::getpid())
                                     .arg(QDateTime::currentMSecsSinceEpoch()));
         }
+        bool numbered = false;
+        const int dialog_answer = qEnvironmentVariableIntValue("MIROLAN_MODAL_DIALOG_ANSWER", &numbered);
+        if (numbered && !qobject_cast<velqo::MessageWidget*>(dialog))
+            return dialog_answer;
         return static_cast<int>(QMessageBox::Yes);
     });
 }

@@ -5,6 +5,7 @@
 // pages beside it) under an X display.
 #include "mirolan/window/about_widget.h"
 #include "mirolan/window/download_widget.h"
+#include "mirolan/window/classroom_enter_widget.h"
 #include "mirolan/window/main_window.h"
 #include "mirolan/window/main_window_presenter.h"
 
@@ -45,6 +46,22 @@ int main(int argc, char** argv)
     Grab(student_about, out.filePath("about_student.png"));
     about.hide();
     student_about.hide();
+
+    {
+        // The entering dialog on both pages, in both looks; its first
+        // attempt never comes while the picture is taken.
+        velqo::ClassroomEnterWidget teacher;
+        velqo::StudentClassroomEnterWidget student;
+        for (velqo::ClassroomEnterWidget* dialog : {static_cast<velqo::ClassroomEnterWidget*>(&teacher),
+                                                    static_cast<velqo::ClassroomEnterWidget*>(&student)})
+            dialog->SetEnterDelay(600000);
+        Grab(teacher, out.filePath("enter_loading.png"));
+        teacher.OnEnterResult(false);
+        Grab(teacher, out.filePath("enter_failed.png"));
+        Grab(student, out.filePath("enter_loading_student.png"));
+        student.OnEnterResult(false);
+        Grab(student, out.filePath("enter_failed_student.png"));
+    }
 
     velqo::InternetState monitor(QStringLiteral("localhost"), 60000);
     {

@@ -92,6 +92,12 @@ void FakeClassroomPresenter::LeaveClassroomChannels()
     events_->append(QStringLiteral("leave channels"));
 }
 
+void FakeClassroomPresenter::ShowClassroom()
+{
+    events_->append(QStringLiteral("show classroom"));
+    view_->show();
+}
+
 void FakeClassroomPresenter::CloseView()
 {
     events_->append(QStringLiteral("close classroom"));

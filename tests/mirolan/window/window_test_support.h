@@ -62,6 +62,7 @@ public:
     ~FakeClassroomPresenter() override;
     void LeaveClassroomChannels() override;
     void CloseView() override;
+    void ShowClassroom() override;
 
 private:
     QStringList* events_;

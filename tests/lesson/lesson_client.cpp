@@ -1,0 +1,176 @@
+#include "tests/lesson/lesson_client.h"
+
+#include "tests/support/dev_server_process.h"
+#include "tests/support/wait_until.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
+namespace velqo::test {
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The updater and the crash sender are not part of a lesson.
+constexpr char kIdleProgram[] = "#!/bin/sh\nexit 0\n";
+
+}  // namespace
+
+LessonClient::LessonClient(const QString& root, const QString& name, int role)
+    : root_(root),
+      name_(name),
+      role_(role),
+      folder_(root + QLatin1Char('/') + name),
+      log_(root + QLatin1Char('/') + name + QStringLiteral(".stderr"))
+{
+}
+
+LessonClient::~LessonClient()
+{
+    if (Running())
+        Stop(2000);
+}
+
+bool LessonClient::MakeProgramFolder(const DevServerProcess& server)
+{
+    if (!QDir().mkpath(folder_))
+        return false;
+    const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
+    for (const QString& library : built.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        if (!QFile::link(built.filePath(library), folder_ + QLatin1Char('/') + library))
+            return false;
+    }
+    for (const char* data : {"skins", "html", "audio", "wav"}) {
+        if (built.exists(QLatin1String(data)) &&
+            !QFile::link(built.filePath(QLatin1String(data)),
+                         folder_ + QLatin1Char('/') + QLatin1String(data)))
+            return false;
+    }
+    // A copy: the client finds its program folder through its own file.
+    if (!QFile::copy(built.filePath(QStringLiteral("mirolan")), folder_ + QStringLiteral("/mirolan")))
+        return false;
+    for (const char* stand_in : {"update", "faultmailer"}) {
+        const QString path = folder_ + QLatin1Char('/') + QLatin1String(stand_in);
+        if (!WriteFile(path, kIdleProgram) ||
+            !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+            return false;
+    }
+    const QString config = folder_ + QStringLiteral("/mirolan.cfg");
+    if (!server.WriteClientConfig(config))
+        return false;
+    QString text = QString::fromUtf8(ReadFile(config));
+    text.replace(QRegularExpression(QStringLiteral("(\\brole\\s*=\\s*)-?\\d+;")),
+                 QStringLiteral("\\1%1;").arg(role_));
+    // The device test counts as done: the lesson starts at once.
+    const QString data = root_ + QLatin1Char('/') + name_ + QStringLiteral("-data");
+    return WriteFile(config, text.toUtf8()) && QDir().mkpath(data + QStringLiteral("/velqo/mirolan")) &&
+           WriteFile(data + QStringLiteral("/velqo/mirolan/setting.cfg"),
+                     "application : { device : { first = false; }; };\n");
+}
+
+bool LessonClient::Start(const DevServerProcess& server, const QString& broker_address,
+                         const QStringList& arguments)
+{
+    if (!MakeProgramFolder(server)) {
+        WriteFile(log_, "the program folder could not be made\n");
+        return false;
+    }
+    const QString runtime = root_ + QLatin1Char('/') + name_ + QStringLiteral("-run");
+    QDir().mkpath(runtime);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString home = root_ + QLatin1Char('/') + name_;
+    environment.insert(QStringLiteral("APPDATA"), home + QStringLiteral("-appdata"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("-data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("-config"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    environment.insert(QStringLiteral("HOME"), home + QStringLiteral("-home"));
+    environment.insert(QStringLiteral("MIROLAN_RTC_BROKER"), broker_address);
+    environment.insert(QStringLiteral("MIROLAN_RTC_TEST_DEVICES"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MIROLAN_LESSON_DRIVER));
+    process_ = std::make_unique<QProcess>();
+    process_->setProcessEnvironment(environment);
+    process_->setWorkingDirectory(root_);
+    process_->setStandardOutputFile(log_ + QStringLiteral(".out"));
+    process_->setStandardErrorFile(log_);
+    process_->start(folder_ + QStringLiteral("/mirolan"), arguments);
+    return process_->waitForStarted(30000);
+}
+
+bool LessonClient::Command(const QString& command, int timeout_ms)
+{
+    const int from = Output().size();
+    process_->write((command + QLatin1Char('\n')).toUtf8());
+    process_->waitForBytesWritten(5000);
+    const QString verb = command.section(QLatin1Char(' '), 0, 0);
+    const QRegularExpression answer(
+        QStringLiteral("^driver: %1 (ok|failed) ?(.*)$").arg(QRegularExpression::escape(verb)),
+        QRegularExpression::MultilineOption);
+    QRegularExpressionMatch match;
+    const bool answered = WaitUntil(
+        [&] {
+            match = answer.match(Output().mid(from));
+            return match.hasMatch() || !Running();
+        },
+        timeout_ms);
+    if (!answered || !match.hasMatch()) {
+        last_detail_ = QStringLiteral("no answer");
+        return false;
+    }
+    last_detail_ = match.captured(2);
+    return match.captured(1) == QLatin1String("ok");
+}
+
+bool LessonClient::WaitForOutput(const QString& text, int timeout_ms, int from) const
+{
+    return WaitUntil([&] { return Output().mid(from).contains(text); }, timeout_ms);
+}
+
+int LessonClient::WaitForExit(int timeout_ms)
+{
+    if (!process_ || !process_->waitForFinished(timeout_ms) || process_->exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process_->exitCode();
+}
+
+int LessonClient::Stop(int grace_ms)
+{
+    if (!process_)
+        return -1;
+    if (process_->state() != QProcess::NotRunning) {
+        process_->terminate();
+        if (!process_->waitForFinished(grace_ms)) {
+            process_->kill();
+            process_->waitForFinished(5000);
+        }
+    }
+    return process_->exitCode();
+}
+
+bool LessonClient::Running() const
+{
+    return process_ && process_->state() != QProcess::NotRunning;
+}
+
+QString LessonClient::Output() const
+{
+    return QString::fromUtf8(ReadFile(log_));
+}
+
+}  // namespace velqo::test

@@ -1,0 +1,60 @@
+#pragma once
+
+// One real client process of a lesson test: a program folder of its own (the
+// build's libraries, a copy of the client, the skins and pages, a
+// configuration for the test's devserver and role), private per-user
+// folders, and the lesson driver preloaded, which takes commands on standard
+// input and answers on standard error.
+
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+namespace velqo::test {
+
+class DevServerProcess;
+
+class LessonClient {
+public:
+    // root: a folder of the test's own; name: the client's folder below it.
+    LessonClient(const QString& root, const QString& name, int role);
+    ~LessonClient();
+    LessonClient(const LessonClient&) = delete;
+    LessonClient& operator=(const LessonClient&) = delete;
+
+    // Makes the program folder for the server and starts the client with
+    // the broker's address; false with the reason in Output().
+    bool Start(const DevServerProcess& server, const QString& broker_address,
+               const QStringList& arguments = {});
+
+    // Sends a command and waits for its answer; true when it was "ok".
+    bool Command(const QString& command, int timeout_ms = 60000);
+    // The detail of the last answer.
+    QString LastDetail() const { return last_detail_; }
+    // Waits until the output holds the text (after the given offset).
+    bool WaitForOutput(const QString& text, int timeout_ms = 60000, int from = 0) const;
+
+    // Waits for the process to end by itself: its exit code, or -1 when it
+    // still runs (or crashed).
+    int WaitForExit(int timeout_ms = 30000);
+    // Ends the process (asks, then kills after a grace time); its exit code.
+    int Stop(int grace_ms = 10000);
+    bool Running() const;
+    QString Output() const;
+    QString Folder() const { return folder_; }
+    QString Name() const { return name_; }
+
+private:
+    bool MakeProgramFolder(const DevServerProcess& server);
+
+    QString root_;
+    QString name_;
+    int role_;
+    QString folder_;
+    QString log_;
+    std::unique_ptr<QProcess> process_;
+    QString last_detail_;
+};
+
+}  // namespace velqo::test

@@ -1,0 +1,564 @@
+// Preloaded into the client processes of the lesson tests: drives the real
+// client as a user would, from commands on standard input, one a line, and
+// answers each on standard error as "driver: <command> ok|failed <detail>".
+// It links none of the client's code (the client's singletons are the
+// program's own): windows are found by their class names, pages through
+// their web views, and everything is done with the events and slots a
+// user's clicks would reach.
+//
+// Commands (class names with their namespace, "velqo::PaintWidget"):
+//   login <account> <password>        fills the login window and logs in
+//   page-click <selector>             clicks an element of the home page
+//   page-text <class> <selector>      the text of an element of the page a
+//                                     widget shows (the home page, the chat)
+//   wait-visible <class> / wait-hidden <class> / wait-enabled <class>
+// A class may be a path, "velqo::ChatWidget/velqo::TextEditEx": a widget of
+// the last class inside the first widget of the one before.
+//   drag <class> x1 y1 x2 y2          a left-button drag across a widget; the
+//                                     answer holds the moment of the release
+//                                     ("released=<ns>", monotonic clock)
+//   watch-paint <class>               from now on every paint of the widget is
+//                                     reported as "driver: painted <ns>"
+//   click-at <class> x y              one left click on a widget
+//   type <class> <text...>            key presses into the widget, then Return
+//                                     when the text ends in "\n"
+//   click <class> <button name>       a visible, enabled button by its object
+//                                     name, tooltip or the end of its text
+//   click-radio <class> <n>           the n-th radio button (from 0) inside it
+//   grab <class> <file>               the widget's picture
+//   presenter <class> <slot> [args]   a slot of the window's presenter (ints,
+//                                     "true"/"false", otherwise texts)
+//   invoke <class> <slot> [args]      a slot of the widget itself
+//   close <class>                     closes the window, as its frame's button would
+//   answer <class> <number|exec>      how modal runs of a class end from now on
+//   windows                           the visible top-level windows
+// Modal runs: message boxes are answered with their yes button, every other dialog (the login
+// window, the entering dialog, ...) runs for real, unless "answer" says
+// otherwise; each is reported as "driver: modal <class> <text>".
+#include "libbedrock/modal_hook.h"
+#include "libuiparts/dialog.h"
+#include "libuiparts/message_widget.h"
+#include "libuiparts/presenter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+void Say(const QString& line)
+{
+    std::fprintf(stderr, "driver: %s\n", line.toUtf8().constData());
+    std::fflush(stderr);
+}
+
+bool Inherits(const QObject* object, const QString& class_name)
+{
+    return object && object->inherits(class_name.toLatin1().constData());
+}
+
+// The first widget of a class: visible ones first, top-level windows and
+// their children alike. "Outer/Inner" is a widget of class Inner inside the
+// first Outer.
+QWidget* FindWidget(const QString& class_path, bool visible_only = true)
+{
+    const QStringList path = class_path.split(QLatin1Char('/'));
+    QList<QWidget*> scope;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        scope << top << top->findChildren<QWidget*>();
+    for (int level = 0; level < path.size(); ++level) {
+        QWidget* found = nullptr;
+        QWidget* hidden = nullptr;
+        for (QWidget* widget : scope) {
+            if (!Inherits(widget, path[level]))
+                continue;
+            if (widget->isVisible()) {
+                found = widget;
+                break;
+            }
+            if (!hidden)
+                hidden = widget;
+        }
+        if (!found && !visible_only)
+            found = hidden;
+        if (!found)
+            return nullptr;
+        if (level + 1 == path.size())
+            return found;
+        scope = found->findChildren<QWidget*>();
+    }
+    return nullptr;
+}
+
+// Answers a command: "ok" or "failed", and a detail.
+using Done = std::function<void(bool ok, const QString& detail)>;
+
+// Polls until the condition holds or the time runs out, without a loop of
+// its own: a modal run that ends meanwhile must be able to return.
+void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<void(bool)> then,
+              int timeout_ms = kWaitMs)
+{
+    auto* poll = new QTimer(owner);
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, owner, [poll, clock, condition, then, timeout_ms] {
+        const bool held = condition();
+        if (!held && clock->elapsed() < timeout_ms)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        then(held);
+    });
+    poll->start(20);
+}
+
+// Runs a script on the page a widget shows (the home page unless named);
+// the result arrives later.
+bool RunScript(const QString& script, std::function<void(const QVariant&)> then,
+               const QString& host = QStringLiteral("velqo::HomePageWebWidget"))
+{
+    QWidget* page = FindWidget(host);
+    QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
+    if (!view && page)
+        view = page->findChild<QWebEngineView*>();
+    if (!view)
+        return false;
+    view->page()->runJavaScript(script, [then](const QVariant& value) { then(value); });
+    return true;
+}
+
+QString Quoted(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+long long MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Reports each paint of the widgets it watches, once painted.
+class PaintWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            // After the widget's own painting, which this event starts.
+            const bool handled = watched->event(event);
+            Say(QStringLiteral("painted %1").arg(MonotonicNs()));
+            return handled;
+        }
+        return false;
+    }
+};
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+QVariant Argument(const QString& word)
+{
+    bool number = false;
+    const int value = word.toInt(&number);
+    if (number)
+        return value;
+    if (word == QLatin1String("true") || word == QLatin1String("false"))
+        return word == QLatin1String("true");
+    return word;
+}
+
+class Driver : public QObject {
+public:
+    Driver() : input_(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        connect(&input_, &QSocketNotifier::activated, this, [this] { ReadInput(); });
+        velqo::ModalHook::SetAnswerer([this](QObject* dialog) { return Answer(dialog); });
+    }
+
+private:
+    int Answer(QObject* dialog)
+    {
+        QString text;
+        if (auto* box = qobject_cast<velqo::MessageWidget*>(dialog); box && box->GetTextWidget())
+            text = box->GetTextWidget()->text();
+        const QString name = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
+        Say(QStringLiteral("modal %1 %2").arg(name, text));
+        for (auto it = answers_.cbegin(); it != answers_.cend(); ++it) {
+            if (!Inherits(dialog, it.key()))
+                continue;
+            if (it.value() >= 0)
+                return it.value();
+            auto* run = qobject_cast<QDialog*>(dialog);
+            return run ? run->exec() : 0;
+        }
+        if (auto* box = qobject_cast<velqo::MessageWidget*>(dialog))
+            return AnswerYes(box);
+        auto* run = qobject_cast<QDialog*>(dialog);
+        return run ? run->exec() : 0;
+    }
+
+    // The box as its user ends it: "yes" (or its only button), else its
+    // title bar's close button.
+    static int AnswerYes(velqo::MessageWidget* box)
+    {
+        box->show();
+        for (const QMessageBox::StandardButton which : {QMessageBox::Yes, QMessageBox::Ok}) {
+            if (QPushButton* button =
+                    box->GetButtonBox()->button(QDialogButtonBox::StandardButton(int(which)))) {
+                button->click();
+                return box->result();
+            }
+        }
+        box->GetCloseWidget()->click();
+        return box->result();
+    }
+
+    void ReadInput()
+    {
+        char buffer[4096];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof(buffer));
+        if (got <= 0) {
+            input_.setEnabled(false);
+            return;
+        }
+        pending_.append(buffer, static_cast<size_t>(got));
+        Next();
+    }
+
+    // One command at a time, each answered before the next starts.
+    void Next()
+    {
+        if (busy_)
+            return;
+        const size_t end = pending_.find('\n');
+        if (end == std::string::npos)
+            return;
+        const QString line = QString::fromUtf8(pending_.substr(0, end).c_str());
+        pending_.erase(0, end + 1);
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty()) {
+            Next();
+            return;
+        }
+        busy_ = true;
+        const QString command = words.first();
+        Run(command, words.mid(1), [this, command](bool ok, const QString& detail) {
+            Say(QStringLiteral("%1 %2 %3")
+                    .arg(command, ok ? QStringLiteral("ok") : QStringLiteral("failed"), detail));
+            busy_ = false;
+            // Later, so that an answer never runs inside the command's own stack.
+            QTimer::singleShot(0, this, [this] { Next(); });
+        });
+    }
+
+    void Run(const QString& command, const QStringList& args, const Done& done)
+    {
+        QString detail;
+        if (command == QLatin1String("login") && args.size() == 2)
+            return LogIn(args[0], args[1], done);
+        if (command == QLatin1String("page-click") && !args.isEmpty())
+            return PageClick(args.join(QLatin1Char(' ')), done);
+        if (command == QLatin1String("page-text") && args.size() >= 2) {
+            const QString script = QStringLiteral(
+                                       "(function(){var e=document.querySelector(%1);"
+                                       "return e?e.textContent:'';})()")
+                                       .arg(Quoted(args.mid(1).join(QLatin1Char(' '))));
+            if (!RunScript(
+                    script, [done](const QVariant& value) { done(true, value.toString()); }, args[0]))
+                done(false, QStringLiteral("no page in ") + args[0]);
+            return;
+        }
+        if (command == QLatin1String("wait-visible") && args.size() == 1) {
+            const QString name = args[0];
+            return WhenTrue(
+                this, [name] { return FindWidget(name) != nullptr; },
+                [done](bool held) { done(held, QString()); });
+        }
+        if (command == QLatin1String("wait-enabled") && args.size() == 1) {
+            const QString name = args[0];
+            return WhenTrue(
+                this,
+                [name] {
+                    QWidget* widget = FindWidget(name);
+                    return widget && widget->isEnabled();
+                },
+                [done](bool held) { done(held, QString()); });
+        }
+        if (command == QLatin1String("wait-hidden") && args.size() == 1) {
+            const QString name = args[0];
+            return WhenTrue(
+                this, [name] { return FindWidget(name) == nullptr; },
+                [done](bool held) { done(held, QString()); });
+        }
+        bool ok = false;
+        if (command == QLatin1String("drag") && args.size() == 5)
+            ok = Drag(args, &detail);
+        else if (command == QLatin1String("click-at") && args.size() == 3)
+            ok = ClickAt(args, &detail);
+        else if (command == QLatin1String("type") && args.size() >= 2)
+            ok = Type(args[0], args.mid(1).join(QLatin1Char(' ')), &detail);
+        else if (command == QLatin1String("click") && args.size() >= 2)
+            ok = Click(args[0], args.mid(1).join(QLatin1Char(' ')), &detail);
+        else if (command == QLatin1String("click-radio") && args.size() == 2)
+            ok = ClickRadio(args[0], args[1].toInt(), &detail);
+        else if (command == QLatin1String("grab") && args.size() == 2)
+            ok = Grab(args[0], args[1], &detail);
+        else if (command == QLatin1String("presenter") && args.size() >= 2)
+            ok = CallPresenter(args[0], args[1], args.mid(2), &detail);
+        else if (command == QLatin1String("invoke") && args.size() >= 2)
+            ok = CallSlot(FindWidget(args[0], false), args[1], args.mid(2), &detail);
+        else if (command == QLatin1String("watch-paint") && args.size() == 1) {
+            QWidget* widget = FindWidget(args[0]);
+            if (widget)
+                widget->installEventFilter(new PaintWatch(widget));
+            ok = widget != nullptr;
+        } else if (command == QLatin1String("close") && args.size() == 1) {
+            QWidget* window = FindWidget(args[0]);
+            if (window)
+                QTimer::singleShot(0, window, &QWidget::close);
+            ok = window != nullptr;
+        } else if (command == QLatin1String("answer") && args.size() == 2) {
+            answers_.insert(args[0], args[1] == QLatin1String("exec") ? -1 : args[1].toInt());
+            ok = true;
+        } else if (command == QLatin1String("windows")) {
+            QStringList names;
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible())
+                    names << QString::fromLatin1(top->metaObject()->className());
+            }
+            detail = names.join(QLatin1Char(','));
+            ok = true;
+        } else {
+            detail = QStringLiteral("unknown command or arguments");
+        }
+        done(ok, detail);
+    }
+
+    void LogIn(const QString& account, const QString& password, const Done& done)
+    {
+        const QString name = QStringLiteral("velqo::LoginWidgetEx");
+        WhenTrue(
+            this, [name] { return FindWidget(name) != nullptr; },
+            [=](bool found) {
+                QWidget* window = FindWidget(name);
+                if (!found || !window)
+                    return done(false, QStringLiteral("no login window"));
+                for (QLineEdit* edit : window->findChildren<QLineEdit*>()) {
+                    if (edit->isVisible())
+                        edit->setText(edit->echoMode() == QLineEdit::Password ? password : account);
+                }
+                done(QMetaObject::invokeMethod(window, "OnLoginButton", Qt::QueuedConnection), QString());
+            });
+    }
+
+    void PageClick(const QString& selector, const Done& done)
+    {
+        const QString exists = QStringLiteral("!!document.querySelector(%1)").arg(Quoted(selector));
+        auto found = std::make_shared<bool>(false);
+        auto asked = std::make_shared<bool>(false);
+        // Asks the page again whenever its last answer has come.
+        WhenTrue(
+            this,
+            [exists, found, asked] {
+                if (!*found && !*asked) {
+                    *asked = RunScript(exists, [found, asked](const QVariant& value) {
+                        *found = value.toBool();
+                        *asked = false;
+                    });
+                }
+                return *found;
+            },
+            [selector, done](bool held) {
+                if (!held)
+                    return done(false, QStringLiteral("no ") + selector);
+                RunScript(QStringLiteral("document.querySelector(%1).click()").arg(Quoted(selector)),
+                          [](const QVariant&) {});
+                done(true, QString());
+            });
+    }
+
+    bool Drag(const QStringList& args, QString* detail)
+    {
+        QWidget* widget = FindWidget(args[0]);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + args[0];
+            return false;
+        }
+        const QPoint from(args[1].toInt(), args[2].toInt());
+        const QPoint to(args[3].toInt(), args[4].toInt());
+        SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        constexpr int kSteps = 8;
+        for (int step = 1; step <= kSteps; ++step)
+            SendMouse(widget, QEvent::MouseMove, from + (to - from) * step / kSteps, Qt::LeftButton);
+        const long long released = MonotonicNs();
+        SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        *detail = QStringLiteral("released=%1").arg(released);
+        return true;
+    }
+
+    bool ClickAt(const QStringList& args, QString* detail)
+    {
+        QWidget* widget = FindWidget(args[0]);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + args[0];
+            return false;
+        }
+        const QPoint at(args[1].toInt(), args[2].toInt());
+        SendMouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        SendMouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+        return true;
+    }
+
+    bool Type(const QString& class_name, QString text, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        const bool enter = text.endsWith(QLatin1String("\\n"));
+        if (enter)
+            text.chop(2);
+        widget->setFocus();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(widget, &release);
+        }
+        if (enter) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(widget, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(widget, &release);
+        }
+        return true;
+    }
+
+    bool Click(const QString& class_name, const QString& name, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        for (QAbstractButton* button : widget->findChildren<QAbstractButton*>()) {
+            if (!button->isVisible() || !button->isEnabled())
+                continue;
+            // A text that ends in the name: buttons that show a clock before it.
+            if (button->objectName() == name || button->toolTip() == name ||
+                (!button->text().isEmpty() && button->text().endsWith(name))) {
+                // Later: the click may open a modal question.
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+                return true;
+            }
+        }
+        *detail = QStringLiteral("no button ") + name;
+        return false;
+    }
+
+    bool ClickRadio(const QString& class_name, int index, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        const QList<QRadioButton*> radios =
+            widget ? widget->findChildren<QRadioButton*>() : QList<QRadioButton*>();
+        if (index < 0 || index >= radios.size()) {
+            *detail = QStringLiteral("no radio button %1 in ").arg(index) + class_name;
+            return false;
+        }
+        QTimer::singleShot(0, radios[index], &QAbstractButton::click);
+        return true;
+    }
+
+    bool Grab(const QString& class_name, const QString& file, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        return widget->grab().save(file);
+    }
+
+    bool CallPresenter(const QString& class_name, const QString& slot, const QStringList& args,
+                       QString* detail)
+    {
+        auto* window = qobject_cast<velqo::Dialog*>(FindWidget(class_name, false));
+        velqo::Presenter* presenter = window ? window->GetPresenter() : nullptr;
+        if (!presenter) {
+            *detail = QStringLiteral("no presenter of ") + class_name;
+            return false;
+        }
+        return CallSlot(presenter, slot, args, detail);
+    }
+
+    // Queued: a slot that asks a question runs its own loop.
+    bool CallSlot(QObject* target, const QString& slot, const QStringList& args, QString* detail)
+    {
+        if (!target) {
+            *detail = QStringLiteral("nothing to call ") + slot + QStringLiteral(" on");
+            return false;
+        }
+        QGenericArgument values[3];
+        QVariant held[3];
+        for (int i = 0; i < args.size() && i < 3; ++i) {
+            held[i] = Argument(args[i]);
+            values[i] = QGenericArgument(held[i].typeName(), held[i].constData());
+        }
+        return QMetaObject::invokeMethod(target, slot.toLatin1().constData(), Qt::QueuedConnection, values[0],
+                                         values[1], values[2]);
+    }
+
+    QSocketNotifier input_;
+    std::string pending_;
+    bool busy_ = false;
+    // Class name → result, or -1 to run the dialog for real.
+    QMap<QString, int> answers_;
+};
+
+void StartDriver()
+{
+    // Only the client's own process: programs it starts inherit the preload.
+    if (QCoreApplication::applicationFilePath().endsWith(QLatin1String("/mirolan")) &&
+        qobject_cast<QApplication*>(QCoreApplication::instance()))
+        new Driver();
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(StartDriver)

@@ -1,0 +1,256 @@
+// A whole lesson on one machine: a private broker, devserver provisioning
+// it, and two real clients, a teacher and a student, each driven as its user
+// would: log in, enter the lesson from the home page, hold it, and end it.
+// MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of both classrooms.
+#include "tests/lesson/lesson_room.h"
+
+#include "libbedrock/password_hash.h"
+#include "libbedrock/time_stamps.h"
+#include "tools/devserver/seed_data.h"
+
+#include "tests/support/test_environment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QThread>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace velqo::test {
+namespace {
+
+constexpr const char* kClassroom = LessonRoom::kClassroom;
+constexpr const char* kMainWindow = LessonRoom::kMainWindow;
+
+// A board as a coarse grid of cells with ink: boards of other sizes show
+// the same drawing scaled, so they are compared cell by cell.
+constexpr int kGridColumns = 48;
+constexpr int kGridRows = 30;
+using InkGrid = std::vector<std::vector<bool>>;
+
+InkGrid GridOf(const QImage& board)
+{
+    InkGrid grid(kGridRows, std::vector<bool>(kGridColumns, false));
+    const QImage image = board.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                grid[y * kGridRows / image.height()][x * kGridColumns / image.width()] = true;
+        }
+    }
+    return grid;
+}
+
+int InkCells(const InkGrid& grid)
+{
+    int count = 0;
+    for (const auto& row : grid)
+        count += static_cast<int>(std::count(row.begin(), row.end(), true));
+    return count;
+}
+
+// Cells with ink in one grid that have none in the other, at the same place
+// or next to it (scaling moves an edge by up to a cell).
+int UnmatchedCells(const InkGrid& from, const InkGrid& to)
+{
+    int unmatched = 0;
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
+            if (!from[r][c])
+                continue;
+            bool near = false;
+            for (int dr = -1; dr <= 1 && !near; ++dr) {
+                for (int dc = -1; dc <= 1 && !near; ++dc) {
+                    const int rr = r + dr;
+                    const int cc = c + dc;
+                    near = rr >= 0 && rr < kGridRows && cc >= 0 && cc < kGridColumns && to[rr][cc];
+                }
+            }
+            unmatched += !near;
+        }
+    }
+    return unmatched;
+}
+
+// How far two boards differ: ink of either that the other lacks.
+int BoardDifference(const QImage& first, const QImage& second)
+{
+    if (first.isNull() || second.isNull())
+        return kGridColumns * kGridRows;
+    const InkGrid a = GridOf(first);
+    const InkGrid b = GridOf(second);
+    return UnmatchedCells(a, b) + UnmatchedCells(b, a);
+}
+
+QString ShotFolder()
+{
+    const QString kept = qEnvironmentVariable("MIROLAN_LESSON_SHOTS");
+    if (kept.isEmpty())
+        return TestEnvironment::MakeFolder(QStringLiteral("shots"));
+    QDir().mkpath(kept);
+    return kept;
+}
+
+class LessonEndToEnd : public ::testing::Test {
+protected:
+    // Whether the client's chat page comes to show the line.
+    static bool PageShows(LessonClient& client, const QString& line)
+    {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (client.Command(QStringLiteral("page-text velqo::WebChatWidget #chat")) &&
+                client.LastDetail().contains(line))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    QImage Grab(LessonClient& client, const char* widget, const QString& name)
+    {
+        const QString file = shots_ + QLatin1Char('/') + name + QStringLiteral(".png");
+        EXPECT_TRUE(client.Command(QStringLiteral("grab %1 %2").arg(QLatin1String(widget), file)))
+            << client.LastDetail().toStdString();
+        return QImage(file);
+    }
+
+    // The clients' output stays beside the pictures, to be read.
+    void TearDown() override
+    {
+        for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
+            QFile log(shots_ + QLatin1Char('/') + client->Name() + QStringLiteral(".log"));
+            if (log.open(QIODevice::WriteOnly))
+                log.write(client->Output().toUtf8());
+        }
+    }
+
+    QString shots_ = ShotFolder();
+    LessonRoom room_{TestEnvironment::MakeFolder(QStringLiteral("lesson"))};
+};
+
+TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
+{
+    // Both log in, enter from their home pages through the entering dialog,
+    // and the teacher, seeing the student come in, takes the floor, which
+    // starts the lesson and hands the board to the teacher.
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+
+    // A rectangle: the shape tool, the rectangle of its picker, a drag.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
+    // A text: the text tool, a click on the board, typing, then back to the
+    // pen, which puts the text on the board.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 1")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click-at velqo::PaintWidget 360 100")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::PaintTextDialog/velqo::TextEditEx")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("type velqo::PaintTextDialog/velqo::TextEditEx 分数 1/2")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
+
+    // The student's board comes to show what the teacher's shows, scaled
+    // to its own width.
+    const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-board"));
+    EXPECT_GT(InkCells(GridOf(teacher_board)), 20) << "the teacher drew a rectangle and a text";
+    QImage student_board;
+    int difference = -1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("student-board"));
+        difference = BoardDifference(teacher_board, student_board);
+        if (difference == 0)
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_EQ(difference, 0) << "cells of ink that only one board has";
+
+    // Chat both ways, each line shown on the other's chat page.
+    const QString to_student = QStringLiteral("同学们好，今天学分数");
+    const QString to_teacher = QStringLiteral("老师好");
+    ASSERT_TRUE(teacher.Command(QStringLiteral("type velqo::ChatWidget/velqo::TextEditEx ") + to_student));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ChatWidget 发送")));
+    EXPECT_TRUE(PageShows(student, to_student)) << student.Output().toStdString();
+    ASSERT_TRUE(student.Command(QStringLiteral("type velqo::ChatWidget/velqo::TextEditEx ") + to_teacher));
+    ASSERT_TRUE(student.Command(QStringLiteral("click velqo::ChatWidget 发送")));
+    EXPECT_TRUE(PageShows(teacher, to_teacher)) << teacher.Output().toStdString();
+
+    Grab(teacher, kClassroom, QStringLiteral("teacher-classroom"));
+    Grab(student, kClassroom, QStringLiteral("student-classroom"));
+
+    // The teacher ends the lesson with the title bar's clock button; the
+    // student agrees (its question is answered yes), the backend records the
+    // end, the teacher's rating form is closed unrated and the teacher is
+    // back at the main window. The student, left alone, leaves with its own
+    // "下课" and is asked whether to leave.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("对方请求下课？是否同意?")))
+        << student.Output().toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("对方同意了您的下课请求")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 已下课!")));
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::TeacherFeedbackWidget")));
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+        << student.Output().toStdString();
+    // The picture button's own slot: it has no name to find it by.
+    ASSERT_TRUE(student.Command(QStringLiteral("invoke velqo::StudentClassroomWidget OnFinishCourse")));
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("确定离开教室?"))) << student.Output().toStdString();
+    for (LessonClient* client : {&teacher, &student}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        EXPECT_TRUE(client->Command(QStringLiteral("wait-hidden ") + kClassroom))
+            << client->Output().toStdString();
+        EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
+            << client->Output().toStdString();
+    }
+
+    // Closing the main window (answered yes) ends each client normally.
+    for (LessonClient* client : {&teacher, &student}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        ASSERT_TRUE(client->Command(QStringLiteral("invoke %1 OnCloseWidget").arg(kMainWindow)));
+        const int code = client->WaitForExit(10000);
+        if (code != 0 && client->Command("windows"))
+            ADD_FAILURE() << "still open: " << client->LastDetail().toStdString();
+        EXPECT_EQ(code, 0) << client->Output().toStdString();
+    }
+}
+
+// A link of the client's scheme: the hashed login, the entering dialog and
+// the teacher's classroom, with no login window and no main window; the
+// client ends when the classroom closes.
+TEST_F(LessonEndToEnd, ALaunchLinkEntersTheTeachersLessonAndEndsWithIt)
+{
+    QString error;
+    ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
+    const SeedAccount& account = SeedData::AccountOf(0);
+    const std::string stamp = GetTimestamp();
+    const QString link =
+        QStringLiteral("mirolan://courseUuid=%1&subject=%2&user=%3&userPwd=%4&timestemp=%5")
+            .arg(QLatin1String(SeedData::kUpcomingCourse), QStringLiteral("数学"),
+                 QLatin1String(account.account),
+                 QString::fromStdString(CryptPassword(account.account, account.password, stamp)),
+                 QString::fromStdString(stamp));
+    LessonClient linked(TestEnvironment::MakeFolder(QStringLiteral("link")), QStringLiteral("linked"), 0);
+    ASSERT_TRUE(linked.Start(room_.Server(), QString::fromStdString(room_.Broker().Address()), {link}))
+        << linked.Output().toStdString();
+    ASSERT_TRUE(linked.Command(QStringLiteral("wait-visible ") + kClassroom))
+        << linked.Output().toStdString();
+    EXPECT_TRUE(linked.Output().contains(QStringLiteral("modal velqo::ClassroomEnterWidget")));
+    EXPECT_TRUE(linked.WaitForOutput(QStringLiteral("OnChannelJoin => code:0")))
+        << linked.Output().toStdString();
+    ASSERT_TRUE(linked.Command(QStringLiteral("windows")));
+    EXPECT_FALSE(linked.LastDetail().contains(QStringLiteral("MainWindow")))
+        << linked.LastDetail().toStdString();
+    EXPECT_FALSE(linked.Output().contains(QStringLiteral("LoginWidgetEx")));
+    Grab(linked, kClassroom, QStringLiteral("linked-classroom"));
+
+    ASSERT_TRUE(linked.Command(QStringLiteral("close ") + kClassroom));
+    EXPECT_EQ(linked.WaitForExit(), 0) << linked.Output().toStdString();
+}
+
+}  // namespace
+}  // namespace velqo::test

@@ -1,0 +1,138 @@
+#include "tests/lesson/lesson_room.h"
+
+#include "platform/sigsdk/signal_topics.h"
+#include "tools/devserver/seed_data.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QRegularExpression>
+
+namespace velqo::test {
+
+namespace {
+
+const std::string kBenchChannel = "bench-lesson";
+
+// The last lines a client wrote, for a reason.
+QString Tail(const LessonClient& client)
+{
+    const QString output = client.Output();
+    return client.Name() + QStringLiteral(": ") + output.right(3000);
+}
+
+bool Fail(QString* error, const QString& what, const LessonClient& client)
+{
+    if (error)
+        *error = what + QStringLiteral(" (") + client.LastDetail() + QStringLiteral(")\n") + Tail(client);
+    return false;
+}
+
+// Today at 23:40 of the lesson zone (UTC+8): devserver puts the upcoming
+// lesson at 23:14 to 23:59 then, so it is under way from the start and the
+// teacher may end it.
+qint64 LateInTheLessonDay()
+{
+    constexpr qint64 kZone = 8 * 3600;
+    constexpr qint64 kDay = 24 * 3600;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 day_start = (now + kZone) / kDay * kDay - kZone;
+    return day_start + 23 * 3600 + 40 * 60;
+}
+
+}  // namespace
+
+const std::string LessonRoom::kBenchAccount = "900001";
+const std::string LessonRoom::kBenchKey = "bench-key";
+
+LessonRoom::LessonRoom(QString root)
+    : root_(std::move(root)),
+      teacher_(root_, QStringLiteral("teacher"), 0),
+      student_(root_, QStringLiteral("student"), 1)
+{
+    QDir().mkpath(root_);
+}
+
+bool LessonRoom::StartServices(QString* error)
+{
+    if (!broker_.Start() || !broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}})) {
+        *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
+        return false;
+    }
+    const QStringList broker{QStringLiteral("--broker"),
+                             QString::fromStdString(broker_.Address()),
+                             QStringLiteral("--broker-admin-file"),
+                             QString::fromStdString(broker_.AdminFile()),
+                             QStringLiteral("--now"),
+                             QString::number(LateInTheLessonDay())};
+    // The client keeps its heartbeat on the backend's fixed port. When
+    // another devserver holds it, that one answers the heartbeats.
+    if (server_.Start(broker + QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000")}) ||
+        server_.Start(broker))
+        return true;
+    *error = QStringLiteral("devserver: ") + server_.Log();
+    return false;
+}
+
+bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
+{
+    if (!client.Start(server_, QString::fromStdString(broker_.Address())))
+        return Fail(error, QStringLiteral("the client did not start"), client);
+    const SeedAccount& account = SeedData::AccountOf(role);
+    if (!client.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)))
+        return Fail(error, QStringLiteral("no login"), client);
+    if (!client.Command(QStringLiteral("wait-visible ") + kMainWindow))
+        return Fail(error, QStringLiteral("no main window"), client);
+    return true;
+}
+
+bool LessonRoom::Enter(LessonClient& client, QString* error)
+{
+    if (!client.Command(
+            QStringLiteral("page-click button.enter[data-course=\"%1\"]").arg(SeedData::kUpcomingCourse)))
+        return Fail(error, QStringLiteral("no course to enter"), client);
+    if (!client.Command(QStringLiteral("wait-visible ") + kClassroom))
+        return Fail(error, QStringLiteral("no classroom"), client);
+    if (!client.Command(QStringLiteral("wait-hidden ") + kMainWindow))
+        return Fail(error, QStringLiteral("the main window stayed"), client);
+    if (!client.Output().contains(
+            QRegularExpression(QStringLiteral("modal velqo::(Student)?ClassroomEnterWidget"))))
+        return Fail(error, QStringLiteral("the entering dialog did not run"), client);
+    return true;
+}
+
+bool LessonRoom::Open(QString* error)
+{
+    if (!StartServices(error) || !LogIn(teacher_, 0, error) || !LogIn(student_, 1, error) ||
+        !Enter(teacher_, error) || !Enter(student_, error))
+        return false;
+    if (!teacher_.WaitForOutput(QStringLiteral("OnUserJoin => uid:20001")))
+        return Fail(error, QStringLiteral("the teacher never saw the student"), teacher_);
+    if (!student_.WaitForOutput(QStringLiteral("OnChannelJoin => code:0")))
+        return Fail(error, QStringLiteral("the student never joined"), student_);
+    if (!teacher_.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")))
+        return Fail(error, QStringLiteral("the teacher's tools stayed off"), teacher_);
+    return true;
+}
+
+bool LessonRoom::StartDrawing(QString* error)
+{
+    if (!teacher_.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")))
+        return Fail(error, QStringLiteral("no pen"), teacher_);
+    return true;
+}
+
+std::string LessonRoom::BenchTopic() const
+{
+    return sigsdk::topics::ChannelMessage(kBenchChannel, kBenchAccount);
+}
+
+}  // namespace velqo::test
+
+namespace velqo::test {
+
+std::string LessonRoom::BenchFilter() const
+{
+    return sigsdk::topics::ChannelMessageFilter(kBenchChannel);
+}
+
+}  // namespace velqo::test

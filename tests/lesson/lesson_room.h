@@ -1,0 +1,59 @@
+#pragma once
+
+// A lesson on one machine for the lesson tests and the stroke benchmark: a
+// private broker, devserver provisioning it, and the seeded teacher and
+// student as two real clients in program folders below one root, logged in
+// and entered from their home pages.
+
+#include "tests/lesson/lesson_client.h"
+#include "tests/support/dev_server_process.h"
+#include "tests/support/mosquitto_broker.h"
+
+#include <QString>
+
+#include <string>
+
+namespace velqo::test {
+
+class LessonRoom {
+public:
+    static constexpr char kClassroom[] = "velqo::ClassroomWidget";
+    static constexpr char kMainWindow[] = "velqo::MainWindow";
+    // An account of the broker beside the lesson, for bare round trips.
+    static const std::string kBenchAccount;
+    static const std::string kBenchKey;
+
+    explicit LessonRoom(QString root);
+
+    // Starts the broker and devserver; false with the reason.
+    bool StartServices(QString* error);
+    // Starts a client of the role and logs its seeded account in, up to its
+    // main window.
+    bool LogIn(LessonClient& client, int role, QString* error);
+    // "进入教室" of the upcoming lesson on the home page, through the
+    // entering dialog, to the classroom window (the main window hidden).
+    bool Enter(LessonClient& client, QString* error);
+    // All of the above for both, until the teacher holds the floor and the
+    // board (the student is in, the tool bar enabled).
+    bool Open(QString* error);
+    // The pen chosen on the teacher's tool bar.
+    bool StartDrawing(QString* error);
+
+    LessonClient& Teacher() { return teacher_; }
+    LessonClient& Student() { return student_; }
+    MosquittoBroker& Broker() { return broker_; }
+    DevServerProcess& Server() { return server_; }
+    // The channel topic the bench account publishes under, and the filter
+    // it reads the channel with.
+    std::string BenchTopic() const;
+    std::string BenchFilter() const;
+
+private:
+    QString root_;
+    MosquittoBroker broker_;
+    DevServerProcess server_;
+    LessonClient teacher_;
+    LessonClient student_;
+};
+
+}  // namespace velqo::test
