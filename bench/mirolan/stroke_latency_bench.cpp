@@ -6,21 +6,19 @@
 // message of a stroke's size in the same run: one libmosquitto connection
 // publishing, one subscribed. Prints p50/p99 of both and ours / baseline.
 // Needs an X display: xvfb-run -a build/bench/stroke_latency_bench
+#include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/mosquitto_broker.h"
 
 #include <benchmark/benchmark.h>
-#include <mosquitto.h>
 
 #include <QApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -28,15 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 velqo::test::LessonRoom* g_room = nullptr;
-
-void Report(benchmark::State& state, std::vector<double>& micros)
-{
-    if (micros.empty())
-        return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-}
 
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
@@ -85,96 +74,18 @@ void BM_StrokeTeacherToStudent(benchmark::State& state)
         micros.push_back((painted - released) / 1000.0);
         state.SetIterationTime((painted - released) / 1e9);
     }
-    Report(state, micros);
-}
-
-// Counts arrivals; waits for the next one.
-class Arrivals {
-public:
-    void Arrived()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++count_;
-        }
-        changed_.notify_one();
-    }
-    bool WaitFor(uint64_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return count_ >= count; });
-    }
-    uint64_t Count()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    uint64_t count_ = 0;
-};
-
-mosquitto* BareClient(Arrivals* arrivals, const char* id)
-{
-    mosquitto* client = mosquitto_new(id, true, arrivals);
-    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-    mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
-    const std::string& account = velqo::test::LessonRoom::kBenchAccount;
-    const std::string& key = velqo::test::LessonRoom::kBenchKey;
-    mosquitto_username_pw_set(client, account.c_str(), key.c_str());
-    mosquitto_message_v5_callback_set(
-        client, [](mosquitto*, void* self, const mosquitto_message*, const mosquitto_property*) {
-            static_cast<Arrivals*>(self)->Arrived();
-        });
-    mosquitto_subscribe_v5_callback_set(
-        client, [](mosquitto*, void* self, int, int, const int*, const mosquitto_property*) {
-            static_cast<Arrivals*>(self)->Arrived();
-        });
-    mosquitto_connect(client, "127.0.0.1", g_room->Broker().Port(), 10);
-    mosquitto_loop_start(client);
-    return client;
-}
-
-void EndBareClient(mosquitto* client)
-{
-    mosquitto_disconnect(client);
-    mosquitto_loop_stop(client, false);
-    mosquitto_destroy(client);
+    bench::ReportPercentiles(state, micros);
 }
 
 void BM_BareBrokerRoundTrip(benchmark::State& state)
 {
-    Arrivals received, unused;
-    mosquitto* subscriber = BareClient(&received, "bench-sub");
-    mosquitto* publisher = BareClient(&unused, "bench-pub");
-    const std::string topic = g_room->BenchTopic();
-    const std::string filter = g_room->BenchFilter();
-    mosquitto_subscribe_v5(subscriber, nullptr, filter.c_str(), 1, 0, nullptr);
-    if (!received.WaitFor(1)) {
-        state.SkipWithError("no subscription");
-        return;
-    }
-    // About a stroke's message of a short drag.
-    const std::string payload(600, 'x');
     std::vector<double> micros;
-    for (auto _ : state) {
-        const uint64_t next = received.Count() + 1;
-        const auto start = Clock::now();
-        mosquitto_publish_v5(publisher, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                             payload.data(), 1, false, nullptr);
-        if (!received.WaitFor(next)) {
-            state.SkipWithError("a message did not come back");
-            break;
-        }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        micros.push_back(seconds * 1e6);
-        state.SetIterationTime(seconds);
-    }
-    Report(state, micros);
-    EndBareClient(publisher);
-    EndBareClient(subscriber);
+    // About a stroke's message of a short drag.
+    bench::MeasureBareRoundTrip(
+        state,
+        {g_room->Broker().Port(), velqo::test::LessonRoom::kBenchAccount, velqo::test::LessonRoom::kBenchKey},
+        g_room->BenchTopic(), g_room->BenchFilter(), 600, true, &micros);
+    bench::ReportPercentiles(state, micros);
 }
 
 BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(200);

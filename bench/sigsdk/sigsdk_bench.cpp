@@ -6,21 +6,19 @@
 // sends on its login connection and reads on its channel connection. Both log in
 // under the same provisioned account; prints p50/p99 and messages per
 // second, and ours / baseline per size.
+#include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/sigsdk/signal_instance.h"
 #include "platform/sigsdk/signal_topics.h"
 #include "tests/support/mosquitto_broker.h"
 
 #include <benchmark/benchmark.h>
-#include <mosquitto.h>
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -36,33 +34,7 @@ const std::string kMsgId = "ChannelMsg";
 
 velqo::test::MosquittoBroker* g_broker = nullptr;
 
-// Counts what came back; waits for the next one.
-class Arrivals {
-public:
-    void Arrived()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++count_;
-        }
-        changed_.notify_one();
-    }
-    bool WaitFor(uint64_t count)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return count_ >= count; });
-    }
-    uint64_t Count()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return count_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    uint64_t count_ = 0;
-};
+using bench::Arrivals;
 
 class Member : public sigsdk::ICallBack {
 public:
@@ -80,11 +52,7 @@ public:
 
 void Report(benchmark::State& state, std::vector<double>& micros)
 {
-    if (micros.empty())
-        return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["p50_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    bench::ReportPercentiles(state, micros);
     state.counters["msgs/s"] =
         benchmark::Counter(static_cast<double>(micros.size()), benchmark::Counter::kIsRate);
 }
@@ -121,62 +89,14 @@ void BM_SignalChannelRoundTrip(benchmark::State& state)
     sdk.SetCallback(nullptr);
 }
 
-mosquitto* BareClient(void* arrivals)
-{
-    mosquitto* client = mosquitto_new(nullptr, true, arrivals);
-    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
-    mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
-    mosquitto_username_pw_set(client, kAccount.c_str(), kKey.c_str());
-    mosquitto_message_v5_callback_set(
-        client, [](mosquitto*, void* self, const mosquitto_message*, const mosquitto_property*) {
-            static_cast<Arrivals*>(self)->Arrived();
-        });
-    mosquitto_subscribe_v5_callback_set(
-        client, [](mosquitto*, void* self, int, int, const int*, const mosquitto_property*) {
-            static_cast<Arrivals*>(self)->Arrived();
-        });
-    mosquitto_connect(client, "127.0.0.1", g_broker->Port(), 10);
-    mosquitto_loop_start(client);
-    return client;
-}
-
-void EndBareClient(mosquitto* client)
-{
-    mosquitto_disconnect(client);
-    mosquitto_loop_stop(client, false);
-    mosquitto_destroy(client);
-}
-
 void BM_BareMosquittoRoundTrip(benchmark::State& state)
 {
     // A publishing and a subscribed connection, as the stand-in has.
-    Arrivals received, unused;
-    mosquitto* subscriber = BareClient(&received);
-    mosquitto* publisher = BareClient(&unused);
-    const std::string topic = topics::ChannelMessage(kChannel, kAccount);
-    const std::string filter = topics::ChannelMessageFilter(kChannel);
-    mosquitto_subscribe_v5(subscriber, nullptr, filter.c_str(), 1, 0, nullptr);
-    // The grant arrives as the first count.
-    if (!received.WaitFor(1)) {
-        state.SkipWithError("no subscription");
-        return;
-    }
-    const std::string payload(static_cast<size_t>(state.range(0)), 'x');
     std::vector<double> micros;
-    for (auto _ : state) {
-        const uint64_t next = received.Count() + 1;
-        const auto start = Clock::now();
-        mosquitto_publish_v5(publisher, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                             payload.data(), 1, false, nullptr);
-        if (!received.WaitFor(next)) {
-            state.SkipWithError("a message did not come back");
-            break;
-        }
-        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
-    }
+    bench::MeasureBareRoundTrip(
+        state, {g_broker->Port(), kAccount, kKey}, topics::ChannelMessage(kChannel, kAccount),
+        topics::ChannelMessageFilter(kChannel), static_cast<size_t>(state.range(0)), false, &micros);
     Report(state, micros);
-    EndBareClient(publisher);
-    EndBareClient(subscriber);
 }
 
 // 1 KiB: a stroke; 20 KiB: a piece of a long classroom message.

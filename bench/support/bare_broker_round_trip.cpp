@@ -1,0 +1,111 @@
+#include "bench/support/bare_broker_round_trip.h"
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace bench {
+
+void Arrivals::Arrived()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++count_;
+    }
+    changed_.notify_one();
+}
+
+bool Arrivals::WaitFor(uint64_t count)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return count_ >= count; });
+}
+
+uint64_t Arrivals::Count()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return count_;
+}
+
+namespace {
+
+mosquitto* BareClient(Arrivals* arrivals, const BareBrokerLogin& login)
+{
+    mosquitto* client = mosquitto_new(nullptr, true, arrivals);
+    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
+    mosquitto_username_pw_set(client, login.account.c_str(), login.key.c_str());
+    mosquitto_message_v5_callback_set(
+        client, [](mosquitto*, void* self, const mosquitto_message*, const mosquitto_property*) {
+            static_cast<Arrivals*>(self)->Arrived();
+        });
+    // The grant of a subscription counts as an arrival too.
+    mosquitto_subscribe_v5_callback_set(
+        client, [](mosquitto*, void* self, int, int, const int*, const mosquitto_property*) {
+            static_cast<Arrivals*>(self)->Arrived();
+        });
+    mosquitto_connect(client, "127.0.0.1", login.port, 10);
+    mosquitto_loop_start(client);
+    return client;
+}
+
+void EndBareClient(mosquitto* client)
+{
+    mosquitto_disconnect(client);
+    mosquitto_loop_stop(client, false);
+    mosquitto_destroy(client);
+}
+
+bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& received, const std::string& topic,
+                size_t payload_size, bool manual_time, std::vector<double>* micros)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string payload(payload_size, 'x');
+    for (auto _ : state) {
+        const uint64_t next = received.Count() + 1;
+        const auto start = Clock::now();
+        mosquitto_publish_v5(publisher, nullptr, topic.c_str(), static_cast<int>(payload.size()),
+                             payload.data(), 1, false, nullptr);
+        if (!received.WaitFor(next)) {
+            state.SkipWithError("a message did not come back");
+            return false;
+        }
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        micros->push_back(seconds * 1e6);
+        if (manual_time)
+            state.SetIterationTime(seconds);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool MeasureBareRoundTrip(benchmark::State& state, const BareBrokerLogin& login, const std::string& topic,
+                          const std::string& filter, size_t payload_size, bool manual_time,
+                          std::vector<double>* micros)
+{
+    Arrivals received, unused;
+    mosquitto* subscriber = BareClient(&received, login);
+    mosquitto* publisher = BareClient(&unused, login);
+    mosquitto_subscribe_v5(subscriber, nullptr, filter.c_str(), 1, 0, nullptr);
+    bool ok = received.WaitFor(1);
+    if (!ok)
+        state.SkipWithError("no subscription");
+    else
+        ok = RoundTrips(state, publisher, received, topic, payload_size, manual_time, micros);
+    EndBareClient(publisher);
+    EndBareClient(subscriber);
+    return ok;
+}
+
+void ReportPercentiles(benchmark::State& state, std::vector<double>& micros)
+{
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["p50_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+}  // namespace bench
