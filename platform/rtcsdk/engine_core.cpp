@@ -274,11 +274,16 @@ int EngineCore::LeaveChannel()
                 std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - since)
                     .count());
         leaving_.push_back(session);
-        session->Leave([this, stats, session] {
+        // Weak: the session keeps this callback until its leave ends, and a
+        // strong capture would keep the session (and its connection thread)
+        // alive past the engine when the leave never ends.
+        std::weak_ptr<CallSession> weak = session;
+        session->Leave([this, stats, weak] {
             Emit([stats](IRtcEngineEventHandler& h) { h.OnLeaveChannel(stats); });
             // Not from inside the session's own call.
-            loop_.Post([this, session] {
-                leaving_.erase(std::remove(leaving_.begin(), leaving_.end(), session), leaving_.end());
+            loop_.Post([this, weak] {
+                const std::shared_ptr<CallSession> left = weak.lock();
+                leaving_.erase(std::remove(leaving_.begin(), leaving_.end(), left), leaving_.end());
             });
         });
     });

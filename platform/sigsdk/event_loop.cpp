@@ -49,11 +49,15 @@ void EventLoop::Cancel(uint64_t timer_id)
 
 void EventLoop::Stop()
 {
+    // Dropped outside the lock: a task's captures may end objects that
+    // cancel their timers on this loop as they go.
+    std::deque<Task> dropped_tasks;
+    std::multimap<Clock::time_point, std::pair<uint64_t, Task>> dropped_timers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
-        tasks_.clear();
-        timers_.clear();
+        dropped_tasks.swap(tasks_);
+        dropped_timers.swap(timers_);
     }
     wake_.notify_one();
     if (thread_.joinable() && !OnLoopThread())
