@@ -55,6 +55,7 @@ ClassroomToMultiWidget::ClassroomToMultiWidget(const ClassRoomModuleInfo& info, 
     InitWindow();
     InitPen();
     InitMediaWindow();
+    ConnectFinishClass();
 }
 
 ClassroomToMultiWidget::~ClassroomToMultiWidget()

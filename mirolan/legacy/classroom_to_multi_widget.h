@@ -3,6 +3,7 @@
 #include "inkboard/inkboard_state_notify.h"
 #include "inkboard/pen_info.h"
 #include "libbedrock/api/classroom_records.h"
+#include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/courseware_records.h"
 #include "libbedrock/api/session_records.h"
 #include "mirolan/board/paint_area.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +130,11 @@ public:
     int PendingPage() const { return pending_page_; }
     const std::string& CurrentCoursewareId() const { return current_courseware_id_; }
 
+    // Finish-class handshake: asks the first member to end the lesson.
+    void SendFinishRequest();
+    // The member our finish request went to, while its answer is awaited.
+    const std::optional<std::string>& FinishAskedMember() const { return finish_asked_; }
+
     uint32_t OwnSignallingId() const { return own_signalling_id_; }
     const MultiMemberMap& Members() const { return members_; }
     rtcbridge::AgoraManager* Manager() const { return agora_.get(); }
@@ -203,6 +210,12 @@ public slots:
     void OnMemberCameraClicked(bool checked, QString id);
     void OnMemberMicClicked(bool checked, QString id);
 
+    // Finish-class handshake. A peer text reaches OnFinishClassMesssage
+    // (through sigFinishClassMesssage) with its sender known to the window.
+    void OnFinishCourse();
+    void OnFinishClassMesssage(QString msg);
+    void OnFinishCourseResponse(FinishCourseResponse response);
+
     // Board tabs.
     void OnChangedPage(int index);
     void OnClosePage(int index);
@@ -247,6 +260,7 @@ private:
     void LayOut();
     void StartClock();
     void ConnectBoardSignals();
+    void ConnectFinishClass();
     QString Skin(const QString& path) const;
 
     // On the user-interface thread.
@@ -257,6 +271,10 @@ private:
     // Logs out and leaves the media channel once; nothing without them.
     void LeaveChannels();
     void CloseTextBox();
+    // Finish-class handshake.
+    bool SendPeerText(const std::string& account, const std::string& text, const std::string& id);
+    void AnswerFinishRequest(const std::string& asker);
+    void RequestFinishCourse();
     void SelectTab(int index);
     void ShowBoardOfTab(int index);
 
@@ -276,6 +294,11 @@ private:
     std::unique_ptr<rtcbridge::AgoraManager> agora_;
     sigsdk::SignalInstance* signalling_api_ = nullptr;
     bool left_ = false;
+    // The sender of the peer text being handled.
+    std::string peer_sender_;
+    std::optional<std::string> finish_asked_;
+    // A finish request of ours is at the backend.
+    bool finish_requested_ = false;
 
     TitleWidget* title_ = nullptr;
     std::unique_ptr<QTabBar> board_tabs_;
