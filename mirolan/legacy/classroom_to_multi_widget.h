@@ -28,10 +28,12 @@
 #include <string>
 #include <vector>
 
+class Label;
 class QCheckBox;
 class QFrame;
 class QListWidget;
 class QListWidgetItem;
+class QMovie;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -42,6 +44,7 @@ class QTimer;
 namespace velqo {
 
 class PaintTextDialog;
+class SuspendWidget;
 class TitleWidget;
 
 namespace rtcbridge {
@@ -177,6 +180,12 @@ public:
     QPushButton* CoursewareButton() const { return courseware_button_; }
     QPushButton* AllMuteButton() const { return all_mute_button_; }
     QPushButton* FinishButton() const { return finish_button_; }
+    SuspendWidget* PenPalette() const { return pen_palette_.get(); }
+    SuspendWidget* ShapePalette() const { return shape_palette_.get(); }
+    QFrame* PenPadFrame() const { return pen_pad_frame_; }
+    ::Label* PenPadLabel() const { return pen_pad_label_; }
+    QMovie* PenPadMovie() const { return pen_pad_movie_; }
+    int PenPadState() const { return pen_pad_state_; }
     QTimer* LessonTimer() const { return lesson_timer_; }
     const MultiLessonClock& Clock() const { return clock_; }
 
@@ -215,6 +224,23 @@ public slots:
     void OnFinishCourse();
     void OnFinishClassMesssage(QString msg);
     void OnFinishCourseResponse(FinishCourseResponse response);
+
+    // Drawing tools and the pen-pad indicator.
+    void OnDrawPen();
+    void OnEarseDraw();
+    void OnShowPenSuspend();
+    void OnShowRectSuspend();
+    void OnTextEditDialog();
+    // A palette's choice: buttons 1 to 3 a width (pen) or a shape, 4 to 9 a colour.
+    void OnPenChanged(bool ispen, int index);
+    // A press in text mode: board point and screen point.
+    void OnTextEditWindowMove(QPoint point, QPoint gpoint);
+    void OnClickClearAllDraw();
+    void OnClickedSmartPen();
+    void OnEnterSmartLabel();
+    void OnLeaveSmartLabel();
+    void OnPressSmartLabel();
+    void OnBoardFunctionLimit(InkboardStateNotify notify);
 
     // Board tabs.
     void OnChangedPage(int index);
@@ -261,6 +287,7 @@ private:
     void StartClock();
     void ConnectBoardSignals();
     void ConnectFinishClass();
+    void BuildTools();
     QString Skin(const QString& path) const;
 
     // On the user-interface thread.
@@ -271,6 +298,13 @@ private:
     // Logs out and leaves the media channel once; nothing without them.
     void LeaveChannels();
     void CloseTextBox();
+    // Drawing tools.
+    void SetDrawMode(const std::string& code);
+    void RunPalette(SuspendWidget* palette, QPoint at);
+    // At a screen point, or focused where it is made.
+    void OpenTextBox(const QPoint* at);
+    void SetPenPadImage(const QString& image);
+    void SetToolsEnabled(bool enabled);
     // Finish-class handshake.
     bool SendPeerText(const std::string& account, const std::string& text, const std::string& id);
     void AnswerFinishRequest(const std::string& asker);
@@ -358,6 +392,14 @@ private:
     QCheckBox* chat_check_ = nullptr;
     std::map<unsigned, QWidget*> video_frames_;
     PaintTextDialog* text_box_ = nullptr;
+    std::unique_ptr<SuspendWidget> pen_palette_;
+    std::unique_ptr<SuspendWidget> shape_palette_;
+    QFrame* pen_pad_frame_ = nullptr;
+    ::Label* pen_pad_label_ = nullptr;
+    // Made on the first connection, kept afterwards.
+    QMovie* pen_pad_movie_ = nullptr;
+    // 0 at start, then 3 (connected), 6 (disconnected) or 9 (no pad).
+    int pen_pad_state_ = 0;
     MultiMemberMap members_;
 };
 
