@@ -28,6 +28,9 @@ rtcsdk::RtcEngineContext AgoraEngineHolder::DefaultContext()
     rtcsdk::RtcEngineContext context;
     context.broker_host = address.host;
     context.broker_port = address.port;
+    const RtcMediaAddress media = FindRtcMediaAddress();
+    context.media_host = media.host;
+    context.media_port = media.port;
     return context;
 }
 

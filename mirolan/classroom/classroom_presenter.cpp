@@ -186,6 +186,9 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(clock_, &ClassroomTime::SigRequestFinishClassBtnEnable, this,
             &ClassroomPresenter::OnRequestFinishClassBtnEnable);
     connect(clock_, &ClassroomTime::SigAutoDelayCourse, this, &ClassroomPresenter::OnRequestAutoDelayCourse);
+
+    ConnectBoardSignals();
+    ConnectServiceSignals();
 }
 
 void ClassroomPresenter::ConnectAvCallSignals()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "libbedrock/api/classroom_records.h"
+#include "libbedrock/api/courseware_records.h"
 #include "libuiparts/presenter.h"
 #include "mirolan/backend/reply_metatypes.h"
 
@@ -9,6 +10,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QTimer;
@@ -26,6 +28,7 @@ class HandwriteDeviceCallbackImpl;
 class Inkboard;
 class IRemoteTool;
 class NotifyMsgManager;
+class PaintStroke;
 class PraseMsgManager;
 class TransientMessage;
 
@@ -86,6 +89,41 @@ public:
     // announces it to the others when notify is set.
     void SetBoardSize(int index, int width, int height, bool notify);
 
+    // The board, its tabs, the page bar and the courseware thumbnails, as
+    // the window reports the user's acts; each keeps the others' boards in
+    // step.
+    void OpenWhiteBoard(int page);
+    void SwitchWhiteBoard(int page);
+    void AddWhiteBoard();
+    void OpenCourseware(QString id);
+    void RemoveCourseware(std::string id);
+    void SelectCourseware(QString id);
+    void ChangePage(std::string id, int page);
+    void ShowPage(int page);
+    // Fetches the next window of page images when the thumbnails end.
+    void SwitchCourseware(QString id);
+    void SendClearScreen();
+    // The last own stroke, after each mouse release.
+    void SendDrawItem(std::shared_ptr<PaintStroke> stroke);
+    void SendDrawAuth(bool allow);
+    void SendWheelPos(int pos, int max);
+    // The page number in an image address ("…/12.png" is 12); -1 for an
+    // empty address, 0 when the name is no number.
+    static int GetPageIndexFromPath(const QString& url);
+
+    void SendChatMessage(QString msg);
+    void LockScreen(bool lock);
+    // Switches the keyboard filter; the result of the switch, or false when
+    // it was already as asked.
+    bool LockKeyboard(bool lock);
+    // The system information record this computer answers a "100" with.
+    static QString SystemInfoText(uint uid);
+    // Wires the device-test window the view has just opened.
+    void ConnectToolBar();
+    void RemoteAssistance();
+    void OpenInkboard(bool connect);
+    int GetPreloadPageCount() const { return preload_page_count_; }
+
     AvcEngineManager* GetEngineManager() const { return engine_manager_; }
     NotifyMsgManager* GetNotifier() const { return notifier_; }
     PraseMsgManager* GetParser() const { return parser_; }
@@ -115,6 +153,8 @@ signals:
     // delete the presenter with deleteLater.
     void SigExit();
     void SigAuthDrawMsg(bool allow);
+    void SigAddCoursewareItem(QString id, QString name);
+    void SigPreLoadPerchImage(std::string courseware_id, int start, int end);
 
 public slots:
     void OnLogin(int code, uint uid);
@@ -156,6 +196,36 @@ public slots:
     void OnRequestFinishCourse(bool finish);
     void OnFirstDeviceTest();
 
+    void OnCourseImageListCallBack(CoursewareImgListResponse list);
+    void OnShowCourseImage(CoursewareImgResponse response);
+    void OnInitAddCoursewareItem(QString id, QString name);
+    void OnPreLoadPerchImage(std::string courseware_id, int start, int end);
+    void OnPreLoadCourseImage(QString courseware_id, int page, int unused);
+    void OnRemoveCourseware(QString courseware_id);
+    void OnRemoveWhiteBoard(int page);
+    void OnOtherDrawBoard();
+    void OnClearScreen();
+    void OnBoardLimiteMessageTip();
+    void OnShowLoadingPic(bool show);
+    void OnCoursewareInfoHttpResponse(CoursewareInfoResponse reply);
+    void OnSlotSetWheelPos(float percent);
+    void OnDrawHeightRange(int min, int max);
+    void OnGetSystemInfo(QString json);
+    void OnGetDeviceInfo(QString json);
+    virtual void OnSystemInfo(QString json);
+    virtual void OnDeviceInfo(QString json);
+    virtual void OnNewChatMessage(QString sender_uid, QString msg);
+    virtual void OnGetLockScreenMsg(uint sender_uid, bool lock);
+    virtual void OnAuthorizeBoardMsg(bool authorize);
+    void OnPlayoutTestResult(bool ok, QString msg);
+    void OnMicphoneTestResult(bool ok, QString msg);
+    void OnCameraTestResult(bool ok, QString msg);
+    void OnNetworkTestResult(bool ok, QString msg);
+    void OnComputerTestResult(bool ok, QString msg);
+    virtual void OnCameraDeviceList(QString msg);
+    virtual void OnMicphoneDeviceList(QString msg);
+    virtual void OnPlayoutDeviceList(QString msg);
+
 protected:
     // A presenter that starts no lesson, for stand-ins that only need the
     // presenter's place in the main window.
@@ -169,7 +239,26 @@ protected:
     ChatEngine* SignalEngine() const;
     uint OwnUid() const;
 
+    void AddCourseware(const Courseware& courseware);
+    void PreLoadFirstImages(const Courseware& courseware);
+    void PreLoadCourseImage(const std::string& id, int start, int end);
+    void ShowCachedCourseImages(const std::string& id, int from, int to);
+    void SwitchToCourseware(const std::string& id);
+    // Keeps the thumbnail of the courseware page on the board, then saves
+    // and clears the board.
+    void SaveBoardThumbnail();
+
 private:
+    void ConnectBoardSignals();
+    // Chat, lock screen and the device-information requests.
+    void ConnectServiceSignals();
+    void ShowLoading(bool show);
+    void RefreshModelBoardSize();
+    // Fits the own board size to the current entry's page size.
+    void FitBoardToCurrent();
+    // The page of the open entry id whose image address is url; -1 when none.
+    int FindPageOfImage(const std::string& id, const QString& url) const;
+
     void Init(QWidget* view, ClassroomModel* model);
     void InitCourseClock();
     void InitLoadingAnimation();

@@ -304,8 +304,11 @@ void ClassroomPresenter::SendPageDrawData(int page)
 
 void ClassroomPresenter::SetBoardSize(int index, int width, int height, bool notify)
 {
-    if (notify)
+    if (notify) {
+        if (coursewares_->GetCoursewareCount() > 0)
+            SaveBoardThumbnail();
         view_->ResetBoardSize();
+    }
     model_->SetBoardSize(width, height);
     CoursewareImage blank(std::to_string(index), CoursewaresManager::kWhiteBoardId, std::string(),
                           static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::string(),

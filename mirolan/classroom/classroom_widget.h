@@ -4,17 +4,31 @@
 #include "inkboard/pen_info.h"
 #include "libuiparts/widget.h"
 
+#include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <string>
 
 class QCloseEvent;
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
 
 namespace velqo {
 
 class ClassroomPresenter;
+class ClassroomTitleWidget;
+class ClassroomVideoChatWidget;
+class CoursewareThumbnailWithMenu;
 class DeviceTestWidgetEx;
+class PaginationBarWidget;
 class PaintArea;
+class PaintStroke;
+class ThumbnailItem;
+class ToolBarWidget;
+class WhiteBoardBarWidget;
 
 // Adds only a meta-object between the widget library's panel and the lesson
 // window.
@@ -24,18 +38,64 @@ public:
     explicit AbstractClassroomWidget(QWidget* parent = nullptr);
 };
 
-// The lesson window as its presenter drives it. This class holds the board
-// and reports closing; the other view operations are the places where the
-// title bar, tool bar and side panel will be driven, and do nothing visible
-// yet. Every operation the presenters call is virtual so that role windows
-// can refine it.
+// The lesson window: title bar, board with its tabs and page bar, courseware
+// thumbnails, drawing tool bar and the video and chat side panel. It turns
+// every user action into a call of its presenter (dropped while it has
+// none) and pen-pad samples into mouse input for the board. Every operation
+// the presenters call is virtual so that the role windows can refine it.
 class ClassroomWidget : public AbstractClassroomWidget {
     Q_OBJECT
 public:
+    // Width of the thumbnail column left of the board.
+    static constexpr int kLeftColumnWidth = 160;
+    // 869 / 1365 as the nearest single-precision number.
+    static constexpr float kBoardRatio = 0.63663006f;
+
     explicit ClassroomWidget(QWidget* parent = nullptr);
     ~ClassroomWidget() override;
 
+    // The board width that fits beside the other columns on a screen that
+    // wide; the height follows the fixed ratio, truncated.
+    static int BoardWidthFor(int screen_width, int side_panel_width, int tool_bar_width, int left_width);
+    static int BoardHeightFor(int board_width);
+    // What a pen sample does to the board: 0 hover, 1 press, 2 release,
+    // 3 drag. inside says whether the sample lies on the board; last is the
+    // previous sample that lay on it, updated here.
+    static int GetPenAction(const pen_info& sample, bool inside, pen_info& last);
+
     bool InitializeWindow() override;
+    QString GetSkinsDirPath() override;
+
+    ClassroomVideoChatWidget* GetVideoChatWidget() const { return video_chat_; }
+    ClassroomTitleWidget* GetTitleWidget() const { return title_; }
+    ToolBarWidget* GetToolBar() const { return tool_bar_; }
+    QHBoxLayout* GetMainLayout() const { return row_layout_; }
+    QFrame* GetNoCoursewareFrame() const { return no_courseware_frame_; }
+    QPushButton* GetOpenCoursewareButton() const { return open_courseware_button_; }
+    CoursewareThumbnailWithMenu* GetThumbnailWidget() const { return thumbnails_; }
+    PaginationBarWidget* GetPaginationBar() const { return page_bar_; }
+    WhiteBoardBarWidget* GetWhiteBoardBar() const { return tab_bar_; }
+    int GetBoardWidth() const { return board_width_; }
+    int GetBoardHeight() const { return board_height_; }
+    void SetBoardWidth(int width) { board_width_ = width; }
+    void SetBoardHeight(int height) { board_height_ = height; }
+    bool IsThumbnailEnabled() const { return thumbnail_enabled_; }
+    bool IsVideoChatShown() const { return video_chat_shown_; }
+    bool IsClosing() const { return closing_; }
+
+    virtual WId GetMainVideoWindowId(uint uid);
+    virtual WId GetSubVideoWindowId(uint uid);
+    virtual bool GetUserCameraOpenState(uint uid);
+    virtual bool GetUserMicphoneOpenState(uint uid);
+    virtual bool IsCameraClosedByUser(uint uid);
+    virtual bool IsMicphoneClosedByUser(uint uid);
+    void RenderDrawBoard();
+    void RemoveUser(uint uid);
+    void SetUserInkboardState(uint uid, bool connected);
+    void SetNoCoursewareVisible(bool visible);
+    void SetLockScreenVisible(bool visible);
+    void SetMinisizeAndCloseVisible(bool visible);
+    void SetPagesVisible(bool visible);
 
     virtual void SetRemainTimeText(QString text);
     virtual void SetLockScreenChecked(bool checked);
@@ -99,25 +159,93 @@ signals:
     void SigSelectDrawPen();
 
 public slots:
-    // One pen sample, on the user-interface thread.
+    void OnShowCoursewareWidget();
+    void OnOpenCourseware(QString courseware_id);
+    void OnCoursewareClicked(QString courseware_id);
+    void OnShowUploadPictureWidget();
+    void OnHandWriteStateChanged(bool connected);
+    void OnShowDelayCourseWidget();
+    void OnAllowDraw(bool allow);
+    void OnMouseUp();
+    void OnExpandVideoChatWidget();
+    void OnSlotWheelEvent(int y, int max);
+    void OnSlotSelectDrawPen();
+    // One pen sample. The pad may deliver on a thread of its own: such a
+    // sample is passed on, queued, to the user-interface thread.
     virtual void OnInkboardPoint(pen_info point);
-    virtual void OnRequestSpeaker();
-    virtual void OnDeviceTestResult(bool playout_ok, bool micphone_ok, bool camera_ok);
     virtual void OnInkboardState(InkboardStateNotify state);
-    // Opens the device test; modal runs it to its end before returning.
+    void OnShowImage(int page);
+    void OnShowImage(std::string courseware_id, int page);
+    void OnBoardClicked(int index, bool force);
+    void OnBoardCloseClicked(int index);
+    void OnCreateBoard(int index);
+    // A fourth board or courseware was refused.
+    virtual void OnCreateBoardLimite();
+    void OnClearAllDraw();
+    void OnTurnPage(ThumbnailItem* item);
+    void OnStartPreLoadCourseImage(int size);
+    void OnRemoveCoursewareMenuItem(QString courseware_id);
+    void OnCloseWindow();
+    void OnExitClassroom();
+    void OnRequestRemoteAssit();
+    void OnLockScreen(bool lock);
+    // Opens the device test; it runs modally to its end before this returns.
     virtual void OnDeviceTest(bool modal);
+    void OnDeviceTest();
+    void OnOpenCamera(uint id, bool open);
+    void OnOpenMicphone(uint id, bool open);
+    void OnSetInkboardConnect(bool connect);
+    virtual void OnRequestSpeaker();
+    void OnSendChatMessage(QString msg);
+    virtual void OnDeviceTestResult(bool playout_ok, bool micphone_ok, bool camera_ok);
     void OnShowToast(QString text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     ClassroomPresenter* Presenter();
+    // True when the sample was handed on to the user-interface thread; the
+    // caller then leaves it alone.
+    bool PassToUiThread(const pen_info& point);
+    // Stores the device-test window the role windows make.
+    void SetDeviceTestWidget(DeviceTestWidgetEx* widget);
+    DeviceTestWidgetEx* StoredDeviceTestWidget() const;
 
 private:
+    void InitUI();
+    void InitConnect();
+    void InitBoardSize();
+    void BuildNoCoursewareFrame();
+    bool IsBlankBoardShown() const;
+    void ShowEmptyCoursewareArea();
+    void RunDeviceTest(bool modal);
+
+    QPointer<DeviceTestWidgetEx> device_test_;
+    QHBoxLayout* row_layout_ = nullptr;
+    QFrame* no_courseware_frame_ = nullptr;
+    QPushButton* open_courseware_button_ = nullptr;
+    QLabel* smile_label_ = nullptr;
+    QLabel* no_courseware_text_ = nullptr;
     PaintArea* board_ = nullptr;
-    DeviceTestWidgetEx* device_test_ = nullptr;
+    ToolBarWidget* tool_bar_ = nullptr;
+    ClassroomTitleWidget* title_ = nullptr;
+    ClassroomVideoChatWidget* video_chat_ = nullptr;
+    WhiteBoardBarWidget* tab_bar_ = nullptr;
+    PaginationBarWidget* page_bar_ = nullptr;
+    CoursewareThumbnailWithMenu* thumbnails_ = nullptr;
+    bool preload_enabled_ = true;
+    bool thumbnail_enabled_ = true;
     int board_width_ = 1024;
     int board_height_ = 800;
+    bool video_chat_shown_ = true;
     bool closing_ = false;
+    // The previous pen sample on the board; touched only on the
+    // user-interface thread.
+    pen_info last_pen_{};
+    // The last stroke handed to the presenter, so a release that filed no
+    // new stroke sends nothing again.
+    std::weak_ptr<PaintStroke> last_sent_stroke_;
 };
 
 }  // namespace velqo

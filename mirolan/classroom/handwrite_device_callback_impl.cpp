@@ -6,7 +6,7 @@
 namespace velqo {
 
 HandwriteDeviceCallbackImpl::HandwriteDeviceCallbackImpl(ClassroomPresenter* presenter)
-    : presenter_(presenter)
+    : view_(presenter ? presenter->GetClassroomView() : nullptr)
 {
 }
 
@@ -14,16 +14,14 @@ void HandwriteDeviceCallbackImpl::OnPointData(const pen_info& point)
 {
     // The window's handler moves the cursor and posts mouse events: that
     // belongs on the user-interface thread, whatever thread the pad uses.
-    if (presenter_)
-        if (ClassroomWidget* view = presenter_->GetClassroomView())
-            emit view->SigInkboardPoint(point);
+    if (ClassroomWidget* view = view_.data())
+        emit view->SigInkboardPoint(point);
 }
 
 void HandwriteDeviceCallbackImpl::OnDeviceConnectState(const InkboardStateNotify& state)
 {
-    if (presenter_)
-        if (ClassroomWidget* view = presenter_->GetClassroomView())
-            emit view->SigInkboardState(state);
+    if (ClassroomWidget* view = view_.data())
+        emit view->SigInkboardState(state);
 }
 
 }  // namespace velqo

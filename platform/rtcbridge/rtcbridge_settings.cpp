@@ -12,6 +12,9 @@ RtcBridgeSettings RtcBridgeSettings::Default()
     const RtcBrokerAddress broker = FindRtcBrokerAddress();
     settings.broker_host = broker.host;
     settings.broker_port = broker.port;
+    const RtcMediaAddress media = FindRtcMediaAddress();
+    settings.media_host = media.host;
+    settings.media_port = media.port;
     settings.test_sound =
         (QCoreApplication::applicationDirPath() + QStringLiteral("/audio/guide.wav")).toStdString();
     return settings;

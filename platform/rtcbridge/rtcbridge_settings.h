@@ -11,6 +11,9 @@ struct RtcBridgeSettings {
     std::string app_id = "e2c05d7f3a9b41e6d8c2f07b5a3e9d14";
     std::string broker_host = "127.0.0.1";
     int broker_port = 1883;
+    // Where the others send this client's media (see RtcEngineContext).
+    std::string media_host;
+    int media_port = 0;
     // How often the network probe reports while it runs.
     std::chrono::milliseconds quality_interval{2000};
     std::chrono::milliseconds join_timeout{10000};
@@ -22,7 +25,8 @@ struct RtcBridgeSettings {
     // Played in a loop by the speaker test.
     std::string test_sound;
 
-    // The broker the real-time engines use (FindRtcBrokerAddress) and the
+    // The broker and media address the real-time engines use
+    // (FindRtcBrokerAddress, FindRtcMediaAddress) and the
     // program folder's "audio/guide.wav".
     static RtcBridgeSettings Default();
 };

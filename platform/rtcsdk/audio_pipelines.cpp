@@ -1,7 +1,9 @@
 #include "platform/rtcsdk/audio_pipelines.h"
 
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/rtc_errors.h"
 
+#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include <QDir>
@@ -21,12 +23,30 @@ std::string RawAudio(int rate)
     return QString::fromLatin1(kRawAudio).arg(rate).toStdString();
 }
 
-void ApplyGain(GstPipeline& pipeline, DeviceGain gain)
+GstFlowReturn OnRtpSample(GstAppSink* sink, gpointer data)
 {
-    if (GstElement* element = pipeline.Element("gain")) {
-        const double factor = std::clamp(gain.volume, 0, 255) / 255.0;
-        g_object_set(element, "volume", factor, "mute", gain.mute ? TRUE : FALSE, nullptr);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        (*static_cast<MicrophoneMonitor::PacketHandler*>(data))(map.data, map.size);
+        gst_buffer_unmap(buffer, &map);
     }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+// The packets of the pipeline's appsink "rtp" go to handler.
+void ForwardPackets(GstPipeline& pipeline, MicrophoneMonitor::PacketHandler handler)
+{
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &OnRtpSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(pipeline.Element("rtp")), &callbacks,
+                               new MicrophoneMonitor::PacketHandler(std::move(handler)), [](gpointer data) {
+                                   delete static_cast<MicrophoneMonitor::PacketHandler*>(data);
+                               });
 }
 
 // The encoder part of a recording pipeline, by the file's extension.
@@ -58,6 +78,14 @@ int RateOfQuality(int quality)
 
 }  // namespace
 
+void ApplyDeviceGain(GstPipeline& pipeline, DeviceGain gain)
+{
+    if (GstElement* element = pipeline.Element("gain")) {
+        const double factor = std::clamp(gain.volume, 0, 255) / 255.0;
+        g_object_set(element, "volume", factor, "mute", gain.mute ? TRUE : FALSE, nullptr);
+    }
+}
+
 unsigned VolumeOfPeak(double peak_db)
 {
     if (!std::isfinite(peak_db) || peak_db <= -90.0)
@@ -66,9 +94,9 @@ unsigned VolumeOfPeak(double peak_db)
     return static_cast<unsigned>(std::lround(amplitude * 255.0));
 }
 
-bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* echo_speaker, int interval_ms,
-                              DeviceGain gain, LevelHandler on_level, GstPipeline::ErrorHandler on_error,
-                              std::string* error)
+bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* echo_speaker,
+                              PacketHandler on_packet, int interval_ms, DeviceGain gain,
+                              LevelHandler on_level, GstPipeline::ErrorHandler on_error, std::string* error)
 {
     Stop();
     const long long interval_ns = static_cast<long long>(std::max(interval_ms, 10)) * 1000000LL;
@@ -82,6 +110,9 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
             "max-size-buffers=0 max-size-bytes=0 max-size-time=0 min-threshold-time=" +
             std::to_string(delay_ns) + " ! audioconvert ! audioresample ! " +
             GstPipeline::DeviceElement(*echo_speaker, false, "echo") + " async=false";
+    } else if (on_packet) {
+        text += " ! " + audio_rtp::EncoderText() +
+                " ! appsink name=rtp sync=false async=false max-buffers=50 drop=true";
     } else {
         text += " ! fakesink sync=false async=false";
     }
@@ -89,19 +120,22 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
         return false;
     if (echo_speaker && !echo_speaker->device.empty())
         g_object_set(pipeline_.Element("echo"), "device", echo_speaker->device.c_str(), nullptr);
+    if (on_packet && !echo_speaker)
+        ForwardPackets(pipeline_, std::move(on_packet));
     pipeline_.SetLevelHandler([on_level](double peak) { on_level(VolumeOfPeak(peak)); });
     pipeline_.SetErrorHandler(std::move(on_error));
-    ApplyGain(pipeline_, gain);
+    ApplyDeviceGain(pipeline_, gain);
     if (!pipeline_.Play(error))
         return false;
     echo_ = echo_speaker != nullptr;
+    sending_ = !echo_ && pipeline_.Element("rtp") != nullptr;
     device_id_ = microphone.id;
     return true;
 }
 
 void MicrophoneMonitor::SetGain(DeviceGain gain)
 {
-    ApplyGain(pipeline_, gain);
+    ApplyDeviceGain(pipeline_, gain);
 }
 
 void MicrophoneMonitor::SetInterval(int interval_ms)
@@ -115,6 +149,7 @@ void MicrophoneMonitor::Stop()
 {
     pipeline_.Stop();
     echo_ = false;
+    sending_ = false;
     device_id_.clear();
 }
 
@@ -139,7 +174,7 @@ int MicrophoneRecorder::Start(const DeviceEntry& microphone, const std::string& 
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
     pipeline_.SetErrorHandler(std::move(on_error));
-    ApplyGain(pipeline_, gain);
+    ApplyDeviceGain(pipeline_, gain);
     return pipeline_.Play(error) ? kRtcOk : kRtcFailed;
 }
 
@@ -150,7 +185,7 @@ void MicrophoneRecorder::Stop()
 
 void MicrophoneRecorder::SetGain(DeviceGain gain)
 {
-    ApplyGain(pipeline_, gain);
+    ApplyDeviceGain(pipeline_, gain);
 }
 
 bool SpeakerTest::Start(const DeviceEntry& speaker, const std::string& file, DeviceGain gain,
@@ -165,7 +200,7 @@ bool SpeakerTest::Start(const DeviceEntry& speaker, const std::string& file, Dev
     g_object_set(pipeline_.Element("file"), "location", file.c_str(), nullptr);
     pipeline_.SetEosHandler(std::move(on_end));
     pipeline_.SetErrorHandler(std::move(on_error));
-    ApplyGain(pipeline_, gain);
+    ApplyDeviceGain(pipeline_, gain);
     return pipeline_.Play(error);
 }
 
@@ -176,7 +211,7 @@ void SpeakerTest::Again()
 
 void SpeakerTest::SetGain(DeviceGain gain)
 {
-    ApplyGain(pipeline_, gain);
+    ApplyDeviceGain(pipeline_, gain);
 }
 
 void SpeakerTest::Stop()

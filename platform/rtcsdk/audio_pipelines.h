@@ -4,6 +4,8 @@
 #include "platform/rtcsdk/gst_pipeline.h"
 
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,27 +20,32 @@ struct DeviceGain {
 };
 
 // The microphone's level (0 to 255) every interval; with an echo speaker it
-// also plays what the microphone hears back on it a moment later.
+// also plays what the microphone hears back on it a moment later; with a
+// packet handler it encodes the sound and hands over its RTP packets.
 class MicrophoneMonitor {
 public:
     using LevelHandler = std::function<void(unsigned level)>;
+    // On GStreamer's streaming thread, one RTP packet at a time.
+    using PacketHandler = std::function<void(const uint8_t* data, size_t size)>;
 
     // Delay of the echo.
     static constexpr std::chrono::milliseconds kEchoDelay{1500};
 
-    bool Start(const DeviceEntry& microphone, const DeviceEntry* echo_speaker, int interval_ms,
-               DeviceGain gain, LevelHandler on_level, GstPipeline::ErrorHandler on_error,
+    bool Start(const DeviceEntry& microphone, const DeviceEntry* echo_speaker, PacketHandler on_packet,
+               int interval_ms, DeviceGain gain, LevelHandler on_level, GstPipeline::ErrorHandler on_error,
                std::string* error);
     void SetGain(DeviceGain gain);
     void SetInterval(int interval_ms);
     void Stop();
     bool Running() const { return pipeline_.Running(); }
     bool Echoing() const { return echo_; }
+    bool Sending() const { return sending_; }
     const std::string& DeviceId() const { return device_id_; }
 
 private:
     GstPipeline pipeline_;
     bool echo_ = false;
+    bool sending_ = false;
     std::string device_id_;
 };
 
@@ -73,6 +80,9 @@ public:
 private:
     GstPipeline pipeline_;
 };
+
+// Sets a pipeline's "gain" stage (a volume element) to gain.
+void ApplyDeviceGain(GstPipeline& pipeline, DeviceGain gain);
 
 // The level element's peak (dB) as a volume from 0 to 255.
 unsigned VolumeOfPeak(double peak_db);

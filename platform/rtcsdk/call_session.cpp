@@ -30,11 +30,37 @@ std::string RandomClientId()
 
 std::string StateText(uint32_t uid, const MemberState& state)
 {
-    const QJsonObject object{{"uid", static_cast<double>(uid)},
-                             {"audioMuted", state.audio_muted},
-                             {"videoMuted", state.video_muted},
-                             {"video", state.video}};
+    QJsonObject object{{"uid", static_cast<double>(uid)},
+                       {"audioMuted", state.audio_muted},
+                       {"videoMuted", state.video_muted},
+                       {"video", state.video}};
+    if (!state.media.host.empty()) {
+        QJsonObject ports;
+        for (const auto& [kind, port] : state.media.ports)
+            ports.insert(QString::fromStdString(kind), port);
+        object.insert(QStringLiteral("media"),
+                      QJsonObject{{"host", QString::fromStdString(state.media.host)}, {"ports", ports}});
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A peer's announced address is taken only as a numeric address with ports
+// in range: nothing in it is looked up or trusted beyond that.
+MediaAddress ParseMedia(const QJsonObject& object)
+{
+    MediaAddress media;
+    const std::string host = object.value(QStringLiteral("host")).toString().toStdString();
+    if (!MediaSocket::IsNumericHost(host))
+        return media;
+    const QJsonObject ports = object.value(QStringLiteral("ports")).toObject();
+    for (auto it = ports.begin(); it != ports.end(); ++it) {
+        const double port = it.value().toDouble(-1);
+        if (port >= 1 && port <= 65535 && port == static_cast<int>(port))
+            media.ports[it.key().toStdString()] = static_cast<int>(port);
+    }
+    if (!media.ports.empty())
+        media.host = host;
+    return media;
 }
 
 // False for anything but a state (an emptied or dropped presence).
@@ -47,6 +73,7 @@ bool ParseState(const std::string& payload, MemberState* state)
     state->audio_muted = object.value(QStringLiteral("audioMuted")).toBool(false);
     state->video_muted = object.value(QStringLiteral("videoMuted")).toBool(false);
     state->video = object.value(QStringLiteral("video")).toBool(true);
+    state->media = ParseMedia(object.value(QStringLiteral("media")).toObject());
     return true;
 }
 
@@ -65,6 +92,12 @@ int QualityOfRoundTrip(std::chrono::microseconds round_trip)
 }
 
 }  // namespace
+
+MediaEndpoint MediaAddress::Of(const std::string& kind) const
+{
+    auto it = ports.find(kind);
+    return {host, it == ports.end() ? 0 : it->second};
+}
 
 // Hands the link's reports to the event loop, for as long as the session
 // lives.
@@ -264,16 +297,6 @@ int CallSession::Quality() const
     return round_trip_.count() < 0 ? kQualityUnknown : QualityOfRoundTrip(round_trip_);
 }
 
-std::map<uint32_t, unsigned> CallSession::Levels(std::chrono::milliseconds max_age) const
-{
-    std::map<uint32_t, unsigned> levels;
-    const Clock::time_point now = Clock::now();
-    for (const auto& [uid, level] : levels_)
-        if (now - level.second <= max_age && states_.count(uid))
-            levels[uid] = level.first;
-    return levels;
-}
-
 void CallSession::OnConnected(int reason)
 {
     if (failed_ || leaving_)
@@ -324,13 +347,6 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
     const call_topics::ParsedTopic parsed = call_topics::Parse(topic);
     if (parsed.channel != settings_.channel || failed_ || leaving_)
         return;
-    if (parsed.kind == call_topics::ParsedTopic::kLevel) {
-        if (parsed.uid == settings_.uid)
-            return;  // the own level's echo
-        levels_[parsed.uid] = {static_cast<unsigned>(std::min(255, std::atoi(payload.c_str()))),
-                               Clock::now()};
-        return;
-    }
     if (parsed.kind != call_topics::ParsedTopic::kMember)
         return;
     MemberState state;
@@ -366,7 +382,6 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
             const int reason =
                 last_payload_[uid] == call_topics::kDropped ? kUserOfflineDropped : kUserOfflineQuit;
             states_.erase(uid);
-            levels_.erase(uid);
             listener_->MemberLeft(uid, reason);
         }
     }

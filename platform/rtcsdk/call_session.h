@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtcsdk/media_socket.h"
 #include "platform/sigsdk/channel_roster.h"
 #include "platform/sigsdk/event_loop.h"
 #include "platform/sigsdk/mqtt_link.h"
@@ -13,15 +14,28 @@
 
 namespace velqo::rtcsdk {
 
+// Where a member takes its media: one host, a UDP port per kind of media
+// ("audio"); the member also sends from there.
+struct MediaAddress {
+    std::string host;
+    std::map<std::string, int> ports;
+
+    // The kind's endpoint; port 0 when the member announced none.
+    MediaEndpoint Of(const std::string& kind) const;
+    bool operator==(const MediaAddress& other) const { return host == other.host && ports == other.ports; }
+};
+
 // What a member tells the others about its media.
 struct MemberState {
     bool audio_muted = false;
     bool video_muted = false;
     bool video = true;
+    MediaAddress media;
 
     bool operator==(const MemberState& other) const
     {
-        return audio_muted == other.audio_muted && video_muted == other.video_muted && video == other.video;
+        return audio_muted == other.audio_muted && video_muted == other.video_muted && video == other.video &&
+               media == other.media;
     }
 };
 
@@ -70,8 +84,6 @@ public:
     // The last acknowledgement's round trip as a quality (unknown before one,
     // down while the connection is).
     int Quality() const;
-    // The others' latest levels, no older than max_age.
-    std::map<uint32_t, unsigned> Levels(std::chrono::milliseconds max_age) const;
     size_t MemberCount() const { return roster_.Members().size(); }
 
 private:
@@ -108,7 +120,6 @@ private:
     sigsdk::ChannelRoster roster_;
     std::map<uint32_t, MemberState> states_;
     std::map<uint32_t, std::string> last_payload_;
-    std::map<uint32_t, std::pair<unsigned, Clock::time_point>> levels_;
     std::map<int, Clock::time_point> level_sent_;
     std::chrono::microseconds round_trip_{-1};
 

@@ -8,11 +8,16 @@
 // topics (platform/sigsdk/signal_topics.h) and with the same escaping:
 //   mirolan/call/<channel>/member/<uid>  retained state while the member is
 //                                        in the call: {"uid":U,"audioMuted":
-//                                        b,"videoMuted":b,"video":b}; emptied
-//                                        by a leave, "dropped" by the last
-//                                        will of its connection
+//                                        b,"videoMuted":b,"video":b,"media":
+//                                        {"host":"192.0.2.5","ports":{"audio"
+//                                        :P}}}; emptied by a leave, "dropped"
+//                                        by the last will of its connection
 //   mirolan/call/<channel>/level/<uid>   the member's microphone level "0" to
-//                                        "255", every indication interval
+//                                        "255", every indication interval; its
+//                                        acknowledgement times the network
+//                                        quality (the volume indication takes
+//                                        the others' levels from their audio
+//                                        as received)
 // The member's connection authenticates as CallUser(channel, uid) with the
 // channel key, so it never takes the place of the signalling connection of
 // the same account (which logs in as the account with the signalling key).

@@ -92,6 +92,11 @@ void DeviceCatalog::SetTestDevices(DeviceKind kind,
     std::vector<DeviceEntry> entries;
     for (const auto& [id, name] : devices)
         entries.push_back(TestDevice(kind, id, name));
+    SetTestEntries(kind, std::move(entries));
+}
+
+void DeviceCatalog::SetTestEntries(DeviceKind kind, std::vector<DeviceEntry> entries)
+{
     std::lock_guard<std::mutex> lock(mutex_);
     test_[kind] = std::move(entries);
 }

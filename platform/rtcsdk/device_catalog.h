@@ -37,6 +37,9 @@ public:
     // Replaces the test devices of kind by devices with these ids and names
     // (each opens as the kind's test device).
     void SetTestDevices(DeviceKind kind, const std::vector<std::pair<std::string, std::string>>& devices);
+    // Replaces the test devices of kind by these entries as given (a device
+    // that cannot open, for the tests of what follows).
+    void SetTestEntries(DeviceKind kind, std::vector<DeviceEntry> entries);
     // The standard test devices of every kind, or none.
     void UseStandardTestDevices(bool use);
 

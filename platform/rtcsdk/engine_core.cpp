@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/engine_core.h"
 
+#include "platform/rtcsdk/audio_receiver.h"
 #include "platform/rtcsdk/lastmile_probe.h"
 #include "platform/rtcsdk/rtc_errors.h"
 
@@ -18,7 +19,6 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-constexpr int kDefaultTick = 1000;  // levels go out this often without indications
 constexpr int kRoleAudience = 2;
 
 bool ValidAppId(const char* app_id)
@@ -149,6 +149,7 @@ void EngineCore::Shutdown()
         recorder_.Stop();
         speaker_test_.Stop();
         camera_.Stop();
+        CloseAudio();
         lastmile = std::move(lastmile_);
     }
     lastmile.reset();
@@ -235,6 +236,7 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     settings.key = key;
     settings.uid = uid_;
     settings.join_timeout = context_.join_timeout;
+    OpenAudio();
     const MemberState state = OwnState();
     lock.unlock();
     Log("join channel " + channel + " as " + std::to_string(settings.uid));
@@ -255,6 +257,7 @@ int EngineCore::LeaveChannel()
     in_call_ = false;
     joined_ = false;
     UpdateMicrophone();
+    CloseAudio();
     const unsigned uid = uid_;
     const auto since = joined_at_;
     lock.unlock();
@@ -321,6 +324,7 @@ void EngineCore::CallFailed(int code, const std::string& message)
         in_call_ = false;
         joined_ = false;
         UpdateMicrophone();
+        CloseAudio();
     }
     Log("the call failed: " + message);
     EndCall(call_);
@@ -339,11 +343,18 @@ void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
 
 void EngineCore::MemberLeft(uint32_t uid, int reason)
 {
+    {
+        Lock lock(mutex_);
+        if (audio_)
+            audio_->RemoveMember(uid);
+        muted_members_.erase(uid);
+    }
     Emit([uid, reason](IRtcEngineEventHandler& h) { h.OnUserOffline(uid, reason); });
 }
 
 void EngineCore::MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now)
 {
+    UpdateMemberMedia(uid, before, now);
     if (before.audio_muted != now.audio_muted)
         Emit([uid, muted = now.audio_muted](IRtcEngineEventHandler& h) { h.OnUserMuteAudio(uid, muted); });
     if (before.video_muted != now.video_muted)
@@ -359,6 +370,10 @@ MemberState EngineCore::OwnState() const
     state.audio_muted = local_audio_muted_ || !audio_enabled_ || audience;
     state.video_muted = local_video_muted_ || !send_video_ || !capture_enabled_ || audience;
     state.video = video_enabled_;
+    if (audio_ && audio_->IsOpen()) {
+        state.media.host = audio_host_;
+        state.media.ports["audio"] = audio_->Local().port;
+    }
     return state;
 }
 
@@ -375,7 +390,7 @@ void EngineCore::PushState()
 // level for the others.
 void EngineCore::ScheduleTick(uint64_t generation)
 {
-    const int period = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+    const int period = LevelInterval();
     loop_.PostAfter(std::chrono::milliseconds(period), [this, generation] {
         {
             Lock lock(mutex_);
@@ -405,14 +420,19 @@ void EngineCore::Tick()
     if (microphone)
         speakers.push_back({0, local});
     if (call_ && joined) {
-        if (microphone)
-            call_->PublishLevel(local);
-        // A level not renewed for three periods is old: its speaker went quiet.
-        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultTick));
+        // Its acknowledgement times the network quality.
+        call_->PublishLevel(local);
+        // The others' levels are those of their audio as received here; a
+        // level not renewed for three periods is old: its speaker went quiet.
+        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultLevelInterval));
         std::vector<AudioVolumeInfo> remote;
-        for (const auto& [uid, level] : call_->Levels(max_age))
-            if (level > 0)
-                remote.push_back({uid, level});
+        Lock lock(mutex_);
+        if (audio_)
+            audio_->ForEachReceiver([&](uint32_t uid, MediaReceiver& receiver) {
+                if (const unsigned level = static_cast<AudioReceiver&>(receiver).Level(max_age))
+                    remote.push_back({uid, level});
+            });
+        lock.unlock();
         std::stable_sort(
             remote.begin(), remote.end(),
             [](const AudioVolumeInfo& a, const AudioVolumeInfo& b) { return a.volume > b.volume; });
@@ -437,6 +457,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             if (generation != quality_generation_ || shut_down_ || !in_call_)
                 return;
             ScheduleQuality(generation);
+            ReportAudioQuality();
         }
         if (!call_)
             return;
@@ -468,6 +489,7 @@ int EngineCore::SetClientRole(int role)
     if (role != 1 && role != kRoleAudience)
         return kRtcInvalidArgument;
     client_role_ = role;
+    UpdateMicrophone();
     PushState();
     return kRtcOk;
 }
@@ -633,7 +655,12 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
             return kRtcInvalidArgument;
         indication_interval_ms_ = object.value(QStringLiteral("interval")).toInt();
         indication_smooth_ = object.value(QStringLiteral("smooth")).toInt(3);
-        monitor_.SetInterval(indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick);
+        const int interval = LevelInterval();
+        monitor_.SetInterval(interval);
+        if (audio_)
+            audio_->ForEachReceiver([interval](uint32_t, MediaReceiver& receiver) {
+                static_cast<AudioReceiver&>(receiver).SetInterval(interval);
+            });
         if (echo_test_ || joined_)
             ScheduleTick(++tick_generation_);
     } else if (key == "rtc.audio.mute_me" || key == "che.audio.mute_me") {
@@ -669,6 +696,7 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
         const unsigned uid = static_cast<unsigned>(object.value(QStringLiteral("uid")).toDouble());
         (key == "rtc.audio.mute_peer" ? remote_audio_muted_ : remote_video_muted_)[uid] =
             object.value(QStringLiteral("mute")).toBool();
+        ApplyPlaybackGains();
     } else if (key == "che.audio.start_recording") {
         result = StartRecording(value);
     } else if (key == "che.audio.stop_recording") {
@@ -798,10 +826,13 @@ int EngineCore::SetDevice(DeviceKind kind, const std::string& id)
     if (!initialized_)
         return kRtcNotInitialized;
     current_[kind] = id;
-    if (kind == DeviceKind::kMicrophone && monitor_.Running() && monitor_.DeviceId() != id) {
+    // Also when the microphone before could not start: the new one may.
+    if (kind == DeviceKind::kMicrophone && monitor_.DeviceId() != id) {
         monitor_.Stop();
         UpdateMicrophone();
     }
+    if (kind == DeviceKind::kSpeaker)
+        RebuildAudioReceivers();
     if (kind == DeviceKind::kCamera && camera_.Running() && camera_.DeviceId() != id) {
         camera_.Stop();
         UpdateCamera();
@@ -868,6 +899,7 @@ void EngineCore::ApplyGain(DeviceKind kind)
         recorder_.SetGain(gains_[kind]);
     } else {
         speaker_test_.SetGain(gains_[kind]);
+        ApplyPlaybackGains();
     }
 }
 
@@ -932,22 +964,29 @@ void EngineCore::DeviceError(const std::string& message)
 
 void EngineCore::UpdateMicrophone()
 {
-    const bool needed = echo_test_ || (joined_ && audio_enabled_ && !local_audio_muted_);
+    const bool needed =
+        echo_test_ || (joined_ && audio_enabled_ && !local_audio_muted_ && client_role_ != kRoleAudience);
     DeviceEntry microphone;
     if (!needed || !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
         monitor_.Stop();
         local_level_ = 0;
         return;
     }
-    if (monitor_.Running() && monitor_.DeviceId() == microphone.id && monitor_.Echoing() == echo_test_)
+    const bool send = !echo_test_ && joined_ && audio_ && audio_->IsOpen();
+    if (monitor_.Running() && monitor_.DeviceId() == microphone.id && monitor_.Echoing() == echo_test_ &&
+        monitor_.Sending() == send)
         return;
+    MicrophoneMonitor::PacketHandler on_packet;
+    if (send)
+        on_packet = [audio = audio_](const uint8_t* data, size_t size) { audio->Send(data, size); };
     DeviceEntry speaker;
     const bool echo = echo_test_ && CurrentDevice(DeviceKind::kSpeaker, &speaker);
     std::weak_ptr<EngineCore> self = weak_from_this();
     std::string error;
-    const int interval = indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultTick;
+    const int interval = LevelInterval();
     if (!monitor_.Start(
-            microphone, echo ? &speaker : nullptr, interval, GainOf(DeviceKind::kMicrophone),
+            microphone, echo ? &speaker : nullptr, std::move(on_packet), interval,
+            GainOf(DeviceKind::kMicrophone),
             [self](unsigned level) {
                 if (auto core = self.lock())
                     core->local_level_ = level;
@@ -1029,6 +1068,27 @@ unsigned EngineCore::LocalUid() const
 {
     Lock lock(mutex_);
     return in_call_ ? uid_ : 0;
+}
+
+int EngineCore::AudioPort() const
+{
+    Lock lock(mutex_);
+    return audio_ && audio_->IsOpen() ? audio_->Local().port : 0;
+}
+
+std::vector<unsigned> EngineCore::AudioReceivers() const
+{
+    Lock lock(mutex_);
+    std::vector<unsigned> uids;
+    if (audio_)
+        audio_->ForEachReceiver([&uids](uint32_t uid, MediaReceiver&) { uids.push_back(uid); });
+    return uids;
+}
+
+uint64_t EngineCore::DroppedAudioPackets() const
+{
+    Lock lock(mutex_);
+    return audio_ ? audio_->Dropped() : 0;
 }
 
 }  // namespace velqo::rtcsdk

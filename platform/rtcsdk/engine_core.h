@@ -4,6 +4,7 @@
 #include "platform/rtcsdk/call_session.h"
 #include "platform/rtcsdk/camera_capture.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
 #include "platform/rtcsdk/video_view.h"
@@ -78,6 +79,9 @@ public:
     bool RecordingRunning() const;
     bool SpeakerTestRunning() const;
     unsigned LocalUid() const;
+    int AudioPort() const;
+    std::vector<unsigned> AudioReceivers() const;
+    uint64_t DroppedAudioPackets() const;
 
     // CallListener, on the event loop.
     void CallJoined(bool rejoined, int elapsed_ms) override;
@@ -90,6 +94,13 @@ public:
 private:
     using Lock = std::unique_lock<std::mutex>;
 
+    // Levels are measured and go out this often without indications.
+    static constexpr int kDefaultLevelInterval = 1000;
+    int LevelInterval() const
+    {
+        return indication_interval_ms_ > 0 ? indication_interval_ms_ : kDefaultLevelInterval;
+    }
+
     void Emit(Event event);
     void Log(const std::string& line);
     // What the others are told, from the local switches.
@@ -98,6 +109,18 @@ private:
     // Opens, switches or closes the devices the current state needs.
     void UpdateMicrophone();
     void UpdateCamera();
+    // The call's audio channel: opened with the join, closed with the call.
+    void OpenAudio();
+    void CloseAudio();
+    // uid's receiver from the current speaker and gains (null when it
+    // cannot play: the error is reported).
+    std::unique_ptr<MediaReceiver> MakeAudioReceiver(uint32_t uid);
+    void RebuildAudioReceivers();
+    DeviceGain PlaybackGainOf(uint32_t uid) const;
+    void ApplyPlaybackGains();
+    // Each member's audio as received since the last report.
+    void ReportAudioQuality();
+    void UpdateMemberMedia(uint32_t uid, const MemberState& before, const MemberState& now);
     bool CurrentDevice(DeviceKind kind, DeviceEntry* entry);
     DeviceGain GainOf(DeviceKind kind) const;
     void ApplyGain(DeviceKind kind);
@@ -158,6 +181,11 @@ private:
     std::mutex view_mutex_;
     std::shared_ptr<VideoView::Handle> local_view_;
     std::unique_ptr<LastmileProbe> lastmile_;
+    // Shared with the microphone pipeline's packet handler.
+    std::shared_ptr<MediaChannel> audio_;
+    std::string audio_host_;  // announced
+    // The members who say they are muted, for their receivers.
+    std::set<unsigned> muted_members_;
 
     // The call: in_call_ from JoinChannel to LeaveChannel; the sessions live
     // on the event loop.

@@ -38,7 +38,7 @@ std::string GstPipeline::DeviceElement(const DeviceEntry& entry, bool is_source,
 {
     std::string text = entry.element + " name=" + name;
     if (entry.element == "audiotestsrc")
-        text += " is-live=true wave=sine freq=440 volume=0.5";
+        text += " is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=480";  // 10 ms a buffer
     else if (entry.element == "videotestsrc")
         text += " is-live=true pattern=smpte";
     else if (entry.element == "fakesink")

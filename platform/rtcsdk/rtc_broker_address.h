@@ -17,4 +17,20 @@ bool ParseRtcBrokerAddress(const std::string& text, RtcBrokerAddress* address);
 // program folder's "/mirolan.cfg" when empty), else 127.0.0.1:1883.
 RtcBrokerAddress FindRtcBrokerAddress(const std::string& config_path = std::string());
 
+// Where this client takes the others' media: a numeric address of this
+// machine (empty: the one it reaches the broker from) and the audio's UDP
+// port (0: any free one).
+struct RtcMediaAddress {
+    std::string host;
+    int port = 0;
+};
+
+// "host", "host:port" or ":port" (IPv6 in brackets with a port); false
+// leaves address unchanged.
+bool ParseRtcMediaAddress(const std::string& text, RtcMediaAddress* address);
+
+// MIROLAN_RTC_MEDIA when set and valid, else "media" of group
+// "application.rtc" in config_path, else the defaults.
+RtcMediaAddress FindRtcMediaAddress(const std::string& config_path = std::string());
+
 }  // namespace velqo

@@ -158,6 +158,21 @@ unsigned RtcEngine::LocalUid() const
     return core_->LocalUid();
 }
 
+int RtcEngine::AudioPort() const
+{
+    return core_->AudioPort();
+}
+
+std::vector<unsigned> RtcEngine::AudioReceivers() const
+{
+    return core_->AudioReceivers();
+}
+
+uint64_t RtcEngine::DroppedAudioPackets() const
+{
+    return core_->DroppedAudioPackets();
+}
+
 RtcEngine* CreateRtcEngine()
 {
     return new RtcEngine;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ struct RtcEngineContext {
     std::chrono::milliseconds quality_interval{2000};
     // A join the broker has not answered by then fails.
     std::chrono::milliseconds join_timeout{10000};
+    // Where the others send this member's media: a numeric address of this
+    // machine (empty: the one it reaches the broker from) and the audio's
+    // UDP port (0: any free one). Announced in the member's presence.
+    std::string media_host;
+    int media_port = 0;
 };
 
 // Ids of the interfaces QueryInterface hands out.
@@ -100,6 +106,11 @@ public:
     bool RecordingRunning() const;
     bool PlaybackTestRunning() const;
     unsigned LocalUid() const;
+    // The call's audio: its UDP port (0 outside a call), the members it
+    // plays, and the packets it dropped from senders no member announced.
+    int AudioPort() const;
+    std::vector<unsigned> AudioReceivers() const;
+    uint64_t DroppedAudioPackets() const;
 
 private:
     std::shared_ptr<EngineCore> core_;

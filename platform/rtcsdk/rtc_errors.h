@@ -22,6 +22,7 @@ enum RtcEventError : int {
     kRtcErrorDeviceFailed = 1102,  // a device could not be opened or stopped working
     kRtcErrorRecordFailed = 1103,  // the recording file could not be written
     kRtcErrorBrokerFailed = 1104,  // no connection to the broker could be made
+    kRtcErrorMediaFailed = 1105,   // no media socket: the call goes on without sound
 };
 
 // Warning events.

@@ -189,5 +189,50 @@ TEST(RtcBrokerAddress, EnvironmentThenConfigurationThenDefault)
         ::unsetenv("MIROLAN_RTC_BROKER");
 }
 
+TEST(RtcMediaAddress, OnlyNumericHostsAndPortsInRangeAreTaken)
+{
+    struct Case {
+        std::string text;
+        bool ok;
+        std::string host;
+        int port;
+    };
+    for (const Case& c : std::vector<Case>{{"192.168.1.20", true, "192.168.1.20", 0},
+                                           {"192.168.1.20:40000", true, "192.168.1.20", 40000},
+                                           {":40000", true, "", 40000},
+                                           {"[fe80::1]:5004", true, "fe80::1", 5004},
+                                           {"::1", true, "::1", 0},
+                                           {"10.0.0.1:0", true, "10.0.0.1", 0},
+                                           {"classroom.example:5004", false, "", 0},
+                                           {"10.0.0.1:65536", false, "", 0},
+                                           {"10.0.0.1:", false, "", 0},
+                                           {"10.0.0.1:50x4", false, "", 0},
+                                           {"", false, "", 0}}) {
+        RtcMediaAddress address{"unchanged", 7};
+        EXPECT_EQ(ParseRtcMediaAddress(c.text, &address), c.ok) << c.text;
+        EXPECT_EQ(address.host, c.ok ? c.host : "unchanged") << c.text;
+        EXPECT_EQ(address.port, c.ok ? c.port : 7) << c.text;
+    }
+    const QString folder = TestEnvironment::MakeFolder(QStringLiteral("rtc-media"));
+    const std::string path = (folder + QStringLiteral("/mirolan.cfg")).toStdString();
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("application :\n{\n  rtc :\n  {\n    media = \"192.0.2.7:41000\";\n  };\n};\n");
+    file.close();
+    const char* saved = std::getenv("MIROLAN_RTC_MEDIA");
+    const std::string saved_value = saved ? saved : "";
+    ::unsetenv("MIROLAN_RTC_MEDIA");
+    EXPECT_EQ(FindRtcMediaAddress(path).host, "192.0.2.7");
+    EXPECT_EQ(FindRtcMediaAddress(path).port, 41000);
+    EXPECT_EQ(FindRtcMediaAddress(path + ".missing").host, "");
+    EXPECT_EQ(FindRtcMediaAddress(path + ".missing").port, 0);
+    ::setenv("MIROLAN_RTC_MEDIA", ":42000", 1);
+    EXPECT_EQ(FindRtcMediaAddress(path).port, 42000);
+    if (saved)
+        ::setenv("MIROLAN_RTC_MEDIA", saved_value.c_str(), 1);
+    else
+        ::unsetenv("MIROLAN_RTC_MEDIA");
+}
+
 }  // namespace
 }  // namespace velqo::test

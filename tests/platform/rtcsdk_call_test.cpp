@@ -3,8 +3,7 @@
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/signal_instance.h"
-#include "tests/platform/rtcsdk_test_support.h"
-#include "tests/support/mosquitto_broker.h"
+#include "tests/platform/rtc_call_fixture.h"
 #include "tests/support/signal_recorder.h"
 #include "tests/support/wait_until.h"
 
@@ -18,56 +17,7 @@ namespace {
 
 using namespace rtcsdk;
 
-constexpr char kChannel[] = "comm-课堂/1+#";
-
-class RtcCallTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        UseTestDevicesOnly();
-        broker_ = std::make_unique<MosquittoBroker>();
-        ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(
-            broker_->ProvisionCall(kChannel, {{1001, "ck-1001"}, {1002, "ck-1002"}, {1003, "ck-1003"}}))
-            << broker_->Error();
-    }
-
-    struct Member {
-        RtcEventRecorder events;
-        EnginePtr engine;
-        RtcParameters* parameters = nullptr;
-        ~Member()
-        {
-            if (parameters)
-                parameters->Release();
-        }
-    };
-
-    std::unique_ptr<Member> Make()
-    {
-        auto member = std::make_unique<Member>();
-        member->engine = MakeEngine(&member->events, broker_->Port());
-        member->parameters = Query<RtcParameters>(*member->engine, kParameterEngineId);
-        return member;
-    }
-
-    std::unique_ptr<Member> Joined(unsigned uid)
-    {
-        auto member = Make();
-        const std::string key = "ck-" + std::to_string(uid);
-        EXPECT_EQ(member->engine->JoinChannel(key.c_str(), kChannel, nullptr, uid), kRtcOk);
-        EXPECT_TRUE(member->events.WaitFor("joined")) << broker_->Log();
-        return member;
-    }
-
-    static bool Has(RtcEventRecorder& events, const std::string& kind, unsigned uid, int a = -1)
-    {
-        return events.WaitFor(
-            [&](const RtcEvent& e) { return e.kind == kind && e.uid == uid && (a < 0 || e.a == a); });
-    }
-
-    std::unique_ptr<MosquittoBroker> broker_;
-};
+class RtcCallTest : public RtcCallFixture {};
 
 TEST_F(RtcCallTest, MembersSeeEachOtherJoinAndLeaveWithTheirUids)
 {

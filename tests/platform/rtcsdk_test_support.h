@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,7 +30,8 @@ struct EngineDeleter {
 using EnginePtr = std::unique_ptr<rtcsdk::RtcEngine, EngineDeleter>;
 
 // An initialised engine with short timings, reporting to events.
-inline EnginePtr MakeEngine(RtcEventRecorder* events, int broker_port = 1)
+inline EnginePtr MakeEngine(RtcEventRecorder* events, int broker_port = 1,
+                            const std::function<void(rtcsdk::RtcEngineContext&)>& adjust = nullptr)
 {
     EnginePtr engine(rtcsdk::CreateRtcEngine());
     rtcsdk::RtcEngineContext context;
@@ -38,6 +40,8 @@ inline EnginePtr MakeEngine(RtcEventRecorder* events, int broker_port = 1)
     context.broker_port = broker_port;
     context.quality_interval = std::chrono::milliseconds(100);
     context.join_timeout = std::chrono::milliseconds(5000);
+    if (adjust)
+        adjust(context);
     engine->Initialize(context);
     return engine;
 }

@@ -76,6 +76,10 @@ public:
     }
     void OnWarning(int warn, const char* msg) override { Add({"warning", msg, 0, warn}); }
     void OnError(int err, const char* msg) override { Add({"error", msg, 0, err}); }
+    void OnAudioQuality(unsigned uid, int quality, unsigned short delay, unsigned short lost) override
+    {
+        Add({"audio-quality", "", uid, quality, delay, lost});
+    }
     void OnAudioVolumeIndication(const rtcsdk::AudioVolumeInfo* speakers, unsigned count, int total) override
     {
         // text lists "uid:volume" of every speaker.

@@ -8,14 +8,33 @@
 #ifdef MIROLAN_TEST_GUI
 #include <QApplication>
 using TestApplication = QApplication;
+
+// The lesson window holds a chat page. Widget tests without a display start
+// its web engine as the client does as root (no sandbox, no GPU) and draw
+// the page's scene in software, there being no OpenGL; tests on a display
+// get their settings from the test's own environment.
+static void PrepareWebEngine()
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
+    if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
+        qputenv("QT_QUICK_BACKEND", "software");
+}
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;
+
+static void PrepareWebEngine() {}
 #endif
 
 int main(int argc, char** argv)
 {
     velqo::test::TestEnvironment::Prepare();
+    PrepareWebEngine();
     int result = 0;
     {
         TestApplication app(argc, argv);

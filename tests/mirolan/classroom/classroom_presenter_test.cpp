@@ -1,193 +1,18 @@
-// One lesson presenter against a scripted peer: a bare MQTT client that
-// speaks the classroom wire through a private broker, sends envelope texts
-// and peer texts, and checks what the presenter's real engine publishes.
-#include "mediacall/avc_engine_manager.h"
-#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
-#include "mirolan/classroom/chatcallback.h"
-#include "mirolan/classroom/classroom_message.h"
-#include "mirolan/classroom/classroom_presenter.h"
-#include "mirolan/classroom/classroom_widget.h"
+// The lesson's start, roster, speaker, finish handshake and engine reports,
+// one presenter against a scripted peer.
 #include "mirolan/classroom/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
-#include "mirolan/devicetest/device_config.h"
-#include "platform/sigsdk/signal_topics.h"
-#include "tests/libuiparts/message_answers.h"
-#include "tests/mirolan/classroom/classroom_wire_support.h"
-#include "tests/support/modal_answerer.h"
-#include "tests/support/mosquitto_broker.h"
-#include "tests/support/raw_mqtt_client.h"
-#include "tests/support/wait_until.h"
-
-#include <gtest/gtest.h>
+#include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QPointer>
 #include <QSignalSpy>
-#include <QThread>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <thread>
 
-namespace velqo {
+namespace velqo::presenter_test {
 namespace {
-
-namespace topics = sigsdk::topics;
-
-constexpr uint kTeacher = 100;
-constexpr uint kStudent = 200;
-constexpr uint kStranger = 300;
-
-// Records the view operations the checks below look at.
-class RecordingClassroomWidget : public ClassroomWidget {
-public:
-    void SetUserOnlineState(uint uid, int state) override { online_states.append({uid, state}); }
-    void OnInkboardPoint(pen_info point) override
-    {
-        points.append(point.x);
-        point_threads.append(QThread::currentThread());
-    }
-    QList<QPair<uint, int>> online_states;
-    QList<int> points;
-    QList<QThread*> point_threads;
-};
-
-// Keeps the engine events the presenter reports to the backend.
-class ReportingPresenter : public ClassroomPresenter {
-public:
-    using ClassroomPresenter::ClassroomPresenter;
-    QStringList reports;
-
-protected:
-    void ReportEngineEvent(const std::string& type, int code) override
-    {
-        reports << QString::fromStdString(type) + " " + QString::number(code);
-    }
-};
-
-// The box texts seen, answered with answer.
-class Boxes {
-public:
-    explicit Boxes(QMessageBox::StandardButton answer)
-        : answerer_([this, answer](QObject* dialog) {
-              MessageWidget* box = test::AsBox(dialog);
-              if (!box)
-                  return 0;
-              texts.append(box->GetTextWidget()->text());
-              return test::BoxButton(box, answer) ? test::Click(box, answer) : test::CloseFromTitleBar(box);
-          })
-    {
-    }
-    QStringList texts;
-
-private:
-    test::ScopedModalAnswerer answerer_;
-};
-
-class ClassroomPresenterTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        broker_ = new test::MosquittoBroker;
-        ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(test::kLessonChannel,
-                                       {{"100", "sk-100"}, {"200", "sk-200"}, {"300", "sk-300"}}))
-            << broker_->Error();
-        ::setenv("MIROLAN_RTC_BROKER", broker_->Address().c_str(), 1);
-    }
-    static void TearDownTestSuite()
-    {
-        ::unsetenv("MIROLAN_RTC_BROKER");
-        delete broker_;
-        broker_ = nullptr;
-    }
-
-    void SetUp() override
-    {
-        GetAvcEngineManagerInstance()->Init(ChatEngineCallbackQtImpl::GetInstance(),
-                                            AvCallEngineCallbackQtImpl::GetInstance(), true);
-        DeviceConfig().SetFirst(false);
-    }
-    void TearDown() override
-    {
-        delete presenter_.data();
-        GetAvcEngineManagerInstance()->Release();
-    }
-
-    // The teacher's lesson with the student as its peer; own uid own.
-    void StartLesson(uint own, int role, bool reporting = false)
-    {
-        test::EnterLesson(own, role, "course-43");
-        ClassroomAllAgoraUid::Data uids;
-        uids.teaAgoraUid = kTeacher;
-        uids.stuAgoraUid = kStudent;
-        UserManager::GetInstance()->SetAllAgoraUid(uids);
-        EnterCourseRoomResponse room;
-        room.data.signallingChannelId = test::kLessonChannel;
-        room.data.signalingKey = "sk-" + std::to_string(own);
-        UserManager::GetInstance()->SetClassRoomModuleInfo(room);
-        UserManager::GetInstance()->SetCourseUuid("course-43");
-        UserManager::GetInstance()->SetAllAgoraUid(uids);
-
-        view_ = new RecordingClassroomWidget;
-        model_ = new ClassroomModel;
-        presenter_ =
-            reporting ? new ReportingPresenter(view_, model_) : new ClassroomPresenter(view_, model_);
-        test::FillRoster(*model_);
-    }
-
-    // A scripted member of the lesson's channel.
-    std::unique_ptr<test::RawMqttClient> Peer(uint uid, bool join)
-    {
-        const std::string account = std::to_string(uid);
-        auto peer = std::make_unique<test::RawMqttClient>(broker_->Port(), account, "sk-" + account);
-        EXPECT_EQ(peer->Connect(), 0);
-        peer->Subscribe(topics::ChannelMessageFilter(test::kLessonChannel));
-        peer->Subscribe(topics::PeerFilter(account));
-        peer->Subscribe(topics::ChannelPresenceFilter(test::kLessonChannel));
-        if (join)
-            peer->Publish(topics::ChannelPresence(test::kLessonChannel, account), account, true);
-        return peer;
-    }
-
-    // The codes of the presenter's channel messages the peer holds, and its
-    // peer texts, in arrival order.
-    static QStringList Codes(const test::RawMqttClient& peer)
-    {
-        QStringList codes;
-        const std::string from = topics::ChannelMessage(test::kLessonChannel, std::to_string(kTeacher));
-        for (const auto& [topic, payload] : peer.Messages()) {
-            ClassroomMessage message;
-            if (topic == from && ReadEnvelope(payload, &message))
-                codes << QString::fromStdString(message.methodtype);
-        }
-        return codes;
-    }
-    static QStringList PeerTexts(const test::RawMqttClient& peer, uint receiver, uint sender)
-    {
-        QStringList texts;
-        for (const auto& [topic, payload] : peer.Messages())
-            if (topic == topics::Peer(std::to_string(receiver), std::to_string(sender)))
-                texts << QString::fromStdString(payload);
-        return texts;
-    }
-
-    void WaitOnline(uint uid)
-    {
-        ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(uid); }, 5000))
-            << uid << " never came online";
-    }
-
-    static test::MosquittoBroker* broker_;
-    RecordingClassroomWidget* view_ = nullptr;
-    ClassroomModel* model_ = nullptr;
-    QPointer<ClassroomPresenter> presenter_;
-};
-
-test::MosquittoBroker* ClassroomPresenterTest::broker_ = nullptr;
 
 TEST_F(ClassroomPresenterTest, RosterSpeakerBoardSizeAndTheFinishHandshakeWithTheScriptedPeer)
 {
@@ -420,4 +245,4 @@ TEST_F(ClassroomPresenterTest, PenSamplesReachTheWindowOnTheUserInterfaceThread)
 }
 
 }  // namespace
-}  // namespace velqo
+}  // namespace velqo::presenter_test

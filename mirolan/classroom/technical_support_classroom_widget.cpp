@@ -1,0 +1,75 @@
+#include "mirolan/classroom/technical_support_classroom_widget.h"
+
+#include "libuiparts/courseware_thumbnail_with_menu.h"
+#include "mirolan/board/paint_area.h"
+#include "mirolan/classroom/classroom_video_chat_widget.h"
+#include "mirolan/classroom/pagination_bar_widget.h"
+#include "mirolan/classroom/tool_bar_widget.h"
+#include "mirolan/classroom/white_board_bar_widget.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace velqo {
+
+TechnicalSupportClassroomWidget::TechnicalSupportClassroomWidget(QWidget* parent)
+    : TeacherClassroomWidget(parent)
+{
+}
+
+bool TechnicalSupportClassroomWidget::InitializeWindow()
+{
+    if (tool_bar_)
+        return true;
+    TeacherClassroomWidget::InitializeWindow();
+    InitLayout();
+    return true;
+}
+
+void TechnicalSupportClassroomWidget::InitLayout()
+{
+    tool_bar_ = GetToolBar();
+    tool_bar_->GetCoursewareButton()->hide();
+    for (ToolBarItem item : {kItemPen, kItemText, kItemShape, kItemEraser})
+        tool_bar_->GetToolButton(item)->hide();
+    tool_bar_->GetButton(kItemClear)->hide();
+    tool_bar_->GetButton(kItemColor)->hide();
+    tool_bar_->GetCheckBox(kItemPenPad)->hide();
+
+    GetPaintArea()->setEnabled(false);
+
+    row_layout_ = GetMainLayout();
+    no_courseware_frame_ = GetNoCoursewareFrame();
+    thumbnails_ = GetThumbnailWidget();
+    row_layout_->removeWidget(tool_bar_);
+    row_layout_->insertWidget(0, tool_bar_);
+    row_layout_->setSpacing(0);
+    thumbnails_->hide();
+    no_courseware_frame_->hide();
+    GetPaginationBar()->hide();
+    GetWhiteBoardBar()->hide();
+
+    InitBoardSize();
+    SetThumbnailEnable(false);
+}
+
+void TechnicalSupportClassroomWidget::InitBoardSize()
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    board_width_ = BoardWidthFor(screen.right() - screen.left() + 1, GetVideoChatWidget()->width(),
+                                 tool_bar_->width(), 0);
+    board_height_ = BoardHeightFor(board_width_);
+    // As for the student: the pen pad and ResetBoardSize follow this board.
+    SetBoardWidth(board_width_);
+    SetBoardHeight(board_height_);
+    GetPaintArea()->resize(board_width_, board_height_);
+    GetPaintArea()->SetBoardSize(board_width_, board_height_);
+}
+
+}  // namespace velqo

@@ -1,0 +1,23 @@
+#include "platform/rtcsdk/audio_rtp.h"
+
+namespace velqo::rtcsdk::audio_rtp {
+
+std::string EncoderText()
+{
+    return "opusenc bitrate=" + std::to_string(kBitrate) + " frame-size=" + std::to_string(kFrameMs) +
+           " ! rtpopuspay pt=" + std::to_string(kPayloadType);
+}
+
+std::string RtpCaps()
+{
+    return "application/x-rtp,media=audio,clock-rate=" + std::to_string(kClockRate) +
+           ",encoding-name=OPUS,payload=" + std::to_string(kPayloadType);
+}
+
+std::string DecoderText()
+{
+    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) +
+           " drop-on-latency=true ! rtpopusdepay ! opusdec plc=true";
+}
+
+}  // namespace velqo::rtcsdk::audio_rtp

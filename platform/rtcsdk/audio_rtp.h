@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// How a call's audio travels: Opus in RTP, mono at 48 kHz. The engine's
+// pipelines and the benchmark's bare pair are built from these texts, so
+// both run with the same settings.
+namespace velqo::rtcsdk::audio_rtp {
+
+constexpr int kPayloadType = 96;
+constexpr int kClockRate = 48000;
+constexpr int kBitrate = 32000;
+constexpr int kFrameMs = 20;
+// What the receiver holds back to even out the network's jitter.
+constexpr int kJitterMs = 60;
+
+// Raw microphone audio to RTP packets (ends in the payloader).
+std::string EncoderText();
+// The RTP caps a receiver's source carries.
+std::string RtpCaps();
+// RTP packets to raw audio (starts at the jitter buffer, ends in the decoder).
+std::string DecoderText();
+
+}  // namespace velqo::rtcsdk::audio_rtp

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/rtcsdk/media_socket.h"
+#include "platform/rtcsdk/rtp_reception.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace velqo::rtcsdk {
+
+// What plays one member's media of one kind: it is fed that member's packets
+// on the channel's socket thread.
+class MediaReceiver {
+public:
+    virtual ~MediaReceiver() = default;
+    virtual void Push(const uint8_t* data, size_t size) = 0;
+};
+
+// One kind of media (audio now) in one call: the socket it travels on, the
+// members' announced addresses for it, and a receiver per member. Packets go
+// straight to each member (no server between them); a packet whose sender is
+// not a member's announced address is dropped.
+class MediaChannel {
+public:
+    MediaChannel() = default;
+    ~MediaChannel();
+    MediaChannel(const MediaChannel&) = delete;
+    MediaChannel& operator=(const MediaChannel&) = delete;
+
+    bool Open(const std::string& host, int port, std::string* error);
+    // Frees every receiver, then the socket and its thread.
+    void Close();
+    bool IsOpen() const { return socket_.IsOpen(); }
+    MediaEndpoint Local() const { return socket_.Local(); }
+
+    // uid's announced address: what we send goes there, what comes from
+    // there is uid's and goes to its receiver (which may be null while it
+    // cannot play). Replaces what uid had.
+    void SetMember(uint32_t uid, const MediaEndpoint& address, std::unique_ptr<MediaReceiver> receiver);
+    // Replaces uid's receiver; false when uid is no member.
+    bool SetReceiver(uint32_t uid, std::unique_ptr<MediaReceiver> receiver);
+    void RemoveMember(uint32_t uid);
+    bool HasMember(uint32_t uid) const;
+    std::vector<uint32_t> Members() const;
+
+    // To every member.
+    void Send(const uint8_t* data, size_t size);
+    // Calls f for each member with a receiver, under the channel's lock.
+    void ForEachReceiver(const std::function<void(uint32_t uid, MediaReceiver& receiver)>& f) const;
+
+    // Each member's RTP reception since the previous call.
+    std::map<uint32_t, RtpReception::Window> TakeReceptions();
+
+    // Packets from unknown senders since the channel opened.
+    uint64_t Dropped() const { return dropped_; }
+
+private:
+    struct Member {
+        MediaEndpoint address;
+        std::unique_ptr<MediaReceiver> receiver;
+        RtpReception reception;
+    };
+
+    void ForgetSender(const MediaEndpoint& address, uint32_t uid);
+    void OnPacket(const MediaEndpoint& from, const uint8_t* data, size_t size);
+
+    MediaSocket socket_;
+    mutable std::mutex mutex_;
+    std::map<uint32_t, Member> members_;
+    std::map<MediaEndpoint, uint32_t> senders_;
+    std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace velqo::rtcsdk

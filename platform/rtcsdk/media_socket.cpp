@@ -1,0 +1,192 @@
+#include "platform/rtcsdk/media_socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace velqo::rtcsdk {
+
+namespace {
+
+// Larger than any datagram a media packet fits in.
+constexpr size_t kBufferSize = 65536;
+
+bool ToAddress(const MediaEndpoint& endpoint, sockaddr_storage* address, socklen_t* length)
+{
+    std::memset(address, 0, sizeof(*address));
+    auto* v4 = reinterpret_cast<sockaddr_in*>(address);
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(address);
+    if (endpoint.port < 0 || endpoint.port > 65535)
+        return false;
+    if (inet_pton(AF_INET, endpoint.host.c_str(), &v4->sin_addr) == 1) {
+        v4->sin_family = AF_INET;
+        v4->sin_port = htons(static_cast<uint16_t>(endpoint.port));
+        *length = sizeof(sockaddr_in);
+        return true;
+    }
+    if (inet_pton(AF_INET6, endpoint.host.c_str(), &v6->sin6_addr) == 1) {
+        v6->sin6_family = AF_INET6;
+        v6->sin6_port = htons(static_cast<uint16_t>(endpoint.port));
+        *length = sizeof(sockaddr_in6);
+        return true;
+    }
+    return false;
+}
+
+MediaEndpoint FromAddress(const sockaddr_storage& address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    MediaEndpoint endpoint;
+    if (address.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+        inet_ntop(AF_INET, &v4.sin_addr, text, sizeof(text));
+        endpoint.port = ntohs(v4.sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+        inet_ntop(AF_INET6, &v6.sin6_addr, text, sizeof(text));
+        endpoint.port = ntohs(v6.sin6_port);
+    }
+    endpoint.host = text;
+    return endpoint;
+}
+
+std::string SystemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
+MediaSocket::~MediaSocket()
+{
+    Close();
+}
+
+bool MediaSocket::Open(const std::string& host, int port, PacketHandler handler, std::string* error)
+{
+    Close();
+    sockaddr_storage address;
+    socklen_t length = 0;
+    if (!ToAddress({host, port}, &address, &length)) {
+        *error = "not a numeric address and port: " + host + ":" + std::to_string(port);
+        return false;
+    }
+    fd_ = socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd_ < 0 || wake_fd_ < 0) {
+        *error = SystemError("no socket");
+        Close();
+        return false;
+    }
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        *error = SystemError(("cannot bind " + host + ":" + std::to_string(port)).c_str());
+        Close();
+        return false;
+    }
+    sockaddr_storage bound;
+    socklen_t bound_length = sizeof(bound);
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &bound_length);
+    local_ = FromAddress(bound);
+    handler_ = std::move(handler);
+    thread_ = std::thread([this] { Run(); });
+    return true;
+}
+
+void MediaSocket::Close()
+{
+    if (thread_.joinable()) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof(one));
+        thread_.join();
+    }
+    if (fd_ >= 0)
+        close(fd_);
+    if (wake_fd_ >= 0)
+        close(wake_fd_);
+    fd_ = -1;
+    wake_fd_ = -1;
+    local_ = MediaEndpoint();
+    handler_ = nullptr;
+}
+
+bool MediaSocket::SendTo(const MediaEndpoint& to, const uint8_t* data, size_t size)
+{
+    sockaddr_storage address;
+    socklen_t length = 0;
+    if (fd_ < 0 || !ToAddress(to, &address, &length))
+        return false;
+    return sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length) ==
+           static_cast<ssize_t>(size);
+}
+
+void MediaSocket::Run()
+{
+    std::vector<uint8_t> buffer(kBufferSize);
+    pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    for (;;) {
+        if (poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[1].revents)
+            return;
+        for (;;) {
+            sockaddr_storage from;
+            socklen_t length = sizeof(from);
+            const ssize_t size =
+                recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
+            if (size < 0)
+                break;  // drained (or an ICMP error for an earlier send)
+            handler_(FromAddress(from), buffer.data(), static_cast<size_t>(size));
+        }
+    }
+}
+
+bool MediaSocket::IsNumericHost(const std::string& host)
+{
+    sockaddr_storage address;
+    socklen_t length = 0;
+    return ToAddress({host, 0}, &address, &length);
+}
+
+std::string MediaSocket::NumericHost(const std::string& host)
+{
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return std::string();
+    sockaddr_storage address{};
+    std::memcpy(&address, found->ai_addr, found->ai_addrlen);
+    freeaddrinfo(found);
+    return FromAddress(address).host;
+}
+
+std::string MediaSocket::RouteTowards(const std::string& host, int port)
+{
+    sockaddr_storage address;
+    socklen_t length = 0;
+    if (!ToAddress({NumericHost(host), port}, &address, &length))
+        return std::string();
+    const int fd = socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return std::string();
+    std::string local;
+    // Connecting a datagram socket only picks the route.
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0) {
+        sockaddr_storage bound;
+        socklen_t bound_length = sizeof(bound);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &bound_length) == 0)
+            local = FromAddress(bound).host;
+    }
+    close(fd);
+    return local;
+}
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,391 @@
+// Sound between stand-in engines on loopback: the test microphones' tones
+// travel as Opus in RTP from member to member, and what arrives makes the
+// volume indication.
+#include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/call_topics.h"
+#include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/rtc_errors.h"
+#include "platform/rtcsdk/rtp_reception.h"
+#include "tests/platform/rtc_call_fixture.h"
+#include "tests/support/wait_until.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace velqo::test {
+namespace {
+
+using namespace rtcsdk;
+using Clock = std::chrono::steady_clock;
+
+// uid's level in a volume event's list, -1 when it is not there.
+int LevelOf(const RtcEvent& event, unsigned uid)
+{
+    const std::string key = std::to_string(uid) + ":";
+    size_t at = 0;
+    while ((at = event.text.find(key, at)) != std::string::npos) {
+        if (at == 0 || event.text[at - 1] == ',')
+            return std::atoi(event.text.c_str() + at + key.size());
+        ++at;
+    }
+    return -1;
+}
+
+bool Speaks(RtcEventRecorder& events, unsigned uid, int at_least = 1, int timeout_ms = 5000)
+{
+    return events.WaitFor(
+        [&](const RtcEvent& e) { return e.kind == "volume" && LevelOf(e, uid) >= at_least; }, timeout_ms);
+}
+
+// Datagrams from a socket of its own on loopback.
+void SendFrom(int port_from, int port_to, int count)
+{
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port_from));
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    address.sin_port = htons(static_cast<uint16_t>(port_to));
+    const unsigned char packet[12] = {0x80, 96, 0, 1, 0, 0, 0, 1, 0, 0, 0, 7};
+    for (int i = 0; i < count; ++i)
+        sendto(fd, packet, sizeof(packet), 0, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    close(fd);
+}
+
+int Threads()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+int Sockets()
+{
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[64] = {};
+        const QByteArray path = fds.filePath(fd).toLocal8Bit();
+        if (readlink(path.constData(), target, sizeof(target) - 1) > 0 &&
+            std::string(target).rfind("socket:", 0) == 0)
+            ++count;
+    }
+    return count;
+}
+
+std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t source = 7)
+{
+    return {0x80,
+            96,
+            static_cast<uint8_t>(sequence >> 8),
+            static_cast<uint8_t>(sequence),
+            0,
+            0,
+            0,
+            0,
+            static_cast<uint8_t>(source >> 24),
+            static_cast<uint8_t>(source >> 16),
+            static_cast<uint8_t>(source >> 8),
+            static_cast<uint8_t>(source)};
+}
+
+TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint16_t, uint32_t>> packets;
+        uint32_t expected;
+        uint32_t received;
+        int lost_percent;
+    };
+    const std::vector<Case> cases{
+        {"all there", {{1, 7}, {2, 7}, {3, 7}, {4, 7}}, 4, 4, 0},
+        {"one missing", {{1, 7}, {2, 7}, {4, 7}, {5, 7}}, 5, 4, 20},
+        {"across the wrap", {{65534, 7}, {65535, 7}, {0, 7}, {2, 7}}, 5, 4, 20},
+        {"late one filled in", {{10, 7}, {12, 7}, {11, 7}}, 3, 3, 0},
+        {"repeated one", {{10, 7}, {10, 7}, {11, 7}}, 2, 2, 0},
+        {"a restarted sender numbers anew", {{100, 7}, {101, 7}, {40000, 9}, {40001, 9}}, 4, 4, 0},
+    };
+    for (const Case& c : cases) {
+        RtpReception reception;
+        for (const auto& [sequence, source] : c.packets) {
+            const std::vector<uint8_t> packet = Rtp(sequence, source);
+            EXPECT_TRUE(reception.Count(packet.data(), packet.size())) << c.name;
+        }
+        const RtpReception::Window window = reception.Take();
+        EXPECT_EQ(window.expected, c.expected) << c.name;
+        EXPECT_EQ(window.received, c.received) << c.name;
+        EXPECT_EQ(window.LostPercent(), c.lost_percent) << c.name;
+        // The next window starts after what was seen.
+        EXPECT_EQ(reception.Take().expected, 0u) << c.name;
+    }
+    RtpReception reception;
+    const uint8_t not_rtp[12] = {0x40};
+    EXPECT_FALSE(reception.Count(not_rtp, sizeof(not_rtp)));
+    EXPECT_FALSE(reception.Count(Rtp(1).data(), 11));
+    // A window after a gap counts from where the last one ended.
+    for (uint16_t sequence : {1, 2})
+        reception.Count(Rtp(sequence).data(), 12);
+    reception.Take();
+    reception.Count(Rtp(5).data(), 12);
+    const RtpReception::Window window = reception.Take();
+    EXPECT_EQ(window.expected, 3u);
+    EXPECT_EQ(window.received, 1u);
+}
+
+class RtcAudioTest : public RtcCallFixture {
+protected:
+    std::unique_ptr<Member> Speaking(unsigned uid)
+    {
+        auto member = Joined(uid);
+        member->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+        return member;
+    }
+
+    static void MuteMicrophone(Member& member, bool mute)
+    {
+        member.parameters->SetParameters(mute ? R"({"rtc.audio.mute_me":true})"
+                                              : R"({"rtc.audio.mute_me":false})");
+    }
+};
+
+TEST_F(RtcAudioTest, TheStudentsToneReachesTheTeacherAndMuteStopsIt)
+{
+    auto teacher = Speaking(1001);
+    auto student = Speaking(1002);
+    // The teacher listens only: the first speaker is then the one who speaks.
+    MuteMicrophone(*teacher, true);
+    ASSERT_TRUE(teacher->events.WaitFor([](const RtcEvent& e) {
+        return e.kind == "volume" && e.uid == 1002 && LevelOf(e, 0) < 0 && LevelOf(e, 1002) > 0;
+    })) << broker_->Log();
+    // The tone sits at half of full scale; Opus keeps it about there.
+    const RtcEvent heard = teacher->events.Events("volume").back();
+    EXPECT_NEAR(LevelOf(heard, 1002), 128, 25) << heard.text;
+    EXPECT_EQ(teacher->engine->AudioReceivers(), std::vector<unsigned>{1002});
+    // Nothing is lost on loopback.
+    ASSERT_TRUE(Has(teacher->events, "audio-quality", 1002, kQualityExcellent));
+    const RtcEvent quality = teacher->events.Events("audio-quality").back();
+    EXPECT_EQ(quality.b, audio_rtp::kJitterMs);
+    EXPECT_EQ(quality.c, 0);
+    // The student's meter shows its own microphone.
+    ASSERT_TRUE(Speaks(student->events, 0, 100));
+
+    // What the teacher hears follows the student's microphone volume.
+    auto* audio = Query<AudioDeviceManager>(*student->engine, kAudioDeviceManagerId);
+    audio->SetRecordingDeviceVolume(51);  // a fifth
+    teacher->events.Clear();
+    ASSERT_TRUE(teacher->events.WaitFor([](const RtcEvent& e) {
+        return e.kind == "volume" && LevelOf(e, 1002) > 0 && LevelOf(e, 1002) < 45;
+    })) << teacher->events.Events("volume").back().text;
+    audio->Release();
+
+    MuteMicrophone(*student, true);
+    ASSERT_TRUE(Has(teacher->events, "mute-audio", 1002, 1));
+    teacher->events.Clear();
+    ASSERT_TRUE(teacher->events.WaitForCount("volume", 4));
+    for (const RtcEvent& e : teacher->events.Events("volume"))
+        EXPECT_LT(LevelOf(e, 1002), 0) << e.text;
+
+    // Unmuted, it is heard again.
+    MuteMicrophone(*student, false);
+    EXPECT_TRUE(Speaks(teacher->events, 1002));
+}
+
+TEST_F(RtcAudioTest, ALeavingMemberFreesItsReceiverAndALateJoinerIsHeardWithinASecond)
+{
+    auto teacher = Speaking(1001);
+    auto student = Speaking(1002);
+    ASSERT_TRUE(Speaks(teacher->events, 1002));
+    ASSERT_TRUE(Speaks(student->events, 1001));
+
+    ASSERT_EQ(student->engine->LeaveChannel(), kRtcOk);
+    ASSERT_TRUE(Has(teacher->events, "user-offline", 1002));
+    EXPECT_TRUE(WaitUntil([&] { return teacher->engine->AudioReceivers().empty(); }));
+    EXPECT_EQ(student->engine->AudioPort(), 0);
+
+    auto late = Make();
+    late->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    ASSERT_EQ(late->engine->JoinChannel("ck-1003", kChannel, nullptr, 1003), kRtcOk);
+    ASSERT_TRUE(late->events.WaitFor("joined"));
+    const Clock::time_point joined = Clock::now();
+    ASSERT_TRUE(Speaks(teacher->events, 1003));
+    const auto heard_after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - joined);
+    EXPECT_LT(heard_after.count(), 1000);
+    EXPECT_TRUE(Speaks(late->events, 1001, 1, 1000));
+}
+
+TEST_F(RtcAudioTest, AConfiguredMediaPortIsUsedAndAWildcardAddressAnnouncesTheRouteToTheBroker)
+{
+    // A port nobody holds now.
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    const int port = ntohs(address.sin_port);
+
+    auto teacher = Make();
+    teacher->engine = MakeEngine(&teacher->events, broker_->Port(), [port](RtcEngineContext& context) {
+        context.media_host = "0.0.0.0";
+        context.media_port = port;
+    });
+    teacher->parameters->Release();
+    teacher->parameters = Query<RtcParameters>(*teacher->engine, kParameterEngineId);
+    teacher->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
+    ASSERT_TRUE(teacher->events.WaitFor("joined"));
+    EXPECT_EQ(teacher->engine->AudioPort(), port);
+    auto student = Speaking(1002);
+    // Announced as 127.0.0.1, so its packets are taken as the teacher's.
+    EXPECT_TRUE(Speaks(student->events, 1001));
+    EXPECT_TRUE(Speaks(teacher->events, 1002));
+    EXPECT_EQ(student->engine->DroppedAudioPackets(), 0u);
+
+    // The port is taken now: a second engine on it joins without sound and says why.
+    RtcEventRecorder events;
+    EnginePtr other = MakeEngine(&events, broker_->Port(), [port](RtcEngineContext& context) {
+        context.media_host = "0.0.0.0";
+        context.media_port = port;
+    });
+    ASSERT_EQ(other->JoinChannel("ck-1003", kChannel, nullptr, 1003), kRtcOk);
+    EXPECT_TRUE(
+        events.WaitFor([](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorMediaFailed; }));
+    EXPECT_TRUE(events.WaitFor("joined"));
+    EXPECT_EQ(other->AudioPort(), 0);
+}
+
+TEST_F(RtcAudioTest, PacketsFromAddressesNoMemberAnnouncedAreDropped)
+{
+    auto teacher = Speaking(1001);
+    auto student = Speaking(1002);
+    ASSERT_TRUE(Speaks(teacher->events, 1002));
+    const int port = teacher->engine->AudioPort();
+    ASSERT_GT(port, 0);
+    const uint64_t before = teacher->engine->DroppedAudioPackets();
+    // The student's own address, but another port, counts as a stranger.
+    SendFrom(0, port, 5);
+    EXPECT_TRUE(WaitUntil([&] { return teacher->engine->DroppedAudioPackets() >= before + 5; }));
+    MuteMicrophone(*student, true);
+    ASSERT_TRUE(Has(teacher->events, "mute-audio", 1002, 1));
+    teacher->events.Clear();
+    SendFrom(0, port, 50);
+    ASSERT_TRUE(teacher->events.WaitForCount("volume", 4));
+    for (const RtcEvent& e : teacher->events.Events("volume"))
+        EXPECT_LT(LevelOf(e, 1002), 0) << e.text;
+}
+
+TEST_F(RtcAudioTest, APeersAnnouncedAddressIsTakenOnlyWhenNumeric)
+{
+    auto teacher = Speaking(1001);
+    // A member's presence as a client of another make could write it.
+    auto announce = [&](const std::string& host) {
+        QProcess publish;
+        const std::string state =
+            R"({"uid":1003,"audioMuted":false,"media":{"host":")" + host + R"(","ports":{"audio":40123}}})";
+        publish.start(QStringLiteral("mosquitto_pub"),
+                      {QStringLiteral("-p"), QString::number(broker_->Port()), QStringLiteral("-u"),
+                       QString::fromStdString(call_topics::CallUser(kChannel, 1003)), QStringLiteral("-P"),
+                       QStringLiteral("ck-1003"), QStringLiteral("-r"), QStringLiteral("-t"),
+                       QString::fromStdString(call_topics::Member(kChannel, 1003)), QStringLiteral("-m"),
+                       QString::fromStdString(state)});
+        return publish.waitForFinished(5000) && publish.exitCode() == 0;
+    };
+    ASSERT_TRUE(announce("media.example"));
+    ASSERT_TRUE(Has(teacher->events, "user-joined", 1003));
+    EXPECT_TRUE(teacher->engine->AudioReceivers().empty());
+    ASSERT_TRUE(announce("127.0.0.1"));
+    EXPECT_TRUE(WaitUntil([&] { return teacher->engine->AudioReceivers() == std::vector<unsigned>{1003}; }));
+}
+
+TEST_F(RtcAudioTest, AFailingPipelineReportsAnErrorAndTheRestOfTheCallGoesOn)
+{
+    // Devices that cannot open: a sound card the machine does not have.
+    const DeviceEntry standard_speaker =
+        DeviceCatalog::TestDevice(DeviceKind::kSpeaker, "test-speaker", "Test speaker");
+    const DeviceEntry standard_microphone =
+        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "test-microphone", "Test microphone");
+    DeviceCatalog::Instance().SetTestEntries(
+        DeviceKind::kSpeaker, {standard_speaker, {"broken-speaker", "Broken", "alsasink", "hw:97,0", true}});
+    DeviceCatalog::Instance().SetTestEntries(
+        DeviceKind::kMicrophone,
+        {standard_microphone, {"broken-microphone", "Broken", "alsasrc", "hw:97,0", true}});
+
+    auto teacher = Make();
+    auto student = Make();
+    auto* teacher_audio = Query<AudioDeviceManager>(*teacher->engine, kAudioDeviceManagerId);
+    auto* student_audio = Query<AudioDeviceManager>(*student->engine, kAudioDeviceManagerId);
+    ASSERT_EQ(teacher_audio->SetPlaybackDevice("broken-speaker"), kRtcOk);
+    ASSERT_EQ(student_audio->SetRecordingDevice("broken-microphone"), kRtcOk);
+    for (auto* member : {teacher.get(), student.get()})
+        member->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
+    ASSERT_EQ(student->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcOk);
+
+    auto device_error = [](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorDeviceFailed; };
+    EXPECT_TRUE(teacher->events.WaitFor(device_error));  // cannot play the student
+    EXPECT_TRUE(student->events.WaitFor(device_error));  // cannot capture
+    // The teacher's microphone still reaches the student, and the call holds.
+    EXPECT_TRUE(Speaks(student->events, 1001));
+    MuteMicrophone(*student, true);
+    EXPECT_TRUE(Has(teacher->events, "mute-audio", 1002, 1));
+    EXPECT_EQ(teacher->events.Count("left") + teacher->events.Count("connection-lost"), 0u);
+    EXPECT_TRUE(teacher->engine->AudioReceivers().empty());
+
+    // Another speaker chosen in the call plays the student from then on.
+    MuteMicrophone(*student, false);
+    ASSERT_EQ(student_audio->SetRecordingDevice("test-microphone"), kRtcOk);
+    ASSERT_EQ(teacher_audio->SetPlaybackDevice("test-speaker"), kRtcOk);
+    EXPECT_TRUE(Speaks(teacher->events, 1002));
+    EXPECT_EQ(teacher->engine->AudioReceivers(), std::vector<unsigned>{1002});
+    teacher_audio->Release();
+    student_audio->Release();
+    UseTestDevicesOnly();
+}
+
+TEST_F(RtcAudioTest, TearingACallDownFreesEveryPipelineThreadAndSocket)
+{
+    // Idle threads of GStreamer's pool would stay for a while; none are kept.
+    g_thread_pool_set_max_unused_threads(0);
+    auto teacher = Make();
+    auto student = Make();
+    auto call = [&] {
+        const size_t left = teacher->events.Count("left");
+        for (auto* member : {teacher.get(), student.get()})
+            member->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+        ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
+        ASSERT_EQ(student->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcOk);
+        ASSERT_TRUE(Speaks(teacher->events, 1002));
+        ASSERT_TRUE(Speaks(student->events, 1001));
+        teacher->engine->LeaveChannel();
+        student->engine->LeaveChannel();
+        ASSERT_TRUE(teacher->events.WaitForCount("left", left + 1));
+        ASSERT_TRUE(student->events.WaitForCount("left", left + 1));
+    };
+    // The first call starts what a process keeps for good (GStreamer's
+    // clock thread, its plugin registry).
+    call();
+    const int threads = Threads();
+    const int sockets = Sockets();
+    call();
+    EXPECT_TRUE(WaitUntil([&] { return Threads() <= threads && Sockets() <= sockets; }))
+        << Threads() << " threads, were " << threads << "; " << Sockets() << " sockets, were " << sockets;
+    EXPECT_EQ(teacher->engine->AudioPort(), 0);
+    EXPECT_TRUE(teacher->engine->AudioReceivers().empty());
+}
+
+}  // namespace
+}  // namespace velqo::test
