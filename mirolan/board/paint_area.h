@@ -36,6 +36,9 @@ public:
     // empty until then.
     void SetBoardId(std::string id) { board_id_ = std::move(id); }
     std::string GetBoardId() const { return board_id_; }
+    // The pen and draw mode the next own stroke takes.
+    QPen GetPen() const { return pen_; }
+    std::string GetDrawMode() const { return draw_mode_; }
 
     // Pen, draw mode and fill flag of the record (the tool bar's settings).
     void SetDrawPenParam(const DrawPenParam& param);

@@ -1,5 +1,7 @@
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 
+#include "mirolan/legacy/suspend_widget.h"
+
 #include "libbedrock/directory_manager.h"
 #include "libuiparts/list_widget_item.h"
 #include "libuiparts/message_functions.h"
@@ -55,6 +57,8 @@ ClassroomToMultiWidget::ClassroomToMultiWidget(const ClassRoomModuleInfo& info, 
     InitWindow();
     InitPen();
     InitMediaWindow();
+    BuildTools();
+    ConnectFinishClass();
 }
 
 ClassroomToMultiWidget::~ClassroomToMultiWidget()

@@ -3,6 +3,7 @@
 #include "inkboard/inkboard_state_notify.h"
 #include "inkboard/pen_info.h"
 #include "libbedrock/api/classroom_records.h"
+#include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/courseware_records.h"
 #include "libbedrock/api/session_records.h"
 #include "mirolan/board/paint_area.h"
@@ -23,13 +24,16 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+class Label;
 class QCheckBox;
 class QFrame;
 class QListWidget;
 class QListWidgetItem;
+class QMovie;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -40,6 +44,7 @@ class QTimer;
 namespace velqo {
 
 class PaintTextDialog;
+class SuspendWidget;
 class TitleWidget;
 
 namespace rtcbridge {
@@ -128,6 +133,11 @@ public:
     int PendingPage() const { return pending_page_; }
     const std::string& CurrentCoursewareId() const { return current_courseware_id_; }
 
+    // Finish-class handshake: asks the first member to end the lesson.
+    void SendFinishRequest();
+    // The member our finish request went to, while its answer is awaited.
+    const std::optional<std::string>& FinishAskedMember() const { return finish_asked_; }
+
     uint32_t OwnSignallingId() const { return own_signalling_id_; }
     const MultiMemberMap& Members() const { return members_; }
     rtcbridge::AgoraManager* Manager() const { return agora_.get(); }
@@ -170,6 +180,12 @@ public:
     QPushButton* CoursewareButton() const { return courseware_button_; }
     QPushButton* AllMuteButton() const { return all_mute_button_; }
     QPushButton* FinishButton() const { return finish_button_; }
+    SuspendWidget* PenPalette() const { return pen_palette_.get(); }
+    SuspendWidget* ShapePalette() const { return shape_palette_.get(); }
+    QFrame* PenPadFrame() const { return pen_pad_frame_; }
+    ::Label* PenPadLabel() const { return pen_pad_label_; }
+    QMovie* PenPadMovie() const { return pen_pad_movie_; }
+    int PenPadState() const { return pen_pad_state_; }
     QTimer* LessonTimer() const { return lesson_timer_; }
     const MultiLessonClock& Clock() const { return clock_; }
 
@@ -202,6 +218,29 @@ public slots:
     void OnMemberDoubleClicked(QListWidgetItem* item);
     void OnMemberCameraClicked(bool checked, QString id);
     void OnMemberMicClicked(bool checked, QString id);
+
+    // Finish-class handshake. A peer text reaches OnFinishClassMesssage
+    // (through sigFinishClassMesssage) with its sender known to the window.
+    void OnFinishCourse();
+    void OnFinishClassMesssage(QString msg);
+    void OnFinishCourseResponse(FinishCourseResponse response);
+
+    // Drawing tools and the pen-pad indicator.
+    void OnDrawPen();
+    void OnEarseDraw();
+    void OnShowPenSuspend();
+    void OnShowRectSuspend();
+    void OnTextEditDialog();
+    // A palette's choice: buttons 1 to 3 a width (pen) or a shape, 4 to 9 a colour.
+    void OnPenChanged(bool ispen, int index);
+    // A press in text mode: board point and screen point.
+    void OnTextEditWindowMove(QPoint point, QPoint gpoint);
+    void OnClickClearAllDraw();
+    void OnClickedSmartPen();
+    void OnEnterSmartLabel();
+    void OnLeaveSmartLabel();
+    void OnPressSmartLabel();
+    void OnBoardFunctionLimit(InkboardStateNotify notify);
 
     // Board tabs.
     void OnChangedPage(int index);
@@ -247,6 +286,8 @@ private:
     void LayOut();
     void StartClock();
     void ConnectBoardSignals();
+    void ConnectFinishClass();
+    void BuildTools();
     QString Skin(const QString& path) const;
 
     // On the user-interface thread.
@@ -257,6 +298,17 @@ private:
     // Logs out and leaves the media channel once; nothing without them.
     void LeaveChannels();
     void CloseTextBox();
+    // Drawing tools.
+    void SetDrawMode(const std::string& code);
+    void RunPalette(SuspendWidget* palette, QPoint at);
+    // At a screen point, or focused where it is made.
+    void OpenTextBox(const QPoint* at);
+    void SetPenPadImage(const QString& image);
+    void SetToolsEnabled(bool enabled);
+    // Finish-class handshake.
+    bool SendPeerText(const std::string& account, const std::string& text, const std::string& id);
+    void AnswerFinishRequest(const std::string& asker);
+    void RequestFinishCourse();
     void SelectTab(int index);
     void ShowBoardOfTab(int index);
 
@@ -276,6 +328,11 @@ private:
     std::unique_ptr<rtcbridge::AgoraManager> agora_;
     sigsdk::SignalInstance* signalling_api_ = nullptr;
     bool left_ = false;
+    // The sender of the peer text being handled.
+    std::string peer_sender_;
+    std::optional<std::string> finish_asked_;
+    // A finish request of ours is at the backend.
+    bool finish_requested_ = false;
 
     TitleWidget* title_ = nullptr;
     std::unique_ptr<QTabBar> board_tabs_;
@@ -335,6 +392,14 @@ private:
     QCheckBox* chat_check_ = nullptr;
     std::map<unsigned, QWidget*> video_frames_;
     PaintTextDialog* text_box_ = nullptr;
+    std::unique_ptr<SuspendWidget> pen_palette_;
+    std::unique_ptr<SuspendWidget> shape_palette_;
+    QFrame* pen_pad_frame_ = nullptr;
+    ::Label* pen_pad_label_ = nullptr;
+    // Made on the first connection, kept afterwards.
+    QMovie* pen_pad_movie_ = nullptr;
+    // 0 at start, then 3 (connected), 6 (disconnected) or 9 (no pad).
+    int pen_pad_state_ = 0;
     MultiMemberMap members_;
 };
 

@@ -120,12 +120,6 @@ void ClassroomToMultiWidget::ChannelUserList(const std::vector<MultiMemberMap::E
     members_.AddUserList(users, own_signalling_id_);
 }
 
-void ClassroomToMultiWidget::PeerMessage(const std::string& account, const std::string& text)
-{
-    if (members_.Contains(account))
-        emit sigFinishClassMesssage(QString::fromStdString(text));
-}
-
 void ClassroomToMultiWidget::ChannelMessage(const std::string& channel, uint32_t uid, const std::string& text)
 {
     if (uid == own_signalling_id_ || channel != classroom_info_.signallingChannelId_)

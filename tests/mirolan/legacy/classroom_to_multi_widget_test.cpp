@@ -558,11 +558,14 @@ TEST_F(ClassroomToMultiBrokerTest, TwoWindowsSeeEachOtherJoinTalkAndLeave)
     EXPECT_EQ(first->Parsed().back(), board);
     EXPECT_TRUE(first->ParsedOnUiThread());
 
-    // A peer text from a member.
+    // A peer text from a member (a finish request: the first is asked).
+    test::ScopedModalAnswerer refuse(
+        [](QObject* dialog) { return test::Click(test::AsBox(dialog), QMessageBox::No); });
     QSignalSpy finish(first.get(), &ClassroomToMultiWidget::sigFinishClassMesssage);
     second->SignallingApi()->MessageInstantSend("5811", 4, 5811, "00", 2, "00", 2);
     ASSERT_TRUE(test::WaitUntil([&] { return finish.count() == 1; }, 8000));
     EXPECT_EQ(finish.at(0).at(0).toString(), QStringLiteral("00"));
+    EXPECT_EQ(refuse.count(), 1);
     EXPECT_TRUE(second->Parsed().empty());
 
     // The second leaves: the first sees it go; leaving twice is harmless.
