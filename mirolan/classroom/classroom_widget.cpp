@@ -89,6 +89,18 @@ int ClassroomWidget::BoardHeightFor(int board_width)
     return static_cast<int>(static_cast<float>(board_width) * kBoardRatio);
 }
 
+QSize ClassroomWidget::FitBoardBeside(int tool_bar_width)
+{
+    const int screen_width = QGuiApplication::primaryScreen()->geometry().width();
+    const int width = BoardWidthFor(screen_width, GetVideoChatWidget()->width(), tool_bar_width, 0);
+    const int height = BoardHeightFor(width);
+    SetBoardWidth(width);
+    SetBoardHeight(height);
+    GetPaintArea()->resize(width, height);
+    GetPaintArea()->SetBoardSize(width, height);
+    return {width, height};
+}
+
 int ClassroomWidget::GetPenAction(const pen_info& sample, bool inside, pen_info& last)
 {
     if (!inside) {

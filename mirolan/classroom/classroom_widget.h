@@ -5,6 +5,7 @@
 #include "libuiparts/widget.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -79,6 +80,10 @@ public:
     int GetBoardHeight() const { return board_height_; }
     void SetBoardWidth(int width) { board_width_ = width; }
     void SetBoardHeight(int height) { board_height_ = height; }
+    // Sizes the board for the screen beside the side panel and a role
+    // window's own tool bar; the pen pad's target area and a later
+    // ResetBoardSize follow it. Returns the size.
+    QSize FitBoardBeside(int tool_bar_width);
     bool IsThumbnailEnabled() const { return thumbnail_enabled_; }
     bool IsVideoChatShown() const { return video_chat_shown_; }
     bool IsClosing() const { return closing_; }

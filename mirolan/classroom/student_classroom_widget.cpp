@@ -208,16 +208,10 @@ void StudentClassroomWidget::InitVideoChatWidget()
 
 void StudentClassroomWidget::InitBoardSize()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    board_width_ = BoardWidthFor(screen.right() - screen.left() + 1, GetVideoChatWidget()->width(),
-                                 tool_bar_->width(), 0);
-    board_height_ = BoardHeightFor(board_width_);
-    // The pen pad's target area and a later ResetBoardSize follow this
-    // board, not the teacher layout the base window computed first.
-    SetBoardWidth(board_width_);
-    SetBoardHeight(board_height_);
-    GetPaintArea()->resize(board_width_, board_height_);
-    GetPaintArea()->SetBoardSize(board_width_, board_height_);
+    // Not the teacher layout the base window computed first.
+    const QSize board = FitBoardBeside(tool_bar_->width());
+    board_width_ = board.width();
+    board_height_ = board.height();
 }
 
 void StudentClassroomWidget::InitConnect()

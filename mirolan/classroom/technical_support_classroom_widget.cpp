@@ -8,8 +8,6 @@
 #include "mirolan/classroom/white_board_bar_widget.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -61,15 +59,10 @@ void TechnicalSupportClassroomWidget::InitLayout()
 
 void TechnicalSupportClassroomWidget::InitBoardSize()
 {
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    board_width_ = BoardWidthFor(screen.right() - screen.left() + 1, GetVideoChatWidget()->width(),
-                                 tool_bar_->width(), 0);
-    board_height_ = BoardHeightFor(board_width_);
-    // As for the student: the pen pad and ResetBoardSize follow this board.
-    SetBoardWidth(board_width_);
-    SetBoardHeight(board_height_);
-    GetPaintArea()->resize(board_width_, board_height_);
-    GetPaintArea()->SetBoardSize(board_width_, board_height_);
+    // Not the teacher layout the base window computed first.
+    const QSize board = FitBoardBeside(tool_bar_->width());
+    board_width_ = board.width();
+    board_height_ = board.height();
 }
 
 }  // namespace velqo
