@@ -317,9 +317,11 @@ TEST_F(EnteringFromMainWindow, TwoQuickRetriesMakeOneLesson)
     });
     window->OnEnterClassroom(SeedData::kUpcomingCourse);
     EXPECT_EQ(run_.result, ClassroomEnterWidget::kEnteredResult);
-    // The pass of the delay and the two retries each reach the backend.
-    ASSERT_TRUE(WaitUntil([&] { return replies.count() == 3; }, kWaitMs));
-    WaitUntil([] { return false; }, 100);
+    // The two retries reach the backend, and the pass of the delay too
+    // unless the dialog was done before it fell due (a fast backend).
+    ASSERT_TRUE(WaitUntil([&] { return replies.count() >= 2; }, kWaitMs));
+    WaitUntil([] { return false; }, 1200);
+    EXPECT_LE(replies.count(), 3);
     EXPECT_EQ(window->presenters_made, 1);
     ASSERT_TRUE(WaitUntil([&] { return events_.count("show classroom") == 1; }, kWaitMs));
     WaitUntil([] { return false; }, 100);
