@@ -13,6 +13,7 @@
 namespace velqo {
 namespace {
 
+using test::Settle;
 using test::WaitUntil;
 
 // Collects the reports on the test's thread (they cross over queued).
@@ -28,11 +29,6 @@ public:
 private:
     QObject context_;
 };
-
-void Settle(int ms)
-{
-    WaitUntil([] { return false; }, ms);
-}
 
 TEST(InternetState, ReportsEveryPeriodAndStopsWithinOne)
 {

@@ -27,6 +27,7 @@
 namespace velqo {
 namespace {
 
+using test::Settle;
 using test::TcpStub;
 using test::WaitUntil;
 using Numbers = std::pair<uint64_t, uint64_t>;
@@ -108,11 +109,6 @@ protected:
     }
 
     // Lets pending events arrive, for checks that nothing more happens.
-    static void Settle(int ms)
-    {
-        WaitUntil([] { return false; }, ms);
-    }
-
     TcpStub stub;
     RecordingHandler handler;
     std::unique_ptr<ClientProxy> proxy;

@@ -19,4 +19,9 @@ bool WaitUntil(const std::function<bool()>& done, int timeout_ms)
     return true;
 }
 
+void Settle(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
 }  // namespace velqo::test

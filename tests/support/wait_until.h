@@ -8,4 +8,7 @@ namespace velqo::test {
 // time runs out; returns the last answer.
 bool WaitUntil(const std::function<bool()>& done, int timeout_ms = 5000);
 
+// Processes the calling thread's events for ms milliseconds.
+void Settle(int ms);
+
 }  // namespace velqo::test

@@ -6,23 +6,17 @@
 #include "mirolan/classroom/student_classroom_widget.h"
 #include "mirolan/classroom/teacher_classroom_widget.h"
 #include "mirolan/session/user_manager.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPixmap>
 
 #include <cstdio>
 
 namespace {
 
-void Settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using velqo::test::Settle;
 
 void Fill(velqo::ClassroomWidget* window)
 {

@@ -12,10 +12,10 @@
 #include "mirolan/devicetest/student_device_test_widget.h"
 #include "mirolan/devicetest/teacher_device_test_widget.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -23,13 +23,7 @@
 
 namespace {
 
-void Settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using velqo::test::Settle;
 
 bool Shoot(QWidget* window, const QDir& folder, const QString& name, int settle_ms = 200)
 {

@@ -12,10 +12,10 @@
 #include "mirolan/session/user_manager.h"
 #include "tests/support/dev_server_process.h"
 #include "tools/devserver/seed_data.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPixmap>
 
@@ -23,13 +23,7 @@
 
 namespace {
 
-void Settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using velqo::test::Settle;
 
 bool Shoot(velqo::ClassroomToMultiWidget* window, const QString& path)
 {

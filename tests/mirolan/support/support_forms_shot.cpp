@@ -9,24 +9,18 @@
 #include "mirolan/support/remote_device_widget.h"
 #include "mirolan/support/student_feedback_widget.h"
 #include "mirolan/support/teacher_feedback_widget.h"
+#include "tests/support/wait_until.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPixmap>
 
 #include <cstdio>
 
 namespace {
 
-void Settle(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using velqo::test::Settle;
 
 bool Shoot(QWidget& window, const QDir& folder, const QString& name)
 {
