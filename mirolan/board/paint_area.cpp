@@ -20,8 +20,6 @@ namespace {
 // Page images beyond this on a side are refused before they are decoded.
 constexpr int kMaxBoardImageSide = 16384;
 
-const char kTextFamily[] = "simsun";
-
 QImage FilledImage(int width, int height, const QColor& colour)
 {
     if (width <= 0 || height <= 0)
@@ -151,7 +149,7 @@ void PaintArea::AddTextDraw(QString text, QRectF rect, DrawPenParam param)
 
 void PaintArea::AddTextDraw(QString text, QRectF rect, PaintContext ctx)
 {
-    ctx.font.setFamily(QString::fromLatin1(kTextFamily));
+    ctx.font.setFamily(QString::fromLatin1(kBoardTextFamily));
     // Whatever the tool is by now, what is committed here is text.
     ctx.draw_mode = CODE_TEXT;
     // A text-mode press leaves a stroke waiting, but a click commit uses it

@@ -14,6 +14,11 @@
 
 namespace velqo {
 
+// Every board draws text in this family, its own and other members' alike:
+// a line is wrapped by its writer's font, so a reader drawing it in another
+// family could run it past the box the writer saw.
+inline constexpr char kBoardTextFamily[] = "simsun";
+
 struct PaintContext {
     // Colour and width of the stroke; the freehand pen draws with this very
     // pen, every other mode takes only its colour and width.

@@ -19,7 +19,6 @@
 namespace velqo {
 namespace {
 
-const char kTextFamily[] = "simsun";
 // Kept free at the right edge when a line is cut.
 const char kWrapMargin[] = "||";
 
@@ -90,7 +89,7 @@ PaintTextDialog::PaintTextDialog(QWidget* parent, QColor color) : QWidget(parent
 void PaintTextDialog::SetTextParam(const DrawPenParam& param)
 {
     font_ = param.font;
-    font_.setFamily(QString::fromLatin1(kTextFamily));
+    font_.setFamily(QString::fromLatin1(kBoardTextFamily));
     text_edit_->setFont(font_);
     const QFontMetrics metrics(text_edit_->font());
     digit_width_ = metrics.horizontalAdvance(QStringLiteral("1"));

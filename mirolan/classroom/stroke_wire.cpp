@@ -1,5 +1,6 @@
 #include "mirolan/classroom/stroke_wire.h"
 
+#include "mirolan/board/paint_context.h"
 #include "mirolan/board/peer_stroke_limits.h"
 #include "mirolan/classroom/classroom_message.h"
 #include "mirolan/constants/message_codes.h"
@@ -161,6 +162,7 @@ std::shared_ptr<PaintStroke> ReadCommon(const QJsonObject& object, BoardScale sc
     stroke->SetPoints(ReadPoints(points_text, scale));
     if (IsTextMode(context.draw_mode)) {
         const float size = static_cast<float>(PeerInt(object.value(kSize), 0, kMaxPeerFontPixelSize));
+        context.font.setFamily(QString::fromLatin1(kBoardTextFamily));
         context.font.setPixelSize(
             qBound(kMinPeerFontPixelSize, Truncate(size * Usable(scale.x)), kMaxPeerFontPixelSize));
         stroke->SetText(object.value(kText).toString());

@@ -72,6 +72,12 @@ void ToolBarWidget::SetCoursewareListFactory(CoursewareListFactory factory)
     ListFactory() = std::move(factory);
 }
 
+QWidget* ToolBarWidget::MakeCoursewareList(QWidget* parent)
+{
+    const CoursewareListFactory& factory = ListFactory();
+    return factory ? factory(parent) : nullptr;
+}
+
 ToolBarWidget::ToolBarWidget(QWidget* parent)
     : Widget(parent), button_style_(QSS_PUSHBUTTON_TOOL_DARK), skins_dir_(GetSkinsDirPath())
 {
@@ -162,8 +168,7 @@ void ToolBarWidget::InitUI()
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(frame_);
 
-    const CoursewareListFactory& factory = ListFactory();
-    courseware_list_ = factory ? factory(parentWidget()) : nullptr;
+    courseware_list_ = MakeCoursewareList(parentWidget());
     if (courseware_list_)
         courseware_list_->hide();
     for (int kind = 0; kind < kPickerCount; ++kind)

@@ -59,6 +59,8 @@ public:
     // the courseware button opens nothing.
     using CoursewareListFactory = std::function<QWidget*(QWidget* parent)>;
     static void SetCoursewareListFactory(CoursewareListFactory factory);
+    // A courseware list made by the registered factory; null without one.
+    static QWidget* MakeCoursewareList(QWidget* parent);
 
     explicit ToolBarWidget(QWidget* parent = nullptr);
     ~ToolBarWidget() override;

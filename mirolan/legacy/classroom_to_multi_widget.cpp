@@ -58,6 +58,7 @@ ClassroomToMultiWidget::ClassroomToMultiWidget(const ClassRoomModuleInfo& info, 
     InitPen();
     InitMediaWindow();
     BuildTools();
+    BuildPages();
     ConnectFinishClass();
 }
 
@@ -318,7 +319,9 @@ QFrame* ClassroomToMultiWidget::BuildToggleBar()
     row->setContentsMargins(58, 0, 0, 0);
     row->setSpacing(0);
     row->addStretch();
-    row->addWidget(new QFrame(bar));
+    // Holds the page row.
+    toggle_slot_ = new QFrame(bar);
+    row->addWidget(toggle_slot_);
     row->addWidget(toggles);
     return bar;
 }

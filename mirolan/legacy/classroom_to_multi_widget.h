@@ -5,6 +5,7 @@
 #include "libbedrock/api/classroom_records.h"
 #include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/courseware_records.h"
+#include "libbedrock/api/courseware_replies.h"
 #include "libbedrock/api/session_records.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_context.h"
@@ -43,6 +44,7 @@ class QTimer;
 
 namespace velqo {
 
+class AccountComboBox;
 class PaintTextDialog;
 class SuspendWidget;
 class TitleWidget;
@@ -132,6 +134,27 @@ public:
     bool RemoteOpen() const { return remote_open_; }
     int PendingPage() const { return pending_page_; }
     const std::string& CurrentCoursewareId() const { return current_courseware_id_; }
+
+    // Courseware pages. A page from a peer or the picker that the chosen
+    // courseware does not have is refused with a log line.
+    static constexpr int kPickerRows = 50;
+    void ShowPage(int index);
+    // Keeps the courseware board's own strokes as the page's; with none
+    // the page keeps what it had.
+    void SavePageStrokes(int page);
+    void ClearPages();
+    const Courseware& ChosenCourseware() const { return courseware_; }
+    const std::vector<CoursewareImage>& PageImages() const { return page_images_; }
+    int PageCount() const { return page_count_; }
+    int CurrentPage() const { return current_page_; }
+    bool PageImageLoaded() const { return page_image_loaded_; }
+    // The own strokes kept for page; none for a page without a list.
+    std::vector<PaintStrokePtr> StoredPageStrokes(int page) const;
+    QPushButton* PageUpButton() const { return page_up_; }
+    QPushButton* PageDownButton() const { return page_down_; }
+    AccountComboBox* PagePicker() const { return page_picker_; }
+    // The course picker the program provides; null when it provides none.
+    QWidget* CoursePicker() const { return course_picker_.get(); }
 
     // Finish-class handshake: asks the first member to end the lesson.
     void SendFinishRequest();
@@ -242,6 +265,14 @@ public slots:
     void OnPressSmartLabel();
     void OnBoardFunctionLimit(InkboardStateNotify notify);
 
+    // Courseware pages.
+    void OnCourseId(QString id);
+    void OnCourseImageList(CoursewareImgListResponse list);
+    void OnCourseImagePath(CoursewareImgResponse reply);
+    void OnPageNumChange(int index);
+    void OnBtnPageDown();
+    void OnBtnPageUp();
+
     // Board tabs.
     void OnChangedPage(int index);
     void OnClosePage(int index);
@@ -288,6 +319,8 @@ private:
     void ConnectBoardSignals();
     void ConnectFinishClass();
     void BuildTools();
+    void BuildPages();
+    QFrame* BuildPageRow();
     QString Skin(const QString& path) const;
 
     // On the user-interface thread.
@@ -309,6 +342,14 @@ private:
     bool SendPeerText(const std::string& account, const std::string& text, const std::string& id);
     void AnswerFinishRequest(const std::string& asker);
     void RequestFinishCourse();
+    // Courseware pages.
+    bool HasPage(int page) const;
+    void TurnToPage(int page);
+    void RestorePageStrokes(int page);
+    void ShowPickerPage(int page);
+    void SetPageControls();
+    // The clear button's clearing also empties the page's kept strokes.
+    void ForgetShownPageStrokes();
     void SelectTab(int index);
     void ShowBoardOfTab(int index);
 
@@ -357,6 +398,9 @@ private:
     int current_page_ = 0;
     int pending_page_ = 0;
     std::string current_courseware_id_;
+    // The picture asked for the page shown; answers for any other are not
+    // this page's.
+    std::string requested_page_url_;
 
     // Board tab bookkeeping.
     int selected_tab_ = 1;
@@ -388,6 +432,11 @@ private:
     QPushButton* all_mute_button_ = nullptr;
     QPushButton* finish_button_ = nullptr;
     QFrame* toggle_bar_ = nullptr;
+    QFrame* toggle_slot_ = nullptr;
+    QPushButton* page_up_ = nullptr;
+    QPushButton* page_down_ = nullptr;
+    AccountComboBox* page_picker_ = nullptr;
+    std::unique_ptr<QWidget> course_picker_;
     QCheckBox* camera_check_ = nullptr;
     QCheckBox* chat_check_ = nullptr;
     std::map<unsigned, QWidget*> video_frames_;

@@ -23,24 +23,9 @@ public:
     template <typename Read>
     void Reading(Read read)
     {
-        MultiBoardReader::State& state = reader_.state();
-        state.scale_x = window_->horizontal_scale_;
-        state.scale_y = window_->vertical_scale_;
-        state.sender_width = window_->sender_board_width_;
-        state.sender_height = window_->sender_board_height_;
-        state.doc_open = window_->doc_open_;
-        state.remote_open = window_->remote_open_;
-        state.pending_page = window_->pending_page_;
-        state.courseware_id = window_->current_courseware_id_;
+        Push();
         read(reader_);
-        window_->horizontal_scale_ = state.scale_x;
-        window_->vertical_scale_ = state.scale_y;
-        window_->sender_board_width_ = state.sender_width;
-        window_->sender_board_height_ = state.sender_height;
-        window_->doc_open_ = state.doc_open;
-        window_->remote_open_ = state.remote_open;
-        window_->pending_page_ = state.pending_page;
-        window_->current_courseware_id_ = state.courseware_id;
+        Pull();
     }
 
     // Senders' side.
@@ -73,15 +58,48 @@ public:
     void EmitClearAllDraw() override { emit window_->sigClearAllDraw(); }
     void EmitReDrawBoard() override { emit window_->sigReDrawBoard(); }
     void EmitSwitchBoard(const QString& id) override { emit window_->sigSwitchBoard(id); }
-    // The page's strokes are drawn; its image belongs to the courseware
-    // pages of the window.
-    void ShowPage(int) override { window_->shown_board_->RenderDrawBoard(); }
+    // The window's pages read and write the state the reader holds while it
+    // reads: it goes to the window before these and comes back after.
+    void ShowPage(int page) override
+    {
+        Pull();
+        window_->ShowPage(page);
+        Push();
+    }
     void RequestCoursewareImgList(const std::string& coursewareId) override
     {
+        Pull();
         BackendServer::GetInstance()->ReqCoursewareImgList(coursewareId, false);
+        Push();
     }
 
 private:
+    // The window's state to the reader, and back.
+    void Push()
+    {
+        MultiBoardReader::State& state = reader_.state();
+        state.scale_x = window_->horizontal_scale_;
+        state.scale_y = window_->vertical_scale_;
+        state.sender_width = window_->sender_board_width_;
+        state.sender_height = window_->sender_board_height_;
+        state.doc_open = window_->doc_open_;
+        state.remote_open = window_->remote_open_;
+        state.pending_page = window_->pending_page_;
+        state.courseware_id = window_->current_courseware_id_;
+    }
+    void Pull()
+    {
+        const MultiBoardReader::State& state = reader_.state();
+        window_->horizontal_scale_ = state.scale_x;
+        window_->vertical_scale_ = state.scale_y;
+        window_->sender_board_width_ = state.sender_width;
+        window_->sender_board_height_ = state.sender_height;
+        window_->doc_open_ = state.doc_open;
+        window_->remote_open_ = state.remote_open;
+        window_->pending_page_ = state.pending_page;
+        window_->current_courseware_id_ = state.courseware_id;
+    }
+
     ClassroomToMultiWidget* window_;
     MultiBoardReader reader_{this};
 };

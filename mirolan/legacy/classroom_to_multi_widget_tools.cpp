@@ -155,6 +155,7 @@ void ClassroomToMultiWidget::OpenTextBox(const QPoint* at)
 void ClassroomToMultiWidget::OnClickClearAllDraw()
 {
     shown_board_->ClearSelfDraw();
+    ForgetShownPageStrokes();
     SendClearDraw();
 }
 

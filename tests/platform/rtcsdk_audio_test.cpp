@@ -205,9 +205,19 @@ TEST_F(RtcAudioTest, TheStudentsToneReachesTheTeacherAndMuteStopsIt)
     ASSERT_TRUE(teacher->events.WaitFor([](const RtcEvent& e) {
         return e.kind == "volume" && e.uid == 1002 && LevelOf(e, 0) < 0 && LevelOf(e, 1002) > 0;
     })) << broker_->Log();
-    // The tone sits at half of full scale; Opus keeps it about there.
-    const RtcEvent heard = teacher->events.Events("volume").back();
-    EXPECT_NEAR(LevelOf(heard, 1002), 128, 25) << heard.text;
+    // The tone sits at half of full scale; Opus keeps it about there. The
+    // level is a peak, so one late packet on a loaded machine can lift a
+    // single report: the median of several is what is checked.
+    std::vector<int> levels;
+    ASSERT_TRUE(WaitUntil([&] {
+        levels.clear();
+        for (const RtcEvent& e : teacher->events.Events("volume"))
+            if (LevelOf(e, 1002) > 0)
+                levels.push_back(LevelOf(e, 1002));
+        return levels.size() >= 7;
+    }));
+    std::nth_element(levels.begin(), levels.begin() + 3, levels.begin() + 7);
+    EXPECT_NEAR(levels[3], 128, 25) << ::testing::PrintToString(levels);
     EXPECT_EQ(teacher->engine->AudioReceivers(), std::vector<unsigned>{1002});
     // Nothing is lost on loopback.
     ASSERT_TRUE(Has(teacher->events, "audio-quality", 1002, kQualityExcellent));

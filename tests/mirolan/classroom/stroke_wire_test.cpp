@@ -175,6 +175,8 @@ TEST(StrokeWire, DrawDataCarriesStrokesWithPointsOnly)
     EXPECT_EQ(strokes[0]->context.pen.width(), 3);
     EXPECT_EQ(strokes[1]->text, "hi");
     EXPECT_EQ(strokes[1]->context.font.pixelSize(), 36);
+    // Drawn in the family its writer wrapped it with.
+    EXPECT_EQ(strokes[1]->context.font.family(), QString::fromLatin1(kBoardTextFamily));
     EXPECT_EQ(strokes[1]->points, (std::vector<QPoint>{{2, 4}, {60, 80}}));
 
     for (const char* bad :

@@ -1,17 +1,22 @@
 // Real pages calling the client through the page bridge: a local page that
 // asks for the user and reports it back, and devserver's home page and
-// courseware page driven as a user would (enter, upload, sign out, open).
+// courseware page driven as a user would (enter, upload, sign out, open),
+// also as the multi-member window's course picker.
 #include "mirolan/window/course_web_widget.h"
 #include "mirolan/window/course_widget.h"
 #include "mirolan/window/home_page_web_widget.h"
 
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/board/paint_area.h"
+#include "mirolan/classroom/tool_bar_widget.h"
+#include "mirolan/legacy/classroom_to_multi_widget.h"
 #include "mirolan/backend/courseware_upload_manager.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
 
 #include "libpagehost/allowed_pages.h"
 #include "libpagehost/qcef_web_view.h"
+#include "platform/rtcsdk/device_catalog.h"
 
 #include "tools/devserver/seed_data.h"
 
@@ -21,6 +26,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -202,6 +209,58 @@ TEST_F(DevServerHomePage, CoursewarePageReportsTheChosenCourseware)
     Courseware courseware;
     EXPECT_TRUE(UserManager::GetInstance()->GetCourseware(id.toStdString(), courseware)) << id.toStdString();
     EXPECT_TRUE(first.contains(QString::fromStdString(courseware.coursewareName))) << first.toStdString();
+}
+
+TEST_F(DevServerHomePage, MultiMemberWindowShowsTheCoursewareChosenOnItsPicker)
+{
+    rtcsdk::DeviceCatalog::Instance().SetSystemDevicesListed(false);
+    rtcsdk::DeviceCatalog::Instance().UseStandardTestDevices(true);
+    InstallCoursewareListFactory();
+    rtcbridge::RtcBridgeSettings settings;
+    settings.app_id.clear();
+    settings.broker_port = 1;
+    ClassRoomModuleInfo info;
+    info.signallingChannelId_ = "sig-60";
+    ClassroomToMultiWidget window(info, nullptr, settings);
+    ToolBarWidget::SetCoursewareListFactory(nullptr);
+    auto* picker = qobject_cast<CourseWidget*>(window.CoursePicker());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->parentWidget(), nullptr);
+    EXPECT_FALSE(picker->isVisible());
+    PaintArea* board = window.Board(0);
+    const QSize empty(board->GetDrawWidth(), board->GetDrawHeight());
+    QSignalSpy pictures(BackendServer::GetInstance(), &BackendServer::SigReqCoursewareImgRet);
+    window.show();
+    picker->show();
+
+    CourseWebWidget& page = *picker->GetCourseWebWidget();
+    // The seeded courseware's row (uploads of other tests may stand first).
+    const QString seeded = QStringLiteral(
+        "Array.from(document.querySelectorAll('tr.courseware')).filter("
+        "function (row) { return row.textContent.indexOf('示例课件') >= 0; })");
+    ASSERT_TRUE(WaitForScript(page, seeded + ".length == 1"));
+    RunScript(page, seeded + "[0].querySelector('button.open').click()");
+    ASSERT_TRUE(WaitUntil([&] { return window.PageImageLoaded(); }, 30000));
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(window.CurrentCoursewareId(), SeedData::kCourseware);
+    Courseware courseware;
+    ASSERT_TRUE(UserManager::GetInstance()->GetCourseware(SeedData::kCourseware, courseware));
+    ASSERT_EQ(courseware.coursewareImages.size(), 3u);
+    EXPECT_EQ(window.PageCount(), 3);
+    EXPECT_EQ(window.CurrentPage(), 0);
+    EXPECT_FALSE(window.PageUpButton()->isEnabled());
+    EXPECT_EQ(window.PageDownButton()->isEnabled(), window.PageCount() > 1);
+    // The first page's picture was fetched and is on the courseware board.
+    bool first_page = false;
+    for (const QList<QVariant>& answer : pictures) {
+        const auto reply = answer.first().value<CoursewareImgResponse>();
+        first_page |=
+            !reply.hasError && QFileInfo(QString::fromStdString(reply.data.coursewarePath)).fileName() ==
+                                   QString::fromStdString(courseware.coursewareImages[0].imageName);
+    }
+    EXPECT_TRUE(first_page);
+    EXPECT_NE(QSize(board->GetDrawWidth(), board->GetDrawHeight()), empty);
+    window.LeaveClassroom();
 }
 
 }  // namespace
