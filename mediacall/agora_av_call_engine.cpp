@@ -44,7 +44,7 @@ AgoraAvCallEngine::AgoraAvCallEngine(AvCallEngineCallback* callback, bool enable
 
 AgoraAvCallEngine::AgoraAvCallEngine(AvCallEngineCallback* callback, bool enable_video,
                                      AgoraEngineHolder* holder)
-    : communication_(true), video_(enable_video), holder_(holder)
+    : callback_(callback), communication_(true), video_(enable_video), holder_(holder)
 {
     rtcsdk::RtcEngine* engine = holder_->Get(kAppId);
     if (engine) {
@@ -70,6 +70,8 @@ AgoraAvCallEngine::AgoraAvCallEngine(AvCallEngineCallback* callback, bool enable
 
 AgoraAvCallEngine::~AgoraAvCallEngine()
 {
+    // Whoever owns the callback may free it right after this engine.
+    CAGEngineEventHandler::Instance().ReleaseCallback(callback_);
     delete microphone_;
     delete camera_;
     delete speaker_;

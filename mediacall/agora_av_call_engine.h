@@ -84,6 +84,8 @@ private:
     CAgoraAudInputManager* Microphone() const;
     CAgoraPlayoutManager* Speaker() const;
 
+    // Set as the process's event callback; released when the engine goes.
+    AvCallEngineCallback* callback_ = nullptr;
     MediaDevice* microphone_ = nullptr;
     MediaDevice* camera_ = nullptr;
     MediaDevice* speaker_ = nullptr;

@@ -2,7 +2,7 @@
 
 #include "platform/rtcsdk/rtc_event_handler.h"
 
-#include <atomic>
+#include <mutex>
 
 namespace velqo {
 
@@ -19,8 +19,13 @@ public:
     CAGEngineEventHandler() = default;
     ~CAGEngineEventHandler() override;
 
-    void SetCallback(AvCallEngineCallback* callback) { callback_.store(callback); }
-    AvCallEngineCallback* Callback() const { return callback_.load(); }
+    // Both wait for an event being delivered on another thread, so a
+    // callback released here receives nothing once the call returns.
+    void SetCallback(AvCallEngineCallback* callback);
+    // Clears the callback only if it is still `callback` (a later engine
+    // may have set its own since).
+    void ReleaseCallback(AvCallEngineCallback* callback);
+    AvCallEngineCallback* Callback() const;
 
     void OnJoinChannelSuccess(const char* channel, unsigned uid, int elapsed) override;
     void OnRejoinChannelSuccess(const char* channel, unsigned uid, int elapsed) override;
@@ -47,7 +52,17 @@ public:
     void OnConnectionLost() override;
 
 private:
-    std::atomic<AvCallEngineCallback*> callback_{nullptr};
+    template <typename Delivery>
+    void Deliver(Delivery&& delivery)
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        if (callback_)
+            delivery(callback_);
+    }
+
+    // Recursive: a callback may set the next callback from its own event.
+    mutable std::recursive_mutex mutex_;
+    AvCallEngineCallback* callback_ = nullptr;
 };
 
 }  // namespace velqo

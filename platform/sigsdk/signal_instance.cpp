@@ -134,30 +134,46 @@ void SignalInstance::Login(const char*, size_t, const char* account, size_t acco
                            size_t token_size, uint32_t uid, const char*, size_t,
                            std::chrono::milliseconds retry_time, int retry_count)
 {
-    loop_.Post([this, account = Text(account, account_size), token = Text(token, token_size), uid, retry_time,
-                retry_count]() mutable {
-        DoLogin(std::move(account), std::move(token), uid, retry_time, retry_count);
-    });
+    PostRequest([this, account = Text(account, account_size), token = Text(token, token_size), uid,
+                 retry_time, retry_count] { DoLogin(account, token, uid, retry_time, retry_count); });
 }
 
 void SignalInstance::Logout()
 {
-    loop_.Post([this] { DoLogout(); });
+    // Nothing sent from now on goes out: what the logout waits for is what
+    // was sent before it.
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        send_link_ = nullptr;
+    }
+    PostRequest([this] { DoLogout(); });
 }
 
 void SignalInstance::ChannelJoin(const char* channel, size_t channel_size)
 {
-    loop_.Post([this, name = Text(channel, channel_size)] { DoJoin(name); });
+    PostRequest([this, name = Text(channel, channel_size)] { DoJoin(name); });
 }
 
 void SignalInstance::ChannelLeave(const char* channel, size_t channel_size)
 {
-    loop_.Post([this, name = Text(channel, channel_size)] { DoLeave(name); });
+    PostRequest([this, name = Text(channel, channel_size)] { DoLeave(name); });
 }
 
 void SignalInstance::QueryUserStatus(const char* account, size_t account_size)
 {
-    loop_.Post([this, name = Text(account, account_size)] { DoQuery(name); });
+    PostRequest([this, name = Text(account, account_size)] { DoQuery(name); });
+}
+
+// A request made after a logout finds it done, however long the logout
+// waits for the broker: a login goes through, a join fails as before.
+void SignalInstance::PostRequest(Request request)
+{
+    loop_.Post([this, request = std::move(request)]() mutable {
+        if (phase_ == Phase::kLoggingOut)
+            deferred_.push_back(std::move(request));
+        else
+            request();
+    });
 }
 
 void SignalInstance::MessageInstantSend(const char* account, size_t account_size, uint32_t,
@@ -289,13 +305,52 @@ void SignalInstance::DoLogout()
 {
     if (phase_ == Phase::kIdle)
         return Deliver([](ICallBack& c) { c.OnLogout(kSignalNotLoggedIn); });
-    CloseSession(true);
-    Deliver([](ICallBack& c) { c.OnLogout(kSignalOk); });
+    if (phase_ != Phase::kOnline)
+        return FinishLogout();
+    // Closed at once, the connection would fail what was just sent (a
+    // lesson's last message) unanswered, and the account would stay online
+    // until the broker got round to the last will. So the offline status is
+    // sent like a message, and the connection stays until the broker has
+    // answered it and everything before it, for a moment at most.
+    phase_ = Phase::kLoggingOut;
+    LeaveAll(true);
+    int mid = 0;
+    offline_mid_ = session_->link->Publish(topics::Status(account_), kOffline, 1, true, &mid) == 0 ? mid : -1;
+    const uint64_t id = session_->id;
+    logout_timer_ = loop_.PostAfter(options_.logout_timeout, [this, id] {
+        logout_timer_ = 0;
+        if (session_ && session_->id == id && phase_ == Phase::kLoggingOut)
+            FinishLogout();
+    });
+    FinishLogoutWhenAnswered();
 }
 
-// Leaves every channel, ends the connection (its last will marks the account
-// offline) and fails what is still unacknowledged.
-void SignalInstance::CloseSession(bool with_will)
+void SignalInstance::FinishLogoutWhenAnswered()
+{
+    if (phase_ == Phase::kLoggingOut && offline_mid_ < 0 && !HasPendingSends())
+        FinishLogout();
+}
+
+void SignalInstance::FinishLogout()
+{
+    CloseSession(true);
+    Deliver([](ICallBack& c) { c.OnLogout(kSignalOk); });
+    while (!deferred_.empty() && phase_ != Phase::kLoggingOut) {
+        Request request = std::move(deferred_.front());
+        deferred_.pop_front();
+        request();
+    }
+}
+
+bool SignalInstance::HasPendingSends()
+{
+    std::lock_guard<std::mutex> lock(send_mutex_);
+    return !pending_.empty();
+}
+
+// Leaves every channel (their last wills empty the presences), drops the
+// queries and refuses further sends.
+void SignalInstance::LeaveAll(bool with_will)
 {
     while (!channels_.empty())
         RemoveChannel(channels_.begin()->first, with_will);
@@ -305,11 +360,20 @@ void SignalInstance::CloseSession(bool with_will)
     if (login_timer_)
         loop_.Cancel(login_timer_);
     login_timer_ = 0;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        send_link_ = nullptr;
-        send_account_.clear();
-    }
+    std::lock_guard<std::mutex> lock(send_mutex_);
+    send_link_ = nullptr;
+    send_account_.clear();
+}
+
+// Ends the connection (its last will marks the account offline) and fails
+// what is still unacknowledged.
+void SignalInstance::CloseSession(bool with_will)
+{
+    LeaveAll(with_will);
+    if (logout_timer_)
+        loop_.Cancel(logout_timer_);
+    logout_timer_ = 0;
+    offline_mid_ = -1;
     if (session_)
         session_->Stop(with_will);
     session_.reset();
@@ -584,7 +648,12 @@ void SignalInstance::HandleConnected(uint64_t link_id, int reason)
 
 void SignalInstance::HandleLost(uint64_t link_id, int)
 {
-    if (!session_ || session_->id != link_id || phase_ != Phase::kOnline)
+    if (!session_ || session_->id != link_id)
+        return;
+    // No answer comes after a loss: the logout need not wait any longer.
+    if (phase_ == Phase::kLoggingOut)
+        return FinishLogout();
+    if (phase_ != Phase::kOnline)
         return;
     // Sends fail visibly until the connection is back; what is in flight is
     // sent again by libmosquitto after the reconnection.
@@ -600,6 +669,9 @@ void SignalInstance::HandleLost(uint64_t link_id, int)
 void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload,
                                    bool retained)
 {
+    // Logged out as far as the caller knows.
+    if (phase_ == Phase::kLoggingOut)
+        return;
     if (session_ && session_->id == link_id)
         return SessionMessage(topic, payload, retained);
     if (Channel* channel = ChannelOfLink(link_id))
@@ -615,6 +687,10 @@ void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
     }
     if (!session_ || session_->id != link_id)
         return;
+    if (mid == offline_mid_) {
+        offline_mid_ = -1;
+        return FinishLogoutWhenAnswered();
+    }
     std::string id;
     {
         std::lock_guard<std::mutex> lock(send_mutex_);
@@ -628,6 +704,7 @@ void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
         Deliver([&](ICallBack& c) { c.OnMessageSendSuccess(id.data(), id.size()); });
     else
         Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), reason); });
+    FinishLogoutWhenAnswered();
 }
 
 void SignalInstance::HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted)

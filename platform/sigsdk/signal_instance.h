@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,9 @@ public:
     void Login(const char* app_id, size_t app_id_size, const char* account, size_t account_size,
                const char* token, size_t token_size, uint32_t uid, const char* device, size_t device_size,
                std::chrono::milliseconds retry_time, int retry_count);
+    // Leaves every channel and ends the session once the broker has
+    // answered the messages sent before (for a moment at most); sends made
+    // after it fail.
     void Logout();
     void ChannelJoin(const char* channel, size_t channel_size);
     void ChannelLeave(const char* channel, size_t channel_size);
@@ -62,8 +66,15 @@ private:
     struct LinkSlot;
     struct Channel;
     using Event = std::function<void(ICallBack&)>;
+    using Request = std::function<void()>;
 
-    enum class Phase { kIdle, kConnecting, kSubscribing, kOnline };
+    // kLoggingOut: the caller is logged out, but the session waits for the
+    // broker to answer what was sent before.
+    enum class Phase { kIdle, kConnecting, kSubscribing, kOnline, kLoggingOut };
+
+    // Runs request on the event thread in the order of the calls; while a
+    // logout waits for answers, only once it is done.
+    void PostRequest(Request request);
 
     // Everything below runs on the event thread.
     void Deliver(Event event);
@@ -72,6 +83,13 @@ private:
     void DoLogin(std::string account, std::string token, uint32_t uid, std::chrono::milliseconds retry_time,
                  int retry_count);
     void DoLogout();
+    void FinishLogoutWhenAnswered();
+    // Closes the session, reports the logout and runs the requests that
+    // waited for it.
+    void FinishLogout();
+    bool HasPendingSends();
+    // Everything of a session but its connection: channels, queries, sends.
+    void LeaveAll(bool with_will);
     void CloseSession(bool with_will);
     void FailPendingSends(int code);
     void DoJoin(const std::string& name);
@@ -113,6 +131,11 @@ private:
     std::unique_ptr<LinkSlot> session_;
     int session_subscribe_mid_ = -1;
     uint64_t login_timer_ = 0;
+    // While logging out: the time limit, and the offline status until the
+    // broker has it (-1).
+    uint64_t logout_timer_ = 0;
+    int offline_mid_ = -1;
+    std::deque<Request> deferred_;
     bool reported_login_ = false;
     uint32_t reconnect_attempts_ = 0;
     std::map<std::string, std::unique_ptr<Channel>> channels_;

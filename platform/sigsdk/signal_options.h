@@ -16,6 +16,9 @@ struct SignalOptions {
     std::chrono::milliseconds join_timeout{10000};
     // A user whose status has not arrived by then counts as offline.
     std::chrono::milliseconds query_timeout{2000};
+    // How long a logout waits for the broker to answer what was sent before
+    // it (and the offline status) before closing anyway.
+    std::chrono::milliseconds logout_timeout{1000};
 };
 
 // "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves

@@ -25,6 +25,11 @@
 #include <QTest>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace velqo::test {
 namespace {
 
@@ -98,6 +103,47 @@ TEST_F(CallEngineTest, ConstructionSetsTheSdkUpOnceInTheCommunicationProfile)
     EXPECT_EQ(Log(*holder_).size(), 3u);
     EXPECT_EQ(holder_->Record()->video_enabled, 0);
     EXPECT_EQ(CAGEngineEventHandler::Instance().Callback(), &second);
+}
+
+TEST_F(CallEngineTest, AnEngineGoneReleasesItsCallbackButNotALaterEnginesOne)
+{
+    {
+        CallRecorder freed_with_its_engine;
+        AgoraAvCallEngine engine(&freed_with_its_engine, false, holder_.get());
+        EXPECT_EQ(CAGEngineEventHandler::Instance().Callback(), &freed_with_its_engine);
+    }
+    EXPECT_EQ(CAGEngineEventHandler::Instance().Callback(), nullptr);
+
+    CallRecorder later;
+    auto earlier = std::make_unique<AgoraAvCallEngine>(&calls_, false, holder_.get());
+    AgoraAvCallEngine latest(&later, false, holder_.get());
+    earlier.reset();
+    EXPECT_EQ(CAGEngineEventHandler::Instance().Callback(), &later);
+}
+
+// An event being delivered when its callback is released: the release
+// returns only after the delivery has, so the callback can be freed then.
+TEST(CallEventHandler, ReleasingWaitsForAnEventBeingDelivered)
+{
+    struct SlowRecorder : CallRecorder {
+        std::atomic<bool> inside{false};
+        std::atomic<bool> done{false};
+        void OnApiCallExecuted(const char*, int) override
+        {
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            done = true;
+        }
+    };
+    CAGEngineEventHandler handler;
+    SlowRecorder slow;
+    handler.SetCallback(&slow);
+    std::thread event_thread([&] { handler.OnApiCallExecuted("setParameters", 0); });
+    ASSERT_TRUE(WaitUntil([&] { return slow.inside.load(); }));
+    handler.ReleaseCallback(&slow);
+    EXPECT_TRUE(slow.done);
+    event_thread.join();
+    EXPECT_EQ(handler.Callback(), nullptr);
 }
 
 TEST_F(CallEngineTest, ParameterSettingsGoOutAsTheirTexts)

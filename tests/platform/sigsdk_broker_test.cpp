@@ -188,6 +188,62 @@ TEST_F(SignalBrokerTest, MembersSeeEachOtherJoinAndLeave)
         a->events.WaitFor([](const SignalEvent& e) { return e.kind == "user-left" && e.account == "1004"; }));
 }
 
+// A lesson's last word goes out before its sender logs out, and what is
+// asked after the logout finds it done, however long it waited.
+TEST_F(SignalBrokerTest, AMessageSentRightBeforeLogoutIsAnsweredAndArrives)
+{
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    SendChannel(*a, kLesson, "finish_class");
+    a->sdk->Logout();
+    SendChannel(*a, kLesson, "too late");
+    a->sdk->Logout();
+    a->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+    Login(*a, "key-1001");
+    ASSERT_TRUE(a->events.WaitForCount("login", 2));
+    const std::vector<SignalEvent> logouts = a->events.Events("logout");
+    ASSERT_EQ(logouts.size(), 2u);
+    EXPECT_EQ(logouts[0].code, sigsdk::kSignalOk);
+    EXPECT_EQ(logouts[1].code, sigsdk::kSignalNotLoggedIn);
+    ASSERT_EQ(a->events.Count("join-failed"), 1u);
+    EXPECT_EQ(a->events.Events("join-failed")[0].code, sigsdk::kSignalNotLoggedIn);
+    EXPECT_EQ(a->events.Count("login-failed"), 0u);
+    ASSERT_EQ(a->events.Count("sent"), 1u);
+    const std::vector<SignalEvent> failed = a->events.Events("send-failed");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].code, sigsdk::kSignalNotConnected);  // "too late"
+    ASSERT_TRUE(Received(*b, "channel", 1));
+    EXPECT_EQ(b->events.Events("channel")[0].text, "finish_class");
+}
+
+// When the broker never answers, the logout gives up after its time and the
+// send fails as unanswered rather than vanishing.
+TEST_F(SignalBrokerTest, ALogoutWaitsOnlyAMomentForAnswers)
+{
+    auto a = Make("1001");
+    sigsdk::SignalOptions options;
+    options.port = broker_->Port();
+    options.logout_timeout = std::chrono::milliseconds(200);
+    a->sdk = std::make_unique<SignalInstance>("app", options);
+    a->sdk->SetCallback(&a->events);
+    Login(*a, "key-1001");
+    ASSERT_TRUE(a->events.WaitFor("login"));
+    struct Paused {
+        MosquittoBroker* broker;
+        ~Paused() { broker->Resume(); }
+    } paused{broker_};
+    broker_->Pause();
+    const auto start = std::chrono::steady_clock::now();
+    SendChannel(*a, kLesson, "unanswered");
+    a->sdk->Logout();
+    ASSERT_TRUE(a->events.WaitFor("logout"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, options.logout_timeout);
+    EXPECT_EQ(a->events.Events("logout")[0].code, sigsdk::kSignalOk);
+    ASSERT_EQ(a->events.Count("send-failed"), 1u);
+    EXPECT_EQ(a->events.Events("send-failed")[0].code, sigsdk::kSignalConnectionClosed);
+    EXPECT_EQ(a->events.Count("sent"), 0u);
+}
+
 TEST_F(SignalBrokerTest, AKilledMemberLeavesThroughItsLastWill)
 {
     auto a = Joined("1001", kLesson);

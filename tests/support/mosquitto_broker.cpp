@@ -138,10 +138,23 @@ bool MosquittoBroker::WaitForPort(int timeout_ms)
     return false;
 }
 
+void MosquittoBroker::Pause()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGSTOP);
+}
+
+void MosquittoBroker::Resume()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGCONT);
+}
+
 void MosquittoBroker::Stop()
 {
     if (pid_ <= 0)
         return;
+    ::kill(pid_, SIGCONT);  // a paused broker could not end
     ::kill(pid_, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status = 0;

@@ -31,6 +31,10 @@ public:
     // Ends the broker process and waits for it.
     void Stop();
     bool Running() const { return pid_ > 0; }
+    // Freezes the broker process (and lets it go on): its connections stay
+    // open but nothing is answered meanwhile.
+    void Pause();
+    void Resume();
 
     int Port() const { return port_; }
     // "127.0.0.1:<port>", as MIROLAN_RTC_BROKER takes it.
