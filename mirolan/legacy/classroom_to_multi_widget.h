@@ -350,6 +350,11 @@ private:
     void SetPageControls();
     // The clear button's clearing also empties the page's kept strokes.
     void ForgetShownPageStrokes();
+    // A member's page turn: the own strokes of the page left are kept and
+    // taken off the courseware board before it is cleared, and those of
+    // the page it ends on are put back after.
+    void LeavePageForPeer();
+    void ShowOwnPageStrokes();
     void SelectTab(int index);
     void ShowBoardOfTab(int index);
 

@@ -55,7 +55,13 @@ public:
         window_->shown_board_->AddOtherDraw(std::move(stroke));
     }
     void EmitOtherDrawBoard() override { emit window_->sigOtherDrawBoard(); }
-    void EmitClearAllDraw() override { emit window_->sigClearAllDraw(); }
+    void EmitClearAllDraw() override
+    {
+        // A member's clear, not a page turn, clears the page shown for good.
+        if (!turning_page_)
+            window_->ForgetShownPageStrokes();
+        emit window_->sigClearAllDraw();
+    }
     void EmitReDrawBoard() override { emit window_->sigReDrawBoard(); }
     void EmitSwitchBoard(const QString& id) override { emit window_->sigSwitchBoard(id); }
     // The window's pages read and write the state the reader holds while it
@@ -71,6 +77,16 @@ public:
         Pull();
         BackendServer::GetInstance()->ReqCoursewareImgList(coursewareId, false);
         Push();
+    }
+    void LeavingPage() override
+    {
+        turning_page_ = true;
+        window_->LeavePageForPeer();
+    }
+    void PageTurned() override
+    {
+        turning_page_ = false;
+        window_->ShowOwnPageStrokes();
     }
 
 private:
@@ -102,6 +118,7 @@ private:
 
     ClassroomToMultiWidget* window_;
     MultiBoardReader reader_{this};
+    bool turning_page_ = false;
 };
 
 ClassroomToMultiWidget::BoardLink& ClassroomToMultiWidget::Link()

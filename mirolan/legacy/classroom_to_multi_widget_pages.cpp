@@ -283,6 +283,24 @@ void ClassroomToMultiWidget::RestorePageStrokes(int page)
         board0_->AddSelfDraw(stroke);
 }
 
+void ClassroomToMultiWidget::LeavePageForPeer()
+{
+    if (!HasPage(current_page_))
+        return;
+    SavePageStrokes(current_page_);
+    board0_->ClearSelfDraw();
+}
+
+void ClassroomToMultiWidget::ShowOwnPageStrokes()
+{
+    const std::vector<PaintStrokePtr> own = StoredPageStrokes(current_page_);
+    if (!HasPage(current_page_) || own.empty())
+        return;
+    for (const PaintStrokePtr& stroke : own)
+        board0_->AddSelfDraw(stroke);
+    board0_->RenderDrawBoard();
+}
+
 void ClassroomToMultiWidget::ClearPages()
 {
     page_strokes_.clear();

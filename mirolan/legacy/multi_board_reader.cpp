@@ -79,8 +79,10 @@ void MultiBoardReader::ParseChannelMessage(const char* text, size_t length)
     } else if (code == CODE_PAGE_TURN) {
         if (message.methodparam.empty())
             return;
+        target_->LeavingPage();
         target_->EmitClearAllDraw();
         ParsePageDrawData(message.methodparam);
+        target_->PageTurned();
     } else if (code == CODE_CLEAR_DRAW) {
         target_->EmitClearAllDraw();
     } else if (code == CODE_BOARD_SYNC) {

@@ -40,6 +40,12 @@ public:
     virtual void EmitSwitchBoard(const QString& id) = 0;
     // After a page message's strokes.
     virtual void ShowPage(int page) = 0;
+    // Around a page message, from before the board is cleared for it to
+    // after the page is shown (or refused): a window with pages keeps the
+    // user's own strokes of the page left and shows those of the page it
+    // ends on. Windows without pages do nothing.
+    virtual void LeavingPage() {}
+    virtual void PageTurned() {}
     // The page-image list of a courseware, waited for.
     virtual void RequestCoursewareImgList(const std::string& coursewareId) = 0;
 };

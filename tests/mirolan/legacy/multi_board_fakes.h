@@ -62,6 +62,8 @@ public:
     }
     void EmitSwitchBoard(const QString& id) override { calls << "switch " + id; }
     void ShowPage(int index) override { calls << QStringLiteral("page %1").arg(index); }
+    void LeavingPage() override { calls << "leave"; }
+    void PageTurned() override { calls << "turned"; }
     void RequestCoursewareImgList(const std::string& id) override
     {
         calls << "list " + QString::fromStdString(id);

@@ -337,16 +337,18 @@ TEST(MultiBoardReader, PageMessagesClearThenDrawThenShowThePage)
         {"courseId", "ignored"},
         {"drawData", StrokeListText(StrokeItemList({Stroke("02", {{5, 5}, {6, 6}, {70, 80}})}))}};
     Apply(reader, Envelope("10", Compact(page)));
-    EXPECT_EQ(window.calls, (QStringList{"clear", "page 2"}));
+    EXPECT_EQ(window.calls, (QStringList{"leave", "clear", "page 2", "turned"}));
     ASSERT_NE(window.board.GetLastOtherDraw(), nullptr);
     EXPECT_EQ(window.board.GetLastOtherDraw()->GetPoints(), (std::vector<QPoint>{{5, 5}, {70, 80}}));
 
-    // Without strokes the page is cleared and not shown.
+    // Without strokes the page is cleared and not shown. A clear is no
+    // page turn.
     window.calls.clear();
     Apply(reader, Envelope("10", R"({"pageNum":3})"));
-    EXPECT_EQ(window.calls, QStringList{"clear"});
+    EXPECT_EQ(window.calls, (QStringList{"leave", "clear", "turned"}));
+    window.calls.clear();
     Apply(reader, Envelope("08", ""));
-    EXPECT_EQ(window.calls, (QStringList{"clear", "clear"}));
+    EXPECT_EQ(window.calls, QStringList{"clear"});
 }
 
 TEST(MultiBoardSender, TheSimpleMessagesAndTheirIdentifiers)

@@ -3,7 +3,8 @@
 // courseware board, the page buttons and picker from the first page to the
 // last, the own strokes kept per page, and two windows on a private broker
 // following each other's pages, with pages a peer names out of range
-// refused.
+// refused; a peer's page turn keeps the user's own strokes of the page
+// left, a peer's clear clears them for good.
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 
 #include "libbedrock/directory_manager.h"
@@ -415,6 +416,81 @@ TEST_F(MultiCoursewarePagesTest, MembersFollowEachOthersPagesAndRefuseOnesOutOfR
         EXPECT_EQ(follower->CurrentPage(), 0);
         EXPECT_TRUE(follower->PageImageLoaded());
     }
+}
+
+TEST_F(MultiCoursewarePagesTest, APeersPageTurnKeepsTheOwnStrokesOfThePageLeft)
+{
+    ClassroomToMultiWidget* a = Enter(6201, true);
+    ClassroomToMultiWidget* b = Enter(6202, true);
+    ASSERT_TRUE(Met(a, b));
+    for (ClassroomToMultiWidget* window : {a, b}) {
+        window->ParseClassRoomInfo(BoardState(0));
+        ASSERT_EQ(window->CurrentPage(), 0);
+    }
+    PaintArea* board = a->Board(0);
+    a->PagePicker()->setCurrentIndex(2);
+    ASSERT_TRUE(WaitUntil([&] { return b->CurrentPage() == 2; }, 8000));
+
+    // A draws on page 2, B turns to page 3: A follows, without its stroke.
+    Draw(a, 20);
+    const std::vector<PaintStrokePtr> own = board->GetSelfDraws();
+    ASSERT_EQ(own.size(), 1u);
+    ASSERT_TRUE(WaitUntil([&] { return b->Board(0)->GetLastOtherDraw() != nullptr; }, 8000));
+    b->OnBtnPageDown();
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentPage() == 3; }, 8000));
+    EXPECT_TRUE(board->GetSelfDraws().empty()) << "page 2's stroke is not drawn over page 3";
+    EXPECT_EQ(a->StoredPageStrokes(2), own);
+
+    // A comes back to page 2 by itself: its stroke is there, and goes with
+    // the page to B.
+    a->OnBtnPageUp();
+    EXPECT_EQ(board->GetSelfDraws(), own);
+    ASSERT_TRUE(WaitUntil([&] { return b->CurrentPage() == 2; }, 8000));
+    ASSERT_NE(b->Board(0)->GetLastOtherDraw(), nullptr);
+    EXPECT_EQ(b->Board(0)->GetLastOtherDraw()->GetPoints().size(), own.front()->GetPoints().size());
+
+    // B brings A to page 3 and back to page 2: A's stroke is shown again,
+    // and a stroke drawn then is kept with it.
+    b->OnBtnPageDown();
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentPage() == 3; }, 8000));
+    b->OnBtnPageUp();
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentPage() == 2; }, 8000));
+    EXPECT_EQ(board->GetSelfDraws(), own);
+    Draw(a, 60);
+    a->OnBtnPageDown();
+    EXPECT_EQ(a->StoredPageStrokes(2).size(), 2u);
+    a->OnBtnPageUp();
+    EXPECT_EQ(board->GetSelfDraws().size(), 2u);
+}
+
+TEST_F(MultiCoursewarePagesTest, APeersClearClearsTheOwnStrokesOfThePageForGood)
+{
+    ClassroomToMultiWidget* a = Enter(6201, true);
+    ClassroomToMultiWidget* b = Enter(6202, true);
+    ASSERT_TRUE(Met(a, b));
+    for (ClassroomToMultiWidget* window : {a, b}) {
+        window->ParseClassRoomInfo(BoardState(0));
+        ASSERT_EQ(window->CurrentPage(), 0);
+    }
+    PaintArea* board = a->Board(0);
+
+    // A's stroke on page 0 is kept when A turns, and back on the board on
+    // its return; then B clears.
+    Draw(a, 20);
+    a->OnBtnPageDown();
+    ASSERT_TRUE(WaitUntil([&] { return b->CurrentPage() == 1; }, 8000));
+    a->OnBtnPageUp();
+    ASSERT_TRUE(WaitUntil([&] { return b->CurrentPage() == 0; }, 8000));
+    ASSERT_EQ(board->GetSelfDraws().size(), 1u);
+    b->ClearButton()->click();
+    ASSERT_TRUE(WaitUntil([&] { return board->GetSelfDraws().empty(); }, 8000));
+
+    // The page stays cleared, whoever turns away and back.
+    b->OnBtnPageDown();
+    ASSERT_TRUE(WaitUntil([&] { return a->CurrentPage() == 1; }, 8000));
+    a->OnBtnPageUp();
+    EXPECT_TRUE(board->GetSelfDraws().empty());
+    EXPECT_TRUE(a->StoredPageStrokes(0).empty());
 }
 
 }  // namespace
