@@ -180,10 +180,7 @@ protected:
         UseTestDevicesOnly();
         broker_ = new MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(kLesson, {{"5701", "sk-5701"}, {"5702", "sk-5702"}}))
-            << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kCall, {{5701, "ck-5701"}, {5702, "ck-5702"}}))
-            << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(kLesson, kCall, {5701, 5702})) << broker_->Error();
     }
     static void TearDownTestSuite()
     {

@@ -212,4 +212,16 @@ bool MosquittoBroker::ProvisionCall(const std::string& channel,
     return admin && brokeraccess::ProvisionCall(*admin, channel, members, &error_);
 }
 
+bool MosquittoBroker::ProvisionLesson(const std::string& channel, const std::string& call,
+                                      const std::vector<uint32_t>& uids)
+{
+    std::vector<brokeraccess::LessonMember> members;
+    std::vector<brokeraccess::CallMember> callers;
+    for (uint32_t uid : uids) {
+        members.push_back({std::to_string(uid), "sk-" + std::to_string(uid)});
+        callers.push_back({uid, "ck-" + std::to_string(uid)});
+    }
+    return Provision(channel, members) && ProvisionCall(call, callers);
+}
+
 }  // namespace velqo::test

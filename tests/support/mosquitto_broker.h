@@ -48,6 +48,10 @@ public:
     bool Provision(const std::string& channel, const std::vector<brokeraccess::LessonMember>& members);
     // Admits the members' call connections to the audio/video channel.
     bool ProvisionCall(const std::string& channel, const std::vector<brokeraccess::CallMember>& members);
+    // Both at once for a lesson's members, keyed "sk-<uid>" for the channel
+    // and "ck-<uid>" for the call.
+    bool ProvisionLesson(const std::string& channel, const std::string& call,
+                         const std::vector<uint32_t>& uids);
     // The administrator's connection (made on first use).
     brokeraccess::BrokerAdmin* Admin();
 

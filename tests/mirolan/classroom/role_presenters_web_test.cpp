@@ -99,14 +99,9 @@ public:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        std::vector<brokeraccess::LessonMember> members;
-        std::vector<brokeraccess::CallMember> callers;
-        for (uint uid : {kTeacher, kStudent, kMonitor, kAdviser, kSupport, kParent}) {
-            members.push_back({std::to_string(uid), "sk-" + std::to_string(uid)});
-            callers.push_back({uid, "ck-" + std::to_string(uid)});
-        }
-        ASSERT_TRUE(broker_->Provision(test::kLessonChannel, members)) << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kCall, callers)) << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(test::kLessonChannel, kCall,
+                                             {kTeacher, kStudent, kMonitor, kAdviser, kSupport, kParent}))
+            << broker_->Error();
         ::setenv("MIROLAN_RTC_BROKER", broker_->Address().c_str(), 1);
         rtcsdk::DeviceCatalog::Instance().SetSystemDevicesListed(false);
         rtcsdk::DeviceCatalog::Instance().UseStandardTestDevices(true);

@@ -493,10 +493,7 @@ protected:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(kChannel, {{"5811", "sk-5811"}, {"5812", "sk-5812"}}))
-            << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kCall, {{5811, "ck-5811"}, {5812, "ck-5812"}}))
-            << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(kChannel, kCall, {5811, 5812})) << broker_->Error();
     }
     static void TearDownTestSuite()
     {

@@ -46,10 +46,7 @@ protected:
     {
         broker_ = new MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(kChannel, {{"6201", "sk-6201"}, {"6202", "sk-6202"}}))
-            << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kCall, {{6201, "ck-6201"}, {6202, "ck-6202"}}))
-            << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(kChannel, kCall, {6201, 6202})) << broker_->Error();
     }
     static void TearDownTestSuite()
     {

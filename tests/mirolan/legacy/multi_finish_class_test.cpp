@@ -92,11 +92,7 @@ protected:
     {
         broker_ = new MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(
-            broker_->Provision(kChannel, {{"6001", "sk-6001"}, {"6002", "sk-6002"}, {"6003", "sk-6003"}}))
-            << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionCall(kCall, {{6001, "ck-6001"}, {6002, "ck-6002"}, {6003, "ck-6003"}}))
-            << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(kChannel, kCall, {6001, 6002, 6003})) << broker_->Error();
     }
     static void TearDownTestSuite()
     {
