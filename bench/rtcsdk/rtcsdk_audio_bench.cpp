@@ -12,6 +12,7 @@
 // other's, for a second; the process's CPU time per client. Ours includes
 // the engines' broker traffic (the broker is a process of its own and is not
 // counted); the baseline is two senders and two receivers.
+#include "bench/rtcsdk/call_bench_support.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/audio_pipelines.h"
 #include "platform/rtcsdk/audio_rtp.h"
@@ -23,11 +24,6 @@
 
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 
@@ -242,20 +238,6 @@ struct BareClient {
     BarePipeline receiver;
 };
 
-// A UDP port on loopback that nothing holds now.
-int FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // --- measuring ---
 
 template <typename Mute>
@@ -279,14 +261,6 @@ void MeasureBursts(benchmark::State& state, LevelWatch& ear, Mute mute)
     }
 }
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // CPU per client while both talk, as the iteration's time.
 void MeasureCpu(benchmark::State& state, LevelWatch& ear)
 {
@@ -297,9 +271,9 @@ void MeasureCpu(benchmark::State& state, LevelWatch& ear)
             state.SkipWithError("no sound between the clients");
             return;
         }
-        const double before = CpuSeconds();
+        const double before = bench::CpuSeconds();
         std::this_thread::sleep_for(kCpuWindow);
-        state.SetIterationTime((CpuSeconds() - before) / 2);
+        state.SetIterationTime((bench::CpuSeconds() - before) / 2);
     }
 }
 
@@ -315,8 +289,8 @@ void BM_EngineToneBurst(benchmark::State& state)
 
 void BM_BareToneBurst(benchmark::State& state)
 {
-    const int a = FreeUdpPort();
-    const int b = FreeUdpPort();
+    const int a = bench::FreeUdpPort();
+    const int b = bench::FreeUdpPort();
     BareClient teacher(a, b, kLatencyInterval);
     BareClient student(b, a, kLatencyInterval);
     if (!teacher.sender.Ok() || !student.receiver.Ok())
@@ -335,8 +309,8 @@ void BM_EngineCpuPerClient(benchmark::State& state)
 
 void BM_BareCpuPerClient(benchmark::State& state)
 {
-    const int a = FreeUdpPort();
-    const int b = FreeUdpPort();
+    const int a = bench::FreeUdpPort();
+    const int b = bench::FreeUdpPort();
     BareClient teacher(a, b, kCpuInterval);
     BareClient student(b, a, kCpuInterval);
     if (!teacher.sender.Ok() || !student.receiver.Ok())

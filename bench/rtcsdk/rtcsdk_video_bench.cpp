@@ -19,6 +19,7 @@
 //
 // Run under Xvfb (xvfb-run -a) to draw into native windows as the client
 // does; without a display Qt's offscreen platform stands in.
+#include "bench/rtcsdk/call_bench_support.h"
 #include "bench/rtcsdk/stamped_camera.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/camera_capture.h"
@@ -33,11 +34,6 @@
 #include <benchmark/benchmark.h>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -349,20 +345,6 @@ private:
     bool ok_ = false;
 };
 
-// A UDP port on loopback that nothing holds now.
-int FreeUdpPort()
-{
-    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
 // --- measuring ---
 
 double Percentile(std::vector<double> values, double share)
@@ -404,14 +386,6 @@ void MeasureFrameAges(benchmark::State& state, FrameAges& ages)
     state.counters["unreadable"] = ages.Unreadable();
 }
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // CPU per client while both send and show, as the iteration's time.
 void MeasureCpu(benchmark::State& state, FrameAges& first, FrameAges& second)
 {
@@ -424,9 +398,9 @@ void MeasureCpu(benchmark::State& state, FrameAges& first, FrameAges& second)
     for (auto _ : state) {
         first.Clear();
         second.Clear();
-        const double before = CpuSeconds();
+        const double before = bench::CpuSeconds();
         RunEventsUntil(kCpuWindowMs, [] { return false; });
-        const double per_client = (CpuSeconds() - before) / 2;
+        const double per_client = (bench::CpuSeconds() - before) / 2;
         total += per_client;
         state.SetIterationTime(per_client);
         // Pictures went on both ways all along.
@@ -452,7 +426,7 @@ void BM_EngineFrameLatency(benchmark::State& state)
 void BM_BareFrameLatency(benchmark::State& state)
 {
     // As in the call: the teacher only sends, the student only shows.
-    const int port = FreeUdpPort();
+    const int port = bench::FreeUdpPort();
     BareClient student(port, 0);
     BareClient teacher(0, port);
     if (!teacher.Ok() || !student.Ok())
@@ -471,8 +445,8 @@ void BM_EngineCpuPerClient(benchmark::State& state)
 
 void BM_BareCpuPerClient(benchmark::State& state)
 {
-    const int a = FreeUdpPort();
-    const int b = FreeUdpPort();
+    const int a = bench::FreeUdpPort();
+    const int b = bench::FreeUdpPort();
     BareClient teacher(a, b);
     BareClient student(b, a);
     if (!teacher.Ok() || !student.Ok())
