@@ -152,6 +152,19 @@ protected:
         return WaitUntil([&] { return a->Members().Size() == 1 && b->Members().Size() == 1; }, 8000);
     }
 
+    // Two members on the broker who have met, both on page 0 of the lesson's
+    // courseware.
+    void TwoOnFirstPage(ClassroomToMultiWidget** a, ClassroomToMultiWidget** b)
+    {
+        *a = Enter(6201, true);
+        *b = Enter(6202, true);
+        ASSERT_TRUE(Met(*a, *b));
+        for (ClassroomToMultiWidget* window : {*a, *b}) {
+            window->ParseClassRoomInfo(BoardState(0));
+            ASSERT_EQ(window->CurrentPage(), 0);
+        }
+    }
+
     std::string token_;
     std::string courseware_;
     DevStore store_;
@@ -369,13 +382,9 @@ TEST_F(MultiCoursewarePagesTest, ChoicesThatAreNoCoursewareOfTheList)
 
 TEST_F(MultiCoursewarePagesTest, MembersFollowEachOthersPagesAndRefuseOnesOutOfRange)
 {
-    ClassroomToMultiWidget* turner = Enter(6201, true);
-    ClassroomToMultiWidget* follower = Enter(6202, true);
-    ASSERT_TRUE(Met(turner, follower));
-    for (ClassroomToMultiWidget* window : {turner, follower}) {
-        window->ParseClassRoomInfo(BoardState(0));
-        ASSERT_EQ(window->CurrentPage(), 0);
-    }
+    ClassroomToMultiWidget* turner = nullptr;
+    ClassroomToMultiWidget* follower = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TwoOnFirstPage(&turner, &follower));
     PaintArea* seen = follower->Board(0);
 
     // A stroke on page 0, then page 1: the follower turns too, and the
@@ -417,13 +426,9 @@ TEST_F(MultiCoursewarePagesTest, MembersFollowEachOthersPagesAndRefuseOnesOutOfR
 
 TEST_F(MultiCoursewarePagesTest, APeersPageTurnKeepsTheOwnStrokesOfThePageLeft)
 {
-    ClassroomToMultiWidget* a = Enter(6201, true);
-    ClassroomToMultiWidget* b = Enter(6202, true);
-    ASSERT_TRUE(Met(a, b));
-    for (ClassroomToMultiWidget* window : {a, b}) {
-        window->ParseClassRoomInfo(BoardState(0));
-        ASSERT_EQ(window->CurrentPage(), 0);
-    }
+    ClassroomToMultiWidget* a = nullptr;
+    ClassroomToMultiWidget* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TwoOnFirstPage(&a, &b));
     PaintArea* board = a->Board(0);
     a->PagePicker()->setCurrentIndex(2);
     ASSERT_TRUE(WaitUntil([&] { return b->CurrentPage() == 2; }, 8000));
@@ -462,13 +467,9 @@ TEST_F(MultiCoursewarePagesTest, APeersPageTurnKeepsTheOwnStrokesOfThePageLeft)
 
 TEST_F(MultiCoursewarePagesTest, APeersClearClearsTheOwnStrokesOfThePageForGood)
 {
-    ClassroomToMultiWidget* a = Enter(6201, true);
-    ClassroomToMultiWidget* b = Enter(6202, true);
-    ASSERT_TRUE(Met(a, b));
-    for (ClassroomToMultiWidget* window : {a, b}) {
-        window->ParseClassRoomInfo(BoardState(0));
-        ASSERT_EQ(window->CurrentPage(), 0);
-    }
+    ClassroomToMultiWidget* a = nullptr;
+    ClassroomToMultiWidget* b = nullptr;
+    ASSERT_NO_FATAL_FAILURE(TwoOnFirstPage(&a, &b));
     PaintArea* board = a->Board(0);
 
     // A's stroke on page 0 is kept when A turns, and back on the board on
