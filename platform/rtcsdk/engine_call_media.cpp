@@ -87,27 +87,36 @@ void EngineCore::CloseMedia()
 }
 
 // A member whose media did not come (muted, or gone quiet) is not graded.
+// Each member whose media came is told what arrived (a receiver report).
 // The audio's delay is what the receiver holds back; the path itself is not
 // timed.
 int EngineCore::ReportMediaQuality()
 {
     std::map<uint32_t, int> worst;
-    if (audio_)
-        for (const auto& [uid, window] : audio_->TakeReceptions()) {
-            if (window.expected == 0)
-                continue;
-            const int lost = window.LostPercent();
-            const int quality = QualityOf(lost, window.jitter_ms);
-            worst[uid] = std::max(worst[uid], quality);
-            Emit([uid = uid, quality, lost](IRtcEngineEventHandler& h) {
-                h.OnAudioQuality(uid, quality, static_cast<unsigned short>(audio_rtp::kJitterMs),
-                                 static_cast<unsigned short>(lost));
-            });
-        }
-    if (video_)
-        for (const auto& [uid, window] : video_->TakeReceptions())
-            if (window.expected > 0)
-                worst[uid] = std::max(worst[uid], QualityOf(window.LostPercent(), window.jitter_ms));
+    std::map<uint32_t, RtpReception::Window> audio;
+    std::map<uint32_t, RtpReception::Window> video;
+    if (audio_) {
+        audio = audio_->TakeReceptions();
+        audio_->SendReports(uid_, audio);
+    }
+    if (video_) {
+        video = video_->TakeReceptions();
+        video_->SendReports(uid_, video);
+    }
+    for (const auto& [uid, window] : audio) {
+        if (window.expected == 0)
+            continue;
+        const int lost = window.LostPercent();
+        const int quality = QualityOf(lost, window.jitter_ms);
+        worst[uid] = std::max(worst[uid], quality);
+        Emit([uid = uid, quality, lost](IRtcEngineEventHandler& h) {
+            h.OnAudioQuality(uid, quality, static_cast<unsigned short>(audio_rtp::kJitterMs),
+                             static_cast<unsigned short>(lost));
+        });
+    }
+    for (const auto& [uid, window] : video)
+        if (window.expected > 0)
+            worst[uid] = std::max(worst[uid], QualityOf(window.LostPercent(), window.jitter_ms));
     int received = kQualityUnknown;
     for (const auto& [uid, quality] : worst) {
         received = std::max(received, quality);
@@ -117,6 +126,27 @@ int EngineCore::ReportMediaQuality()
         });
     }
     return received;
+}
+
+// What the members' receiver reports say of what we send: the worst of
+// them (unknown without any). A member reports every tick of its own; two
+// of ours without one and its last is stale.
+int EngineCore::SentQuality() const
+{
+    const auto since = MediaChannel::Clock::now() - 2 * context_.quality_interval;
+    int sent = kQualityUnknown;
+    const std::pair<MediaChannel*, int> channels[] = {{audio_.get(), audio_rtp::kClockRate},
+                                                      {video_.get(), video_rtp::kClockRate}};
+    for (const auto& [channel, clock_rate] : channels) {
+        if (!channel)
+            continue;
+        for (const auto& [uid, block] : channel->ReportsSince(since)) {
+            const auto jitter_ms =
+                static_cast<int>(uint64_t{block.jitter} * 1000 / static_cast<uint64_t>(clock_rate));
+            sent = std::max(sent, QualityOf(block.LostPercent(), jitter_ms));
+        }
+    }
+    return sent;
 }
 
 // On the event loop: a member's presence changed.

@@ -466,20 +466,24 @@ void EngineCore::ScheduleQuality(uint64_t generation)
 {
     loop_.PostAfter(context_.quality_interval, [this, generation] {
         int received = kQualityUnknown;
+        int sent = kQualityUnknown;
         {
             Lock lock(mutex_);
             if (generation != quality_generation_ || shut_down_ || !in_call_)
                 return;
             ScheduleQuality(generation);
             received = ReportMediaQuality();
+            sent = SentQuality();
         }
         if (!call_)
             return;
-        // Sending is graded by the broker's round trip; receiving also by
-        // what the others' media lost on its way here.
+        // Both ways are graded by the broker's round trip at least; sending
+        // also by what the others report of our media, receiving by what
+        // their media lost and how it jittered on its way here.
         const int quality = call_->Quality();
+        const int tx = std::max(quality, sent);
         const int rx = std::max(quality, received);
-        Emit([quality, rx](IRtcEngineEventHandler& h) { h.OnNetworkQuality(0, quality, rx); });
+        Emit([tx, rx](IRtcEngineEventHandler& h) { h.OnNetworkQuality(0, tx, rx); });
     });
 }
 

@@ -129,6 +129,8 @@ private:
     // Each member's audio and video as received since the last report:
     // their quality events; returns the worst receiving grade.
     int ReportMediaQuality();
+    // The grade of what we send, from the members' receiver reports.
+    int SentQuality() const;
     void UpdateMemberAudio(uint32_t uid, const MemberState& before, const MemberState& now);
     void UpdateMemberVideo(uint32_t uid, const MemberState& before, const MemberState& now);
     // uid's video receiver, drawing in the window set for uid (null when it

@@ -1,6 +1,34 @@
 #include "platform/rtcsdk/media_channel.h"
 
+#include <algorithm>
+
 namespace velqo::rtcsdk {
+
+namespace {
+
+constexpr size_t kRtpHeaderSize = 12;
+
+uint32_t SourceOf(const uint8_t* rtp)
+{
+    return static_cast<uint32_t>(rtp[8]) << 24 | static_cast<uint32_t>(rtp[9]) << 16 |
+           static_cast<uint32_t>(rtp[10]) << 8 | rtp[11];
+}
+
+ReportBlock BlockOf(const RtpReception::Window& window)
+{
+    ReportBlock block;
+    block.source = window.source;
+    if (window.expected > 0 && window.received < window.expected)
+        block.fraction_lost = static_cast<uint8_t>(
+            std::min<uint64_t>(255, uint64_t{window.expected - window.received} * 256 / window.expected));
+    block.cumulative_lost =
+        static_cast<int32_t>(std::clamp<int64_t>(window.cumulative_lost, -0x800000, 0x7FFFFF));
+    block.highest_sequence = window.highest_sequence;
+    block.jitter = window.jitter;
+    return block;
+}
+
+}  // namespace
 
 MediaChannel::~MediaChannel()
 {
@@ -11,6 +39,7 @@ bool MediaChannel::Open(const std::string& host, int port, std::string* error)
 {
     Close();
     dropped_ = 0;
+    sending_ = false;
     return socket_.Open(
         host, port,
         [this](const MediaEndpoint& from, const uint8_t* data, size_t size) { OnPacket(from, data, size); },
@@ -88,6 +117,10 @@ std::vector<uint32_t> MediaChannel::Members() const
 
 void MediaChannel::Send(const uint8_t* data, size_t size)
 {
+    if (size >= kRtpHeaderSize && !rtcp::IsRtcp(data, size)) {
+        sent_source_ = SourceOf(data);
+        sending_ = true;
+    }
     std::vector<MediaEndpoint> targets;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -115,6 +148,35 @@ std::map<uint32_t, RtpReception::Window> MediaChannel::TakeReceptions()
     return windows;
 }
 
+void MediaChannel::SendReports(uint32_t reporter, const std::map<uint32_t, RtpReception::Window>& windows)
+{
+    std::vector<std::pair<MediaEndpoint, std::vector<uint8_t>>> reports;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [uid, window] : windows) {
+            auto member = members_.find(uid);
+            if (member == members_.end() || window.expected == 0)
+                continue;
+            ReceiverReport report;
+            report.reporter = reporter;
+            report.blocks.push_back(BlockOf(window));
+            reports.emplace_back(member->second.address, rtcp::Build(report));
+        }
+    }
+    for (const auto& [address, packet] : reports)
+        socket_.SendTo(address, packet.data(), packet.size());
+}
+
+std::map<uint32_t, ReportBlock> MediaChannel::ReportsSince(Clock::time_point since) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::map<uint32_t, ReportBlock> reports;
+    for (const auto& [uid, member] : members_)
+        if (member.report && member.reported_at >= since)
+            reports[uid] = *member.report;
+    return reports;
+}
+
 // Two members may announce one address (the later one has it): only uid's
 // own claim goes.
 void MediaChannel::ForgetSender(const MediaEndpoint& address, uint32_t uid)
@@ -135,9 +197,26 @@ void MediaChannel::OnPacket(const MediaEndpoint& from, const uint8_t* data, size
     auto member = members_.find(sender->second);
     if (member == members_.end())
         return;
+    if (rtcp::IsRtcp(data, size)) {
+        OnRtcp(member->second, data, size);
+        return;
+    }
     member->second.reception.Count(data, size);
     if (member->second.receiver)
         member->second.receiver->Push(data, size);
+}
+
+// Other RTCP (none is sent here) and reports on streams not ours are left.
+void MediaChannel::OnRtcp(Member& member, const uint8_t* data, size_t size)
+{
+    const std::optional<ReceiverReport> report = rtcp::Parse(data, size);
+    if (!report || !sending_)
+        return;
+    for (const ReportBlock& block : report->blocks)
+        if (block.source == sent_source_) {
+            member.report = block;
+            member.reported_at = Clock::now();
+        }
 }
 
 }  // namespace velqo::rtcsdk

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "platform/rtcsdk/media_socket.h"
+#include "platform/rtcsdk/rtcp_report.h"
 #include "platform/rtcsdk/rtp_reception.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +28,12 @@ public:
 // One kind of media (audio or video) in one call: the socket it travels on, the
 // members' announced addresses for it, and a receiver per member. Packets go
 // straight to each member (no server between them); a packet whose sender is
-// not a member's announced address is dropped.
+// not a member's announced address is dropped. RTCP's receiver reports
+// share the socket: they are told apart before any RTP is counted or played.
 class MediaChannel {
 public:
+    using Clock = std::chrono::steady_clock;
+
     // clock_rate: the RTP clock of this kind of media, for the jitter.
     explicit MediaChannel(int clock_rate = 0) : clock_rate_(clock_rate) {}
     ~MediaChannel();
@@ -57,6 +63,12 @@ public:
 
     // Each member's RTP reception since the previous call.
     std::map<uint32_t, RtpReception::Window> TakeReceptions();
+    // Tells each member whose packets came in these windows what we
+    // received of them (a receiver report from reporter).
+    void SendReports(uint32_t reporter, const std::map<uint32_t, RtpReception::Window>& windows);
+    // The latest report of each member on what we send, if it came after
+    // since.
+    std::map<uint32_t, ReportBlock> ReportsSince(Clock::time_point since) const;
 
     // Packets from unknown senders since the channel opened.
     uint64_t Dropped() const { return dropped_; }
@@ -66,10 +78,14 @@ private:
         MediaEndpoint address;
         std::unique_ptr<MediaReceiver> receiver;
         RtpReception reception;
+        std::optional<ReportBlock> report;  // on what we send
+        Clock::time_point reported_at;
     };
 
     void ForgetSender(const MediaEndpoint& address, uint32_t uid);
     void OnPacket(const MediaEndpoint& from, const uint8_t* data, size_t size);
+    // Under the lock.
+    void OnRtcp(Member& member, const uint8_t* data, size_t size);
 
     const int clock_rate_;
     MediaSocket socket_;
@@ -77,6 +93,9 @@ private:
     std::map<uint32_t, Member> members_;
     std::map<MediaEndpoint, uint32_t> senders_;
     std::atomic<uint64_t> dropped_{0};
+    // The source of the RTP we send (reports on others are not ours).
+    std::atomic<bool> sending_{false};
+    std::atomic<uint32_t> sent_source_{0};
 };
 
 }  // namespace velqo::rtcsdk

@@ -35,7 +35,8 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
     if (!started_) {
         started_ = true;
         source_ = source;
-        highest_ = window_start_ = sequence;
+        highest_ = window_start_ = base_ = sequence;
+        source_received_ = 0;
     } else {
         // Ahead of the highest by less than half the number space: newer.
         const auto ahead =
@@ -44,6 +45,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
             highest_ += static_cast<uint64_t>(ahead);
     }
     ++received_;
+    ++source_received_;
     return true;
 }
 
@@ -81,10 +83,16 @@ RtpReception::Window RtpReception::Take()
     window.expected = ended_expected_;
     window.received = ended_received_;
     ended_expected_ = ended_received_ = 0;
+    window.jitter = static_cast<uint32_t>(jitter16_ >> 4);
     if (clock_rate_ > 0)
-        window.jitter_ms = static_cast<int>((jitter16_ >> 4) * 1000 / static_cast<uint64_t>(clock_rate_));
+        window.jitter_ms =
+            static_cast<int>(uint64_t{window.jitter} * 1000 / static_cast<uint64_t>(clock_rate_));
     if (!started_)
         return window;
+    window.source = source_;
+    window.highest_sequence = static_cast<uint32_t>(highest_);
+    window.cumulative_lost =
+        static_cast<int64_t>(highest_ + 1 - base_) - static_cast<int64_t>(source_received_);
     const auto expected = static_cast<uint32_t>(highest_ + 1 - window_start_);
     window.expected += expected;
     window.received += std::min(received_, expected);

@@ -19,6 +19,11 @@ public:
         uint32_t expected = 0;
         uint32_t received = 0;
         int jitter_ms = 0;  // at the end of the window
+        // For the report to the sender, of the source heard last.
+        uint32_t source = 0;
+        uint32_t highest_sequence = 0;  // extended
+        int64_t cumulative_lost = 0;    // since that source began
+        uint32_t jitter = 0;            // in clock units
         // Lost packets in percent of those expected (0 when none were).
         int LostPercent() const;
     };
@@ -42,6 +47,8 @@ private:
     uint64_t highest_ = 0;       // extended sequence number
     uint64_t window_start_ = 0;  // first one the window expects
     uint32_t received_ = 0;
+    uint64_t base_ = 0;  // the source's first sequence number
+    uint64_t source_received_ = 0;
     // Jitter, in timestamp units (scaled by 16, as the reports keep it).
     void Transit(uint32_t timestamp, Clock::time_point arrival);
     int clock_rate_ = 0;

@@ -119,10 +119,14 @@ TEST(RtpReception, EstimatesTheJitterOfArrival)
             const std::vector<uint8_t> p = packet(n, stamp);
             reception.Count(p.data(), p.size(), arrival);
         }
-        const int jitter = reception.Take().jitter_ms;
+        const RtpReception::Window window = reception.Take();
+        const int jitter = window.jitter_ms;
         if (late) {
             EXPECT_GE(jitter, 35);
             EXPECT_LE(jitter, 41);
+            // The report carries it in the stream's clock (48 per ms).
+            EXPECT_GE(window.jitter, 35u * 48);
+            EXPECT_LE(window.jitter, 42u * 48);
         } else {
             EXPECT_LE(jitter, 1);
         }
@@ -144,14 +148,25 @@ TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
         uint32_t expected;
         uint32_t received;
         int lost_percent;
+        // What the report to the sender says of the source heard last.
+        uint32_t source;
+        uint32_t highest;
+        int64_t cumulative_lost;
     };
     const std::vector<Case> cases{
-        {"all there", {{1, 7}, {2, 7}, {3, 7}, {4, 7}}, 4, 4, 0},
-        {"one missing", {{1, 7}, {2, 7}, {4, 7}, {5, 7}}, 5, 4, 20},
-        {"across the wrap", {{65534, 7}, {65535, 7}, {0, 7}, {2, 7}}, 5, 4, 20},
-        {"late one filled in", {{10, 7}, {12, 7}, {11, 7}}, 3, 3, 0},
-        {"repeated one", {{10, 7}, {10, 7}, {11, 7}}, 2, 2, 0},
-        {"a restarted sender numbers anew", {{100, 7}, {101, 7}, {40000, 9}, {40001, 9}}, 4, 4, 0},
+        {"all there", {{1, 7}, {2, 7}, {3, 7}, {4, 7}}, 4, 4, 0, 7, 4, 0},
+        {"one missing", {{1, 7}, {2, 7}, {4, 7}, {5, 7}}, 5, 4, 20, 7, 5, 1},
+        {"across the wrap", {{65534, 7}, {65535, 7}, {0, 7}, {2, 7}}, 5, 4, 20, 7, 65536 + 2, 1},
+        {"late one filled in", {{10, 7}, {12, 7}, {11, 7}}, 3, 3, 0, 7, 12, 0},
+        {"repeated one", {{10, 7}, {10, 7}, {11, 7}}, 2, 2, 0, 7, 11, -1},
+        {"a restarted sender numbers anew",
+         {{100, 7}, {101, 7}, {40000, 9}, {40001, 9}},
+         4,
+         4,
+         0,
+         9,
+         40001,
+         0},
     };
     for (const Case& c : cases) {
         RtpReception reception;
@@ -163,6 +178,9 @@ TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
         EXPECT_EQ(window.expected, c.expected) << c.name;
         EXPECT_EQ(window.received, c.received) << c.name;
         EXPECT_EQ(window.LostPercent(), c.lost_percent) << c.name;
+        EXPECT_EQ(window.source, c.source) << c.name;
+        EXPECT_EQ(window.highest_sequence, c.highest) << c.name;
+        EXPECT_EQ(window.cumulative_lost, c.cumulative_lost) << c.name;
         // The next window starts after what was seen.
         EXPECT_EQ(reception.Take().expected, 0u) << c.name;
     }

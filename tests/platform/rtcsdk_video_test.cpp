@@ -138,6 +138,26 @@ TEST_F(RtcVideoTest, TheReceivingGradeFallsWhenTheVideoLosesPackets)
     }));
 }
 
+// The student's receiver reports tell the teacher what its video lost: the
+// teacher's sending grade falls with the loss and recovers after it.
+TEST_F(RtcVideoTest, TheSendingGradeFollowsTheReceiversReports)
+{
+    JoinBoth();
+    ASSERT_TRUE(Has(student_->events, "first-remote-decoded", kTeacher));
+    auto sending = [this](int lowest, int highest) {
+        return teacher_->events.WaitFor([=](const RtcEvent& e) {
+            return e.kind == "network" && e.uid == 0 && e.a >= lowest && e.a <= highest;
+        });
+    };
+    ASSERT_TRUE(sending(kQualityExcellent, kQualityGood));
+    teacher_->engine->SetVideoSendLoss(0.3);
+    teacher_->events.Clear();
+    EXPECT_TRUE(sending(kQualityBad, kQualityVeryBad));
+    teacher_->engine->SetVideoSendLoss(0);
+    teacher_->events.Clear();
+    EXPECT_TRUE(sending(kQualityExcellent, kQualityGood));
+}
+
 TEST_F(RtcVideoTest, StrangersPacketsAreDroppedAndLeavingFreesTheReceivers)
 {
     JoinBoth();
