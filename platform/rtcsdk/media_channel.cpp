@@ -68,6 +68,7 @@ void MediaChannel::SetMember(uint32_t uid, const MediaEndpoint& address,
         ForgetSender(member.address, uid);
         member.address = address;
         member.reception = RtpReception(clock_rate_);
+        member.report.reset();  // of the path it had
         old = std::move(member.receiver);
         member.receiver = std::move(receiver);
         senders_[address] = uid;
