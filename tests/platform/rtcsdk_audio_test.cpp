@@ -7,6 +7,7 @@
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/rtp_reception.h"
 #include "tests/platform/rtc_call_fixture.h"
+#include "tests/platform/rtp_test_packets.h"
 #include "tests/support/wait_until.h"
 
 #include <glib.h>
@@ -82,22 +83,6 @@ int Sockets()
             ++count;
     }
     return count;
-}
-
-std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t source = 7)
-{
-    return {0x80,
-            96,
-            static_cast<uint8_t>(sequence >> 8),
-            static_cast<uint8_t>(sequence),
-            0,
-            0,
-            0,
-            0,
-            static_cast<uint8_t>(source >> 24),
-            static_cast<uint8_t>(source >> 16),
-            static_cast<uint8_t>(source >> 8),
-            static_cast<uint8_t>(source)};
 }
 
 // Packets 20 ms apart at 48 kHz arriving steadily, then alternately on time

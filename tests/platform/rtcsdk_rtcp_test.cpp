@@ -2,6 +2,7 @@
 // RTP on its one socket.
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/rtcp_report.h"
+#include "tests/platform/rtp_test_packets.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -127,22 +128,6 @@ public:
 private:
     std::atomic<int>* count_;
 };
-
-std::vector<uint8_t> Rtp(uint16_t sequence, uint32_t source)
-{
-    return {0x80,
-            96,
-            static_cast<uint8_t>(sequence >> 8),
-            static_cast<uint8_t>(sequence),
-            0,
-            0,
-            0,
-            0,
-            static_cast<uint8_t>(source >> 24),
-            static_cast<uint8_t>(source >> 16),
-            static_cast<uint8_t>(source >> 8),
-            static_cast<uint8_t>(source)};
-}
 
 // Sender (uid 1) and receiver (uid 2) of one stream on loopback.
 class ReportingChannelsTest : public ::testing::Test {
