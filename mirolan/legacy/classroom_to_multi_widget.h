@@ -145,7 +145,8 @@ public:
     void ClearPages();
     const Courseware& ChosenCourseware() const { return courseware_; }
     const std::vector<CoursewareImage>& PageImages() const { return page_images_; }
-    int PageCount() const { return page_count_; }
+    // Counted from the pictures held, so a page below the count has one.
+    int PageCount() const { return static_cast<int>(page_images_.size()); }
     int CurrentPage() const { return current_page_; }
     bool PageImageLoaded() const { return page_image_loaded_; }
     // The own strokes kept for page; none for a page without a list.
@@ -399,7 +400,6 @@ private:
     bool doc_open_ = false;
     bool remote_open_ = false;
     bool page_image_loaded_ = false;
-    int page_count_ = 0;
     int current_page_ = 0;
     int pending_page_ = 0;
     std::string current_courseware_id_;

@@ -118,7 +118,6 @@ void ClassroomToMultiWidget::OnCourseId(QString id)
     page_image_loaded_ = false;
     if (chosen.empty()) {
         page_images_.clear();
-        page_count_ = 0;
         SetPageControls();
         return;
     }
@@ -128,7 +127,6 @@ void ClassroomToMultiWidget::OnCourseId(QString id)
         return;
     }
     page_images_ = courseware_.coursewareImages;
-    page_count_ = static_cast<int>(page_images_.size());
     ShowPage(0);
 }
 
@@ -146,8 +144,6 @@ void ClassroomToMultiWidget::OnCourseImageList(CoursewareImgListResponse list)
         page_strokes_.clear();
     courseware_ = courseware;
     page_images_ = courseware_.coursewareImages;
-    // Counted from the pictures held, so a page below the count always has one.
-    page_count_ = static_cast<int>(page_images_.size());
     requested_page_url_.clear();
     current_page_ = 0;
     SetPageControls();
@@ -157,7 +153,7 @@ void ClassroomToMultiWidget::OnCourseImageList(CoursewareImgListResponse list)
     } else {
         shown_board_->ClearAllDraw();
         // A list without pages shows nothing.
-        if (page_count_ > 0)
+        if (PageCount() > 0)
             ShowPage(0);
     }
 }
@@ -182,9 +178,9 @@ void ClassroomToMultiWidget::ShowPage(int index)
 
 void ClassroomToMultiWidget::SetPageControls()
 {
-    page_up_->setEnabled(page_count_ > 0 && current_page_ > 0);
-    page_down_->setEnabled(current_page_ < page_count_ - 1);
-    page_picker_->setEnabled(page_count_ > 0);
+    page_up_->setEnabled(PageCount() > 0 && current_page_ > 0);
+    page_down_->setEnabled(current_page_ < PageCount() - 1);
+    page_picker_->setEnabled(PageCount() > 0);
     ShowPickerPage(current_page_);
 }
 
