@@ -68,16 +68,46 @@ int GetDirectoryFileList(DirectoryTree* remote, DirectoryTree* local, std::vecto
     return 0;
 }
 
-bool NextDirectory(DirectoryTree* remote, DirectoryTree* local, std::vector<FileProperties>* list)
+namespace {
+
+// Lists the files of every descendant folder of remote, each with its path
+// under prefix.
+void ListDescendants(DirectoryTree* remote, DirectoryTree* local, const std::wstring& prefix,
+                     std::vector<ChangedFile>* list)
 {
     for (remote->directory_first(); !remote->directory_is_done(); remote->directory_next()) {
         DirectoryTree& child = remote->directory_current_item();
+        const std::wstring folder = prefix + child.GetDirectoryName() + L'/';
         DirectoryTree twin;
         GetDirectoryTreeByName(child.GetDirectoryName(), local, &twin);
-        GetDirectoryFileList(&child, &twin, list);
-        NextDirectory(&child, local, list);
+        std::vector<FileProperties> files;
+        GetDirectoryFileList(&child, &twin, &files);
+        for (const FileProperties& file : files)
+            list->push_back({folder + file.file_name, file});
+        ListDescendants(&child, local, folder, list);
     }
+}
+
+}  // namespace
+
+bool NextDirectory(DirectoryTree* remote, DirectoryTree* local, std::vector<FileProperties>* list)
+{
+    std::vector<ChangedFile> changed;
+    ListDescendants(remote, local, std::wstring(), &changed);
+    for (const ChangedFile& file : changed)
+        list->push_back(file.file);
     return true;
+}
+
+std::vector<ChangedFile> ListChangedFiles(DirectoryTree* remote, DirectoryTree* local)
+{
+    std::vector<FileProperties> top;
+    GetDirectoryFileList(remote, local, &top);
+    std::vector<ChangedFile> changed;
+    for (const FileProperties& file : top)
+        changed.push_back({file.file_name, file});
+    ListDescendants(remote, local, std::wstring(), &changed);
+    return changed;
 }
 
 }  // namespace velqo

@@ -4,6 +4,7 @@
 #include "libbedrock/regular_file.h"
 #include "libbedrock/safe_name.h"
 
+#include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -11,10 +12,13 @@ namespace velqo {
 
 namespace {
 
-// What a manifest may still spend while it is read.
+// What a manifest may still spend while it is read, and the first file
+// name that could not be installed safely.
 struct ReadBudget {
     int entries = kMaxManifestEntries;
     bool exceeded = false;
+    QString unsafe_name;
+    bool unsafe = false;
 
     bool Spend(int depth)
     {
@@ -39,9 +43,14 @@ void ReadFiles(const QJsonArray& list, DirectoryTree* tree, ReadBudget& budget, 
         const QJsonObject object = list.at(i).toObject();
         FileProperties file;
         const QString name = object.value(QStringLiteral("file_name")).toString();
-        // The updater saves the file under this name: only a bare name will do.
-        if (!IsSafeName(name))
+        // The updater saves the file under this name: only a bare name will do,
+        // and a manifest with any other is not installed in part.
+        if (!IsSafeName(name)) {
+            if (!budget.unsafe)
+                budget.unsafe_name = name;
+            budget.unsafe = true;
             continue;
+        }
         file.file_name = name.toStdWString();
         file.digests = object.value(QStringLiteral("digests")).toString().toStdWString();
         file.url = object.value(QStringLiteral("url")).toString().toStdWString();
@@ -98,6 +107,11 @@ bool ParseJsonTree(const std::wstring& text, DirectoryTree* tree)
     ReadFolder(data, &read, budget, 0);
     if (budget.exceeded)
         return false;
+    if (budget.unsafe) {
+        qDebug().noquote() << QStringLiteral("manifest refused: the file name \"%1\" is not a bare name")
+                                  .arg(budget.unsafe_name);
+        return false;
+    }
     *tree = read;
     return true;
 }

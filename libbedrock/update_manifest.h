@@ -34,9 +34,10 @@ void DirectoryTreeWriteFile(const std::wstring& folder, const std::wstring& mani
 std::wstring ManifestDownloadBase();
 
 // Reading. False when the file cannot be read, is larger than the limit,
-// is not JSON, or exceeds the entry or depth limits; the tree is then left
-// as it was. File entries whose name is not a safe bare name are dropped;
-// folder names are made safe.
+// is not JSON, exceeds the entry or depth limits, or lists a file whose name
+// is not a safe bare name (the reason goes to the debug output); the tree is
+// then left as it was. Folder names are made safe (the writer names folders
+// by their paths). JsonTreeIterator alone drops unsafe file entries.
 bool ParseJsonTreeFromFile(const std::wstring& path, DirectoryTree* tree);
 bool GetDirectoryTreeFromConfigFile(const std::wstring& path, DirectoryTree* tree);
 bool ParseJsonTree(const std::wstring& text, DirectoryTree* tree);
@@ -51,6 +52,16 @@ int JsonTreeIterator(const QJsonValue& value, DirectoryTree* tree);
 int GetDirectoryFileList(DirectoryTree* remote, DirectoryTree* local, std::vector<FileProperties>* list);
 // The same for every descendant folder of the remote tree.
 bool NextDirectory(DirectoryTree* remote, DirectoryTree* local, std::vector<FileProperties>* list);
+// One file to download with its path below the program folder: the
+// manifest's top folder stands for the program folder itself
+// ("skins/a.png").
+struct ChangedFile {
+    std::wstring path;
+    FileProperties file;
+};
+// What GetDirectoryFileList followed by NextDirectory lists, in the same
+// order, each entry with its path.
+std::vector<ChangedFile> ListChangedFiles(DirectoryTree* remote, DirectoryTree* local);
 // Depth first search for a descendant whose last name component is name.
 bool GetDirectoryTreeByName(const std::wstring& name, DirectoryTree* tree, DirectoryTree* result);
 // True when one of the tree's own files has exactly this well-formed digest.

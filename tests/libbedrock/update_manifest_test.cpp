@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -176,12 +177,34 @@ TEST(ManifestReader, ToleratesMissingPartsAndRejectsBadJson)
     EXPECT_EQ(JsonTreeIterator(QJsonObject{{"dir_name", "x"}}, &other), 5);
 }
 
-TEST(ManifestReader, RefusesUnsafeFileNamesAndMakesFolderNamesSafe)
+TEST(ManifestReader, RefusesAManifestWithAnyUnsafeFileName)
+{
+    const std::wstring unsafe_names[] = {L"../evil", L"a/../../x", L"/abs", LR"(a\\b)", L"C:x", L"", L".."};
+    for (const std::wstring& name : unsafe_names) {
+        SCOPED_TRACE(QString::fromStdWString(name).toStdString());
+        // The unsafe entry sits beside good ones, at the top or in a folder.
+        const std::wstring at_top =
+            LR"({"data":{"dir_name":"rootdir","file_list":[{"file_name":"ok.so"},)"
+            LR"({"file_name":")" +
+            name + LR"("},{"file_name":"ok2.so"}]}})";
+        const std::wstring in_folder =
+            LR"({"data":{"dir_name":"rootdir","file_list":[{"file_name":"ok.so"}],)"
+            LR"("next":[{"dir_name":"skins","file_list":[{"file_name":")" +
+            name + LR"("}]}]}})";
+        for (const std::wstring& text : {at_top, in_folder}) {
+            DirectoryTree tree(L"before");
+            EXPECT_FALSE(ParseJsonTree(text, &tree));
+            EXPECT_EQ(tree.GetDirectoryName(), L"before");
+            EXPECT_TRUE(tree.GetFilePropertielist().empty());
+        }
+    }
+}
+
+TEST(ManifestReader, MakesFolderNamesSafe)
 {
     const std::wstring text =
-        LR"({"data":{"dir_name":"../up","file_list":[{"file_name":"../evil"},{"file_name":"/abs"},)"
-        LR"({"file_name":"a\\b"},{"file_name":"C:x"},{"file_name":""},{"file_name":".."},)"
-        LR"({"file_name":"ok.dll"}],"next":[{"dir_name":"/etc"},{"dir_name":"9b2f-uuid"}]}})";
+        LR"({"data":{"dir_name":"../up","file_list":[{"file_name":"ok.dll"}],)"
+        LR"("next":[{"dir_name":"/etc"},{"dir_name":"9b2f-uuid"}]}})";
     DirectoryTree tree;
     ASSERT_TRUE(ParseJsonTree(text, &tree));
     EXPECT_EQ(Names(tree.GetFilePropertielist()), (std::vector<std::wstring>{L"ok.dll"}));
@@ -190,6 +213,12 @@ TEST(ManifestReader, RefusesUnsafeFileNamesAndMakesFolderNamesSafe)
     EXPECT_EQ(tree.directory_current_item().GetDirectoryName(), L"_etc");
     tree.directory_next();
     EXPECT_EQ(tree.directory_current_item().GetDirectoryName(), L"9b2f-uuid");
+
+    DirectoryTree iterated;
+    JsonTreeIterator(
+        QJsonDocument::fromJson(R"({"file_list":[{"file_name":"../x"},{"file_name":"y"}]})").object(),
+        &iterated);
+    EXPECT_EQ(Names(iterated.GetFilePropertielist()), (std::vector<std::wstring>{L"y"}));
 }
 
 TEST(ManifestReader, CapsDepthEntriesAndSize)
