@@ -56,7 +56,15 @@ bool StartClient(const QString& program)
 {
     if (program.isEmpty())
         return false;
-    return QProcess::startDetached(program, QStringList(), QDir::currentPath());
+    // The client outlives the updater: it gets streams of its own, never the
+    // updater's terminal or pipes.
+    QProcess process;
+    process.setProgram(program);
+    process.setWorkingDirectory(QDir::currentPath());
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    return process.startDetached();
 }
 
 }  // namespace velqo

@@ -17,7 +17,8 @@ QString ClientProgramFrom(const QString& folder, const QString& description);
 // asked to stop; whether the client still runs afterwards is not reported.
 void EndClient(const QString& program, int passes, int interval_ms);
 
-// Starts program detached, without arguments, in the current folder.
+// Starts program detached, without arguments, in the current folder, with
+// its standard streams on the null device.
 bool StartClient(const QString& program);
 
 }  // namespace velqo

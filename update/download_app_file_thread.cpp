@@ -12,8 +12,6 @@
 
 #include <QFileInfo>
 
-#include <vector>
-
 namespace velqo {
 
 namespace {
@@ -22,6 +20,25 @@ bool DescriptionExists(const QString& path)
 {
     const QFileInfo info(path);
     return info.exists() && info.isFile();
+}
+
+// The installed files of folder: its walk without the "downloads" folder,
+// whose files are not installed (and whose folder names would otherwise
+// stand for the installed folders of the same name).
+DirectoryTree InstalledTree(const QString& folder)
+{
+    DirectoryTreeQtImpl walked;
+    GetDirectoryTreeFromLocal(folder.toStdWString(), std::wstring(), &walked);
+    DirectoryTree installed(walked.GetDirectoryName());
+    for (const FileProperties& file : walked.GetFilePropertielist())
+        installed.AddFile(file);
+    for (walked.directory_first(); !walked.directory_is_done(); walked.directory_next()) {
+        const DirectoryTree& child = walked.directory_current_item();
+        if (QFileInfo(QString::fromStdWString(child.GetDirectoryName())).fileName() !=
+            QLatin1String("downloads"))
+            installed.AddDirectoryTree(child);
+    }
+    return installed;
 }
 
 }  // namespace
@@ -71,23 +88,26 @@ bool DownloadAppFileThread::DownloadManifest(DirectoryTree& manifest)
     return manager.DownloadUpdateConfigFile(path, &cancel) && GetDirectoryTreeFromConfigFile(path, &manifest);
 }
 
-bool DownloadAppFileThread::Fetch()
+bool DownloadAppFileThread::ReadChangedFiles(std::vector<ChangedFile>& changed)
 {
-    const QString folder = UpdaterProgramDir();
     // The installed files are read before the staging folder exists.
-    DirectoryTreeQtImpl installed;
-    GetDirectoryTreeFromLocal(folder.toStdWString(), std::wstring(), &installed);
+    DirectoryTree installed = InstalledTree(UpdaterProgramDir());
     DirectoryTreeQtImpl manifest;
     if (!DownloadManifest(manifest) || CurrentThreadInterrupted())
         return false;
+    changed = ListChangedFiles(&manifest, &installed);
+    return true;
+}
 
-    std::vector<FileProperties> changed;
-    GetDirectoryFileList(&manifest, &installed, &changed);
-    NextDirectory(&manifest, &installed, &changed);
+bool DownloadAppFileThread::Fetch()
+{
+    std::vector<ChangedFile> changed;
+    if (!ReadChangedFiles(changed))
+        return false;
     // A file that cannot be fetched fails the whole update before anything
     // is downloaded.
-    for (const FileProperties& file : changed) {
-        if (file.url.empty())
+    for (const ChangedFile& entry : changed) {
+        if (entry.file.url.empty())
             return false;
     }
 
@@ -96,7 +116,7 @@ bool DownloadAppFileThread::Fetch()
     const ulong total = static_cast<ulong>(changed.size());
     for (size_t i = 0; i < changed.size(); ++i) {
         QString url;
-        UrlDecryption(QString::fromStdWString(changed[i].url), url);
+        UrlDecryption(QString::fromStdWString(changed[i].file.url), url);
         if (!IsFetchableUrl(url))
             return false;
         manager.SetUpdateDataFileUrl(url.toStdWString());
@@ -110,7 +130,7 @@ bool DownloadAppFileThread::Fetch()
         if (!staging_.Unpack(static_cast<int>(i)))
             return false;
     }
-    if (!UpdateVerifier(manifest, changed).Verify(staging_.TreeFolder()) || CurrentThreadInterrupted())
+    if (!UpdateVerifier(changed).Verify(staging_.TreeFolder()) || CurrentThreadInterrupted())
         return false;
     // Everything arrived and is verified: only now is the client ended.
     UpdatePresenter::StopClient();

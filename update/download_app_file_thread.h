@@ -1,11 +1,12 @@
 #pragma once
 
+#include "libbedrock/update_manifest.h"
 #include "update/download_file.h"
 #include "update/update_staging.h"
 
-namespace velqo {
+#include <vector>
 
-class DirectoryTree;
+namespace velqo {
 
 // Fetches the manifest the update description points to, downloads every
 // changed file's archive into a staging folder, unpacks and verifies them
@@ -26,6 +27,10 @@ public:
 
 protected:
     void run() override;
+    // Fetches the manifest and lists the files that differ from the
+    // installed ones; false when the manifest cannot be fetched or is
+    // refused.
+    bool ReadChangedFiles(std::vector<ChangedFile>& changed);
 
 private:
     bool Fetch();

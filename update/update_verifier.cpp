@@ -1,7 +1,6 @@
 #include "update/update_verifier.h"
 
 #include "libbedrock/md5_file_digest.h"
-#include "libbedrock/update_manifest.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,38 +8,24 @@
 
 namespace velqo {
 
-namespace {
-
-QString Key(const QString& name, const QString& digest)
+UpdateVerifier::UpdateVerifier(const std::vector<ChangedFile>& changed)
 {
-    return name + QLatin1Char('\n') + digest;
-}
-
-}  // namespace
-
-UpdateVerifier::UpdateVerifier(DirectoryTree& manifest, const std::vector<FileProperties>& changed)
-{
-    // The manifest's top folder stands for the program folder itself.
-    CollectManifest(manifest, QString());
-    for (const FileProperties& file : changed)
-        changed_.insert(Key(QString::fromStdWString(file.file_name), QString::fromStdWString(file.digests)));
-}
-
-void UpdateVerifier::CollectManifest(DirectoryTree& tree, const QString& prefix)
-{
-    for (const FileProperties& file : tree.GetFilePropertielist())
-        manifest_digests_.insert(prefix + QString::fromStdWString(file.file_name),
-                                 QString::fromStdWString(file.digests));
-    for (tree.directory_first(); !tree.directory_is_done(); tree.directory_next()) {
-        DirectoryTree& child = tree.directory_current_item();
-        CollectManifest(child, prefix + QString::fromStdWString(child.GetDirectoryName()) + QLatin1Char('/'));
+    for (const ChangedFile& entry : changed) {
+        const QString path = QString::fromStdWString(entry.path);
+        const QString digest = QString::fromStdWString(entry.file.digests);
+        const auto listed = changed_.constFind(path);
+        if (listed != changed_.constEnd() && *listed != digest)
+            ambiguous_ = true;
+        changed_.insert(path, digest);
     }
 }
 
 bool UpdateVerifier::Verify(const QString& folder)
 {
     arrived_.clear();
-    return VerifyFolder(folder, QString()) && arrived_ == changed_;
+    if (ambiguous_ || !VerifyFolder(folder, QString()))
+        return false;
+    return arrived_.size() == changed_.size();
 }
 
 bool UpdateVerifier::VerifyFolder(const QString& folder, const QString& prefix)
@@ -58,15 +43,14 @@ bool UpdateVerifier::VerifyFolder(const QString& folder, const QString& prefix)
         }
         if (!entry.isFile())
             return false;
-        const auto listed = manifest_digests_.constFind(relative);
-        if (listed == manifest_digests_.constEnd() || !IsWellFormedDigest(listed->toStdWString()))
+        const auto listed = changed_.constFind(relative);
+        if (listed == changed_.constEnd() || !IsWellFormedDigest(listed->toStdWString()))
             return false;
         const QString digest = QString::fromStdString(
             Md5FileDigest().FileDigest(QFile::encodeName(entry.absoluteFilePath()).toStdString()));
-        const QString key = Key(entry.fileName(), digest);
-        if (digest != *listed || !changed_.contains(key))
+        if (digest != *listed)
             return false;
-        arrived_.insert(key);
+        arrived_.insert(relative);
     }
     return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "libbedrock/directory_tree.h"
-#include "libbedrock/file_properties.h"
+#include "libbedrock/update_manifest.h"
 
 #include <QHash>
 #include <QSet>
@@ -11,23 +10,23 @@
 
 namespace velqo {
 
-// Checks an unpacked update before it is installed: every file is one the
-// manifest lists at that very path, among the changed entries, with a
-// matching digest, and every changed entry arrived.
+// Checks an unpacked update before it is installed: every file is one of the
+// changed manifest entries at that very path, with that entry's digest, and
+// every changed entry arrived.
 class UpdateVerifier {
 public:
-    UpdateVerifier(DirectoryTree& manifest, const std::vector<FileProperties>& changed);
+    explicit UpdateVerifier(const std::vector<ChangedFile>& changed);
 
     // False at the first file that does not fit, at a link or special file,
-    // or when a changed entry is missing.
+    // when a changed entry is missing, or when the manifest lists one path
+    // twice with different digests.
     bool Verify(const QString& folder);
 
 private:
-    void CollectManifest(DirectoryTree& tree, const QString& prefix);
     bool VerifyFolder(const QString& folder, const QString& prefix);
 
-    QHash<QString, QString> manifest_digests_;  // relative path -> digest
-    QSet<QString> changed_;                     // "name\ndigest" of the entries to install
+    QHash<QString, QString> changed_;  // relative path -> digest
+    bool ambiguous_ = false;
     QSet<QString> arrived_;
 };
 

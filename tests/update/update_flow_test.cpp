@@ -19,6 +19,7 @@
 #include <QEvent>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMutex>
 #include <QProcess>
 #include <QThread>
 
@@ -296,6 +297,64 @@ TEST_F(UpdateFlowTest, HostileOrBrokenUpdatesInstallNothing)
     }
 }
 
+// Debug lines, from any thread.
+QMutex debug_mutex;
+QStringList debug_lines;
+
+void CaptureDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg)
+        return;
+    QMutexLocker lock(&debug_mutex);
+    debug_lines << text;
+}
+
+TEST_F(UpdateFlowTest, AManifestWithAnyUnsafeFileNameIsRefusedWhole)
+{
+    const QString unsafe_names[] = {"a/../../x", work_ + "/escaped", "a\\x", "../x"};
+    for (const QString& name : unsafe_names) {
+        SCOPED_TRACE(name.toStdString());
+        if (presenter_) {
+            presenter_.reset();
+            TearDown();
+            SetUp();
+        }
+        // Beside the two good changed files, in the top folder.
+        QJsonObject manifest = server_.Manifest();
+        QJsonObject data = manifest["data"].toObject();
+        QJsonArray files = data["file_list"].toArray();
+        files.append(QJsonObject{{"file_name", name},
+                                 {"digests", Md5Hex("owned")},
+                                 {"url", server_.ScrambledUrl("libbedrock.so")}});
+        data["file_list"] = files;
+        manifest["data"] = data;
+        server_.SetManifest(manifest);
+
+        Start();
+        ASSERT_TRUE(WaitChecked());
+        const auto inside = Snapshot(folder_->Path());
+        const auto outside = Outside();
+        {
+            QMutexLocker lock(&debug_mutex);
+            debug_lines.clear();
+        }
+        const QtMessageHandler previous = qInstallMessageHandler(CaptureDebug);
+        EXPECT_TRUE(presenter_->StartDownload());
+        const bool finished = WaitFinished();
+        qInstallMessageHandler(previous);
+        ASSERT_TRUE(finished);
+        EXPECT_FALSE(*presenter_->finished);
+        EXPECT_EQ(presenter_->Window()->CurrentPage(), UpdateMainWindowEx::kFailedPage);
+        EXPECT_TRUE(presenter_->progress.empty());
+        EXPECT_EQ(Snapshot(folder_->Path()), inside);
+        EXPECT_EQ(Outside(), outside);
+        EXPECT_TRUE(folder_->ClientRunning(client_));
+        QMutexLocker lock(&debug_mutex);
+        EXPECT_EQ(debug_lines.filter("manifest refused").size(), 1) << debug_lines.join('\n').toStdString();
+        EXPECT_EQ(debug_lines.filter(name).size(), 1);
+    }
+}
+
 TEST_F(UpdateFlowTest, DecisionTable)
 {
     enum Check { kNewer, kCurrent, kFailed };
@@ -482,6 +541,11 @@ TEST_F(UpdateFlowTest, OnlyThisFoldersClientIsEndedAndExecMustBeABareName)
 
     UpdatePresenter::RestartClient();
     EXPECT_TRUE(WaitUntil([this] { return folder_->ClientStarts().size() == 2; }));
+    // The restarted client does not hold the updater's output streams.
+    const QString restarted = folder_->ClientStarts().last();
+    for (int fd : {0, 1, 2})
+        EXPECT_EQ(QFile::symLinkTarget(QStringLiteral("/proc/%1/fd/%2").arg(restarted).arg(fd)), "/dev/null")
+            << fd;
 
     for (const QByteArray& exec :
          {QByteArray("../flow-other-install/mirolan"), QByteArray("/bin/true"), QByteArray()}) {
