@@ -1,7 +1,7 @@
 #include "faultmailer/compress_thread.h"
 
+#include "faultmailer/crash_folder_packing.h"
 #include "libbedrock/directory_manager.h"
-#include "libbedrock/zip_file.h"
 
 namespace velqo {
 
@@ -12,9 +12,8 @@ CompressThread::CompressThread(const QString& folder)
 
 bool CompressThread::CompressCrashFolder(QString& zip_file_name)
 {
-    zip_file_name = folder_ + QStringLiteral("/crash_reports.zip");
-    // The archive lies inside the folder it packs; the packer leaves it out.
-    return ZipFile().Compress(folder_, zip_file_name);
+    zip_file_name = CrashArchivePath(folder_);
+    return PackCrashFolder(folder_);
 }
 
 void CompressThread::run()
