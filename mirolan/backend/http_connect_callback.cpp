@@ -38,13 +38,19 @@ void EmitAlways(const std::string& body, void (BackendServer::*signal)(R))
     emit(Facade()->*signal)(Parse<R, REx>(body));
 }
 
-// The two comment replies carry only the envelope.
+// The two comment replies carry only the envelope. A body that is no JSON
+// object is a request error: the form that waits for it must hear of it.
 template <typename R>
 void EmitParsedEnvelope(const std::string& body, void (BackendServer::*signal)(R))
 {
     JsonSerializableQtImpl<R> parser;
-    if (parser.Deserialize(body.c_str()))
+    if (parser.Deserialize(body.c_str())) {
         emit(Facade()->*signal)(parser.GetParseObject());
+        return;
+    }
+    R unreadable;
+    MarkUnreadable(unreadable);
+    emit(Facade()->*signal)(unreadable);
 }
 
 }  // namespace

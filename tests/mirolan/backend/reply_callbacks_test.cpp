@@ -27,7 +27,7 @@ namespace velqo::test {
 namespace {
 
 // What a callback emits: always, only without error, or never.
-enum class Emits { kAlways, kSuccessOnly, kNever, kWhenJson };
+enum class Emits { kAlways, kSuccessOnly, kNever };
 
 struct CallbackCase {
     const char* name;
@@ -76,9 +76,9 @@ const std::vector<CallbackCase> kCases = {
     {"Feedback", [] { return new FeedbackCallback; }, SIGNAL(SigReqFeedbackRet(FeedbackResponse)),
      Emits::kAlways, "null"},
     {"TeacherComment", [] { return new TeacherCommentCallback; },
-     SIGNAL(SigReqTeacherCommentRet(TeacherCommentResponse)), Emits::kWhenJson, "null"},
+     SIGNAL(SigReqTeacherCommentRet(TeacherCommentResponse)), Emits::kAlways, "null"},
     {"StudentComment", [] { return new StudentCommentCallback; },
-     SIGNAL(SigReqStudentCommentRet(StudentCommentResponse)), Emits::kWhenJson, "null"},
+     SIGNAL(SigReqStudentCommentRet(StudentCommentResponse)), Emits::kAlways, "null"},
     {"StarComment", [] { return new StarCommentCallback; }, SIGNAL(SigReqStarCommentRet(StarCommentResponse)),
      Emits::kSuccessOnly, R"([{"classAppraiseStarUuid":"s-1","content":"好"}])"},
     {"SaveDeviceInfo", [] { return new SaveDeviceInfoCallback; },
@@ -105,8 +105,6 @@ int ExpectedCount(Emits emits, Body body)
             return body == Body::kSuccess ? 1 : 0;
         case Emits::kNever:
             return 0;
-        case Emits::kWhenJson:
-            return body == Body::kNotJson ? 0 : 1;
     }
     return -1;
 }
@@ -189,6 +187,25 @@ TEST_F(ReplyCallbacksTest, ABodyThatIsNoJsonIsARequestErrorNotASuccess)
     EXPECT_EQ(login.Last().code, 600);
     EXPECT_EQ(login.Last().message, "request error");
     EXPECT_EQ(login.Last().data.token, "");
+}
+
+TEST_F(ReplyCallbacksTest, CommentBodiesThatAreNoJsonObjectAreRequestErrors)
+{
+    // The rating and comment forms wait for these replies.
+    for (const std::string& body : {std::string("[1,2]"), std::string("<html>proxy</html>"), std::string()}) {
+        SCOPED_TRACE(body);
+        Received<StudentCommentResponse> rated(&BackendServer::SigReqStudentCommentRet);
+        Received<TeacherCommentResponse> commented(&BackendServer::SigReqTeacherCommentRet);
+        Deliver([] { return new StudentCommentCallback; }, body);
+        Deliver([] { return new TeacherCommentCallback; }, body);
+        ASSERT_EQ(rated.Count(), 1);
+        ASSERT_EQ(commented.Count(), 1);
+        EXPECT_TRUE(rated.Last().hasError);
+        EXPECT_EQ(rated.Last().code, 600);
+        EXPECT_EQ(rated.Last().message, "request error");
+        EXPECT_TRUE(commented.Last().hasError);
+        EXPECT_EQ(commented.Last().code, 600);
+    }
 }
 
 TEST_F(ReplyCallbacksTest, AJsonObjectOfAnotherShapeKeepsItsEnvelope)

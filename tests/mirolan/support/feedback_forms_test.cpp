@@ -4,23 +4,31 @@
 
 #include "libbedrock/utf8_text.h"
 #include "libbedrock/version_info.h"
+#include "libcomms/http_request_url.h"
 #include "libcomms/role_type.h"
+#include "libcomms/url_config_sources.h"
+#include "libcomms/url_configurator.h"
 #include "libuiparts/custom_color_placeholder_text_edit.h"
 #include "libuiparts/image_tool_button.h"
 #include "libuiparts/message_widget.h"
 #include "mirolan/session/login_user_record.h"
 #include "tests/mirolan/backend/backend_test_support.h"
+#include "tests/support/http_stub.h"
 #include "tests/support/modal_answerer.h"
+#include "tests/support/tcp_stub.h"
+#include "tests/support/test_environment.h"
 #include "tools/devserver/dev_store.h"
 #include "tools/devserver/seed_data.h"
 #include "tools/devserver/store_records.h"
 
 #include <gtest/gtest.h>
+#include <libconfig.h++>
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include <memory>
 #include <string>
@@ -29,6 +37,7 @@
 namespace velqo {
 namespace {
 
+using test::HttpReply;
 using test::LogInAs;
 using test::RequestsTo;
 using test::ScopedModalAnswerer;
@@ -361,6 +370,129 @@ TEST_F(RatingTest, CommentIsCutAt140UnitsWithoutSplittingACharacter)
     form.GetCommentEdit()->setPlainText(QString(139, 'a') + face);
     EXPECT_EQ(form.GetCommentEdit()->toPlainText(), QString(139, 'a'));
     EXPECT_EQ(form.GetCounterLabel()->text(), "139/140");
+}
+
+// ---- Replies that are no reply ----
+
+// Points the process's endpoint table at another server while it lives,
+// every key at base + "/api/" + key, and back at the program folder's
+// configuration afterwards.
+class EndpointsAt {
+public:
+    explicit EndpointsAt(const QString& base)
+    {
+        libconfig::Config config;
+        libconfig::Setting& application = config.getRoot().add("application", libconfig::Setting::TypeGroup);
+        libconfig::Setting& api = application.add("api", libconfig::Setting::TypeGroup);
+        for (std::size_t k = 0; k < kUrlKeyCount; ++k)
+            api.add(UrlKeyName(k), libconfig::Setting::TypeString) =
+                (base + "/api/" + UrlKeyName(k)).toStdString();
+        application.add("encrypt", libconfig::Setting::TypeGroup)
+            .add("isencrypt", libconfig::Setting::TypeInt) = 0;
+        const QString path = test::TestEnvironment::MakeFolder("hostile-endpoints") + "/mirolan.cfg";
+        config.writeFile(path.toStdString().c_str());
+        UrlConfigFromLibConfig source(path.toStdString());
+        *UrlConfigurator::GetInstance() = UrlConfigurator(source);
+    }
+    ~EndpointsAt()
+    {
+        test::Settle();
+        UrlConfigFromLibConfig installed;
+        *UrlConfigurator::GetInstance() = UrlConfigurator(installed);
+    }
+    EndpointsAt(const EndpointsAt&) = delete;
+    EndpointsAt& operator=(const EndpointsAt&) = delete;
+};
+
+// A server that takes each request, keeps it waiting, then hangs up.
+class HangingUp {
+public:
+    QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(tcp_.Port()); }
+    // After a send: waits for the request and closes its connection unanswered.
+    void Answer()
+    {
+        ASSERT_TRUE(tcp_.WaitForReceived(received_ + 1, 10000));
+        received_ = tcp_.Received().size();
+        QThread::msleep(300);
+        tcp_.CloseClients();
+    }
+
+private:
+    test::TcpStub tcp_;
+    int received_ = 0;
+};
+
+TEST_F(RatingTest, EveryFormShowsItsFailureForRepliesThatAreNoReplyAndStaysUsable)
+{
+    struct Reply {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool hang_up;
+    };
+    const Reply replies[] = {
+        {"JSON array", 200, "[1,2,3]", false},
+        {"HTML of a proxy", 200, "<html><body>Proxy sign-in</body></html>", false},
+        {"empty body", 200, "", false},
+        {"server error", 500, "<html><body>Internal Server Error</body></html>", false},
+        {"slow, then closed", 0, "", true},
+    };
+    const QString request_error = QStringLiteral("request error");
+    for (const Reply& reply : replies) {
+        SCOPED_TRACE(reply.name);
+        test::HttpStub http;
+        HttpReply answer;
+        answer.status = reply.status;
+        answer.body = reply.body;
+        http.SetDefault(answer);
+        HangingUp hanging;
+        const QString base = reply.hang_up ? hanging.Base() : http.Url("");
+        // Each form twice: the failure, then a second try that is sent too.
+        auto commit_twice = [&](QPushButton* commit, const QString& failure, QWidget& form) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                SCOPED_TRACE(attempt);
+                boxes_.clear();
+                commit->click();
+                if (reply.hang_up)
+                    hanging.Answer();
+                ASSERT_TRUE(WaitUntil([&] { return !boxes_.isEmpty(); }, 20000));
+                EXPECT_EQ(boxes_, QStringList{failure});
+                EXPECT_TRUE(form.isVisible());
+                EXPECT_TRUE(commit->isEnabled());
+            }
+        };
+
+        LogIn(kRoleStudent);
+        {
+            FeedbackWidget form(nullptr, 140);
+            form.show();
+            form.GetTextEdit()->setPlainText(QStringLiteral("打不开课件"));
+            EndpointsAt hostile(base);
+            commit_twice(form.GetCommitButton(), kFailed, form);
+            EXPECT_EQ(form.GetTextEdit()->toPlainText(), QStringLiteral("打不开课件"));
+        }
+        {
+            StudentFeedbackWidget form(QString::fromStdString(kEnded), QStringLiteral("王老师"));
+            form.show();
+            Choose(form, 2);
+            form.TagBox(0)->setChecked(true);
+            EndpointsAt hostile(base);
+            commit_twice(form.GetCommitButton(), request_error, form);
+            EXPECT_TRUE(form.TagBox(0)->isChecked());
+        }
+        LogIn(kRoleTeacher);
+        {
+            TeacherFeedbackWidget form(QString::fromStdString(kEnded), QString());
+            form.show();
+            form.GetTextEdit()->setPlainText(QStringLiteral("评语"));
+            EndpointsAt hostile(base);
+            commit_twice(form.GetCommitButton(), kFailed, form);
+            EXPECT_EQ(form.GetTextEdit()->toPlainText(), QStringLiteral("评语"));
+        }
+        if (!reply.hang_up) {
+            EXPECT_EQ(http.Requests().size(), 6);
+        }
+    }
 }
 
 }  // namespace
