@@ -1,10 +1,13 @@
 // The handlers of the home page's request table.
 #include "mirolan/window/home_page_web_widget.h"
+#include "mirolan/window/feedback_form_runner.h"
 #include "mirolan/window/learn_test_widget.h"
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/support/student_feedback_widget.h"
+#include "mirolan/support/teacher_feedback_widget.h"
 
 #include "libbedrock/api/serializable.h"
 #include "libbedrock/modal_hook.h"
@@ -36,11 +39,6 @@ QString Text(const QJsonObject& object, const char* key)
 QString Compact(const QJsonObject& object)
 {
     return QString::fromStdString(CompactJson(object));
-}
-
-void NotBuiltYet(const char* what, const QString& detail)
-{
-    LOG(INFO) << "home page: " << what << " is not part of this build yet (" << detail.toStdString() << ")";
 }
 
 }  // namespace
@@ -196,9 +194,9 @@ QString HomePageWebWidget::OnStudentFeedback(const QJsonObject& request)
     return QString();
 }
 
-void HomePageWebWidget::RunStudentFeedback(const QString& course_uuid, const QString&)
+void HomePageWebWidget::RunStudentFeedback(const QString& course_uuid, const QString& teacher_name)
 {
-    NotBuiltYet("the student's rating form", course_uuid);
+    FeedbackFormRunner::Run(new StudentFeedbackWidget(course_uuid, teacher_name, nullptr));
 }
 
 QString HomePageWebWidget::OnTeacherFeedback(const QJsonObject& request)
@@ -209,7 +207,7 @@ QString HomePageWebWidget::OnTeacherFeedback(const QJsonObject& request)
 
 void HomePageWebWidget::RunTeacherFeedback(const QString& course_uuid)
 {
-    NotBuiltYet("the teacher's comment form", course_uuid);
+    FeedbackFormRunner::Run(new TeacherFeedbackWidget(course_uuid, QString(), nullptr));
 }
 
 QString HomePageWebWidget::OnAboutRequest(const QJsonObject&)

@@ -95,8 +95,8 @@ protected:
     virtual QString ChooseCoursewareFile();
     virtual void StartCoursewareUpload(const QString& path);
 
-    // Windows other parts of the client provide; each logs one line until
-    // its window is part of the build.
+    // Windows other parts of the client provide. The rating and comment
+    // forms run modally, one at a time, and return when they close.
     virtual void OpenLearnTestWindow(const QString& url);
     virtual void RunStudentFeedback(const QString& course_uuid, const QString& teacher_name);
     virtual void RunTeacherFeedback(const QString& course_uuid);

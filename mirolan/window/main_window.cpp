@@ -3,15 +3,18 @@
 #include "mirolan/window/about_widget.h"
 #include "mirolan/window/classroom_enter_widget.h"
 #include "mirolan/window/classroom_presenter_factory.h"
+#include "mirolan/window/feedback_form_runner.h"
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/main_window_presenter.h"
 #include "mirolan/window/main_window_title_widget.h"
 #include "mirolan/window/restart_request.h"
+#include "mirolan/window/update_check_start.h"
 
 #include "mirolan/classroom/classroom_presenter.h"
 
 #include "mirolan/devicetest/student_device_test_widget.h"
 #include "mirolan/devicetest/teacher_device_test_widget.h"
+#include "mirolan/support/feedback_widget.h"
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/user_manager.h"
@@ -71,11 +74,8 @@ QSize AvailableScreenSize()
                   : QSize(MainWindow::kPreferredWidth, MainWindow::kPreferredHeight);
 }
 
-// The parts of the client that come with later work announce themselves.
-void NotBuiltYet(const char* what)
-{
-    LOG(INFO) << "main window: " << what << " is not part of this build yet";
-}
+// What the home page's feedback form takes.
+constexpr int kPageFeedbackLimit = 140;
 
 }  // namespace
 
@@ -394,7 +394,10 @@ void MainWindow::OnShowAbout()
 
 void MainWindow::OnShowFeedback()
 {
-    NotBuiltYet("the feedback form");
+    if (Role() == kTeacherRole)
+        FeedbackFormRunner::Run(new FeedbackWidget(this, kPageFeedbackLimit));
+    else if (Role() == kStudentRole)
+        FeedbackFormRunner::Run(new StudentAdviseFeedbackWidget(this));
 }
 
 void MainWindow::OnMainMenuDeviceSettings()
@@ -402,7 +405,10 @@ void MainWindow::OnMainMenuDeviceSettings()
     OnDeviceSetting();
 }
 
-void MainWindow::OnMainMenuUpdate() {}
+void MainWindow::OnMainMenuUpdate()
+{
+    StartUpdateCheck(QCoreApplication::applicationDirPath());
+}
 
 void MainWindow::OnMainMenuSignout()
 {
@@ -421,7 +427,8 @@ void MainWindow::OnMainMenuOfficalHome()
 
 void MainWindow::OnMainMenuFeedback()
 {
-    NotBuiltYet("the feedback form");
+    // The menus offer the form without a limit, whatever the role.
+    FeedbackFormRunner::Run(new FeedbackWidget(nullptr, 0));
 }
 
 void MainWindow::OnMainMenuAboutUs()
@@ -435,7 +442,10 @@ void MainWindow::OnTrayMenuDeviceSettings()
     OnDeviceSetting();
 }
 
-void MainWindow::OnTrayMenuUpdate() {}
+void MainWindow::OnTrayMenuUpdate()
+{
+    OnMainMenuUpdate();
+}
 
 void MainWindow::OnTrayMenuFeedback()
 {

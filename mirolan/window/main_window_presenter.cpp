@@ -26,15 +26,21 @@ MainWindowPresenter::~MainWindowPresenter()
     SetModel(nullptr);
 }
 
+ShadowWindow* FrameMainWindow(MainWindow* window)
+{
+    auto* shadow = new ShadowWindow(nullptr);
+    shadow->setAccessibleName(QStringLiteral("ShadowWindow"));
+    window->InitializeWindow();
+    window->setDropShadowWindow(shadow);
+    shadow->setWidget(window);
+    shadow->resize(window->width() + kShadowMargin, window->height() + kShadowMargin);
+    return shadow;
+}
+
 bool MainWindowPresenter::Initialize()
 {
-    shadow_ = new ShadowWindow(nullptr);
-    shadow_->setAccessibleName(QStringLiteral("ShadowWindow"));
     auto* window = new MainWindow(nullptr);
-    window->InitializeWindow();
-    window->setDropShadowWindow(shadow_);
-    shadow_->setWidget(window);
-    shadow_->resize(window->width() + kShadowMargin, window->height() + kShadowMargin);
+    shadow_ = FrameMainWindow(window);
     window->SetPresenter(this);
     SetView(window);
     SetModel(new MainWindowModel);

@@ -5,7 +5,12 @@
 
 namespace velqo {
 
+class MainWindow;
 class ShadowWindow;
+
+// Builds window and frames it in a new shadow window (accessible name
+// "ShadowWindow", 10 pixels larger each way); the caller owns both.
+ShadowWindow* FrameMainWindow(MainWindow* window);
 
 class MainWindowModel : public Model {};
 
