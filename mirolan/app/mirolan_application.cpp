@@ -7,6 +7,8 @@ namespace velqo {
 
 MirolanApplication::MirolanApplication(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
+MirolanApplication::MirolanApplication(int value) : value_(value) {}
+
 MirolanApplication::~MirolanApplication() = default;
 
 bool MirolanApplication::Init()
