@@ -99,6 +99,7 @@ const char kHomeBody[] = R"PAGE(<header>
   <h1 id="hello">Mirolan</h1>
   <button id="upload" class="plain" disabled>上传课件</button>
   <button id="refresh" class="plain" disabled>刷新</button>
+  <button id="feedback" class="plain" disabled>意见反馈</button>
   <button id="signout" disabled>退出登录</button>
 </header>
 <main>
@@ -112,7 +113,8 @@ const char kHomeBody[] = R"PAGE(<header>
 </main>)PAGE";
 
 // The home page: who is logged in (request 0), the courses from the
-// backend, entering a classroom (2), uploading courseware (12), signing
+// backend, entering a classroom (2), rating (19) or commenting on (22) a
+// lesson that is over, feedback (16), uploading courseware (12), signing
 // out (10); it follows the client's upload reports and refreshes.
 const char kHomeScript[] = R"PAGE(
   var user = null;
@@ -143,7 +145,24 @@ const char kHomeScript[] = R"PAGE(
         status('正在进入教室…');
         ask({ requesttype: 2, data: { courseUuid: course.courseUuid, value: course } });
       };
-      cell(row, '').appendChild(enter);
+      var actions = cell(row, '');
+      actions.appendChild(enter);
+      // After a lesson: the student rates it, the teacher comments on it.
+      if (course.isOver && (user.role === 0 || user.role === 1)) {
+        var after = document.createElement('button');
+        after.className = 'plain after';
+        after.dataset.course = course.courseUuid;
+        if (user.role === 1) {
+          after.textContent = '评价老师';
+          after.onclick = function () {
+            ask({ requesttype: 19, courseUuid: course.courseUuid, teacherName: course.teacherName || '' });
+          };
+        } else {
+          after.textContent = '课后评语';
+          after.onclick = function () { ask({ requesttype: 22, courseUuid: course.courseUuid }); };
+        }
+        actions.appendChild(after);
+      }
     });
     box.className = '';
     box.textContent = '';
@@ -183,11 +202,13 @@ const char kHomeScript[] = R"PAGE(
     badge.className = 'badge';
     badge.textContent = roleNames[user.role] || '';
     document.getElementById('hello').appendChild(badge);
-    ['upload', 'refresh', 'signout'].forEach(function (id) {
+    ['upload', 'refresh', 'feedback', 'signout'].forEach(function (id) {
       document.getElementById(id).disabled = false;
     });
     // Coursewares are the teacher's.
     document.getElementById('upload').hidden = user.role !== 0;
+    // Staff roles have no feedback form.
+    document.getElementById('feedback').hidden = user.role > 1;
     document.getElementById('coursewareSection').hidden = user.role !== 0;
     load();
   });
@@ -206,6 +227,7 @@ const char kHomeScript[] = R"PAGE(
   listen('refreshCallback', function () { status(''); load(); });
   document.getElementById('upload').onclick = function () { ask({ requesttype: 12 }); };
   document.getElementById('refresh').onclick = load;
+  document.getElementById('feedback').onclick = function () { ask({ requesttype: 16 }); };
   document.getElementById('signout').onclick = function () {
     ask({ requesttype: 10, data: { msgbox: true } });
   };

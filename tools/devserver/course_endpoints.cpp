@@ -44,8 +44,10 @@ HttpAnswer ListPage(ServerContext& context, const AccountRow& caller, ListKind k
     std::vector<CourseItemWire> listed;
     for (const CourseRow& course : context.store.CoursesOf(caller.uuid)) {
         const auto view = LoadCourse(context.store, course.uuid);
-        if (view && Listed(course, kind, context.clock.NowSeconds()))
+        if (view && Listed(course, kind, context.clock.NowSeconds())) {
             listed.push_back(CourseItemOf(*view));
+            listed.back().isOver = IsOver(course, context.clock.NowSeconds());
+        }
     }
     WireReply<CourseListWire> reply;
     reply.data.total = static_cast<int32_t>(listed.size());

@@ -33,14 +33,16 @@ struct CourseItemWire {
     std::optional<std::vector<StudentWire>> studentList;
     std::optional<uint32_t> channelStudentId;
     std::optional<std::string> studentName;
+    // For the development home page: the lesson is over (rating, comment).
+    std::optional<bool> isOver;
 
     auto Meta() const
     {
-        return std::tuple_cat(item.Meta(),
-                              std::make_tuple(MetaPair("channelPatriarchId", item.channelPatriarchId),
-                                              MetaPair("studentList", studentList),
-                                              MetaPair("channelStudentId", channelStudentId),
-                                              MetaPair("studentName", studentName)));
+        return std::tuple_cat(
+            item.Meta(), std::make_tuple(MetaPair("channelPatriarchId", item.channelPatriarchId),
+                                         MetaPair("studentList", studentList),
+                                         MetaPair("channelStudentId", channelStudentId),
+                                         MetaPair("studentName", studentName), MetaPair("isOver", isOver)));
     }
 };
 

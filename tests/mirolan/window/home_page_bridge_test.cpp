@@ -13,6 +13,8 @@
 #include "mirolan/backend/courseware_upload_manager.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
+#include "mirolan/support/student_feedback_widget.h"
+#include "mirolan/support/teacher_feedback_widget.h"
 
 #include "libpagehost/allowed_pages.h"
 #include "libpagehost/qcef_web_view.h"
@@ -22,6 +24,7 @@
 
 #include "tests/mirolan/window/home_page_support.h"
 #include "tests/mirolan/window/window_test_support.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/wait_until.h"
 
 #include <QDir>
@@ -173,6 +176,61 @@ TEST_F(DevServerHomePage, EnterUploadAndSignOut)
     RunScript(page, "document.getElementById('signout').click()");
     ASSERT_TRUE(WaitUntil([&] { return signout.count() > 0; }, 30000));
     EXPECT_TRUE(signout.first().first().toBool());
+}
+
+TEST_F(DevServerHomePage, ALessonThatIsOverIsRatedOrCommentedAndFeedbackIsOffered)
+{
+    struct Row {
+        int role;
+        const char* form;
+    };
+    for (const Row& row : {Row{0, "velqo::TeacherFeedbackWidget"}, Row{1, "velqo::StudentFeedbackWidget"}}) {
+        SCOPED_TRACE(row.role);
+        for (const SeedAccount& account : SeedData::Accounts()) {
+            if (account.role != row.role)
+                continue;
+            BackendServer* facade = BackendServer::GetInstance();
+            UserManager::GetInstance()->SetRole(row.role);
+            QSignalSpy login(facade, &BackendServer::SigReqLoginRet);
+            facade->ReqLogin(account.account, account.password, false);
+            ASSERT_EQ(login.count(), 1);
+            GetLoginUserRecord()->token = UserManager::GetInstance()->GetToken();
+            break;
+        }
+        HomePageWebWidget page(nullptr, QString());
+        page.load(page.GetHomeUrl());
+        page.resize(1000, 560);
+        page.show();
+        QSignalSpy feedback(&page, &HomePageWebWidget::SigFeedback);
+        QStringList forms;
+        QString course;
+        test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+            forms << dialog->metaObject()->className();
+            if (auto* rating = qobject_cast<StudentFeedbackWidget*>(dialog))
+                course = rating->GetCourseId();
+            if (auto* comment = qobject_cast<TeacherFeedbackWidget*>(dialog))
+                course = comment->GetCourseId();
+            return 0;
+        });
+
+        // Only lessons that are over offer it: the seeded one that has ended,
+        // not the one still to come.
+        ASSERT_TRUE(WaitForScript(page, "document.querySelectorAll('button.enter').length > 0"));
+        const QString offered = RunScript(page,
+                                          "Array.from(document.querySelectorAll('button.after'))"
+                                          ".map(function (b) { return b.dataset.course; }).join()")
+                                    .toString();
+        EXPECT_TRUE(offered.contains(SeedData::kEndedCourse)) << offered.toStdString();
+        EXPECT_FALSE(offered.contains(SeedData::kUpcomingCourse)) << offered.toStdString();
+        RunScript(page, QStringLiteral("document.querySelector('button.after[data-course=\"%1\"]').click()")
+                            .arg(SeedData::kEndedCourse));
+        ASSERT_TRUE(WaitUntil([&] { return !forms.isEmpty(); }, 30000));
+        EXPECT_EQ(forms, QStringList{row.form});
+        EXPECT_EQ(course, SeedData::kEndedCourse);
+
+        RunScript(page, "document.getElementById('feedback').click()");
+        EXPECT_TRUE(WaitUntil([&] { return feedback.count() == 1; }, 30000));
+    }
 }
 
 TEST_F(DevServerHomePage, FailedLoadShowsTheDisconnectedPageWhichGoesBack)

@@ -3,9 +3,10 @@
 // saves the whole screen at the end when given a file:
 // home_page_shot <account> <password> <role> [seconds] [picture.png] [page]
 // where the last word is "courseware" (the lesson's courseware pop-up over
-// the window) or "disconnected" (the home page replaced by the local page
-// shown when it cannot load). Run it from the window tests' program folder
-// under an X display, with devserver answering at the configured address.
+// the window), "disconnected" (the home page replaced by the local page
+// shown when it cannot load) or "click:<selector>" (halfway through, the
+// page's element is clicked, as a user opening a form from the page would). Run it from the window tests'
+// program folder under an X display, with devserver answering at the configured address.
 #include "mirolan/window/course_widget.h"
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/main_window_presenter.h"
@@ -14,10 +15,14 @@
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
 
+#include "libpagehost/qcef_web_view.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <memory>
@@ -53,8 +58,14 @@ int main(int argc, char** argv)
         popup->move(presenter.GetView()->mapToGlobal(QPoint(560, 20)));
         popup->show();
     }
+    auto* home = presenter.GetView()->findChild<velqo::HomePageWebWidget*>();
     if (page == QLatin1String("disconnected"))
-        presenter.GetView()->findChild<velqo::HomePageWebWidget*>()->ShowDisconnectedPage();
+        home->ShowDisconnectedPage();
+    if (page.startsWith(QLatin1String("click:"))) {
+        const QString script = QStringLiteral("document.querySelector('%1').click()").arg(page.mid(6));
+        QTimer::singleShot(seconds * 500, home,
+                           [home, script] { home->view()->browserWidget()->page()->runJavaScript(script); });
+    }
     QTimer::singleShot(seconds * 1000, &app, [&app, picture] {
         if (!picture.isEmpty())
             QGuiApplication::primaryScreen()->grabWindow(0).save(picture);
