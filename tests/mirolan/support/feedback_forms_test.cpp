@@ -404,16 +404,19 @@ public:
     EndpointsAt& operator=(const EndpointsAt&) = delete;
 };
 
-// A server that takes each request, keeps it waiting, then hangs up.
+// A server that takes each request, keeps it waiting, then hangs up (also
+// on the network client's own second attempt).
 class HangingUp {
 public:
     QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(tcp_.Port()); }
-    // After a send: waits for the request and closes its connection unanswered.
-    void Answer()
+    // Closes the connections once a new request has waited a while.
+    void HangUpOnNewRequests()
     {
-        ASSERT_TRUE(tcp_.WaitForReceived(received_ + 1, 10000));
-        received_ = tcp_.Received().size();
+        const int received = tcp_.Received().size();
+        if (received == received_)
+            return;
         QThread::msleep(300);
+        received_ = received;
         tcp_.CloseClients();
     }
 
@@ -453,9 +456,13 @@ TEST_F(RatingTest, EveryFormShowsItsFailureForRepliesThatAreNoReplyAndStaysUsabl
                 SCOPED_TRACE(attempt);
                 boxes_.clear();
                 commit->click();
-                if (reply.hang_up)
-                    hanging.Answer();
-                ASSERT_TRUE(WaitUntil([&] { return !boxes_.isEmpty(); }, 20000));
+                ASSERT_TRUE(WaitUntil(
+                    [&] {
+                        if (reply.hang_up)
+                            hanging.HangUpOnNewRequests();
+                        return !boxes_.isEmpty();
+                    },
+                    20000));
                 EXPECT_EQ(boxes_, QStringList{failure});
                 EXPECT_TRUE(form.isVisible());
                 EXPECT_TRUE(commit->isEnabled());
