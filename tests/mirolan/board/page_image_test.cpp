@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -44,7 +45,11 @@ QByteArray AnnouncedPng(quint32 width, quint32 height)
     qToBigEndian<quint32>(height, header.data() + 4);
     header[8] = 8;  // bit depth
     header[9] = 6;  // RGBA
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IEND", QByteArray());
+    // One compressed row: a zlib stream, as qCompress writes it after its
+    // four bytes of length.
+    const QByteArray row = qCompress(QByteArray(1 + 4 * 16, '\0')).mid(4);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + Chunk("IDAT", row) +
+           Chunk("IEND", QByteArray());
 }
 
 TEST(PageImage, TheAnnouncedSizeDecidesBeforeDecoding)
@@ -72,6 +77,8 @@ TEST(PageImage, TheAnnouncedSizeDecidesBeforeDecoding)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(AnnouncedPng(c.width, c.height));
         file.close();
+        // The header reads: the size alone refuses the picture.
+        EXPECT_EQ(QImageReader(path).size(), QSize(c.width, c.height)) << c.name;
         EXPECT_TRUE(ReadPageImage(path).isNull()) << c.name;
     }
     EXPECT_TRUE(ReadPageImage(folder.filePath("missing.png")).isNull());

@@ -3,6 +3,7 @@
 #include "mirolan/classroom/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
+#include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
 #include <QCoreApplication>

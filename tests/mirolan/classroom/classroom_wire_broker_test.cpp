@@ -5,6 +5,7 @@
 #include "mediacall/agora_chat_engine.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
+#include "mirolan/constants/message_codes.h"
 #include "tests/mediacall/chat_recorder.h"
 #include "tests/mirolan/classroom/classroom_wire_support.h"
 #include "platform/sigsdk/signal_topics.h"

@@ -591,7 +591,8 @@ TEST(PraseMsgRules, EveryMessageCodeHasExactlyOneRule)
 {
     QFile header(QStringLiteral(MIROLAN_MESSAGE_CODES_HEADER));
     ASSERT_TRUE(header.open(QIODevice::ReadOnly));
-    const QRegularExpression constant(QStringLiteral(R"(inline const std::string CODE_\w+ = "([^"]*)";)"));
+    const QRegularExpression constant(
+        QString::fromLatin1(R"re(inline const std::string CODE_\w+ = "([^"]*)";)re"));
     std::vector<std::string> codes;
     for (auto match = constant.globalMatch(QString::fromUtf8(header.readAll())); match.hasNext();)
         codes.push_back(match.next().captured(1).toStdString());
