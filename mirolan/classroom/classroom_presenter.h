@@ -269,6 +269,9 @@ private:
     void ConnectChatSignals();
     void ConnectAvCallSignals();
     void HandleChannelMessage(const QString& channel, const QString& account, uint uid, const QString& msg);
+    // Drops the speaker requests of requester that came while its request
+    // was asked: the answer given is theirs too.
+    void ForgetWaitingSpeakerRequests(const QString& requester);
     bool IsLessonPeer(uint sender) const;
     void RecordAction(int button_id);
 
@@ -288,6 +291,8 @@ private:
     QTimer* finish_request_timer_ = nullptr;
     bool peer_text_accepted_ = true;
     bool finish_request_pending_ = false;
+    // A speaker request is being asked: further ones are not stacked on it.
+    bool speaker_request_open_ = false;
     bool finish_request_allowed_ = true;
     int lockout_seconds_ = 0;
     int preload_page_count_ = 15;

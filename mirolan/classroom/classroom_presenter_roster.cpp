@@ -12,6 +12,7 @@
 #include "mirolan/session/user_manager.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <glog/logging.h>
 
@@ -178,12 +179,24 @@ void ClassroomPresenter::OnSpeakerRequestDeal(QString requester)
     const int role = model_->GetRole();
     if (role == kRoleStudent || role == kRoleClassMonitor)
         return;
+    // One box at a time, each answered once: a request arriving while one
+    // is asked is dropped.
+    if (speaker_request_open_) {
+        LOG(WARNING) << "speaker request from " << requester.toStdString() << " while one is asked: dropped";
+        return;
+    }
+    speaker_request_open_ = true;
+    QPointer<ClassroomPresenter> alive(this);
     QMessageBox::StandardButton answer;
     if (role == kRoleTeacher)
         answer = showQuestion(nullptr, QStringLiteral("有人请求主讲,是否同意？"), QString(), QString(), role);
     else
         answer = showReqSpeakQuestion(nullptr, QString(), QStringLiteral("老师申请成为主讲。"),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, role);
+    if (!alive)
+        return;
+    speaker_request_open_ = false;
+    ForgetWaitingSpeakerRequests(requester);
     notifier_->SendSpeakerAnswer(answer == QMessageBox::Yes ? "19" : "20", requester);
 }
 
