@@ -9,12 +9,17 @@ namespace velqo {
 bool IsPrivilegedCode(const std::string& code)
 {
     return code == CODE_LOCK_SCREEN || code == CODE_GET_SYSTEM_INFO || code == CODE_GET_DEVICE_INFO ||
-           code == CODE_DEVICE_INFO;
+           code == CODE_SYSTEM_INFO || code == CODE_DEVICE_INFO;
 }
 
 bool MayUsePrivilegedCodes(int role)
 {
     return role == 0 || (role >= 2 && role <= 5);
+}
+
+bool MayAskForDeviceInformation(int role)
+{
+    return role == 5;
 }
 
 bool IsPeerCoursewareId(const std::string& id)

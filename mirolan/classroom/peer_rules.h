@@ -8,11 +8,18 @@
 namespace velqo {
 
 // Keyboard lock and the device-information codes: they act on the
-// receiver's computer.
+// receiver's computer, or carry what a member's computer told about itself.
 bool IsPrivilegedCode(const std::string& code);
 // The teacher and the staff roles (monitor, course adviser, head teacher,
 // technical support); never a student, a parent or an unknown account.
 bool MayUsePrivilegedCodes(int role);
+// A member's system and device information is for technical support
+// alone: only that role may ask for it ("100", "101") and only a
+// technical-support window takes the answers ("102", "103").
+bool MayAskForDeviceInformation(int role);
+
+// The most a member's system or device information may hold, in bytes.
+constexpr int kMaxDeviceAnswerBytes = 16 * 1024;
 
 // A courseware id as the backend gives them (uuid characters: letters,
 // digits, "-" and "_", at most kMaxCoursewareIdLength); "whiteboard" passes.

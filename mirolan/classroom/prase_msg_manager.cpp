@@ -211,9 +211,14 @@ void PraseMsgManager::Dispatch(const ClassroomMessage& message, uint sender)
 
 bool PraseMsgManager::SenderMayUse(const ClassroomMessage& message, uint sender) const
 {
+    const std::string& code = message.methodtype;
+    if (code == CODE_GET_SYSTEM_INFO || code == CODE_GET_DEVICE_INFO)
+        return MayAskForDeviceInformation(SenderRole(sender));
     const bool privileged = MayUsePrivilegedCodes(SenderRole(sender));
-    if (message.methodtype != CODE_DEVICE_INFO)
+    if (code != CODE_DEVICE_INFO && code != CODE_SYSTEM_INFO)
         return privileged;
+    if (message.methodparam.size() > static_cast<size_t>(kMaxDeviceAnswerBytes))
+        return false;
     QJsonObject object;
     if (!ParseMethodParam(message.methodparam, &object))
         return false;
@@ -223,12 +228,12 @@ bool PraseMsgManager::SenderMayUse(const ClassroomMessage& message, uint sender)
                (userid.isString() ? userid.toString() == QString::number(uid) : PeerUid(userid) == uid);
     };
     // A device choice switches this computer's devices: it must name us.
-    if (privileged && names(user_info_.agoraUid_))
+    if (code == CODE_DEVICE_INFO && privileged && names(user_info_.agoraUid_))
         return true;
-    // A member's answer to a device request describes the member's own
-    // devices; only staff ask for it (a teacher's client never acts on it).
+    // A member's answer describes the member's own computer; only the
+    // role that asks takes it.
     const int own_role = model_ ? model_->GetRole() : kRoleUnknown;
-    return names(sender) && own_role >= kRoleClassMonitor && own_role <= kRoleTechnicalSupport;
+    return names(sender) && MayAskForDeviceInformation(own_role);
 }
 
 int PraseMsgManager::SenderRole(uint sender) const
