@@ -20,6 +20,18 @@ namespace {
 
 const char kImageFolder[] = "/default/ClassRoom/classroom_v2/";
 
+// The uids of the widgets of one kind in a column, top to bottom.
+template <typename Item>
+QList<uint> UidsIn(const QVBoxLayout* column)
+{
+    QList<uint> order;
+    for (int i = 0; column && i < column->count(); ++i) {
+        if (auto* item = qobject_cast<Item*>(column->itemAt(i)->widget()))
+            order.append(item->GetUid());
+    }
+    return order;
+}
+
 }  // namespace
 
 ClassroomVideoChatWidgetEx::ClassroomVideoChatWidgetEx(QWidget* parent) : ClassroomVideoChatWidget(parent) {}
@@ -73,22 +85,12 @@ UserWidget* ClassroomVideoChatWidgetEx::GetTile(uint uid) const
 
 QList<uint> ClassroomVideoChatWidgetEx::GetTileOrder() const
 {
-    QList<uint> order;
-    for (int i = 0; tile_layout_ && i < tile_layout_->count(); ++i) {
-        if (auto* tile = qobject_cast<UserWidget*>(tile_layout_->itemAt(i)->widget()))
-            order.append(tile->GetUid());
-    }
-    return order;
+    return UidsIn<UserWidget>(tile_layout_);
 }
 
 QList<uint> ClassroomVideoChatWidgetEx::GetStripOrder() const
 {
-    QList<uint> order;
-    for (int i = 0; strip_layout_ && i < strip_layout_->count(); ++i) {
-        if (auto* strip = qobject_cast<VideoUserWidget*>(strip_layout_->itemAt(i)->widget()))
-            order.append(strip->GetUid());
-    }
-    return order;
+    return UidsIn<VideoUserWidget>(strip_layout_);
 }
 
 uint ClassroomVideoChatWidgetEx::AddUser(VideoUserWidget* strip)
