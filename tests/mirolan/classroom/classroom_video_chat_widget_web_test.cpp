@@ -383,7 +383,10 @@ TEST(SidePanelShape, TeacherPanelDiffersByItsLeftMarginOnly)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->objectName(), "VideoChatFrame");
         EXPECT_EQ(frame->layout()->itemAt(0)->widget()->objectName(), "UserInfoFrame");
-        EXPECT_EQ(frame->layout()->itemAt(1)->widget(), panel->GetChatWidget());
+        // The member column, hidden while no staff window fills it.
+        EXPECT_EQ(frame->layout()->itemAt(1)->widget(), panel->GetStripFrame());
+        EXPECT_TRUE(panel->GetStripFrame()->isHidden());
+        EXPECT_EQ(frame->layout()->itemAt(2)->widget(), panel->GetChatWidget());
     }
     EXPECT_EQ(student.layout()->itemAt(0)->widget()->layout()->contentsMargins(), QMargins(1, 0, 0, 0));
     EXPECT_EQ(teacher.layout()->itemAt(0)->widget()->layout()->contentsMargins(), QMargins(0, 0, 0, 0));
