@@ -27,7 +27,11 @@
 //   click-radio <class> <n>           the n-th radio button (from 0) inside it
 //   grab <class> <file>               the widget's picture
 //   presenter <class> <slot> [args]   a slot of the window's presenter (ints,
-//                                     "true"/"false", otherwise texts)
+//                                     "20001u" unsigned, "true"/"false",
+//                                     otherwise texts)
+//   texts <class>                     the texts of the labels and the choices
+//                                     of the combo boxes inside a widget (on
+//                                     pages not shown too), joined by "|"
 //   invoke <class> <slot> [args]      a slot of the widget itself
 //   close <class>                     closes the window, as its frame's button would
 //   answer <class> <number|exec>      how modal runs of a class end from now on
@@ -39,9 +43,11 @@
 #include "libuiparts/dialog.h"
 #include "libuiparts/message_widget.h"
 #include "libuiparts/presenter.h"
+#include "libuiparts/widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -197,6 +203,12 @@ QVariant Argument(const QString& word)
     const int value = word.toInt(&number);
     if (number)
         return value;
+    // "20001u": an unsigned number, for slots that take a uid.
+    if (word.endsWith(QLatin1Char('u'))) {
+        const uint unsigned_value = word.chopped(1).toUInt(&number);
+        if (number)
+            return unsigned_value;
+    }
     if (word == QLatin1String("true") || word == QLatin1String("false"))
         return word == QLatin1String("true");
     return word;
@@ -338,6 +350,8 @@ private:
             ok = ClickRadio(args[0], args[1].toInt(), &detail);
         else if (command == QLatin1String("grab") && args.size() == 2)
             ok = Grab(args[0], args[1], &detail);
+        else if (command == QLatin1String("texts") && args.size() == 1)
+            ok = Texts(args[0], &detail);
         else if (command == QLatin1String("presenter") && args.size() >= 2)
             ok = CallPresenter(args[0], args[1], args.mid(2), &detail);
         else if (command == QLatin1String("invoke") && args.size() >= 2)
@@ -515,11 +529,34 @@ private:
         return widget->grab().save(file);
     }
 
+    bool Texts(const QString& class_name, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        QStringList texts;
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(child))
+                texts << label->text();
+            else if (auto* box = qobject_cast<QComboBox*>(child))
+                texts << box->currentText();
+        }
+        *detail = texts.join(QLatin1Char('|'));
+        return true;
+    }
+
     bool CallPresenter(const QString& class_name, const QString& slot, const QStringList& args,
                        QString* detail)
     {
-        auto* window = qobject_cast<velqo::Dialog*>(FindWidget(class_name, false));
-        velqo::Presenter* presenter = window ? window->GetPresenter() : nullptr;
+        QWidget* found = FindWidget(class_name, false);
+        velqo::Presenter* presenter = nullptr;
+        // Dialogs and panels (the classroom windows) keep their presenters alike.
+        if (auto* dialog = qobject_cast<velqo::Dialog*>(found))
+            presenter = dialog->GetPresenter();
+        else if (auto* panel = qobject_cast<velqo::Widget*>(found))
+            presenter = panel->GetPresenter();
         if (!presenter) {
             *detail = QStringLiteral("no presenter of ") + class_name;
             return false;

@@ -43,6 +43,7 @@ constexpr uint kOtherStudent = 201;
 constexpr uint kParent = 600;
 // A second teacher some tests add to the roster.
 constexpr uint kSecondTeacher = 101;
+constexpr uint kSupport = 500;  // technical support, added by the tests that need it
 
 // Records the view operations the checks look at.
 class RecordingClassroomWidget : public ClassroomWidget {
@@ -58,6 +59,11 @@ public:
         return true;
     }
     void SetUserOnlineState(uint uid, int state) override { online_states.append({uid, state}); }
+    void SetUserMicphoneMuted(uint uid, bool muted) override
+    {
+        microphones_off[uid] = muted;
+        ClassroomWidget::SetUserMicphoneMuted(uid, muted);
+    }
     void OnInkboardPoint(pen_info point) override
     {
         points.append(point.x);
@@ -84,6 +90,8 @@ public:
     DeviceTestWidgetEx* GetDeviceTestWidget() override { return device_test; }
 
     QList<QPair<uint, int>> online_states;
+    // The microphone each tile shows last: true when off.
+    QMap<uint, bool> microphones_off;
     QList<int> points;
     QList<QThread*> point_threads;
     QList<QStringList> chat_lines;
@@ -136,9 +144,12 @@ protected:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(
-            test::kLessonChannel,
-            {{"100", "sk-100"}, {"200", "sk-200"}, {"201", "sk-201"}, {"300", "sk-300"}, {"600", "sk-600"}}))
+        ASSERT_TRUE(broker_->Provision(test::kLessonChannel, {{"100", "sk-100"},
+                                                              {"200", "sk-200"},
+                                                              {"201", "sk-201"},
+                                                              {"300", "sk-300"},
+                                                              {"500", "sk-500"},
+                                                              {"600", "sk-600"}}))
             << broker_->Error();
         ::setenv("MIROLAN_RTC_BROKER", broker_->Address().c_str(), 1);
     }
@@ -160,7 +171,7 @@ protected:
         delete presenter_.data();
         GetAvcEngineManagerInstance()->Release();
         // Nobody stays in the channel for the next test.
-        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kParent}) {
+        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kSupport, kParent}) {
             const std::string account = std::to_string(uid);
             test::RawMqttClient member(broker_->Port(), account, "sk-" + account);
             if (member.Connect() == 0)
