@@ -12,7 +12,7 @@ enum SignalError : int {
     kSignalOk = 0,
     kSignalLogoutNetworkLost = 102,    // the connection stayed lost past the grace
     kSignalLoginNetworkFailure = 201,  // no broker answered within the login time
-    kSignalNotConnected = 1001,        // sent while the broker connection is down
+    kSignalNotConnected = 1001,        // sent without a session to carry it
     kSignalMessageTooLong = 1002,      // over the message size cap, never sent
     kSignalAlreadyLoggedIn = 1004,     // a login while one is running or done
     kSignalNotLoggedIn = 1005,         // a request that needs a login
