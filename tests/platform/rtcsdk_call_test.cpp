@@ -211,9 +211,17 @@ TEST(CallTopics, ChannelsAreEscapedAndOnlyCanonicalUidsParse)
     EXPECT_EQ(level.kind, call_topics::ParsedTopic::kLevel);
     EXPECT_EQ(level.channel, "a/b");
     EXPECT_EQ(level.uid, 42u);
+    EXPECT_EQ(call_topics::Pair("a/b", 7, 9), "mirolan/call/a%2Fb/pair/7/9");
+    const call_topics::ParsedTopic pair = call_topics::Parse(call_topics::Pair("a/b", 7, 9));
+    EXPECT_EQ(pair.kind, call_topics::ParsedTopic::kPair);
+    EXPECT_EQ(pair.channel, "a/b");
+    EXPECT_EQ(pair.to_uid, 7u);
+    EXPECT_EQ(pair.uid, 9u);
     for (const char* bad :
          {"mirolan/call/a/member/042", "mirolan/call/a/member/0", "mirolan/call/a/member/x",
-          "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1"})
+          "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1",
+          "mirolan/call/a/pair/7", "mirolan/call/a/pair/7/9/1", "mirolan/call/a/pair/07/9",
+          "mirolan/call/a/pair/x/9", "mirolan/call/a/level/7/9"})
         EXPECT_EQ(call_topics::Parse(bad).kind, call_topics::ParsedTopic::kUnknown) << bad;
 }
 
