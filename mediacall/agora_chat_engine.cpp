@@ -14,6 +14,7 @@ sigsdk::SignalInstance* InstanceOnConfiguredBroker(const std::string& app_id)
     sigsdk::SignalOptions options;
     options.host = address.host;
     options.port = address.port;
+    options.tls_ca_file = address.tls_ca_file;
     return sigsdk::CreateSignalInstance(app_id.data(), app_id.size(), options);
 }
 

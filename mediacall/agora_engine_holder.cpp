@@ -28,6 +28,7 @@ rtcsdk::RtcEngineContext AgoraEngineHolder::DefaultContext()
     rtcsdk::RtcEngineContext context;
     context.broker_host = address.host;
     context.broker_port = address.port;
+    context.broker_tls_ca_file = address.tls_ca_file;
     const RtcMediaAddress media = FindRtcMediaAddress();
     context.media_host = media.host;
     context.media_port = media.port;

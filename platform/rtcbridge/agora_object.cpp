@@ -68,6 +68,7 @@ CAgoraObject::CAgoraObject(const RtcBridgeSettings& settings)
     context.app_id = settings.app_id.c_str();
     context.broker_host = settings.broker_host;
     context.broker_port = settings.broker_port;
+    context.broker_tls_ca_file = settings.broker_tls_ca_file;
     context.media_host = settings.media_host;
     context.media_port = settings.media_port;
     context.quality_interval = settings.quality_interval;

@@ -12,6 +12,7 @@ RtcBridgeSettings RtcBridgeSettings::Default()
     const RtcBrokerAddress broker = FindRtcBrokerAddress();
     settings.broker_host = broker.host;
     settings.broker_port = broker.port;
+    settings.broker_tls_ca_file = broker.tls_ca_file;
     const RtcMediaAddress media = FindRtcMediaAddress();
     settings.media_host = media.host;
     settings.media_port = media.port;

@@ -11,6 +11,7 @@ struct RtcBridgeSettings {
     std::string app_id = "e2c05d7f3a9b41e6d8c2f07b5a3e9d14";
     std::string broker_host = "127.0.0.1";
     int broker_port = 1883;
+    std::string broker_tls_ca_file;  // TLS to the broker when set
     // Where the others send this client's media (see RtcEngineContext).
     std::string media_host;
     int media_port = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/sigsdk/signal_errors.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -171,6 +172,7 @@ void CallSession::Start()
     sigsdk::LinkSettings link;
     link.host = settings_.host;
     link.port = settings_.port;
+    link.tls_ca_file = settings_.tls_ca_file;
     link.client_id = RandomClientId();
     link.user = call_topics::CallUser(settings_.channel, settings_.uid);
     link.password = settings_.key;
@@ -301,6 +303,9 @@ void CallSession::OnConnected(int reason)
 {
     if (failed_ || leaving_)
         return;
+    if (reason == sigsdk::kSignalTlsFailed)
+        return Fail(kRtcErrorBrokerTls,
+                    "no TLS session with the broker: its certificate or name was refused");
     if (reason != 0)
         return Fail(reason, "the broker refused the channel key");
     connected_ = true;

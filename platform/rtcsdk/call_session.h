@@ -62,6 +62,7 @@ public:
     struct Settings {
         std::string host;
         int port = 1883;
+        std::string tls_ca_file;  // TLS to the broker when set
         std::string channel;
         std::string key;
         uint32_t uid = 0;

@@ -232,6 +232,7 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     CallSession::Settings settings;
     settings.host = context_.broker_host;
     settings.port = context_.broker_port;
+    settings.tls_ca_file = context_.broker_tls_ca_file;
     settings.channel = channel;
     settings.key = key;
     settings.uid = uid_;

@@ -14,6 +14,9 @@ namespace {
 constexpr char kEnvironmentName[] = "MIROLAN_RTC_BROKER";
 constexpr char kGroup[] = "application.rtc";
 constexpr char kSetting[] = "broker";
+constexpr char kCaEnvironmentName[] = "MIROLAN_RTC_BROKER_CA";
+constexpr char kTlsPortSetting[] = "broker_tls_port";
+constexpr char kCaSetting[] = "broker_ca";
 constexpr char kMediaEnvironmentName[] = "MIROLAN_RTC_MEDIA";
 constexpr char kMediaSetting[] = "media";
 
@@ -31,6 +34,26 @@ std::string ConfigPath(const std::string& path)
     return path.empty() ? ApplicationConfigFile::DefaultPath() : path;
 }
 
+// Both the port and the CA file, or plain TCP.
+void ReadTls(const std::string& path, RtcBrokerAddress* address)
+{
+    libconfig::Config config;
+    int port = 0;
+    std::string ca_file;
+    if (!ReadConfigFile(config, path) || !config.exists(kGroup))
+        return;
+    const libconfig::Setting& group = config.lookup(kGroup);
+    if (!group.lookupValue(kTlsPortSetting, port) || !group.lookupValue(kCaSetting, ca_file) || port < 1 ||
+        port > 65535 || ca_file.empty())
+        return;
+    if (ca_file.front() != '/') {
+        const size_t slash = path.rfind('/');
+        ca_file = (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + ca_file;
+    }
+    address->port = port;
+    address->tls_ca_file = ca_file;
+}
+
 }  // namespace
 
 bool ParseRtcBrokerAddress(const std::string& text, RtcBrokerAddress* address)
@@ -41,9 +64,14 @@ bool ParseRtcBrokerAddress(const std::string& text, RtcBrokerAddress* address)
 RtcBrokerAddress FindRtcBrokerAddress(const std::string& config_path)
 {
     RtcBrokerAddress address;
-    if (const char* value = std::getenv(kEnvironmentName); value && ParseRtcBrokerAddress(value, &address))
+    if (const char* value = std::getenv(kEnvironmentName); value && ParseRtcBrokerAddress(value, &address)) {
+        if (const char* ca_file = std::getenv(kCaEnvironmentName))
+            address.tls_ca_file = ca_file;
         return address;
-    ParseRtcBrokerAddress(ConfiguredText(ConfigPath(config_path), kSetting), &address);
+    }
+    const std::string path = ConfigPath(config_path);
+    ParseRtcBrokerAddress(ConfiguredText(path, kSetting), &address);
+    ReadTls(path, &address);
     return address;
 }
 

@@ -7,14 +7,21 @@ namespace velqo {
 struct RtcBrokerAddress {
     std::string host = "127.0.0.1";
     int port = 1883;
+    // TLS when set: the CA file that must have signed the broker's
+    // certificate (issued for host).
+    std::string tls_ca_file;
 };
 
 // "host:port" (a port from 1 to 65535); false leaves address unchanged.
 bool ParseRtcBrokerAddress(const std::string& text, RtcBrokerAddress* address);
 
 // The broker the real-time engines use: MIROLAN_RTC_BROKER when set and
-// valid, else "broker" of group "application.rtc" in config_path (the
-// program folder's "/mirolan.cfg" when empty), else 127.0.0.1:1883.
+// valid (over TLS with MIROLAN_RTC_BROKER_CA's CA file when that is set),
+// else "broker" of group "application.rtc" in config_path (the program
+// folder's "/mirolan.cfg" when empty), else 127.0.0.1:1883. The group's
+// "broker_tls_port" and "broker_ca" together make it TLS on that port (a
+// relative CA path is taken from the configuration's folder); plain TCP
+// otherwise.
 RtcBrokerAddress FindRtcBrokerAddress(const std::string& config_path = std::string());
 
 // Where this client takes the others' media: a numeric address of this

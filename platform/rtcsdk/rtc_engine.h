@@ -17,6 +17,8 @@ struct RtcEngineContext {
     // Where the channels are: the broker the signalling stand-in uses.
     std::string broker_host = "127.0.0.1";
     int broker_port = 1883;
+    // TLS to the broker when set: the CA file its certificate must come from.
+    std::string broker_tls_ca_file;
     // How often the network quality and the last-mile quality are reported;
     // tests shorten them.
     std::chrono::milliseconds quality_interval{2000};

@@ -189,6 +189,51 @@ TEST(RtcBrokerAddress, EnvironmentThenConfigurationThenDefault)
         ::unsetenv("MIROLAN_RTC_BROKER");
 }
 
+// TLS needs both its port and the CA file; the environment's broker takes
+// its CA from the environment only.
+TEST(RtcBrokerAddress, TlsWhenThePortAndTheCaAreBothConfigured)
+{
+    const QString folder = TestEnvironment::MakeFolder(QStringLiteral("rtc-tls"));
+    const std::string path = (folder + QStringLiteral("/mirolan.cfg")).toStdString();
+    struct Case {
+        const char* settings;
+        int port;
+        std::string ca_file;
+    };
+    const Case cases[] = {
+        {"broker_tls_port = 8883; broker_ca = \"ca.pem\";", 8883, folder.toStdString() + "/ca.pem"},
+        {"broker_tls_port = 8883; broker_ca = \"/etc/ca.pem\";", 8883, "/etc/ca.pem"},
+        {"broker_tls_port = 8883;", 1999, ""},
+        {"broker_ca = \"ca.pem\";", 1999, ""},
+        {"broker_tls_port = 70000; broker_ca = \"ca.pem\";", 1999, ""},
+    };
+    const char* saved = std::getenv("MIROLAN_RTC_BROKER");
+    const std::string saved_value = saved ? saved : "";
+    ::unsetenv("MIROLAN_RTC_BROKER");
+    ::unsetenv("MIROLAN_RTC_BROKER_CA");
+    for (const Case& c : cases) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("application :\n{\n  rtc :\n  {\n    broker = \"192.0.2.1:1999\";\n    ") +
+                   c.settings + "\n  };\n};\n");
+        file.close();
+        const RtcBrokerAddress address = FindRtcBrokerAddress(path);
+        EXPECT_EQ(address.host, "192.0.2.1") << c.settings;
+        EXPECT_EQ(address.port, c.port) << c.settings;
+        EXPECT_EQ(address.tls_ca_file, c.ca_file) << c.settings;
+    }
+    ::setenv("MIROLAN_RTC_BROKER", "broker.example:8883", 1);
+    EXPECT_EQ(FindRtcBrokerAddress(path).tls_ca_file, "");
+    ::setenv("MIROLAN_RTC_BROKER_CA", "/srv/ca.pem", 1);
+    EXPECT_EQ(FindRtcBrokerAddress(path).port, 8883);
+    EXPECT_EQ(FindRtcBrokerAddress(path).tls_ca_file, "/srv/ca.pem");
+    ::unsetenv("MIROLAN_RTC_BROKER_CA");
+    if (saved)
+        ::setenv("MIROLAN_RTC_BROKER", saved_value.c_str(), 1);
+    else
+        ::unsetenv("MIROLAN_RTC_BROKER");
+}
+
 TEST(RtcMediaAddress, OnlyNumericHostsAndPortsInRangeAreTaken)
 {
     struct Case {

@@ -5,6 +5,7 @@
 #include "platform/sigsdk/signal_instance.h"
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/tls_certificates.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,39 @@ TEST(CallTopics, ChannelsAreEscapedAndOnlyCanonicalUidsParse)
           "mirolan/call/a/pair/7", "mirolan/call/a/pair/7/9/1", "mirolan/call/a/pair/07/9",
           "mirolan/call/a/pair/x/9", "mirolan/call/a/level/7/9"})
         EXPECT_EQ(call_topics::Parse(bad).kind, call_topics::ParsedTopic::kUnknown) << bad;
+}
+
+// The call's broker connection over TLS: joined with the broker's CA; with
+// another CA the join fails at once, with its own error, never over plain
+// text.
+TEST(RtcCallTls, TheCallJoinsOnlyABrokerItsCaVouchesFor)
+{
+    UseTestDevicesOnly();
+    TlsCertificates certificates;
+    TlsCertificates other;
+    ASSERT_TRUE(certificates.Make({"DNS:localhost"})) << certificates.Error();
+    ASSERT_TRUE(other.Make({"DNS:localhost"})) << other.Error();
+    MosquittoBroker broker;
+    broker.UseTls(certificates.CertFile(), certificates.KeyFile());
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    ASSERT_TRUE(broker.ProvisionCall("tls-call", {{1001, "ck-1001"}})) << broker.Error();
+    for (const std::string& ca_file : {certificates.CaFile(), other.CaFile()}) {
+        const bool trusted = ca_file == certificates.CaFile();
+        RtcEventRecorder events;
+        EnginePtr engine = MakeEngine(&events, broker.TlsPort(), [&](RtcEngineContext& context) {
+            context.broker_host = "localhost";
+            context.broker_tls_ca_file = ca_file;
+            context.media_host = "127.0.0.1";
+        });
+        ASSERT_EQ(engine->JoinChannel("ck-1001", "tls-call", nullptr, 1001), kRtcOk);
+        if (trusted) {
+            EXPECT_TRUE(events.WaitFor("joined")) << broker.Log();
+        } else {
+            ASSERT_TRUE(events.WaitFor(
+                [](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorBrokerTls; }));
+            EXPECT_EQ(events.Count("joined"), 0u);
+        }
+    }
 }
 
 }  // namespace
