@@ -49,6 +49,8 @@ public:
     virtual void MemberJoined(uint32_t uid, int elapsed_ms) = 0;
     virtual void MemberLeft(uint32_t uid, int reason) = 0;
     virtual void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) = 0;
+    // A pair message to this member from uid (calls with media links only).
+    virtual void PairMessage(uint32_t uid, const std::string& payload) = 0;
 
 protected:
     ~CallListener() = default;
@@ -67,6 +69,8 @@ public:
         std::string key;
         uint32_t uid = 0;
         std::chrono::milliseconds join_timeout{10000};
+        // Reads its pair messages (offers, answers, candidates).
+        bool pair_messages = false;
     };
 
     CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener, MemberState state);
@@ -76,6 +80,8 @@ public:
     // Empties the presence, then disconnects; done runs when it is over.
     void Leave(std::function<void()> done);
     void SetState(const MemberState& state);
+    // To uid only, through the broker.
+    void SendPair(uint32_t uid, const std::string& payload);
     void PublishLevel(unsigned level);
 
     bool Joined() const { return joined_; }

@@ -237,6 +237,7 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     settings.key = key;
     settings.uid = uid_;
     settings.join_timeout = context_.join_timeout;
+    settings.pair_messages = context_.media_links;
     OpenMedia();
     const MemberState state = OwnState();
     lock.unlock();
@@ -358,6 +359,8 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
             audio_->RemoveMember(uid);
         if (video_)
             video_->RemoveMember(uid);
+        if (links_)
+            links_->Close(uid);
         muted_members_.erase(uid);
         video_muted_members_.erase(uid);
     }

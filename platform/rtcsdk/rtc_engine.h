@@ -29,6 +29,13 @@ struct RtcEngineContext {
     // UDP port (0: any free one). Announced in the member's presence.
     std::string media_host;
     int media_port = 0;
+    // Media over encrypted links that find their way through address
+    // translation (ICE with these STUN and TURN servers), one per other
+    // member, when set; media_host and media_port are then unused.
+    bool media_links = false;
+    std::string stun_server;                // "stun://host:port"
+    std::vector<std::string> turn_servers;  // "turn://user:password@host:port"
+    bool relay_only = false;                // only paths through a TURN relay
 };
 
 // Ids of the interfaces QueryInterface hands out.

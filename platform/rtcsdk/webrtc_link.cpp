@@ -108,6 +108,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
 
 void WebRtcLink::Stop()
 {
+    std::lock_guard<std::mutex> lock(control_mutex_);
     if (rtc_)
         g_signal_handlers_disconnect_by_data(rtc_, this);
     pipeline_.Stop();
@@ -168,6 +169,7 @@ void WebRtcLink::OnIceCandidate(GstElement*, unsigned mline, char* candidate, vo
 
 bool WebRtcLink::Receive(const std::string& text)
 {
+    std::lock_guard<std::mutex> lock(control_mutex_);
     const QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
     if (!rtc_ || message.isEmpty())
         return false;
@@ -249,12 +251,13 @@ SendReport WebRtcLink::ReportOf(const std::string& kind) const
     return kind == "audio" ? audio_report_ : video_report_;
 }
 
-void WebRtcLink::RefreshReports()
+void WebRtcLink::RefreshReports() const
 {
+    std::lock_guard<std::mutex> lock(control_mutex_);
     if (!rtc_)
         return;
     GstPromise* promise = gst_promise_new_with_change_func(
-        [](GstPromise* made, gpointer link) { OnStats(made, link); }, this, nullptr);
+        [](GstPromise* made, gpointer link) { OnStats(made, link); }, const_cast<WebRtcLink*>(this), nullptr);
     g_signal_emit_by_name(rtc_, "get-stats", nullptr, promise);
 }
 

@@ -67,7 +67,7 @@ public:
     // The peer's latest reports on what we send of kind.
     SendReport ReportOf(const std::string& kind) const;
     // Asks webrtcbin for fresh statistics (they arrive a moment later).
-    void RefreshReports();
+    void RefreshReports() const;
 
 private:
     static void OnNegotiationNeeded(GstElement* rtc, void* self);
@@ -91,6 +91,8 @@ private:
     PacketHandler on_packet_;
     StateHandler on_state_;
     std::atomic<bool> connected_{false};
+    // Receive, RefreshReports and Stop: rtc_ stays while they use it.
+    mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;
     SendReport audio_report_;
     SendReport video_report_;

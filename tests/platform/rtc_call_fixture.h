@@ -40,7 +40,7 @@ protected:
     std::unique_ptr<Member> Make()
     {
         auto member = std::make_unique<Member>();
-        member->engine = MakeEngine(&member->events, broker_->Port());
+        member->engine = MakeEngine(&member->events, broker_->Port(), adjust_);
         member->parameters = Query<rtcsdk::RtcParameters>(*member->engine, rtcsdk::kParameterEngineId);
         return member;
     }
@@ -61,6 +61,8 @@ protected:
     }
 
     std::unique_ptr<MosquittoBroker> broker_;
+    // How the engines made by Make differ from the default ones.
+    std::function<void(rtcsdk::RtcEngineContext&)> adjust_;
 };
 
 }  // namespace velqo::test

@@ -33,7 +33,7 @@ std::string TurnFiles::ConfigText(const TurnSettings& settings) const
         "\nmax-port=" + std::to_string(settings.max_relay_port) +
         "\nfingerprint\nno-cli\nno-tls\nno-dtls\nno-multicast-peers\nno-tcp-relay\n"
         "stale-nonce=600\nlog-file=" +
-        LogPath() + "\nsimple-log\npidfile=" + PidPath() + "\n";
+        LogPath() + "\nsimple-log\npidfile=" + PidPath() + "\nuserdb=" + folder_ + "/turndb\n";
     if (!settings.external_address.empty())
         text += "external-ip=" + settings.external_address + "\n";
     if (settings.allow_loopback_peers)
