@@ -32,6 +32,11 @@ rtcsdk::RtcEngineContext AgoraEngineHolder::DefaultContext()
     const RtcMediaAddress media = FindRtcMediaAddress();
     context.media_host = media.host;
     context.media_port = media.port;
+    const RtcIceServers ice = FindRtcIceServers();
+    context.media_links = ice.links;
+    context.stun_server = ice.stun;
+    context.turn_servers = ice.turn;
+    context.relay_only = ice.relay_only;
     return context;
 }
 

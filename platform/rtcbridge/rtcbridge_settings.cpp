@@ -16,6 +16,11 @@ RtcBridgeSettings RtcBridgeSettings::Default()
     const RtcMediaAddress media = FindRtcMediaAddress();
     settings.media_host = media.host;
     settings.media_port = media.port;
+    const RtcIceServers ice = FindRtcIceServers();
+    settings.media_links = ice.links;
+    settings.stun_server = ice.stun;
+    settings.turn_servers = ice.turn;
+    settings.relay_only = ice.relay_only;
     settings.test_sound =
         (QCoreApplication::applicationDirPath() + QStringLiteral("/audio/guide.wav")).toStdString();
     return settings;

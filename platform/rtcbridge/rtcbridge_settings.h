@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace velqo::rtcbridge {
 
@@ -15,6 +16,11 @@ struct RtcBridgeSettings {
     // Where the others send this client's media (see RtcEngineContext).
     std::string media_host;
     int media_port = 0;
+    // Media over links with these ICE servers (see RtcEngineContext).
+    bool media_links = false;
+    std::string stun_server;
+    std::vector<std::string> turn_servers;
+    bool relay_only = false;
     // How often the network probe reports while it runs.
     std::chrono::milliseconds quality_interval{2000};
     std::chrono::milliseconds join_timeout{10000};

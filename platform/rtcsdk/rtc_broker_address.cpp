@@ -5,6 +5,8 @@
 #include "platform/rtcsdk/media_socket.h"
 #include "platform/sigsdk/signal_options.h"
 
+#include <QStringList>
+
 #include <cstdlib>
 
 namespace velqo {
@@ -19,6 +21,7 @@ constexpr char kTlsPortSetting[] = "broker_tls_port";
 constexpr char kCaSetting[] = "broker_ca";
 constexpr char kMediaEnvironmentName[] = "MIROLAN_RTC_MEDIA";
 constexpr char kMediaSetting[] = "media";
+constexpr char kIceEnvironmentName[] = "MIROLAN_RTC_ICE";
 
 std::string ConfiguredText(const std::string& path, const char* setting)
 {
@@ -109,6 +112,58 @@ RtcMediaAddress FindRtcMediaAddress(const std::string& config_path)
         return address;
     ParseRtcMediaAddress(ConfiguredText(ConfigPath(config_path), kMediaSetting), &address);
     return address;
+}
+
+bool ParseRtcIceServers(const std::string& text, RtcIceServers* servers)
+{
+    RtcIceServers parsed;
+    for (const QString& word : QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (word == QLatin1String("relay"))
+            parsed.relay_only = true;
+        else if (word.startsWith(QLatin1String("stun://")) && word.size() > 7 && parsed.stun.empty())
+            parsed.stun = word.toStdString();
+        else if (word.startsWith(QLatin1String("turn://")) && word.contains(QLatin1Char('@')))
+            parsed.turn.push_back(word.toStdString());
+        else
+            return false;
+    }
+    if ((parsed.relay_only && parsed.turn.empty()) || (parsed.stun.empty() && parsed.turn.empty()))
+        return false;  // nothing could be relayed, or nothing named
+    parsed.links = true;
+    *servers = parsed;
+    return true;
+}
+
+RtcIceServers FindRtcIceServers(const std::string& config_path)
+{
+    RtcIceServers servers;
+    if (const char* value = std::getenv(kIceEnvironmentName); value && ParseRtcIceServers(value, &servers))
+        return servers;
+    libconfig::Config config;
+    if (!ReadConfigFile(config, ConfigPath(config_path)) || !config.exists(kGroup))
+        return servers;
+    const libconfig::Setting& group = config.lookup(kGroup);
+    std::string text;
+    if (group.lookupValue("stun", text))
+        text += " ";
+    if (group.exists("turn")) {
+        const libconfig::Setting& turn = group["turn"];
+        if (turn.getType() == libconfig::Setting::TypeString)
+            text += static_cast<const char*>(turn) + std::string(" ");
+        if (turn.isList() || turn.isArray())
+            for (int i = 0; i < turn.getLength(); ++i)
+                if (turn[i].getType() == libconfig::Setting::TypeString)
+                    text += static_cast<const char*>(turn[i]) + std::string(" ");
+    }
+    bool relay_only = false;
+    if (group.lookupValue("relay_only", relay_only) && relay_only)
+        text += "relay";
+    bool links = false;
+    group.lookupValue("links", links);
+    if (!ParseRtcIceServers(text, &servers))
+        servers = RtcIceServers();
+    servers.links = servers.links || links;
+    return servers;
 }
 
 }  // namespace velqo

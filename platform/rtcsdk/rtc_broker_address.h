@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace velqo {
 
@@ -39,5 +40,23 @@ bool ParseRtcMediaAddress(const std::string& text, RtcMediaAddress* address);
 // MIROLAN_RTC_MEDIA when set and valid, else "media" of group
 // "application.rtc" in config_path, else the defaults.
 RtcMediaAddress FindRtcMediaAddress(const std::string& config_path = std::string());
+
+// How the call's media finds its way between networks: over links (ICE,
+// DTLS-SRTP) with these servers, or straight to announced addresses.
+struct RtcIceServers {
+    bool links = false;
+    std::string stun;               // "stun://host:port"
+    std::vector<std::string> turn;  // "turn://user:password@host:port"
+    bool relay_only = false;
+};
+
+// Takes "stun://...", "turn://..." and the word "relay" (only relayed
+// paths), separated by spaces; false for anything else, address unchanged.
+bool ParseRtcIceServers(const std::string& text, RtcIceServers* servers);
+
+// MIROLAN_RTC_ICE when set and valid, else "stun", "turn" (a text or a
+// list of texts) and "relay_only" of group "application.rtc"; links are
+// used when any server is named or "links" is true.
+RtcIceServers FindRtcIceServers(const std::string& config_path = std::string());
 
 }  // namespace velqo

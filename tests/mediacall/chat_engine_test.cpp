@@ -234,6 +234,59 @@ TEST(RtcBrokerAddress, TlsWhenThePortAndTheCaAreBothConfigured)
         ::unsetenv("MIROLAN_RTC_BROKER");
 }
 
+TEST(RtcIceServers, LinksWhenServersAreNamedAndRelayOnlyWithARelay)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        size_t turns;
+        bool relay_only;
+    };
+    for (const Case& c :
+         {Case{"stun://192.0.2.1:3478", true, 0, false},
+          Case{"stun://s:3478 turn://u:p@t:3478 turn://u:p@t2:3478 relay", true, 2, true},
+          Case{"relay stun://s:3478", false, 0, false}, Case{"turn://t:3478", false, 0, false},
+          Case{"http://x", false, 0, false}, Case{"", false, 0, false}}) {
+        RtcIceServers servers;
+        EXPECT_EQ(ParseRtcIceServers(c.text, &servers), c.ok) << c.text;
+        EXPECT_EQ(servers.links, c.ok) << c.text;
+        EXPECT_EQ(servers.turn.size(), c.turns) << c.text;
+        EXPECT_EQ(servers.relay_only, c.relay_only) << c.text;
+    }
+    const QString folder = TestEnvironment::MakeFolder(QStringLiteral("rtc-ice"));
+    const std::string path = (folder + QStringLiteral("/mirolan.cfg")).toStdString();
+    struct FileCase {
+        const char* settings;
+        bool links;
+        size_t turns;
+        bool relay_only;
+    };
+    const char* saved = std::getenv("MIROLAN_RTC_ICE");
+    const std::string saved_value = saved ? saved : "";
+    ::unsetenv("MIROLAN_RTC_ICE");
+    for (const FileCase& c :
+         {FileCase{"", false, 0, false}, FileCase{"links = true;", true, 0, false},
+          FileCase{"stun = \"stun://s:3478\";", true, 0, false},
+          FileCase{"turn = \"turn://u:p@t:3478\"; relay_only = true;", true, 1, true},
+          FileCase{"turn = [\"turn://u:p@t:3478\", \"turn://u:p@t2:3478\"];", true, 2, false},
+          FileCase{"relay_only = true;", false, 0, false}}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("application :\n{\n  rtc :\n  {\n    ") + c.settings + "\n  };\n};\n");
+        file.close();
+        const RtcIceServers servers = FindRtcIceServers(path);
+        EXPECT_EQ(servers.links, c.links) << c.settings;
+        EXPECT_EQ(servers.turn.size(), c.turns) << c.settings;
+        EXPECT_EQ(servers.relay_only, c.relay_only) << c.settings;
+    }
+    ::setenv("MIROLAN_RTC_ICE", "turn://u:p@t:3478 relay", 1);
+    EXPECT_TRUE(FindRtcIceServers(path).relay_only);
+    if (saved)
+        ::setenv("MIROLAN_RTC_ICE", saved_value.c_str(), 1);
+    else
+        ::unsetenv("MIROLAN_RTC_ICE");
+}
+
 TEST(RtcMediaAddress, OnlyNumericHostsAndPortsInRangeAreTaken)
 {
     struct Case {
