@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/engine_core.h"
 
+#include "libbedrock/program_end.h"
 #include "platform/rtcsdk/audio_receiver.h"
 #include "platform/rtcsdk/video_receiver.h"
 #include "platform/rtcsdk/lastmile_probe.h"
@@ -101,7 +102,10 @@ EngineCore::EngineCore()
     std::lock_guard<std::mutex> lock(EnginesMutex());
     static bool hooked = false;
     if (!hooked && QCoreApplication::instance()) {
-        qAddPostRoutine(&StopEveryEngine);
+        ProgramEnd::Add(ProgramEnd::Stage::kEngines, "media engines", [](int) {
+            StopEveryEngine();
+            return true;
+        });
         hooked = true;
     }
     Engines().insert(this);
@@ -232,11 +236,13 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     CallSession::Settings settings;
     settings.host = context_.broker_host;
     settings.port = context_.broker_port;
+    settings.tls_ca_file = context_.broker_tls_ca_file;
     settings.channel = channel;
     settings.key = key;
     settings.uid = uid_;
     settings.join_timeout = context_.join_timeout;
     settings.lost_after = context_.connection_lost_after;
+    settings.pair_messages = context_.media_links;
     OpenMedia();
     const MemberState state = OwnState();
     lock.unlock();
@@ -352,6 +358,13 @@ void EngineCore::CallLost()
 
 void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
 {
+    {
+        // Over links a member's media comes with its presence, whatever it
+        // announced.
+        Lock lock(mutex_);
+        if (links_)
+            UpdateMemberLink(uid);
+    }
     Emit([uid, elapsed_ms](IRtcEngineEventHandler& h) { h.OnUserJoined(uid, elapsed_ms); });
 }
 
@@ -363,6 +376,8 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
             audio_->RemoveMember(uid);
         if (video_)
             video_->RemoveMember(uid);
+        if (links_)
+            links_->Close(uid);
         muted_members_.erase(uid);
         video_muted_members_.erase(uid);
     }

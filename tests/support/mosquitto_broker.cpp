@@ -1,5 +1,6 @@
 #include "tests/support/mosquitto_broker.h"
 
+#include "tests/support/child_stop.h"
 #include "tools/brokeraccess/broker_admin.h"
 #include "tools/brokeraccess/broker_files.h"
 
@@ -84,8 +85,11 @@ bool MosquittoBroker::Start()
     // A port picked free may be taken before the broker binds it: try anew.
     const bool fixed_port = port_ != 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!fixed_port)
+        if (!fixed_port) {
             port_ = FreeLoopbackPort();
+            if (!tls_cert_file_.empty())
+                tls_port_ = FreeLoopbackPort();
+        }
         if (Launch())
             return true;
         if (fixed_port)
@@ -113,6 +117,8 @@ bool MosquittoBroker::RemoveSizeCaps(const brokeraccess::BrokerFiles& files)
 bool MosquittoBroker::Launch()
 {
     brokeraccess::BrokerFiles files(folder_);
+    if (tls_port_ != 0)
+        files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_);
     if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
     // Prepared before the fork: the child only makes async-signal-safe calls.
@@ -154,6 +160,12 @@ bool MosquittoBroker::WaitForPort(int timeout_ms)
     return false;
 }
 
+void MosquittoBroker::UseTls(const std::string& cert_file, const std::string& key_file)
+{
+    tls_cert_file_ = cert_file;
+    tls_key_file_ = key_file;
+}
+
 void MosquittoBroker::Pause()
 {
     if (pid_ > 0)
@@ -171,17 +183,7 @@ void MosquittoBroker::Stop()
     if (pid_ <= 0)
         return;
     ::kill(pid_, SIGCONT);  // a paused broker could not end
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EndChildProcess(pid_);
     pid_ = 0;
     admin_.reset();
 }
