@@ -40,11 +40,12 @@ protected:
     std::unique_ptr<Member> Make()
     {
         auto member = std::make_unique<Member>();
-        member->engine = MakeEngine(&member->events, broker_->Port(), [this](rtcsdk::RtcEngineContext& context) {
-            context.connection_lost_after = lost_after_;
-            if (adjust_)
-                adjust_(context);
-        });
+        member->engine =
+            MakeEngine(&member->events, broker_->Port(), [this](rtcsdk::RtcEngineContext& context) {
+                context.connection_lost_after = lost_after_;
+                if (adjust_)
+                    adjust_(context);
+            });
         member->parameters = Query<rtcsdk::RtcParameters>(*member->engine, rtcsdk::kParameterEngineId);
         return member;
     }
