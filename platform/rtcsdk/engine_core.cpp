@@ -1,6 +1,5 @@
 #include "platform/rtcsdk/engine_core.h"
 
-#include "libbedrock/program_end.h"
 #include "platform/rtcsdk/audio_receiver.h"
 #include "platform/rtcsdk/video_receiver.h"
 #include "platform/rtcsdk/lastmile_probe.h"
@@ -102,10 +101,7 @@ EngineCore::EngineCore()
     std::lock_guard<std::mutex> lock(EnginesMutex());
     static bool hooked = false;
     if (!hooked && QCoreApplication::instance()) {
-        ProgramEnd::Add(ProgramEnd::Stage::kEngines, "media engines", [](int) {
-            StopEveryEngine();
-            return true;
-        });
+        qAddPostRoutine(&StopEveryEngine);
         hooked = true;
     }
     Engines().insert(this);
