@@ -463,9 +463,12 @@ TEST_F(SignalBrokerTest, AnOutageLongerThanTheGraceLogsOutForTheNetworkAndALogin
         ASSERT_TRUE(member->events.WaitFor("logout", 5000));
         EXPECT_EQ(member->events.Events("logout")[0].code, sigsdk::kSignalLogoutNetworkLost);
     }
-    // Not silently dropped: what waited fails once the session is over.
+    // Not silently dropped: what waited fails once the session is over, or
+    // is refused at once when the loss was seen before it was sent.
     ASSERT_TRUE(a->events.WaitFor("send-failed"));
-    EXPECT_EQ(a->events.Events("send-failed")[0].code, sigsdk::kSignalConnectionClosed);
+    const int failure = a->events.Events("send-failed")[0].code;
+    EXPECT_TRUE(failure == sigsdk::kSignalConnectionClosed || failure == sigsdk::kSignalNotConnected)
+        << failure;
     a->events.Clear();
     b->events.Clear();
     // Logged out: a new login is taken and waits for the broker.
