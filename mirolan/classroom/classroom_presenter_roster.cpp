@@ -12,6 +12,7 @@
 #include "mirolan/session/user_manager.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <glog/logging.h>
 
@@ -178,12 +179,15 @@ void ClassroomPresenter::OnSpeakerRequestDeal(QString requester)
     const int role = model_->GetRole();
     if (role == kRoleStudent || role == kRoleClassMonitor)
         return;
+    const QPointer<ClassroomPresenter> self(this);
     QMessageBox::StandardButton answer;
     if (role == kRoleTeacher)
         answer = showQuestion(nullptr, QStringLiteral("有人请求主讲,是否同意？"), QString(), QString(), role);
     else
         answer = showReqSpeakQuestion(nullptr, QString(), QStringLiteral("老师申请成为主讲。"),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, role);
+    if (!StillInLesson(self))
+        return;  // the lesson ended while the question was open
     notifier_->SendSpeakerAnswer(answer == QMessageBox::Yes ? "19" : "20", requester);
 }
 
