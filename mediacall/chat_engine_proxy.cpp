@@ -22,8 +22,9 @@ bool ChatEngineProxy::SetLogPath(const std::wstring& folder)
 
 bool ChatEngineProxy::Login(const std::string& key, unsigned uid, int unused)
 {
+    // The key is the broker password: never written to a log.
     LOG(INFO) << "ChatEngineProxy::Login()"
-              << " channelkey: " << key << " uid: " << uid;
+              << " channelkey: " << key.size() << " characters, uid: " << uid;
     return engine_->Login(key, uid, unused);
 }
 

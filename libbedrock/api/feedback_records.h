@@ -60,6 +60,9 @@ public:
     };
 
     std::vector<ListItem> data;
+    // The level asked for ("1" to "5"): the backend does not say, the
+    // request's callback stamps it, so that a reply is matched to its request.
+    std::string star;
 
     VELQO_REPLY_META()
 };

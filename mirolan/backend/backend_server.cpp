@@ -301,7 +301,7 @@ bool BackendServer::ReqStarComment(const std::string& star, bool async)
     request.set_token(Store()->GetToken());
     request.set_star(star);
     StarCommentConnect connect(request);
-    return Send(connect, new StarCommentCallback, async);
+    return Send(connect, new StarCommentCallback(star), async);
 }
 
 bool BackendServer::ReqSaveDeviceInfo(const SaveDeviceInfoRequest& request, bool async)

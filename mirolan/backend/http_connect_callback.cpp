@@ -187,11 +187,14 @@ void StudentCommentCallback::handle(const std::string& body)
     EmitParsedEnvelope<StudentCommentResponse>(body, &BackendServer::SigReqStudentCommentRet);
 }
 
+StarCommentCallback::StarCommentCallback(std::string star) : star_(std::move(star)) {}
+
 void StarCommentCallback::handle(const std::string& body)
 {
-    const auto reply = Parse<StarCommentResponse, StarCommentResponseEx>(body);
+    auto reply = Parse<StarCommentResponse, StarCommentResponseEx>(body);
     if (reply.hasError)
         return;
+    reply.star = star_;
     Store()->SetStarCommentList(reply);
     emit Facade()->SigReqStarCommentRet(reply);
 }

@@ -51,14 +51,23 @@ VELQO_REPLY_CALLBACK(FeedbackCallback)
 // JSON object, whatever its error flag.
 VELQO_REPLY_CALLBACK(TeacherCommentCallback)
 VELQO_REPLY_CALLBACK(StudentCommentCallback)
-// Stores the rating tags; emits only a reply without error.
-VELQO_REPLY_CALLBACK(StarCommentCallback)
 // Logs the body first; emits only a reply without error.
 VELQO_REPLY_CALLBACK(SaveDeviceInfoCallback)
 // The command log's reply is of no interest.
 VELQO_REPLY_CALLBACK(SendAgoraCommandCallback)
 VELQO_REPLY_CALLBACK(RequestCoursewareInfoCallback)
 VELQO_REPLY_CALLBACK(AllAgoraUserInfoCallback)
+
+// Stores the rating tags; emits only a reply without error, stamped with
+// the level it was asked for.
+class StarCommentCallback : public HttpConnectionCallback2 {
+public:
+    explicit StarCommentCallback(std::string star = std::string());
+    void handle(const std::string& body) override;
+
+private:
+    std::string star_;
+};
 
 // Stamps the reply with the course it finished, whatever the backend sent.
 class FinishCourseCallback : public HttpConnectionCallback2 {

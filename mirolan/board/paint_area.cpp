@@ -1,12 +1,12 @@
 #include "mirolan/board/paint_area.h"
 
+#include "mirolan/board/page_image.h"
 #include "mirolan/board/paint_widget.h"
 #include "mirolan/board/peer_stroke_limits.h"
 #include "mirolan/constants/message_codes.h"
 
 #include <glog/logging.h>
 
-#include <QImageReader>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -17,9 +17,6 @@
 namespace velqo {
 namespace {
 
-// Page images beyond this on a side are refused before they are decoded.
-constexpr int kMaxBoardImageSide = 16384;
-
 QImage FilledImage(int width, int height, const QColor& colour)
 {
     if (width <= 0 || height <= 0)
@@ -28,20 +25,6 @@ QImage FilledImage(int width, int height, const QColor& colour)
     if (!image.isNull())
         image.fill(colour);
     return image;
-}
-
-// Reads a page image unless its header announces an unreadable or oversized
-// picture.
-QImage ReadBoardImage(const QString& path)
-{
-    QImageReader reader(path);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxBoardImageSide || size.height() > kMaxBoardImageSide) {
-        LOG(WARNING) << "loadImage " << path.toStdString() << " refused, size " << size.width() << "x"
-                     << size.height();
-        return QImage();
-    }
-    return reader.read();
 }
 
 // Own strokes copy: points, times, text and context; the bounding box and
@@ -188,7 +171,7 @@ void PaintArea::ResetBoardLayer(QColor colour)
 
 bool PaintArea::LoadBoardImage(QString path)
 {
-    QImage image = ReadBoardImage(path);
+    QImage image = ReadPageImage(path);
     LOG(INFO) << "loadImage " << path.toStdString() << " success " << !image.isNull();
     if (image.isNull())
         return false;

@@ -40,7 +40,7 @@ void BoardRecorder::Received(const std::string& code, const QString& text, int s
 {
     if (code == CODE_SPEAKER_CHANGED) {
         if (role_ == 0) {
-            Write(code, text.toStdString(), static_cast<int32_t>(text.size()));
+            WriteMessage(code, text);
             WriteMarker();
         }
         role_ = sender_role;
@@ -48,7 +48,23 @@ void BoardRecorder::Received(const std::string& code, const QString& text, int s
         return;
     }
     if (role_ == 0)
-        Write(code, text.toStdString(), static_cast<int32_t>(text.size()));
+        WriteMessage(code, text);
+}
+
+// No message larger than a member may send is stored: a text of more
+// characters than the cap has more bytes too, and is not even converted.
+void BoardRecorder::WriteMessage(const std::string& code, const QString& text)
+{
+    std::string data;
+    if (text.size() <= limits_.max_message_bytes)
+        data = text.toStdString();
+    if (text.size() > limits_.max_message_bytes ||
+        static_cast<int64_t>(data.size()) > limits_.max_message_bytes) {
+        LOG_EVERY_N(WARNING, 20) << "board recording: a message of " << text.size()
+                                 << " characters not stored";
+        return;
+    }
+    Write(code, data, static_cast<int32_t>(text.size()));
 }
 
 void BoardRecorder::WriteMarker()

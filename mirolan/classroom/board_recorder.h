@@ -2,7 +2,8 @@
 // change ("23") is a teacher of the roster, every received classroom
 // message is a row of the lesson's board-message store, and each teacher
 // period ends with a "MasterChanged" row that says how long it lasted. A
-// lesson's recording is bounded in rows and bytes.
+// lesson's recording is bounded in rows and bytes, and a message over the
+// signalling cap is never stored.
 #pragma once
 
 #include "libbedrock/board_data_dao.h"
@@ -20,6 +21,8 @@ public:
     struct Limits {
         int64_t max_rows = 200000;
         int64_t max_bytes = 256ll << 20;
+        // The largest message stored, in bytes: what a member may send.
+        int max_message_bytes = 64 << 10;
     };
     using Clock = std::function<int64_t()>;
 
@@ -44,6 +47,7 @@ public:
     int64_t RowsWritten() const { return rows_; }
 
 private:
+    void WriteMessage(const std::string& code, const QString& text);
     void Write(const std::string& type, const std::string& data, int32_t size);
     void WriteMarker();
 

@@ -2,6 +2,8 @@
 
 #include "libbedrock/time_stamps.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace velqo {
@@ -149,10 +151,17 @@ void ClassroomModel::SetPeerBoardSize(int width, int height)
     peer_board_height_ = height;
 }
 
-void ClassroomModel::AddLessonSeconds(int seconds)
+int ClassroomModel::AddLessonSeconds(int seconds)
 {
-    lesson_seconds_ += seconds;
-    remaining_seconds_ += seconds;
+    const int added = std::clamp(seconds, 0, kMaxExtensionSeconds - extended_seconds_);
+    // Counters set from a server text stay far below the limit; checked all
+    // the same, so that no sum wraps.
+    if (added == 0 || lesson_seconds_ > INT32_MAX - added || remaining_seconds_ > INT32_MAX - added)
+        return 0;
+    extended_seconds_ += added;
+    lesson_seconds_ += added;
+    remaining_seconds_ += added;
+    return added;
 }
 
 }  // namespace velqo

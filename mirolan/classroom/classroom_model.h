@@ -91,7 +91,11 @@ public:
     void SetLessonSeconds(int seconds) { lesson_seconds_ = seconds; }
     int GetRemainingSeconds() const { return remaining_seconds_; }
     void SetRemainingSeconds(int seconds) { remaining_seconds_ = seconds; }
-    void AddLessonSeconds(int seconds);
+    // Extends the lesson: both counters grow by seconds, as far as the
+    // lesson's extensions stay within kMaxExtensionSeconds altogether;
+    // returns the seconds added.
+    int AddLessonSeconds(int seconds);
+    static constexpr int kMaxExtensionSeconds = 24 * 60 * 60;
 
     // Own role: 0 teacher, 1 student, 2 to 5 staff roles.
     int GetRole() const { return role_; }
@@ -111,6 +115,7 @@ private:
     int32_t peer_board_height_ = 0;
     int32_t lesson_seconds_ = 0;
     int32_t remaining_seconds_ = 0;
+    int32_t extended_seconds_ = 0;
     float scale_x_ = 1.0f;
     float scale_y_ = 1.0f;
     int64_t start_ms_ = 0;

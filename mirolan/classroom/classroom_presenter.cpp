@@ -13,6 +13,7 @@
 #include "mirolan/board/paint_area.h"
 #include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/chatcallback.h"
+#include "mirolan/classroom/classroom_message.h"
 #include "mirolan/classroom/classroom_model.h"
 #include "mirolan/classroom/classroom_time.h"
 #include "mirolan/classroom/classroom_widget.h"
@@ -21,11 +22,13 @@
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/devicetest/device_config.h"
+#include "mirolan/constants/message_codes.h"
 #include "mirolan/session/user_manager.h"
 #include "mirolan/support/remote_help.h"
 
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 #include <glog/logging.h>
@@ -429,6 +432,17 @@ void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString acc
             return;  // a box in a handler outlived the lesson
     }
     handling_message_ = false;
+}
+
+void ClassroomPresenter::ForgetWaitingSpeakerRequests(const QString& requester)
+{
+    const auto asks_again = [&requester](const ChannelMessage& waiting) {
+        ClassroomMessage message;
+        return waiting.account == requester && ReadEnvelope(waiting.msg.toStdString(), &message) &&
+               message.methodtype == CODE_SPEAKER_REQUEST;
+    };
+    waiting_messages_.erase(std::remove_if(waiting_messages_.begin(), waiting_messages_.end(), asks_again),
+                            waiting_messages_.end());
 }
 
 void ClassroomPresenter::HandleChannelMessage(const QString& channel, const QString& account, uint uid,

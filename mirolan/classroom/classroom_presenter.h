@@ -284,6 +284,9 @@ private:
     void ConnectChatSignals();
     void ConnectAvCallSignals();
     void HandleChannelMessage(const QString& channel, const QString& account, uint uid, const QString& msg);
+    // Drops the speaker requests of requester that came while its request
+    // was asked: the answer given is theirs too.
+    void ForgetWaitingSpeakerRequests(const QString& requester);
     bool IsLessonPeer(uint sender) const;
     void RecordAction(int button_id);
     // Closes the boxes and forms opened during the lesson, once it ends.
@@ -304,6 +307,8 @@ private:
     int delay_minutes_ = 0;
     QTimer* finish_request_timer_ = nullptr;
     FinishHandshake handshake_;
+    // A speaker request is being asked: further ones are not stacked on it.
+    bool speaker_request_open_ = false;
     int preload_page_count_ = 15;
     // The last modal run started before the lesson: later ones are the
     // lesson's and close with it.

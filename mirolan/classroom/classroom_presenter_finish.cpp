@@ -289,9 +289,7 @@ void ClassroomPresenter::OnSendDelayCourse(DelayCourseResponse response)
         Toast(QString::fromStdString(response.message));
         return;
     }
-    const int added = delay_minutes_ * 60;
-    model_->SetLessonSeconds(model_->GetLessonSeconds() + added);
-    model_->SetRemainingSeconds(model_->GetRemainingSeconds() + added);
+    model_->AddLessonSeconds(delay_minutes_ * 60);
     SendDelayTime(delay_minutes_);
     Toast(QStringLiteral("延长上课时间成功！"));
     view_->SetRemainTimeText(ClassroomTime::FormatSeconds(model_->GetRemainingSeconds()));

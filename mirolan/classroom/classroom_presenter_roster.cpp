@@ -179,6 +179,13 @@ void ClassroomPresenter::OnSpeakerRequestDeal(QString requester)
     const int role = model_->GetRole();
     if (role == kRoleStudent || role == kRoleClassMonitor)
         return;
+    // One box at a time, each answered once: a request arriving while one
+    // is asked is dropped.
+    if (speaker_request_open_) {
+        LOG(WARNING) << "speaker request from " << requester.toStdString() << " while one is asked: dropped";
+        return;
+    }
+    speaker_request_open_ = true;
     const QPointer<ClassroomPresenter> self(this);
     QMessageBox::StandardButton answer;
     if (role == kRoleTeacher)
@@ -188,6 +195,8 @@ void ClassroomPresenter::OnSpeakerRequestDeal(QString requester)
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, role);
     if (!StillInLesson(self))
         return;  // the lesson ended while the question was open
+    speaker_request_open_ = false;
+    ForgetWaitingSpeakerRequests(requester);
     notifier_->SendSpeakerAnswer(answer == QMessageBox::Yes ? "19" : "20", requester);
 }
 

@@ -9,6 +9,7 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -58,6 +59,8 @@ int ClassroomTime::ParseClockText(const std::string& text)
 
 QString ClassroomTime::FormatSeconds(int seconds)
 {
+    // The label holds two digits of hours.
+    seconds = std::clamp(seconds, 0, kMaxClockSeconds);
     const int hours = seconds / 3600;
     const int minutes = seconds / 60 - hours * 60;
     char text[48];

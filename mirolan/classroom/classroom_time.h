@@ -39,7 +39,9 @@ public:
     // "HH:MM[:SS]" as seconds of the day, seconds ignored; -1 when the text
     // has no hour and minute.
     static int ParseClockText(const std::string& text);
+    // "HH:MM:SS"; below 0 reads 00:00:00, above 99:59:59 stays there.
     static QString FormatSeconds(int seconds);
+    static constexpr int kMaxClockSeconds = 100 * 3600 - 1;
 
     // Where the clock stands.
     bool IsWaiting() const;

@@ -4,6 +4,7 @@
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/thumbnail_item.h"
+#include "mirolan/board/page_image.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_widget.h"
 #include "mirolan/classroom/classroom_presenter.h"
@@ -426,7 +427,8 @@ void ClassroomWidget::SetCourseImage(QString courseware_id, int page, QString im
 {
     if (!thumbnail_enabled_ || !thumbnails_ || page >= GetCourseImageCount(courseware_id.toStdString()))
         return;
-    thumbnails_->SetCoursewarePageImage(courseware_id, page, ScaleThumbnail(QPixmap(image_path)));
+    thumbnails_->SetCoursewarePageImage(courseware_id, page,
+                                        ScaleThumbnail(QPixmap::fromImage(ReadPageImage(image_path))));
 }
 
 void ClassroomWidget::UpdatePageThumbnail(QString courseware_id, int page)

@@ -1,20 +1,19 @@
 #include "mirolan/classroom/peer_rules.h"
 
-#include "mirolan/constants/message_codes.h"
-
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace velqo {
 
-bool IsPrivilegedCode(const std::string& code)
+uint PeerUid(const QJsonValue& value)
 {
-    return code == CODE_LOCK_SCREEN || code == CODE_GET_SYSTEM_INFO || code == CODE_GET_DEVICE_INFO ||
-           code == CODE_DEVICE_INFO;
-}
-
-bool MayUsePrivilegedCodes(int role)
-{
-    return role == 0 || (role >= 2 && role <= 5);
+    if (value.isString())
+        return value.toString().toUInt();
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    return std::isfinite(number) && number >= 0 && number <= UINT_MAX ? static_cast<uint>(number) : 0;
 }
 
 bool IsPeerCoursewareId(const std::string& id)

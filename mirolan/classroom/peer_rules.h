@@ -1,18 +1,17 @@
-// What the receiving side accepts from a peer before acting on it: who may
-// use the privileged codes, which courseware ids may name a request or a
-// folder, and the ranges of the numbers peers send.
+// What the receiving side accepts from a peer before acting on it: which
+// courseware ids may name a request or a folder, and the ranges of the
+// numbers peers send. Who may send which code is the receiver's rule table
+// (PraseMsgManager::Rules).
 #pragma once
+
+#include <QJsonValue>
 
 #include <string>
 
 namespace velqo {
 
-// Keyboard lock and the device-information codes: they act on the
-// receiver's computer.
-bool IsPrivilegedCode(const std::string& code);
-// The teacher and the staff roles (monitor, course adviser, head teacher,
-// technical support); never a student, a parent or an unknown account.
-bool MayUsePrivilegedCodes(int role);
+// A uid sent as a number or as decimal text; 0 when it is neither.
+uint PeerUid(const QJsonValue& value);
 
 // A courseware id as the backend gives them (uuid characters: letters,
 // digits, "-" and "_", at most kMaxCoursewareIdLength); "whiteboard" passes.

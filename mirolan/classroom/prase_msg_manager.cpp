@@ -46,16 +46,6 @@ int PeerIntOrText(const QJsonValue& value, int fallback)
     return PeerInt(value, INT_MIN, INT_MAX, fallback);
 }
 
-uint PeerUid(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString().toUInt();
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    return std::isfinite(number) && number >= 0 && number <= UINT_MAX ? static_cast<uint>(number) : 0;
-}
-
 int PeerBoardSide(const QJsonValue& value)
 {
     return value.isString() ? value.toString().toInt() : PeerInt(value, INT_MIN, INT_MAX, 0);
@@ -121,13 +111,13 @@ void PraseMsgManager::HandleWhole(const QString& text, const ClassroomMessage& m
                                   const QString& account, uint sender, bool on_channel)
 {
     const bool own = sender == user_info_.agoraUid_;
-    if (on_channel && !own && sender != 0)
+    // Chat is shown from wherever it comes, the rest acted on only from the
+    // lesson's channel; neither from oneself.
+    const bool chat = message.methodtype == CODE_IM;
+    if ((on_channel || chat) && !own && sender != 0)
         Dispatch(message, sender);
-    if (message.methodtype == CODE_IM) {
-        if (!own)
-            emit SigChatMessage(account, Text(message.methodparam));
+    if (chat)
         return;
-    }
     const bool speaker_change = message.methodtype == CODE_SPEAKER_CHANGED;
     recorder_.Received(message.methodtype, text, speaker_change ? SenderRole(sender) : kRoleUnknown);
 }
@@ -147,88 +137,6 @@ bool PraseMsgManager::ParseEnvelope(QString msg, int, ClassroomMessage* out)
 bool PraseMsgManager::ParseMethodParam(const std::string& text, QJsonObject* out)
 {
     return ParsePayloadObject(text, out);
-}
-
-void PraseMsgManager::Dispatch(const ClassroomMessage& message, uint sender)
-{
-    const std::string& code = message.methodtype;
-    const QString payload = Text(message.methodparam);
-    if (IsPrivilegedCode(code) && !SenderMayUse(message, sender)) {
-        LOG(WARNING) << "classroom code " << code << " from " << sender << " (role " << SenderRole(sender)
-                     << ") ignored";
-        return;
-    }
-    QJsonObject object;
-    // The fragment code is handled before dispatch; "13", "12" and the
-    // codes not listed change nothing.
-    if (code == CODE_DRAW) {
-        PraseDrawPoints(payload);
-    } else if (code == CODE_OPEN_DOC) {
-        if (!payload.isEmpty())
-            PraseBoardPage(payload);
-    } else if (code == CODE_PAGE_TURN) {
-        PrasePageDrawData(payload);
-    } else if (code == CODE_CLEAR_DRAW) {
-        emit SigClearAllDraw();
-    } else if (code == CODE_BOARD_SYNC) {
-        PraseBoardState(payload);
-    } else if (code == CODE_SPEAKER_REQUEST) {
-        emit SigRequestBeSpeaker(payload);
-    } else if (code == CODE_SPEAKER_ACCEPT) {
-        emit SigRequestSpeakerRet(true, payload);
-    } else if (code == CODE_SPEAKER_REFUSE) {
-        emit SigRequestSpeakerRet(false, payload);
-    } else if (code == CODE_DELAY_COURSE) {
-        PraseDelayTime(payload);
-    } else if (code == CODE_RECORD_TIME) {
-        PraseRecordTime(payload);
-    } else if (code == CODE_LOCK_SCREEN) {
-        if (ParseMethodParam(message.methodparam, &object))
-            emit SigFilterHook(sender, object.value(QStringLiteral("filterhook")).toBool());
-    } else if (code == CODE_CURRENT_SPEAKER) {
-        if (ParseMethodParam(message.methodparam, &object))
-            emit SigCurrentMaster(PeerUid(object.value(QStringLiteral("uid"))));
-    } else if (code == CODE_SPEAKER_CHANGED) {
-        PraseMasterChanged(payload);
-    } else if (code == CODE_GRANT_DRAW) {
-        emit SigDrawAuth(true);
-    } else if (code == CODE_REVOKE_DRAW) {
-        emit SigDrawAuth(false);
-    } else if (code == CODE_SCROLL) {
-        PraseWheelPos(payload);
-    } else if (code == CODE_GET_SYSTEM_INFO) {
-        emit SigGetSystemInfo(payload);
-    } else if (code == CODE_GET_DEVICE_INFO) {
-        emit SigGetDeviceInfo(payload);
-    } else if (code == CODE_SYSTEM_INFO) {
-        emit SigSystemInfo(payload);
-    } else if (code == CODE_DEVICE_INFO) {
-        emit SigDeviceInfo(payload);
-    } else if (code == CODE_AUTO_DELAY) {
-        PraseDelayFlag(message.methodparam);
-    }
-}
-
-bool PraseMsgManager::SenderMayUse(const ClassroomMessage& message, uint sender) const
-{
-    const bool privileged = MayUsePrivilegedCodes(SenderRole(sender));
-    if (message.methodtype != CODE_DEVICE_INFO)
-        return privileged;
-    QJsonObject object;
-    if (!ParseMethodParam(message.methodparam, &object))
-        return false;
-    const QJsonValue userid = object.value(QStringLiteral("userid"));
-    auto names = [&userid](uint uid) {
-        return uid != 0 &&
-               (userid.isString() ? userid.toString() == QString::number(uid) : PeerUid(userid) == uid);
-    };
-    // A device choice switches this computer's devices: it must name us.
-    if (privileged && names(user_info_.agoraUid_))
-        return true;
-    // A member's answer to a device request describes the member's own
-    // devices; only staff ask for it (a teacher's client never acts on it).
-    const int own_role = model_ ? model_->GetRole() : kRoleUnknown;
-    return names(sender) && own_role >= kRoleClassMonitor && own_role <= kRoleTechnicalSupport;
 }
 
 int PraseMsgManager::SenderRole(uint sender) const

@@ -4,14 +4,15 @@
 // joined from their pieces per sender, the code is dispatched (changing the
 // model and the board registry, or telling the presenter by a signal), and
 // the board recording keeps what arrives while a teacher speaks. The sender
-// is the signalling account, which the broker vouches for; privileged codes
-// act only for senders whose roster role allows them.
+// is the signalling account, which the broker vouches for; every code acts
+// only for the senders its rule names (Rules), judged by their roster role.
 #pragma once
 
 #include "libbedrock/api/classroom_records.h"
 #include "libbedrock/api/session_records.h"
 #include "mirolan/classroom/board_recorder.h"
 #include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/code_rule.h"
 #include "mirolan/classroom/fragment_reassembler.h"
 
 #include <QColor>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velqo {
 
@@ -32,6 +34,22 @@ class ClassroomModel;
 class PraseMsgManager : public QObject {
     Q_OBJECT
 public:
+    // What a handler gets: the message, its sender and, for a payload read
+    // as an object, that object.
+    struct Received {
+        const ClassroomMessage& message;
+        uint sender;
+        QJsonObject object;
+    };
+    using Handler = void (PraseMsgManager::*)(const Received&);
+    using Rule = CodeRule<Handler>;
+
+    // One row per message code: who may send it, how its payload reads and
+    // what handles it.
+    static const std::vector<Rule>& Rules();
+    // The longest chat payload shown, in bytes.
+    static constexpr int kMaxChatBytes = 64 * 1024;
+
     // Asks the backend for a courseware's page images (blocking).
     using ImageListRequest = std::function<void(const std::string& coursewareId)>;
 
@@ -102,8 +120,30 @@ private:
     void HandleWhole(const QString& text, const ClassroomMessage& message, const QString& account,
                      uint sender, bool on_channel);
     void Dispatch(const ClassroomMessage& message, uint sender);
-    bool SenderMayUse(const ClassroomMessage& message, uint sender) const;
+    SenderFacts FactsOf(uint sender) const;
+    bool DeviceInfoMayAct(const ClassroomMessage& message, uint sender) const;
     int SenderRole(uint sender) const;
+
+    // The handlers of the rules.
+    void OnChat(const Received& in);
+    void OnDraw(const Received& in);
+    void OnOpenDoc(const Received& in);
+    void OnPageTurn(const Received& in);
+    void OnClear(const Received& in);
+    void OnBoardSync(const Received& in);
+    void OnDrawGrant(const Received& in);
+    void OnSpeakerRequest(const Received& in);
+    void OnSpeakerAnswer(const Received& in);
+    void OnExtend(const Received& in);
+    void OnSpeakerChanged(const Received& in);
+    void OnRecordTime(const Received& in);
+    void OnCurrentSpeaker(const Received& in);
+    void OnLockScreen(const Received& in);
+    void OnAutoDelay(const Received& in);
+    void OnScroll(const Received& in);
+    void OnInfoRequest(const Received& in);
+    void OnSystemInfo(const Received& in);
+    void OnDeviceInfo(const Received& in);
     // Sets the peer's board size when it is one; false keeps the previous
     // factors.
     bool TakePeerBoardSize(int width, int height);

@@ -248,17 +248,17 @@ void StudentFeedbackWidget::OnTurnPage(int index)
     if (!commit_button_->isEnabled())
         commit_button_->setEnabled(true);
     star_index_ = index;
-    if (BackendServer::GetInstance()->ReqStarComment(std::to_string(index + 1), true))
-        ++star_requests_;
+    BackendServer::GetInstance()->ReqStarComment(std::to_string(index + 1), true);
     for (int i = 0; i < kStars; ++i)
         stars_[i]->SetMousePress(i <= index);
 }
 
 void StudentFeedbackWidget::OnReqStarCommentRet(StarCommentResponse response)
 {
-    if (star_requests_ == 0)
-        return;  // nobody here asked
-    --star_requests_;
+    // Only the answer for the level now chosen: an answer for a level chosen
+    // before, or one nobody here asked for, is not ours.
+    if (star_index_ < 0 || response.star != std::to_string(star_index_ + 1))
+        return;
     const std::vector<Tag> previous = tags_;
     tags_ = response.data;
     const size_t shown = std::min(tags_.size(), tag_boxes_.size());

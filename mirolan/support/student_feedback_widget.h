@@ -89,8 +89,6 @@ private:
     QGridLayout* tag_grid_ = nullptr;
     std::vector<Tag> tags_;
     int comment_limit_ = 140;
-    // Tag requests sent and not yet answered; replies beyond them are not ours.
-    int star_requests_ = 0;
     bool commit_pending_ = false;
 };
 

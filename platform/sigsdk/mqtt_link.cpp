@@ -1,5 +1,7 @@
 #include "platform/sigsdk/mqtt_link.h"
 
+#include "platform/sigsdk/signal_errors.h"
+
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -18,6 +20,27 @@ void InitLibrary()
 LinkListener* ListenerOf(void* self)
 {
     return static_cast<LinkListener*>(self);
+}
+
+// The CONNECT property that tells the broker never to send us a packet over
+// the cap. libmosquitto keeps CONNECT properties only through its v5
+// connect call, which would also connect at once and block; called without
+// a host it keeps them and connects nothing, and every later connection,
+// the asynchronous one included, sends them.
+void AnnounceMaximumPacketSize(mosquitto* client)
+{
+    mosquitto_property* properties = nullptr;
+    if (mosquitto_property_add_int32(&properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, kMaxPacketSize) !=
+        MOSQ_ERR_SUCCESS)
+        return;
+    mosquitto_connect_bind_v5(client, nullptr, 0, 0, nullptr, properties);
+    mosquitto_property_free_all(&properties);
+}
+
+// Whatever slips past the broker's cap is dropped before it is copied.
+bool OverCap(const mosquitto_message* message)
+{
+    return message->payloadlen < 0 || static_cast<unsigned>(message->payloadlen) > kMaxMessageSize;
 }
 
 }  // namespace
@@ -42,6 +65,7 @@ bool MqttLink::Start()
         return false;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(client_, MOSQ_OPT_TCP_NODELAY, 1);
+    AnnounceMaximumPacketSize(client_);
     mosquitto_username_pw_set(client_, settings_.user.c_str(), settings_.password.c_str());
     if (!settings_.will_topic.empty())
         mosquitto_will_set_v5(client_, settings_.will_topic.c_str(),
@@ -59,6 +83,8 @@ bool MqttLink::Start()
                                          });
     mosquitto_message_v5_callback_set(
         client_, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
+            if (OverCap(message))
+                return;
             std::string payload(static_cast<const char*>(message->payload),
                                 static_cast<size_t>(message->payloadlen));
             ListenerOf(self)->OnLinkMessage(message->topic, std::move(payload), message->retain);

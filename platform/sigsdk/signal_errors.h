@@ -21,7 +21,11 @@ enum SignalError : int {
     kSignalJoinTimeout = 1010,       // the channel did not answer in time
 };
 
-// The largest message accepted for sending, in bytes.
+// The largest message accepted for sending or taken on receipt, in bytes.
 constexpr unsigned kMaxMessageSize = 64 * 1024;
+// The largest MQTT packet either side takes: a message at the cap with
+// room for its fixed header, topic, packet id and properties. The broker
+// configuration the tools write sets the same limit.
+constexpr unsigned kMaxPacketSize = kMaxMessageSize + 4 * 1024;
 
 }  // namespace velqo::sigsdk

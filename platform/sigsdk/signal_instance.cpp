@@ -450,10 +450,12 @@ void SignalInstance::SessionSubscribed(const std::vector<int>& granted)
     }
 }
 
-void SignalInstance::SessionMessage(const std::string& topic, const std::string& payload, bool)
+void SignalInstance::SessionMessage(const std::string& topic, const std::string& payload, bool retained)
 {
     const topics::ParsedTopic parsed = topics::Parse(topic);
-    if (parsed.kind == topics::ParsedTopic::kPeer && parsed.receiver == account_) {
+    if (parsed.kind == topics::ParsedTopic::kPeer) {
+        if (retained || parsed.receiver != account_)
+            return;
         const uint32_t uid = topics::UidOfAccount(parsed.account);
         Deliver([&](ICallBack& c) {
             c.OnMessageInstantReceive(parsed.account.data(), parsed.account.size(), uid, payload.data(),
@@ -595,6 +597,10 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
     const std::string& name = channel.name;
     const std::string& account = parsed.account;
     if (parsed.kind == topics::ParsedTopic::kChannelMessage) {
+        // Only presence is retained: a retained message is a replay, never
+        // something a member says now.
+        if (retained)
+            return;
         const uint32_t uid = topics::UidOfAccount(account);
         Deliver([&](ICallBack& c) {
             c.OnMessageChannelReceive(name.data(), name.size(), account.data(), account.size(), uid,

@@ -235,7 +235,9 @@ TEST(ChatEngineProxy, LogsEveryOperationButTheTwoSendsAndForwardsAll)
     const std::vector<Case> cases = {
         {[&] { return proxy.ReleaseManager(); }, "ChatEngineProxy::ReleaseManager()"},
         {[&] { return proxy.SetLogPath(L"/l/"); }, "ChatEngineProxy::SetLogPath() path: /l/"},
-        {[&] { return proxy.Login("sig-key", 7, 0); }, "ChatEngineProxy::Login() channelkey: sig-key uid: 7"},
+        // The key is a password: its length is logged, never the key.
+        {[&] { return proxy.Login("sig-key", 7, 0); },
+         "ChatEngineProxy::Login() channelkey: 7 characters, uid: 7"},
         {[&] { return proxy.Logout(); }, "ChatEngineProxy::Logout()"},
         {[&] { return proxy.JoinChat("c"); }, " ChatEngineProxy::JoinChat() channel: c"},
         {[&] { return proxy.LeaveChat(); }, "ChatEngineProxy::LeaveChat()"},

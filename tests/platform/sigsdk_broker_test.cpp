@@ -425,3 +425,75 @@ TEST_F(SignalBrokerTest, MembersComeBackAfterTheBrokerRestarts)
 
 }  // namespace
 }  // namespace velqo::test
+
+namespace velqo::test {
+namespace {
+
+// Only presence is retained: a message a member left retained on the
+// channel or in an inbox is a replay, never delivered as said now.
+TEST_F(SignalBrokerTest, RetainedMessagesAreNeverDeliveredAsLive)
+{
+    const std::string lesson = "lesson-retained";
+    ASSERT_TRUE(broker_->Provision(lesson, {{"1011", "key-1011"}, {"1012", "key-1012"}})) << broker_->Error();
+    RawMqttClient hostile(broker_->Port(), "1012", "key-1012");
+    ASSERT_EQ(hostile.Connect(), 0);
+    // Taken by the broker (16: nobody reads it yet).
+    ASSERT_EQ(hostile.Publish(topics::ChannelMessage(lesson, "1012"), "retained chat", true), 16);
+    ASSERT_EQ(hostile.Publish(topics::Peer("1011", "1012"), "retained peer text", true), 16);
+
+    auto a = Joined("1011", lesson);
+    ASSERT_TRUE(a->events.WaitForCount("user-list", 1));
+    // Something live behind the replays shows they had their chance.
+    ASSERT_EQ(hostile.Publish(topics::ChannelMessage(lesson, "1012"), "live chat"), 0);
+    ASSERT_EQ(hostile.Publish(topics::Peer("1011", "1012"), "live peer text"), 0);
+    ASSERT_TRUE(Received(*a, "channel", 1));
+    ASSERT_TRUE(Received(*a, "instant", 1));
+    EXPECT_EQ(a->events.Events("channel").size(), 1u);
+    EXPECT_EQ(a->events.Events("channel")[0].text, "live chat");
+    EXPECT_EQ(a->events.Events("instant").size(), 1u);
+    EXPECT_EQ(a->events.Events("instant")[0].text, "live peer text");
+    EXPECT_LT(hostile.Publish(topics::ChannelMessage(lesson, "1012"), "", true), 128);
+    EXPECT_LT(hostile.Publish(topics::Peer("1011", "1012"), "", true), 128);
+}
+
+// A broker set up without the size caps still never hands the client a
+// message over the cap: the client announced its maximum packet size.
+TEST(SignalClientCap, ABrokerWithoutCapsSendsNothingOverTheClientsMaximum)
+{
+    MosquittoBroker broker;
+    broker.DropSizeCaps();
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    const std::string lesson = "lesson-uncapped";
+    ASSERT_TRUE(broker.Provision(lesson, {{"1021", "key-1021"}, {"1022", "key-1022"}})) << broker.Error();
+    SignalRecorder events;
+    sigsdk::SignalOptions options;
+    options.port = broker.Port();
+    SignalInstance member("app", options);
+    member.SetCallback(&events);
+    const std::string account = "1021", key = "key-1021";
+    member.Login("app", 3, account.data(), account.size(), key.data(), key.size(), 1021, "", 0,
+                 std::chrono::seconds(5), 3);
+    ASSERT_TRUE(events.WaitFor("login"));
+    member.ChannelJoin(lesson.data(), lesson.size());
+    ASSERT_TRUE(events.WaitFor("user-list"));
+
+    // A plain reader without a maximum shows the broker did pass it on.
+    RawMqttClient reader(broker.Port(), "1022", "key-1022");
+    ASSERT_EQ(reader.Connect(), 0);
+    ASSERT_EQ(reader.Subscribe(topics::ChannelMessageFilter(lesson)), std::vector<int>{1});
+    RawMqttClient sender(broker.Port(), "1022", "key-1022");
+    ASSERT_EQ(sender.Connect(), 0);
+    const std::string topic = topics::ChannelMessage(lesson, "1022");
+    ASSERT_EQ(sender.Publish(topic, std::string(1 << 20, 'x')), 0);
+    ASSERT_EQ(sender.Publish(topic, "after"), 0);
+    ASSERT_TRUE(reader.WaitForMessages(2));
+    ASSERT_TRUE(events.WaitForCount("channel", 1));
+    const auto got = events.Events("channel");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "after");
+    member.Logout();
+    events.WaitFor("logout");
+}
+
+}  // namespace
+}  // namespace velqo::test

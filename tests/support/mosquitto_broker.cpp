@@ -94,10 +94,26 @@ bool MosquittoBroker::Start()
     return false;
 }
 
+bool MosquittoBroker::RemoveSizeCaps(const brokeraccess::BrokerFiles& files)
+{
+    QFile file(QString::fromStdString(files.ConfigPath()));
+    if (!file.open(QIODevice::ReadWrite)) {
+        error_ = "cannot rewrite the broker configuration";
+        return false;
+    }
+    QByteArray kept;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.startsWith("max_packet_size") && !line.startsWith("message_size_limit"))
+            kept += line + '\n';
+    file.resize(0);
+    file.seek(0);
+    return file.write(kept) == kept.size();
+}
+
 bool MosquittoBroker::Launch()
 {
     brokeraccess::BrokerFiles files(folder_);
-    if (!files.Write(port_, kAdminUser, admin_password_, &error_))
+    if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
     // Prepared before the fork: the child only makes async-signal-safe calls.
     const std::string config = files.ConfigPath();

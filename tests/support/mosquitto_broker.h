@@ -10,7 +10,8 @@
 
 namespace velqo::brokeraccess {
 class BrokerAdmin;
-}
+class BrokerFiles;
+}  // namespace velqo::brokeraccess
 
 namespace velqo::test {
 
@@ -28,6 +29,9 @@ public:
     // Starts the broker (again on the same port after Stop) and waits until
     // it takes connections; false with the reason in Error().
     bool Start();
+    // Before Start: a broker whose configuration lacks the size caps the
+    // tools write (a broker set up by hand), to check the client's own.
+    void DropSizeCaps() { uncapped_ = true; }
     // Ends the broker process and waits for it.
     void Stop();
     bool Running() const { return pid_ > 0; }
@@ -57,11 +61,13 @@ public:
 
 private:
     bool Launch();
+    bool RemoveSizeCaps(const brokeraccess::BrokerFiles& files);
     bool WaitForPort(int timeout_ms);
 
     std::string folder_;
     int port_ = 0;
     pid_t pid_ = 0;
+    bool uncapped_ = false;
     std::string admin_password_;
     std::string error_;
     std::unique_ptr<brokeraccess::BrokerAdmin> admin_;

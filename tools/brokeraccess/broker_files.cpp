@@ -1,5 +1,6 @@
 #include "tools/brokeraccess/broker_files.h"
 
+#include "platform/sigsdk/signal_errors.h"
 #include "tools/brokeraccess/dynsec_password.h"
 
 #include <QDir>
@@ -119,6 +120,12 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         "per_listener_settings false\n"
         "allow_anonymous false\n"
         "persistence false\n"
+        // A member's message is at most the cap: a larger payload is refused
+        // with "packet too large", a larger packet ends its connection.
+        "message_size_limit " +
+        std::to_string(sigsdk::kMaxMessageSize) + "\nmax_packet_size " +
+        std::to_string(sigsdk::kMaxPacketSize) +
+        "\n"
         "listener " +
         std::to_string(port) +
         " 127.0.0.1\n"

@@ -6,7 +6,9 @@ namespace velqo::brokeraccess {
 
 // The files a private broker starts from, in one folder:
 //   "mosquitto.conf"  a listener on 127.0.0.1:<port>, anonymous clients
-//                     refused, no persistence, the dynamic-security plugin
+//                     refused, no persistence, messages and packets capped
+//                     as the signalling client caps them, the
+//                     dynamic-security plugin
 //   "dynsec.json"     the plugin's store: one admin account that may only
 //                     administer the plugin; everything else denied until
 //                     provisioned (the plugin writes it back on changes)

@@ -245,6 +245,32 @@ TEST(ClassroomModelTest, ExtensionsAddToLengthAndRemainingTime)
     EXPECT_EQ(2380, model.GetRemainingSeconds());
 }
 
+// Extensions altogether stay within a day, and no sum wraps whatever the
+// counters hold.
+TEST(ClassroomModelTest, ExtensionsAreBoundedAndNeverWrap)
+{
+    struct Case {
+        const char* name;
+        int lesson;
+        std::vector<int> added;
+        int expected_total;
+    } cases[] = {
+        {"a day in pieces", 3600, {36000, 36000, 36000}, 3600 + ClassroomModel::kMaxExtensionSeconds},
+        {"one huge request", 3600, {INT32_MAX}, 3600 + ClassroomModel::kMaxExtensionSeconds},
+        {"negative requests add nothing", 3600, {-600, INT32_MIN}, 3600},
+        {"near the top of the counter", INT32_MAX - 10, {600}, INT32_MAX - 10},
+    };
+    for (const Case& c : cases) {
+        ClassroomModel model;
+        model.SetLessonSeconds(c.lesson);
+        model.SetRemainingSeconds(c.lesson);
+        for (int seconds : c.added)
+            model.AddLessonSeconds(seconds);
+        EXPECT_EQ(model.GetLessonSeconds(), c.expected_total) << c.name;
+        EXPECT_EQ(model.GetRemainingSeconds(), c.expected_total) << c.name;
+    }
+}
+
 TEST(ClassroomUserListTest, AddUserAnswersTheUidItKeeps)
 {
     ClassroomUserList list;

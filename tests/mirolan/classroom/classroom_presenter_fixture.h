@@ -41,6 +41,8 @@ constexpr uint kStudent = 200;
 constexpr uint kStranger = 300;  // the class monitor of the roster
 constexpr uint kOtherStudent = 201;
 constexpr uint kParent = 600;
+// A second teacher some tests add to the roster.
+constexpr uint kSecondTeacher = 101;
 
 // Records the view operations the checks look at.
 class RecordingClassroomWidget : public ClassroomWidget {

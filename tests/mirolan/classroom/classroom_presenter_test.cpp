@@ -3,6 +3,7 @@
 #include "mirolan/classroom/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
+#include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
 #include <QCoreApplication>
@@ -157,15 +158,17 @@ TEST_F(ClassroomPresenterTest, NoSignallingLoginWhileTheFirstDeviceTestIsDue)
 TEST_F(ClassroomPresenterTest, AMessageArrivingDuringAQuestionIsHandledAfterIt)
 {
     StartLesson(kTeacher, kRoleTeacher);
-    // The student's side writes the two messages.
+    // A second teacher asks to speak (only a teacher does); the student
+    // writes a chat line.
+    model_->AddUser(kSecondTeacher, "teacher2", kRoleTeacher);
+    const QString request =
+        QString::fromStdString(WriteEnvelope({CODE_SPEAKER_REQUEST, std::to_string(kSecondTeacher), ""}));
     test::SentMessages wire;
     NotifyMsgManager student_side(&wire);
     student_side.SetModel(model_);
-    student_side.SendRequestSpeaker();
     student_side.SendChat(QStringLiteral("你好"));
-    ASSERT_EQ(wire.Texts().size(), 2u);
-    const QString request = QString::fromStdString(wire.Texts()[0]);
-    const QString chat = QString::fromStdString(wire.Texts()[1]);
+    ASSERT_EQ(wire.Texts().size(), 1u);
+    const QString chat = QString::fromStdString(wire.Texts()[0]);
     const QString channel = QString::fromStdString(test::kLessonChannel);
 
     QSignalSpy chats(presenter_->GetParser(), &PraseMsgManager::SigChatMessage);
@@ -179,10 +182,48 @@ TEST_F(ClassroomPresenterTest, AMessageArrivingDuringAQuestionIsHandledAfterIt)
         chats_during_question = chats.count();
         return test::Click(box, QMessageBox::Yes);
     });
-    presenter_->OnMessageChannelReceive(channel, "200", kStudent, request);
+    presenter_->OnMessageChannelReceive(channel, "101", kSecondTeacher, request);
     EXPECT_EQ(answerer.count(), 1);
     EXPECT_EQ(chats_during_question, 0) << "the chat line waits for the question";
     EXPECT_EQ(chats.count(), 1);
+}
+
+// A speaker request is asked in one box at a time and only when a teacher
+// sent it: a student's account cannot open boxes on the teacher at will.
+TEST_F(ClassroomPresenterTest, SpeakerRequestsNeverStackBoxes)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    model_->AddUser(kSecondTeacher, "teacher2", kRoleTeacher);
+    const QString channel = QString::fromStdString(test::kLessonChannel);
+    auto request = [](uint from) {
+        return QString::fromStdString(WriteEnvelope({CODE_SPEAKER_REQUEST, std::to_string(from), ""}));
+    };
+    int asked_during_box = 0;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        MessageWidget* box = test::AsBox(dialog);
+        if (!box)
+            return 0;
+        // More requests while the box is open, from the teacher and the
+        // student.
+        for (int i = 0; i < 3; ++i) {
+            presenter_->OnMessageChannelReceive(channel, "101", kSecondTeacher, request(kSecondTeacher));
+            presenter_->OnMessageChannelReceive(channel, "200", kStudent, request(kStudent));
+        }
+        QCoreApplication::processEvents();
+        asked_during_box = answerer.count();
+        return test::Click(box, QMessageBox::No);
+    });
+    presenter_->OnMessageChannelReceive(channel, "200", kStudent, request(kStudent));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer.count(), 0) << "a student's request opens nothing";
+    presenter_->OnMessageChannelReceive(channel, "101", kSecondTeacher, request(kSecondTeacher));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(asked_during_box, 1);
+    // Answered, the next request is asked again.
+    presenter_->OnMessageChannelReceive(channel, "101", kSecondTeacher, request(kSecondTeacher));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer.count(), 2);
 }
 
 TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,9 @@ TEST(ClassroomTimeTextTest, ParsesAndFormatsClockTexts)
     EXPECT_EQ(QStringLiteral("00:29:40"), ClassroomTime::FormatSeconds(1780));
     EXPECT_EQ(QStringLiteral("01:00:00"), ClassroomTime::FormatSeconds(3600));
     EXPECT_EQ(QStringLiteral("14:59:00"), ClassroomTime::FormatSeconds(53940));
+    // The label never grows past two digits of hours.
+    EXPECT_EQ(QStringLiteral("99:59:59"), ClassroomTime::FormatSeconds(INT32_MAX));
+    EXPECT_EQ(QStringLiteral("00:00:00"), ClassroomTime::FormatSeconds(-5));
 }
 
 TEST_F(ClassroomTimeTest, LessonUnderWayCountsDownFromWhatIsLeft)

@@ -3,6 +3,7 @@
 // recording.
 #include "mirolan/classroom/prase_msg_manager.h"
 
+#include "mirolan/classroom/classroom_time.h"
 #include "mirolan/classroom/message_pieces.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/peer_rules.h"
@@ -11,11 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
-
+#include <functional>
 #include <memory>
 
 namespace velqo {
@@ -143,7 +147,9 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
         {CODE_CLEAR_DRAW, Object({{"time", 1}}), {"clear"}},
         {CODE_GRANT_DRAW, "", {"draw-auth on"}},
         {CODE_REVOKE_DRAW, "", {"draw-auth off"}},
-        {CODE_SPEAKER_REQUEST, "300", {"request 300"}},
+        {CODE_SPEAKER_REQUEST, "100", {"request 100"}},
+        // A request names its sender.
+        {CODE_SPEAKER_REQUEST, "300", {}},
         {CODE_SPEAKER_ACCEPT, "yes", {"accept yes"}},
         {CODE_SPEAKER_REFUSE, "no", {"refuse no"}},
         {CODE_LOCK_SCREEN, Object(lock), {"filter-hook 100 on"}},
@@ -178,10 +184,13 @@ TEST_F(PraseMsgManagerTest, OwnMessagesAndOtherChannelsAreNotActedOn)
     Deliver(100, Envelope(CODE_GRANT_DRAW, ""), "another-channel");
     EXPECT_TRUE(log_->Take().isEmpty());
     // Chat is shown apart: from another channel too, never one's own.
-    Deliver(100, Envelope(CODE_IM, "hello"), "another-channel");
-    Deliver(200, Envelope(CODE_IM, "mine"));
-    Deliver(100, Envelope(CODE_IM, "again"));
-    EXPECT_EQ(log_->Take(), (QStringList{"chat 100 hello", "chat 100 again"}));
+    const std::string hello = Object({{"msg", "hello"}, {"role", 0}});
+    const std::string again = Object({{"msg", "again"}, {"role", 0}});
+    Deliver(100, Envelope(CODE_IM, hello), "another-channel");
+    Deliver(200, Envelope(CODE_IM, Object({{"msg", "mine"}, {"role", 1}})));
+    Deliver(100, Envelope(CODE_IM, again));
+    EXPECT_EQ(log_->Take(), (QStringList{"chat 100 " + QString::fromStdString(hello),
+                                         "chat 100 " + QString::fromStdString(again)}));
     // Not an envelope, or an account that is no uid.
     Deliver(100, "{\"methodtype\":");
     parser_->PraseMessage(QString::fromStdString(kLessonChannel), "bot", 0,
@@ -568,6 +577,182 @@ TEST_F(PraseMsgManagerTest, HostileInputNeverBreaksTheReceiver)
         ASSERT_GE(model_.GetPeerBoardWidth(), 0);
     }
     log_->Take();
+}
+
+}  // namespace
+}  // namespace velqo
+
+namespace velqo {
+namespace {
+
+// Every code of the shared header, read from its source: each has exactly
+// one rule, and no rule names a code the header does not have.
+TEST(PraseMsgRules, EveryMessageCodeHasExactlyOneRule)
+{
+    QFile header(QStringLiteral(MIROLAN_MESSAGE_CODES_HEADER));
+    ASSERT_TRUE(header.open(QIODevice::ReadOnly));
+    const QRegularExpression constant(
+        QString::fromLatin1(R"re(inline const std::string CODE_\w+ = "([^"]*)";)re"));
+    std::vector<std::string> codes;
+    for (auto match = constant.globalMatch(QString::fromUtf8(header.readAll())); match.hasNext();)
+        codes.push_back(match.next().captured(1).toStdString());
+    ASSERT_GE(codes.size(), 40u);
+    const auto& rules = PraseMsgManager::Rules();
+    for (const std::string& code : codes) {
+        const auto rows =
+            std::count_if(rules.begin(), rules.end(), [&](const auto& rule) { return rule.code == code; });
+        EXPECT_EQ(rows, 1) << code;
+    }
+    EXPECT_EQ(rules.size(), codes.size());
+}
+
+// What a student's own account can send at the teacher: none of the
+// lesson's controls acts, and the lesson's state stays as it was.
+TEST_F(PraseMsgManagerTest, AStudentDrivesNothingOfTheTeachersLesson)
+{
+    Start(100, kRoleTeacher);
+    test::OpenCourseware("cw-s", 3);
+    model_.SetLessonSeconds(3600);
+    model_.SetRemainingSeconds(1800);
+    model_.SetStartMs(1234);
+    model_.SetAutoDelayAllowed(true);
+    model_.SetSpeaker(100, true);
+    const QString draw_data = QStringLiteral("[]");
+    const std::vector<std::pair<std::string, std::string>> messages = {
+        {CODE_CLEAR_DRAW, Object({{"time", 1}})},
+        {CODE_GRANT_DRAW, ""},
+        {CODE_REVOKE_DRAW, ""},
+        {CODE_SPEAKER_REQUEST, "200"},
+        {CODE_SPEAKER_ACCEPT, "200"},
+        {CODE_SPEAKER_REFUSE, "200"},
+        {CODE_DELAY_COURSE, Object({{"delayTime", 240}})},
+        {CODE_SPEAKER_CHANGED, Object({{"uid", "200"}, {"role", "0"}})},
+        {CODE_RECORD_TIME, Object({{"duration", 60000}})},
+        {CODE_CURRENT_SPEAKER, Object({{"uid", "200"}, {"role", "0"}})},
+        {CODE_LOCK_SCREEN, Object({{"filterhook", true}})},
+        {CODE_AUTO_DELAY, Object({{"delayFlag", false}})},
+        {CODE_GET_SYSTEM_INFO, "{\"userid\":\"100\"}"},
+        {CODE_GET_DEVICE_INFO, "{\"userid\":\"100\"}"},
+        {CODE_DEVICE_INFO, Object({{"userid", "100"}})},
+        {CODE_DRAW, Object({{"points", "1,2,3|4,5,6|"}, {"drawMode", "01"}, {"courseId", "whiteboard"}})},
+        {CODE_OPEN_DOC, "cw-s"},
+        {CODE_PAGE_TURN, Object({{"courseId", "cw-s"}, {"pageNum", 2}, {"drawData", draw_data}})},
+        {CODE_BOARD_SYNC, Object({{"boardId", "board1"}, {"drawData", draw_data}})},
+        {CODE_LINE, Object({{"time", 1}})},
+        {CODE_13, "x"},
+        {"unknown", ""},
+    };
+    const std::string shown = CoursewaresManager::GetInstance()->GetCurrent()->GetId();
+    for (const auto& [code, payload] : messages) {
+        Deliver(200, Envelope(code, payload));
+        EXPECT_TRUE(log_->Take().isEmpty()) << code;
+    }
+    EXPECT_EQ(model_.GetLessonSeconds(), 3600);
+    EXPECT_EQ(model_.GetRemainingSeconds(), 1800);
+    EXPECT_EQ(model_.GetStartMs(), 1234);
+    EXPECT_TRUE(model_.IsAutoDelayAllowed());
+    EXPECT_FALSE(model_.IsDrawAuthorized());
+    EXPECT_EQ(model_.GetSpeakerUid(), 100u);
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetId(), shown);
+    EXPECT_TRUE(requests_.isEmpty());
+}
+
+// Who may clear the board, grant drawing and answer a speaker request,
+// at the moment the message arrives.
+TEST_F(PraseMsgManagerTest, RightsFollowTheMomentsRolesAndGrant)
+{
+    Start(100, kRoleTeacher);
+    model_.AddUser(400, "head", kRoleHeadTeacher);
+    const std::string clear = Envelope(CODE_CLEAR_DRAW, Object({{"time", 1}}));
+    struct Step {
+        const char* what;
+        std::function<void()> before;
+        uint32_t sender;
+        std::string text;
+        QStringList seen;
+    };
+    const Step steps[] = {
+        {"a student without the grant", [] {}, 200, clear, {}},
+        {"the monitor grants", [] {}, 300, Envelope(CODE_GRANT_DRAW, ""), {"draw-auth on"}},
+        {"a granted student clears", [] {}, 200, clear, {"clear"}},
+        {"a parent never", [] {}, 600, clear, {}},
+        {"an account not on the roster never", [] {}, 999, clear, {}},
+        {"a parent cannot revoke", [] {}, 600, Envelope(CODE_REVOKE_DRAW, ""), {}},
+        {"the monitor revokes", [] {}, 300, Envelope(CODE_REVOKE_DRAW, ""), {"draw-auth off"}},
+        {"the student again without it", [] {}, 200, clear, {}},
+        {"the speaking student", [this] { model_.SetSpeaker(200, true); }, 200, clear, {"clear"}},
+        {"the speaker names itself",
+         [] {},
+         200,
+         Envelope(CODE_CURRENT_SPEAKER, Object({{"uid", "200"}})),
+         {"current-master 200"}},
+        {"no longer speaking", [this] { model_.SetSpeaker(100, true); }, 200, clear, {}},
+        {"the monitor answers no request", [] {}, 300, Envelope(CODE_SPEAKER_ACCEPT, "x"), {}},
+        {"a head teacher answers one", [] {}, 400, Envelope(CODE_SPEAKER_ACCEPT, "x"), {"accept x"}},
+    };
+    for (const Step& step : steps) {
+        step.before();
+        Deliver(step.sender, step.text);
+        EXPECT_EQ(log_->Take(), step.seen) << step.what;
+    }
+    // A teacher's request naming itself is asked on a staff member's side.
+    Start(400, kRoleHeadTeacher);
+    Deliver(100, Envelope(CODE_SPEAKER_REQUEST, "100"));
+    EXPECT_EQ(log_->Take(), QStringList{"request 100"});
+}
+
+TEST_F(PraseMsgManagerTest, TenThousandExtensionsStayWithinADay)
+{
+    Start(200, kRoleStudent);
+    model_.SetLessonSeconds(3600);
+    model_.SetRemainingSeconds(1800);
+    const std::string extend = Envelope(CODE_DELAY_COURSE, Object({{"delayTime", 240}}));
+    for (int i = 0; i < 10000; ++i)
+        Deliver(100, extend);
+    EXPECT_EQ(model_.GetLessonSeconds(), 3600 + ClassroomModel::kMaxExtensionSeconds);
+    EXPECT_EQ(model_.GetRemainingSeconds(), 1800 + ClassroomModel::kMaxExtensionSeconds);
+    EXPECT_EQ(ClassroomTime::FormatSeconds(model_.GetRemainingSeconds()), "24:30:00");
+}
+
+// A chat line is labelled by the roster role of its vouched sender, and a
+// line longer than a member may send is not shown.
+TEST_F(PraseMsgManagerTest, ChatLabelsComeFromTheRosterNotThePayload)
+{
+    Start(100, kRoleTeacher);
+    const QJsonObject claims_teacher{{"msg", "我是老师"}, {"role", 0}, {"time", 1700000000}};
+    Deliver(200, Envelope(CODE_IM, Object(claims_teacher)));
+    QJsonObject as_student = claims_teacher;
+    as_student.insert("role", kRoleStudent);
+    EXPECT_EQ(log_->Take(), QStringList{"chat 200 " + QString::fromStdString(Object(as_student))});
+    Deliver(999, Envelope(CODE_IM, Object(claims_teacher)));
+    EXPECT_TRUE(log_->Take().isEmpty()) << "an account not on the roster";
+
+    const QJsonObject huge{{"msg", QString(PraseMsgManager::kMaxChatBytes, QLatin1Char('x'))}, {"role", 1}};
+    for (const std::string& piece : PiecesOf(CODE_IM, Object(huge)))
+        Deliver(200, piece);
+    EXPECT_TRUE(log_->Take().isEmpty());
+}
+
+// The board recording never stores a message over the signalling cap,
+// joined from pieces or not.
+TEST_F(PraseMsgManagerTest, TheRecordingStoresNothingOverTheCap)
+{
+    const std::string course = "course-cap-41";
+    {
+        Start(200, kRoleStudent, course);
+        Deliver(100, Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "100"}})));
+        for (const std::string& piece : PiecesOf(CODE_13, std::string(100 * 1024, 'z')))
+            Deliver(100, piece);
+        Deliver(100, Envelope(CODE_13, std::string(200 * 1024, 'y')));
+        Deliver(100, Envelope(CODE_CLEAR_DRAW, "{}"));
+        parser_.reset();
+    }
+    std::vector<std::string> types;
+    for (const BoardMessage& row : test::RecordedRows(course)) {
+        types.push_back(row.msg_type);
+        EXPECT_LE(row.data.size(), 64u * 1024u);
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"08", "MasterChanged"}));
 }
 
 }  // namespace

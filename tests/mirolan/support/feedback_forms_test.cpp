@@ -342,6 +342,29 @@ TEST_F(RatingTest, ALevelChangeUnchecksBoxesWhoseTagChanged)
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("请选择标签")});
 }
 
+// Tags come for the level they were asked for: an answer for a level
+// chosen before, however late it comes, is not shown for the level now
+// chosen.
+TEST_F(RatingTest, TagRepliesAreMatchedToTheirLevel)
+{
+    LogIn(kRoleStudent);
+    StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
+    form.show();
+    form.Star(1)->click();
+    form.Star(4)->click();
+    // The level-2 answer arrives last, after the level-5 one was asked.
+    StarCommentResponse late;
+    late.star = "2";
+    late.data = {{"c0000000-0000-4000-8000-000000000001", "过期的标签"}};
+    form.OnReqStarCommentRet(late);
+    EXPECT_NE(form.GetTagText(0), QStringLiteral("过期的标签"));
+    Choose(form, 4);
+    test::Settle();
+    const std::vector<StarTagRow> tags = Tags(5);
+    for (size_t i = 0; i < tags.size(); ++i)
+        EXPECT_EQ(form.GetTagText(static_cast<int>(i)).toStdString(), tags[i].content) << i;
+}
+
 TEST_F(RatingTest, CommitNeedsAStarAndShowsTheBackendsRefusal)
 {
     LogIn(kRoleTeacher);  // only a student of the lesson may rate it
