@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QTimer;
@@ -188,6 +189,8 @@ public slots:
     void OnUserOffline(uint uid, uint reason);
     virtual void OnAudioQuality(uint uid, int quality, ushort delay, ushort lost);
     virtual void OnAudioVolumeIndication(uint uid, uint volume, int total_volume);
+    // A member's own microphone switch, as the call reports it.
+    void OnUserMuteAudio(uint uid, bool muted);
     virtual void OnAVUserJoin(QString channel, uint id);
     virtual void OnAVUserLeave();
     virtual void OnSpeakerChanged(uint speaker_id);
@@ -251,6 +254,8 @@ protected:
     // Keeps the thumbnail of the courseware page on the board, then saves
     // and clears the board.
     void SaveBoardThumbnail();
+    // The board to everyone ("08", then "14"), unless it is blank.
+    void AnnounceBoard();
 
 private:
     void ConnectBoardSignals();
@@ -270,6 +275,9 @@ private:
     void ConnectAvCallSignals();
     void HandleChannelMessage(const QString& channel, const QString& account, uint uid, const QString& msg);
     bool IsLessonPeer(uint sender) const;
+    // Whether the member switched its microphone off (the own one: this
+    // user, on its tile).
+    bool IsMicrophoneSwitchedOff(uint uid);
     void RecordAction(int button_id);
 
     ClassroomWidget* view_ = nullptr;
@@ -302,6 +310,8 @@ private:
     // inside a handler runs an event loop): handled afterwards, in order.
     std::deque<ChannelMessage> waiting_messages_;
     bool handling_message_ = false;
+    // Members whose microphone the call reports switched off.
+    std::set<uint> muted_microphones_;
 };
 
 }  // namespace velqo

@@ -523,6 +523,7 @@ void MainWindow::ShowClassRoomWidget(EnterCourseRoomResponse)
     // A second success of an earlier pass finds the lesson already starting.
     if (classroom_presenter_)
         return;
+    delete closing_presenter_.data();
     ClassroomPresenter* presenter = CreateClassroomPresenter();
     if (!presenter)
         return;
@@ -538,6 +539,7 @@ void MainWindow::OnClassroomClosed()
     // presenter and its window go once that has returned.
     if (classroom_presenter_)
         classroom_presenter_->deleteLater();
+    closing_presenter_ = classroom_presenter_;
     classroom_presenter_ = nullptr;
     showWidget();
     home_page_->refreshHomePage();
