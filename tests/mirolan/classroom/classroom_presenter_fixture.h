@@ -58,6 +58,11 @@ public:
         return true;
     }
     void SetUserOnlineState(uint uid, int state) override { online_states.append({uid, state}); }
+    void SetUserMicphoneMuted(uint uid, bool muted) override
+    {
+        microphones_off[uid] = muted;
+        ClassroomWidget::SetUserMicphoneMuted(uid, muted);
+    }
     void OnInkboardPoint(pen_info point) override
     {
         points.append(point.x);
@@ -84,6 +89,8 @@ public:
     DeviceTestWidgetEx* GetDeviceTestWidget() override { return device_test; }
 
     QList<QPair<uint, int>> online_states;
+    // The microphone each tile shows last: true when off.
+    QMap<uint, bool> microphones_off;
     QList<int> points;
     QList<QThread*> point_threads;
     QList<QStringList> chat_lines;
