@@ -57,8 +57,11 @@ bool CourseListConnect::EndpointFor(RoleType role, const std::string& course_typ
         case kRoleClassMonitor:
             key = UrlConfigurator::req_monitor_course_list;
             return true;
+        // Technical support sits in the lessons the advisers and head
+        // teachers see; without a list it could enter none.
         case kRoleCourseAdviser:
         case kRoleHeadTeacher:
+        case kRoleTechnicalSupport:
             key = UrlConfigurator::req_cccr_test_course_list;
             return true;
         default:

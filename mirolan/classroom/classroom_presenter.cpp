@@ -348,7 +348,8 @@ void ClassroomPresenter::OnLogout(int code)
     ReportEngineEvent("pc-OnLogout", code);
     ClassroomUserList users;
     if (model_->CopyUserList(users)) {
-        for (ClassroomUser* user = users.First(); user; user = users.Next()) {
+        users.First();
+        for (ClassroomUser* user = users.Next(); user; user = users.Next()) {
             view_->SetUserOnlineState(user->uid, 2);
             model_->SetUserOnline(user->uid, false);
         }

@@ -241,7 +241,8 @@ void ClassroomPresenter::InitClassroomView()
     view_->SetTitle(QString::fromStdString(info.course_.grade + "-" + info.course_.subject));
     ClassroomUserList users;
     if (model_->CopyUserList(users)) {
-        for (ClassroomUser* user = users.FindFirstByRole(kRoleStudent); user;
+        users.FindFirstByRole(kRoleStudent);
+        for (ClassroomUser* user = users.FindNextByRole(kRoleStudent); user;
              user = users.FindNextByRole(kRoleStudent)) {
             view_->AddUser(QString::fromStdString(user->name), QStringLiteral("学生"), user->uid);
             view_->SetUserCameraMuted(user->uid, true);

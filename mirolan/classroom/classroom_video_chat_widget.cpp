@@ -117,6 +117,11 @@ uint ClassroomVideoChatWidget::AddUser(const QString& name, const QString& role,
 
 uint ClassroomVideoChatWidget::RemoveUser(uint uid)
 {
+    return RemoveStrip(uid);
+}
+
+uint ClassroomVideoChatWidget::RemoveStrip(uint uid)
+{
     if (uid == 0 || strips_.empty())
         return 0;
     const auto found = strips_.find(uid);
@@ -237,7 +242,7 @@ void ClassroomVideoChatWidget::RefreshUser(uint uid)
 void ClassroomVideoChatWidget::ClearUsers()
 {
     while (!strips_.empty())
-        RemoveUser(strips_.begin()->first);
+        RemoveStrip(strips_.begin()->first);
 }
 
 void ClassroomVideoChatWidget::OnNewChatMessage(uint id, QString name, QString msg)

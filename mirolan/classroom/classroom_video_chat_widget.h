@@ -89,6 +89,12 @@ protected:
     // build them.
     static QString UserInfoFrameStyle();
     static QString VideoChatFrameStyle();
+    // Where AddUser(strip) puts the strips of a panel that builds its own
+    // column.
+    void SetStripLayout(QVBoxLayout* layout) { strip_layout_ = layout; }
+    // Takes uid's strip out of the panel and deletes it; uid, or 0.
+    uint RemoveStrip(uint uid);
+    bool HasStrips() const { return !strips_.empty(); }
 
 private:
     ChatWidget* chat_widget_ = nullptr;

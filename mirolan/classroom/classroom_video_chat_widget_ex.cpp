@@ -20,6 +20,18 @@ namespace {
 
 const char kImageFolder[] = "/default/ClassRoom/classroom_v2/";
 
+// The uids of the widgets of one kind in a column, top to bottom.
+template <typename Item>
+QList<uint> UidsIn(const QVBoxLayout* column)
+{
+    QList<uint> order;
+    for (int i = 0; column && i < column->count(); ++i) {
+        if (auto* item = qobject_cast<Item*>(column->itemAt(i)->widget()))
+            order.append(item->GetUid());
+    }
+    return order;
+}
+
 }  // namespace
 
 ClassroomVideoChatWidgetEx::ClassroomVideoChatWidgetEx(QWidget* parent) : ClassroomVideoChatWidget(parent) {}
@@ -34,6 +46,16 @@ void ClassroomVideoChatWidgetEx::InitUI()
     tile_layout_->setContentsMargins(0, 0, 0, 0);
     tile_layout_->setSpacing(0);
 
+    // The member strips of a staff window; empty and hidden elsewhere.
+    strip_frame_ = new QFrame(this);
+    strip_frame_->setObjectName(QStringLiteral("MemberFrame"));
+    strip_frame_->setStyleSheet(QStringLiteral("QFrame#MemberFrame {  border-bottom:1px solid #a4a4a4;}"));
+    strip_layout_ = new QVBoxLayout(strip_frame_);
+    strip_layout_->setContentsMargins(10, 10, 10, 13);
+    strip_layout_->setSpacing(12);
+    strip_frame_->hide();
+    SetStripLayout(strip_layout_);
+
     auto* chat = new ChatWidget(this);
     SetChatWidget(chat);
 
@@ -44,6 +66,7 @@ void ClassroomVideoChatWidgetEx::InitUI()
     frame_layout->setContentsMargins(1, 0, 0, 0);
     frame_layout->setSpacing(0);
     frame_layout->addWidget(user_info_frame, 0);
+    frame_layout->addWidget(strip_frame_, 0);
     frame_layout->addWidget(chat, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -62,17 +85,20 @@ UserWidget* ClassroomVideoChatWidgetEx::GetTile(uint uid) const
 
 QList<uint> ClassroomVideoChatWidgetEx::GetTileOrder() const
 {
-    QList<uint> order;
-    for (int i = 0; tile_layout_ && i < tile_layout_->count(); ++i) {
-        if (auto* tile = qobject_cast<UserWidget*>(tile_layout_->itemAt(i)->widget()))
-            order.append(tile->GetUid());
-    }
-    return order;
+    return UidsIn<UserWidget>(tile_layout_);
 }
 
-uint ClassroomVideoChatWidgetEx::AddUser(VideoUserWidget*)
+QList<uint> ClassroomVideoChatWidgetEx::GetStripOrder() const
 {
-    return 0;
+    return UidsIn<VideoUserWidget>(strip_layout_);
+}
+
+uint ClassroomVideoChatWidgetEx::AddUser(VideoUserWidget* strip)
+{
+    const uint uid = ClassroomVideoChatWidget::AddUser(strip);
+    if (uid != 0)
+        strip_frame_->show();
+    return uid;
 }
 
 uint ClassroomVideoChatWidgetEx::AddUser(const QString& name, const QString& role, uint uid)
@@ -191,7 +217,12 @@ void ClassroomVideoChatWidgetEx::RefreshUser(uint uid)
         tile->GetVideoWidget()->GetVideoLabel()->update();
 }
 
-void ClassroomVideoChatWidgetEx::ClearUsers() {}
+void ClassroomVideoChatWidgetEx::ClearUsers()
+{
+    ClassroomVideoChatWidget::ClearUsers();
+    if (strip_frame_)
+        strip_frame_->hide();
+}
 
 void ClassroomVideoChatWidgetEx::SetUserInkboardState(uint id, int state)
 {
@@ -201,6 +232,7 @@ void ClassroomVideoChatWidgetEx::SetUserInkboardState(uint id, int state)
 
 void ClassroomVideoChatWidgetEx::SetUserOnlineState(uint id, int state)
 {
+    ClassroomVideoChatWidget::SetUserOnlineState(id, state);
     UserWidget* tile = GetTile(id);
     if (!tile)
         return;

@@ -9,6 +9,8 @@
 
 #include <map>
 
+class QFrame;
+
 namespace velqo {
 
 class UserWidget;
@@ -18,12 +20,14 @@ class ClassroomVideoChatWidgetEx : public ClassroomVideoChatWidget {
 public:
     explicit ClassroomVideoChatWidgetEx(QWidget* parent = nullptr);
 
-    // Strips have no place here: nothing is shown and the strip stays the
-    // caller's.
+    // A member strip (a staff window's roster) goes into the column of
+    // strips under the tiles; the panel owns it from then on. Tiles and
+    // strips of one uid live side by side.
     uint AddUser(VideoUserWidget* strip) override;
     // A known uid keeps its tile and place and only takes the new role and
     // name.
     uint AddUser(const QString& name, const QString& role, uint uid) override;
+    // The tile only; a member strip stays until ClearUsers.
     uint RemoveUser(uint uid) override;
     // The old speaker's tile is deleted, not moved; the new speaker's tile
     // is uid's (made when missing).
@@ -40,12 +44,16 @@ public:
     void SetMainVideoBackgroundColor(const QString& color) override;
     void SetSubVideoBackgroundColor(const QString& color) override;
     void RefreshUser(uint uid) override;
+    // The member strips; tiles stay.
     void ClearUsers() override;
     void InitUI() override;
 
     UserWidget* GetTile(uint uid) const;
     // Uids in the order of the tile column.
     QList<uint> GetTileOrder() const;
+    // Uids in the order of the strip column.
+    QList<uint> GetStripOrder() const;
+    QFrame* GetStripFrame() const { return strip_frame_; }
 
 public slots:
     void SetUserInkboardState(uint id, int state) override;
@@ -62,6 +70,8 @@ public slots:
 
 private:
     QVBoxLayout* tile_layout_ = nullptr;
+    QFrame* strip_frame_ = nullptr;
+    QVBoxLayout* strip_layout_ = nullptr;
     std::map<uint, UserWidget*> tiles_;
     UserWidget* speaker_tile_ = nullptr;
     UserWidget* audience_tile_ = nullptr;

@@ -152,7 +152,10 @@ void ClassroomWidget::InitUI()
     else
         video_chat_ = new ClassroomVideoChatWidgetEx(this);
     video_chat_->InitUI();
-    tab_bar_ = new WhiteBoardBarWidget(this);
+    // The limit counts the open coursewares with the whiteboards.
+    tab_bar_ = new WhiteBoardBarWidget(
+        this, BoardCounts{[] { return CoursewaresManager::GetInstance()->GetMaxWhiteBoardCount(); },
+                          [] { return CoursewaresManager::GetInstance()->GetOpenCount(); }});
     page_bar_ = new PaginationBarWidget(this);
     title_->GetRemoteAssistButton()->hide();
 

@@ -16,6 +16,11 @@ uint PeerUid(const QJsonValue& value)
     return std::isfinite(number) && number >= 0 && number <= UINT_MAX ? static_cast<uint>(number) : 0;
 }
 
+bool MayAskForDeviceInformation(int role)
+{
+    return role == 5;
+}
+
 bool IsPeerCoursewareId(const std::string& id)
 {
     if (id.empty() || id.size() > static_cast<size_t>(kMaxCoursewareIdLength))

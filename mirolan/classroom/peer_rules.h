@@ -13,6 +13,14 @@ namespace velqo {
 // A uid sent as a number or as decimal text; 0 when it is neither.
 uint PeerUid(const QJsonValue& value);
 
+// A member's system and device information is for technical support
+// alone: only that role may ask for it ("100", "101") and only a
+// technical-support window takes the answers ("102", "103").
+bool MayAskForDeviceInformation(int role);
+
+// The most a member's system or device information may hold, in bytes.
+constexpr int kMaxDeviceAnswerBytes = 16 * 1024;
+
 // A courseware id as the backend gives them (uuid characters: letters,
 // digits, "-" and "_", at most kMaxCoursewareIdLength); "whiteboard" passes.
 constexpr int kMaxCoursewareIdLength = 64;

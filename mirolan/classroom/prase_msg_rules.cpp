@@ -16,6 +16,7 @@ using Rule = PraseMsgManager::Rule;
 constexpr auto kAny = PayloadReader::kAny;
 constexpr auto kObject = PayloadReader::kObject;
 constexpr auto kNever = AlsoWhen::kNever;
+constexpr RoleSet kTechnicalSupportRole = RolesOf({kRoleTechnicalSupport});
 
 QString Text(const std::string& utf8)
 {
@@ -73,10 +74,11 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         {CODE_33, kNobody, kNever, kAny, nullptr},
         {CODE_34, kNobody, kNever, kAny, nullptr},
         {CODE_SCROLL, kEveryMember, kNever, kObject, &M::OnScroll},
-        {CODE_GET_SYSTEM_INFO, kTeacherAndStaff, kNever, kAny, &M::OnInfoRequest},
-        {CODE_GET_DEVICE_INFO, kTeacherAndStaff, kNever, kAny, &M::OnInfoRequest},
-        // A member's answer to a request.
-        {CODE_SYSTEM_INFO, kEveryMember, kNever, kAny, &M::OnSystemInfo},
+        // A member's computer is asked about by technical support alone.
+        {CODE_GET_SYSTEM_INFO, kTechnicalSupportRole, kNever, kAny, &M::OnInfoRequest},
+        {CODE_GET_DEVICE_INFO, kTechnicalSupportRole, kNever, kAny, &M::OnInfoRequest},
+        // A member's answer to a request (DeviceInfoMayAct).
+        {CODE_SYSTEM_INFO, kEveryMember, kNever, kObject, &M::OnSystemInfo},
         // A member's own devices, or a staff's device choice for this
         // computer: the handler tells which (DeviceInfoMayAct).
         {CODE_DEVICE_INFO, kEveryMember, kNever, kObject, &M::OnDeviceInfo},
@@ -226,6 +228,10 @@ void PraseMsgManager::OnInfoRequest(const Received& in)
 
 void PraseMsgManager::OnSystemInfo(const Received& in)
 {
+    if (!DeviceInfoMayAct(in.message, in.sender)) {
+        LOG_EVERY_N(WARNING, 20) << "system information from " << in.sender << " ignored";
+        return;
+    }
     emit SigSystemInfo(Text(in.message.methodparam));
 }
 
@@ -241,6 +247,8 @@ void PraseMsgManager::OnDeviceInfo(const Received& in)
 
 bool PraseMsgManager::DeviceInfoMayAct(const ClassroomMessage& message, uint sender) const
 {
+    if (message.methodparam.size() > static_cast<size_t>(kMaxDeviceAnswerBytes))
+        return false;
     QJsonObject object;
     if (!ParseMethodParam(message.methodparam, &object))
         return false;
@@ -251,12 +259,13 @@ bool PraseMsgManager::DeviceInfoMayAct(const ClassroomMessage& message, uint sen
     };
     // A device choice switches this computer's devices: it must name us and
     // come from the teacher or the staff.
-    if (HasRole(kTeacherAndStaff, SenderRole(sender)) && names(user_info_.agoraUid_))
+    if (message.methodtype == CODE_DEVICE_INFO && HasRole(kTeacherAndStaff, SenderRole(sender)) &&
+        names(user_info_.agoraUid_))
         return true;
-    // A member's answer to a device request describes the member's own
-    // devices; only staff ask for it (a teacher's client never acts on it).
+    // A member's answer describes the member's own computer; only technical
+    // support asks, and only its window takes the answer.
     const int own_role = model_ ? model_->GetRole() : kRoleUnknown;
-    return names(sender) && own_role >= kRoleClassMonitor && own_role <= kRoleTechnicalSupport;
+    return names(sender) && MayAskForDeviceInformation(own_role);
 }
 
 }  // namespace velqo

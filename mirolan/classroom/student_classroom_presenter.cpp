@@ -108,7 +108,8 @@ void StudentClassroomPresenter::InitClassroomView()
     ClassroomUserList users;
     if (!model->CopyUserList(users))
         return;
-    for (ClassroomUser* user = users.FindFirstByRole(kRoleTeacher); user;
+    users.FindFirstByRole(kRoleTeacher);
+    for (ClassroomUser* user = users.FindNextByRole(kRoleTeacher); user;
          user = users.FindNextByRole(kRoleTeacher)) {
         view->SetSpeaker(QString::fromStdString(user->name), GetRoleName(user->role), user->uid);
         view->SetUserCameraMuted(user->uid, true);

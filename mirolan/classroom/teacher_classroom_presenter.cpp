@@ -64,7 +64,8 @@ uint TeacherClassroomPresenter::FirstOnlineOfRole(int role) const
     ClassroomUserList users;
     if (!GetClassroomModel()->CopyUserList(users))
         return 0;
-    for (ClassroomUser* user = users.FindFirstByRole(role); user; user = users.FindNextByRole(role))
+    users.FindFirstByRole(role);
+    for (ClassroomUser* user = users.FindNextByRole(role); user; user = users.FindNextByRole(role))
         if (user->onlineState == kOnline)
             return user->uid;
     return 0;
@@ -83,7 +84,8 @@ uint TeacherClassroomPresenter::CheckSpeakerStates()
     ClassroomUserList users;
     if (!GetClassroomModel()->CopyUserList(users))
         return 0;
-    for (ClassroomUser* user = users.First(); user; user = users.Next())
+    users.First();
+    for (ClassroomUser* user = users.Next(); user; user = users.Next())
         if ((user->role == kRoleCourseAdviser || user->role == kRoleHeadTeacher) &&
             user->onlineState == kOnline)
             return user->uid;
@@ -383,7 +385,8 @@ void TeacherClassroomPresenter::InitClassroomView()
     ClassroomUserList users;
     if (!GetClassroomModel()->CopyUserList(users))
         return;
-    for (ClassroomUser* user = users.FindFirstByRole(kRoleStudent); user;
+    users.FindFirstByRole(kRoleStudent);
+    for (ClassroomUser* user = users.FindNextByRole(kRoleStudent); user;
          user = users.FindNextByRole(kRoleStudent)) {
         view->AddUser(QString::fromStdString(user->name), QStringLiteral("学生"), user->uid);
         view->SetUserCameraMuted(user->uid, true);

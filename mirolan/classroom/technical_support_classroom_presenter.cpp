@@ -8,12 +8,14 @@
 #include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/notify_device_messenger.h"
 #include "mirolan/classroom/notify_msg_manager.h"
+#include "mirolan/classroom/peer_rules.h"
 #include "mirolan/classroom/technical_support_classroom_widget.h"
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/support/remote_device_main_widget.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPushButton>
 
 #include <glog/logging.h>
 
@@ -83,7 +85,8 @@ void TechnicalSupportClassroomPresenter::InitClassroomView()
     ClassroomUserList users;
     if (!panel || !GetClassroomModel()->CopyUserList(users))
         return;
-    for (ClassroomUser* user = users.First(); user; user = users.Next()) {
+    users.First();
+    for (ClassroomUser* user = users.Next(); user; user = users.Next()) {
         // Class monitors and parents get no tile.
         if (user->role == kRoleClassMonitor || user->role == kRoleParent)
             continue;
@@ -94,6 +97,8 @@ void TechnicalSupportClassroomPresenter::InitClassroomView()
         tile->SetName(QString::fromStdString(user->name));
         tile->SetRole(GetRoleName(user->role));
         tile->SetOnlineState(user->onlineState == kOnline ? 1 : 0);
+        // Only technical support may look at a member's computer.
+        tile->GetSettingButton()->setVisible(IsTechnicalSupport());
         if (panel->AddUser(tile) == 0)
             tile->hide();
         connect(tile, &TAUserWidget::SigOpenSetting, this,
@@ -108,7 +113,8 @@ void TechnicalSupportClassroomPresenter::SetSpeaker(bool self)
     ClassroomUserList users;
     if (!GetClassroomModel()->CopyUserList(users))
         return;
-    for (ClassroomUser* user = users.First(); user; user = users.Next())
+    users.First();
+    for (ClassroomUser* user = users.Next(); user; user = users.Next())
         GetClassroomView()->SetUserOnlineState(user->uid, user->onlineState);
 }
 
@@ -148,6 +154,10 @@ void TechnicalSupportClassroomPresenter::OnOpenUserSetting(bool open, uint uid)
     DLOG(INFO) << "OnOpenUserSetting: id=>" << uid << ", open=>" << open;
     if (!open)
         return;
+    if (!IsTechnicalSupport()) {
+        LOG(WARNING) << "classroom: only technical support opens a member's devices";
+        return;
+    }
     if (!remote_device_window_) {
         remote_device_window_ = new RemoteDeviceMainWidget;
         remote_device_window_->InitializeWindow();
@@ -163,15 +173,34 @@ void TechnicalSupportClassroomPresenter::OnOpenUserSetting(bool open, uint uid)
     GetNotifier()->SendGetDeviceInfo(json);
 }
 
+bool TechnicalSupportClassroomPresenter::IsTechnicalSupport() const
+{
+    return MayAskForDeviceInformation(GetClassroomModel()->GetRole());
+}
+
+bool TechnicalSupportClassroomPresenter::IsAnswerForWindow(const QString& json) const
+{
+    const QByteArray bytes = json.toUtf8();
+    if (!remote_device_window_ || bytes.size() > kMaxDeviceAnswerBytes)
+        return false;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return false;
+    // A late answer of the member shown before is not this one's.
+    const QJsonValue owner = document.object().value(QStringLiteral("userid"));
+    return owner.isString() && owner.toString() == remote_device_window_->GetUserId();
+}
+
 void TechnicalSupportClassroomPresenter::OnSystemInfo(QString json)
 {
-    if (remote_device_window_)
+    if (IsAnswerForWindow(json))
         remote_device_window_->SetComputerInfo(json);
 }
 
 void TechnicalSupportClassroomPresenter::OnDeviceInfo(QString json)
 {
-    if (remote_device_window_)
+    if (IsAnswerForWindow(json))
         remote_device_window_->SetDeviceInfo(json);
 }
 

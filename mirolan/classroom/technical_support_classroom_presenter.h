@@ -36,16 +36,21 @@ public:
     uint CheckSpeakerStates() override;
     void AddUserTile(uint uid) override;
 
-    // From a support tile's settings button.
-    void OnOpenUserSetting(bool open, uint uid);
-
     // The support tiles, in roster order.
     QList<QPointer<TAUserWidget>> GetSupportTiles() const { return tiles_; }
     // None until the first settings request.
     RemoteDeviceMainWidget* GetRemoteDeviceWindow() const { return remote_device_window_; }
 
+public slots:
+    // From a support tile's settings button.
+    void OnOpenUserSetting(bool open, uint uid);
+
 private:
     void Start();
+    bool IsTechnicalSupport() const;
+    // An answer of the member the remote device window shows, of a size
+    // and form worth reading.
+    bool IsAnswerForWindow(const QString& json) const;
 
     RemoteDeviceMainWidget* remote_device_window_ = nullptr;
     std::unique_ptr<NotifyDeviceMessenger> messenger_;

@@ -121,6 +121,8 @@ void ClassroomToMultiWidget::OnCourseId(QString id)
         SetPageControls();
         return;
     }
+    // The other members open it too.
+    SendOpenDoc(chosen);
     UserManager::GetInstance()->DownloadCoursewareImagesAsync(chosen);
     if (courseware_.coursewareImages.empty()) {
         BackendServer::GetInstance()->ReqCoursewareImgList(chosen, false);

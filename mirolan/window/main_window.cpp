@@ -54,6 +54,7 @@ namespace {
 
 const int kStudentRole = 1;
 const int kTeacherRole = 0;
+const int kTechnicalSupportRole = 5;
 const uint kLoggedInElsewhere = 3;
 const int kCloseButtonId = 10002;
 
@@ -246,10 +247,12 @@ ClassroomPresenter* MainWindow::CreateClassroomPresenter()
 
 ClassroomEnterWidget* MainWindow::CreateClassroomEnterWidget()
 {
-    if (Role() == kTeacherRole)
-        return new ClassroomEnterWidget(this);
     if (Role() == kStudentRole)
         return new StudentClassroomEnterWidget(this);
+    // The staff roles enter the way the teacher does; their lesson is the
+    // technical-support one.
+    if (Role() >= kTeacherRole && Role() <= kTechnicalSupportRole)
+        return new ClassroomEnterWidget(this);
     return nullptr;
 }
 

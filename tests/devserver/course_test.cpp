@@ -93,9 +93,9 @@ TEST(DevServerCourses, EveryRoleHasItsListAndOnlyItsList)
         int total;
     };
     const Case cases[] = {
-        {kRoleTeacher, "", 2},     {kRoleTeacher, "1Tn", 0},   {kRoleStudent, "", 2},
-        {kRoleStudent, "1Tn", 0},  {kRoleClassMonitor, "", 2}, {kRoleCourseAdviser, "", 2},
-        {kRoleHeadTeacher, "", 2},
+        {kRoleTeacher, "", 2},     {kRoleTeacher, "1Tn", 0},       {kRoleStudent, "", 2},
+        {kRoleStudent, "1Tn", 0},  {kRoleClassMonitor, "", 2},     {kRoleCourseAdviser, "", 2},
+        {kRoleHeadTeacher, "", 2}, {kRoleTechnicalSupport, "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.role) + " " + c.course_type);

@@ -34,7 +34,11 @@
 //   click-button <class> <label> <tip> clicks that button
 //   grab <class> <file>               the widget's picture
 //   presenter <class> <slot> [args]   a slot of the window's presenter (ints,
-//                                     "true"/"false", otherwise texts)
+//                                     "20001u" unsigned, "true"/"false",
+//                                     otherwise texts)
+//   texts <class>                     the texts of the labels and the choices
+//                                     of the combo boxes inside a widget (on
+//                                     pages not shown too), joined by "|"
 //   invoke <class> <slot> [args]      a slot of the widget itself
 //   close <class>                     closes the window, as its frame's button would
 //   answer <class> <number|exec>      how modal runs of a class end from now on
@@ -50,6 +54,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -208,6 +213,12 @@ QVariant Argument(const QString& word)
     const int value = word.toInt(&number);
     if (number)
         return value;
+    // "20001u": an unsigned number, for slots that take a uid.
+    if (word.endsWith(QLatin1Char('u'))) {
+        const uint unsigned_value = word.chopped(1).toUInt(&number);
+        if (number)
+            return unsigned_value;
+    }
     if (word == QLatin1String("true") || word == QLatin1String("false"))
         return word == QLatin1String("true");
     return word;
@@ -363,6 +374,8 @@ private:
             ok = ClickRadio(args[0], args[1].toInt(), &detail);
         else if (command == QLatin1String("grab") && args.size() == 2)
             ok = Grab(args[0], args[1], &detail);
+        else if (command == QLatin1String("texts") && args.size() == 1)
+            ok = Texts(args[0], &detail);
         else if (command == QLatin1String("presenter") && args.size() >= 2)
             ok = CallPresenter(args[0], args[1], args.mid(2), &detail);
         else if (command == QLatin1String("invoke") && args.size() >= 2)
@@ -609,6 +622,24 @@ private:
             return false;
         }
         return widget->grab().save(file);
+    }
+
+    bool Texts(const QString& class_name, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        QStringList texts;
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            if (auto* label = qobject_cast<QLabel*>(child))
+                texts << label->text();
+            else if (auto* box = qobject_cast<QComboBox*>(child))
+                texts << box->currentText();
+        }
+        *detail = texts.join(QLatin1Char('|'));
+        return true;
     }
 
     bool CallPresenter(const QString& class_name, const QString& slot, const QStringList& args,

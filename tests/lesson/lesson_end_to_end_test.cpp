@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kClassroom = LessonRoom::kClassroom;
 constexpr const char* kMainWindow = LessonRoom::kMainWindow;
+constexpr int kSupportRole = 5;
 
 // A board as a coarse grid of cells with ink: boards of other sizes show
 // the same drawing scaled, so they are compared cell by cell.
@@ -324,6 +325,81 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
         << "the student's board stayed";
     Grab(teacher, kClassroom, QStringLiteral("i68_again_teacher"));
     Grab(student, kClassroom, QStringLiteral("i68_again_student"));
+}
+
+// Technical support joins the teacher and the student: it enters from its
+// home page through the teacher's entering dialog, sees a tile per member
+// that follows who is there, and opens the student's settings, which
+// brings the student's system and device information into the remote
+// device window. Closing its classroom takes it back to its main window.
+TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& student = room_.Student();
+    // The student's device test, which a support question opens, ends at once.
+    ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::DeviceTestWidgetEx 0")));
+    LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
+                         kSupportRole);
+    ASSERT_TRUE(room_.LogIn(support, kSupportRole, &error)) << error.toStdString();
+    ASSERT_TRUE(room_.Enter(support, &error)) << error.toStdString();
+    const QString staff_window = QStringLiteral("velqo::TechnicalSupportClassroomWidget");
+    ASSERT_TRUE(support.Command(QStringLiteral("wait-visible ") + staff_window));
+
+    // A strip per member but the class monitor, the teacher's and the
+    // student's online once their presence is seen.
+    const QString panel = QStringLiteral("velqo::ClassroomVideoChatWidgetEx");
+    const QString online = QStringLiteral("(在线)");
+    const auto strip = [&](int role, const QString& label) {
+        return label + QStringLiteral(": ") + QString::fromUtf8(SeedData::AccountOf(role).name);
+    };
+    QString texts;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ASSERT_TRUE(support.Command(QStringLiteral("texts ") + panel)) << support.LastDetail().toStdString();
+        texts = support.LastDetail();
+        if (texts.contains(strip(0, QStringLiteral("老师")) + QLatin1Char('|') + online) &&
+            texts.contains(strip(1, QStringLiteral("学生")) + QLatin1Char('|') + online))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(texts.contains(strip(0, QStringLiteral("老师")) + QLatin1Char('|') + online))
+        << texts.toStdString();
+    EXPECT_TRUE(texts.contains(strip(1, QStringLiteral("学生")) + QLatin1Char('|') + online))
+        << texts.toStdString();
+    EXPECT_TRUE(texts.contains(strip(3, QStringLiteral("课程顾问")))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(strip(4, QStringLiteral("班主任")))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QString::fromUtf8(SeedData::AccountOf(2).name))) << texts.toStdString();
+    EXPECT_EQ(texts.count(QString::fromUtf8(SeedData::AccountOf(1).name)), 1) << "each member once";
+    Grab(support, staff_window.toLatin1().constData(), QStringLiteral("support-classroom"));
+
+    // The student's settings.
+    const QString student_uid = QString::number(SeedData::AccountOf(1).agora_uid);
+    ASSERT_TRUE(support.Command(
+        QStringLiteral("presenter %1 OnOpenUserSetting true %2u").arg(staff_window, student_uid)));
+    const QString remote = QStringLiteral("velqo::RemoteDeviceMainWidget");
+    ASSERT_TRUE(support.Command(QStringLiteral("wait-visible ") + remote)) << support.Output().toStdString();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ASSERT_TRUE(support.Command(QStringLiteral("texts ") + remote));
+        texts = support.LastDetail();
+        if (texts.contains(QStringLiteral("192.168.1.100")) && texts.contains(QStringLiteral("Test camera")))
+            break;
+        QThread::msleep(100);
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("192.168.1.100"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("上海电信"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Test camera"))) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Test microphone"))) << texts.toStdString();
+    Grab(support, remote.toLatin1().constData(), QStringLiteral("support-remote-devices"));
+
+    // The support member leaves; the others see it go.
+    ASSERT_TRUE(support.Command(QStringLiteral("close ") + staff_window));
+    EXPECT_TRUE(support.Command(QStringLiteral("wait-visible ") + kMainWindow))
+        << support.Output().toStdString();
+    const QString support_uid = QString::number(SeedData::AccountOf(kSupportRole).agora_uid);
+    EXPECT_TRUE(room_.Teacher().WaitForOutput(QStringLiteral("OnUserLeave => uid:") + support_uid));
+    QFile log(shots_ + QStringLiteral("/support.log"));
+    if (log.open(QIODevice::WriteOnly))
+        log.write(support.Output().toUtf8());
 }
 
 // A link of the client's scheme: the hashed login, the entering dialog and

@@ -118,9 +118,10 @@ const char kHomeBody[] = R"PAGE(<header>
 // out (10); it follows the client's upload reports and refreshes.
 const char kHomeScript[] = R"PAGE(
   var user = null;
-  var roleNames = { 0: '老师', 1: '学生', 2: '班主任', 3: '课程顾问', 4: '学管', 5: '技术支持' };
+  var roleNames = { 0: '老师', 1: '学生', 2: '监课', 3: '课程顾问(CC)', 4: '班主任(CR)',
+                    5: '技术支持' };
   var listPaths = { 0: api.teacherCourses, 1: api.studentCourses, 2: api.monitorCourses,
-                    3: api.staffCourses, 4: api.staffCourses };
+                    3: api.staffCourses, 4: api.staffCourses, 5: api.staffCourses };
   function showCourses(data, message) {
     var box = document.getElementById('courses');
     if (!data) { box.textContent = '课程读取失败 ' + (message || ''); return; }

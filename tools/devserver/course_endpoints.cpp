@@ -128,7 +128,7 @@ HttpAnswer DelayCourse(ServerContext& context, const ApiRequest& request)
 void AddCourseEndpoints(RouteTable& routes)
 {
     using U = UrlConfigurator;
-    const std::vector<int> cccr{kRoleCourseAdviser, kRoleHeadTeacher};
+    const std::vector<int> cccr{kRoleCourseAdviser, kRoleHeadTeacher, kRoleTechnicalSupport};
     routes.Add(U::req_teacher_course_list, CourseList({kRoleTeacher}, ListKind::kAll));
     routes.Add(U::req_teacher_course_list_1tn, CourseList({kRoleTeacher}, ListKind::kOneToMany));
     routes.Add(U::req_student_course_list, CourseList({kRoleStudent}, ListKind::kAll));

@@ -49,7 +49,8 @@ TEST(CourseListConnect, RoleAndCourseTypeChooseTheEndpoint)
         {kRoleClassMonitor, "1T1", U::req_monitor_course_list},
         {kRoleCourseAdviser, "1Tn", U::req_cccr_test_course_list},
         {kRoleHeadTeacher, "x", U::req_cccr_test_course_list},
-        {kRoleTechnicalSupport, "1Tn", -1},
+        {kRoleTechnicalSupport, "1Tn", U::req_cccr_test_course_list},
+        {kRoleTechnicalSupport, "", U::req_cccr_test_course_list},
         {static_cast<RoleType>(9), "", -1},
         {static_cast<RoleType>(-1), "", -1},
     };

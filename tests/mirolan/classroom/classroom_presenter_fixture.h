@@ -43,6 +43,7 @@ constexpr uint kOtherStudent = 201;
 constexpr uint kParent = 600;
 // A second teacher some tests add to the roster.
 constexpr uint kSecondTeacher = 101;
+constexpr uint kSupport = 500;  // technical support, added by the tests that need it
 
 // Records the view operations the checks look at.
 class RecordingClassroomWidget : public ClassroomWidget {
@@ -143,9 +144,12 @@ protected:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(
-            test::kLessonChannel,
-            {{"100", "sk-100"}, {"200", "sk-200"}, {"201", "sk-201"}, {"300", "sk-300"}, {"600", "sk-600"}}))
+        ASSERT_TRUE(broker_->Provision(test::kLessonChannel, {{"100", "sk-100"},
+                                                              {"200", "sk-200"},
+                                                              {"201", "sk-201"},
+                                                              {"300", "sk-300"},
+                                                              {"500", "sk-500"},
+                                                              {"600", "sk-600"}}))
             << broker_->Error();
         ::setenv("MIROLAN_RTC_BROKER", broker_->Address().c_str(), 1);
     }
@@ -167,7 +171,7 @@ protected:
         delete presenter_.data();
         GetAvcEngineManagerInstance()->Release();
         // Nobody stays in the channel for the next test.
-        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kParent}) {
+        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kSupport, kParent}) {
             const std::string account = std::to_string(uid);
             test::RawMqttClient member(broker_->Port(), account, "sk-" + account);
             if (member.Connect() == 0)

@@ -156,23 +156,27 @@ TEST_F(ClassroomServicesTest, OnlyTheTeacherAndStaffLockTheStudentsKeyboard)
     EXPECT_EQ(Filters(), 1);
 }
 
-TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForStaffAboutThisComputerOnly)
+TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForTechnicalSupportAboutThisComputerOnly)
 {
     auto* lesson = StartLesson<LockingPresenter>(kStudent, kRoleStudent);
     model_->AddUser(kOtherStudent, "student2", kRoleStudent);
+    model_->AddUser(kSupport, "support", kRoleTechnicalSupport);
     WaitOnline(kStudent);
     auto monitor = Peer(kStranger, true);
+    auto support = Peer(kSupport, true);
     auto classmate = Peer(kOtherStudent, true);
     WaitOnline(kOtherStudent);
+    WaitOnline(kSupport);
     const QJsonObject about_us{{"userid", "200"}};
     const QJsonObject about_other{{"userid", "999"}};
 
-    Say(*monitor, kStranger, CODE_GET_SYSTEM_INFO, about_other);
-    Say(*monitor, kStranger, CODE_GET_SYSTEM_INFO, std::string("no json {"));
+    Say(*support, kSupport, CODE_GET_SYSTEM_INFO, about_other);
+    Say(*support, kSupport, CODE_GET_SYSTEM_INFO, std::string("no json {"));
     Say(*classmate, kOtherStudent, CODE_GET_SYSTEM_INFO, about_us);
     Say(*monitor, kStranger, CODE_GET_SYSTEM_INFO, about_us);
-    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*monitor, kStudent).contains("102"); }, 5000));
-    const QJsonObject system = Payload(Messages(*monitor, kStudent).back());
+    Say(*support, kSupport, CODE_GET_SYSTEM_INFO, about_us);
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("102"); }, 5000));
+    const QJsonObject system = Payload(Messages(*support, kStudent).back());
     EXPECT_EQ(system.value("userid").toString(), "200");
     EXPECT_EQ(system.value("netsrv").toString(), QStringLiteral("上海电信"));
     EXPECT_EQ(system.value("client_version").toString(), "2.0.0.0");
@@ -180,8 +184,9 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForStaffAboutThisCompute
 
     Say(*classmate, kOtherStudent, CODE_GET_DEVICE_INFO, about_us);
     Say(*monitor, kStranger, CODE_GET_DEVICE_INFO, about_us);
-    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*monitor, kStudent).contains("103"); }, 5000));
-    const QJsonObject devices = Payload(Messages(*monitor, kStudent).back());
+    Say(*support, kSupport, CODE_GET_DEVICE_INFO, about_us);
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("103"); }, 5000));
+    const QJsonObject devices = Payload(Messages(*support, kStudent).back());
     EXPECT_EQ(devices.value("userid").toString(), "200");
     for (const char* kind : {"playout", "microphone", "camera"}) {
         EXPECT_TRUE(devices.value(kind).toObject().value("devlist").isArray()) << kind;
@@ -198,8 +203,10 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForStaffAboutThisCompute
     ASSERT_TRUE(test::WaitUntil([&] { return lesson->device_choices.size() >= 1; }, 5000));
     EXPECT_FALSE(test::WaitUntil([&] { return lesson->device_choices.size() > 1; }, 300));
     EXPECT_EQ(Parsed(lesson->device_choices[0]).value("userid").toString(), "200");
-    EXPECT_EQ(Codes(*monitor, kStudent).count("102"), 1);
-    EXPECT_EQ(Codes(*monitor, kStudent).count("103"), 1);
+    // One answer each: the class monitor's and the classmate's questions
+    // went unanswered.
+    EXPECT_EQ(Codes(*support, kStudent).count("102"), 1);
+    EXPECT_EQ(Codes(*support, kStudent).count("103"), 1);
     EXPECT_EQ(view_->device_tests.size(), 1);
 
     ErrorLines errors;

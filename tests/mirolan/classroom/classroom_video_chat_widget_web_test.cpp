@@ -318,12 +318,41 @@ TEST_F(SidePanelTest, ChatTextLeavesAndLinesArriveThroughThePanel)
               QStringLiteral("<b>在</b>"));
 }
 
-TEST_F(SidePanelTest, StripsHaveNoPlaceInTheTilePanel)
+// A staff window's member strips: a column of their own under the tiles,
+// kept current by the same online reports, untouched by the speaker's
+// tile coming and going, gone with ClearUsers.
+TEST_F(SidePanelTest, MemberStripsLiveBesideTheTiles)
 {
-    VideoUserWidget strip(QStringLiteral("n"), QStringLiteral("学生"), 1, 50);
-    EXPECT_EQ(panel_.AddUser(&strip), 0u);
-    EXPECT_EQ(strip.parent(), nullptr);
-    EXPECT_TRUE(panel_.GetTileOrder().isEmpty());
+    EXPECT_FALSE(panel_.GetStripFrame()->isVisible()) << "no strips, no column";
+    QPointer<TAUserWidget> teacher = new TAUserWidget(&panel_);
+    teacher->SetUid(10);
+    teacher->SetRole(QStringLiteral("老师"));
+    QPointer<TAUserWidget> student = new TAUserWidget(&panel_);
+    student->SetUid(20);
+    student->SetRole(QStringLiteral("学生"));
+    EXPECT_EQ(panel_.AddUser(student.data()), 20u);
+    EXPECT_EQ(panel_.AddUser(teacher.data()), 10u);
+    EXPECT_EQ(panel_.GetStripOrder(), (QList<uint>{10, 20})) << "the teacher's strip leads";
+    EXPECT_TRUE(panel_.GetStripFrame()->isVisible());
+    EXPECT_TRUE(student->isVisible());
+
+    panel_.SetUserOnlineState(20, 1);
+    EXPECT_TRUE(student->isEnabled());
+    EXPECT_TRUE(student->GetSettingButton()->isEnabled());
+    // The speaker's tile is made and replaced; the strips stay.
+    panel_.SetSpeaker(QStringLiteral("李"), QStringLiteral("学生"), 20);
+    panel_.SetSpeaker(QStringLiteral("王"), QStringLiteral("老师"), 10);
+    EXPECT_EQ(panel_.GetTileOrder(), QList<uint>{10});
+    EXPECT_EQ(panel_.GetStripOrder(), (QList<uint>{10, 20}));
+    panel_.SetUserOnlineState(20, 2);
+    EXPECT_FALSE(student->isEnabled());
+    EXPECT_FALSE(student->GetSettingButton()->isEnabled());
+
+    panel_.ClearUsers();
+    EXPECT_TRUE(panel_.GetStripOrder().isEmpty());
+    EXPECT_TRUE(teacher.isNull() && student.isNull()) << "the panel owned them";
+    EXPECT_FALSE(panel_.GetStripFrame()->isVisible());
+    EXPECT_EQ(panel_.GetTileOrder(), QList<uint>{10});
 }
 
 TEST_F(SidePanelTest, WindowStateAndShowSelfChangeNothingVisible)
@@ -354,7 +383,10 @@ TEST(SidePanelShape, TeacherPanelDiffersByItsLeftMarginOnly)
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(frame->objectName(), "VideoChatFrame");
         EXPECT_EQ(frame->layout()->itemAt(0)->widget()->objectName(), "UserInfoFrame");
-        EXPECT_EQ(frame->layout()->itemAt(1)->widget(), panel->GetChatWidget());
+        // The member column, hidden while no staff window fills it.
+        EXPECT_EQ(frame->layout()->itemAt(1)->widget(), panel->GetStripFrame());
+        EXPECT_TRUE(panel->GetStripFrame()->isHidden());
+        EXPECT_EQ(frame->layout()->itemAt(2)->widget(), panel->GetChatWidget());
     }
     EXPECT_EQ(student.layout()->itemAt(0)->widget()->layout()->contentsMargins(), QMargins(1, 0, 0, 0));
     EXPECT_EQ(teacher.layout()->itemAt(0)->widget()->layout()->contentsMargins(), QMargins(0, 0, 0, 0));

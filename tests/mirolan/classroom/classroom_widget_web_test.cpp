@@ -10,6 +10,8 @@
 #include "mirolan/classroom/classroom_title_widget.h"
 #include "mirolan/classroom/classroom_video_chat_widget.h"
 #include "mirolan/classroom/classroom_widget.h"
+#include "mirolan/classroom/courseware_data_manager.h"
+#include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/pagination_bar_widget.h"
 #include "mirolan/classroom/student_classroom_widget.h"
 #include "mirolan/classroom/suspendsion_widget.h"
@@ -555,6 +557,61 @@ TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
     ASSERT_TRUE(window_.IsDeviceTestShowing());
     delete test;
     EXPECT_FALSE(window_.IsDeviceTestShowing());
+}
+
+// The create button of the board tabs counts what the registry has open,
+// coursewares with whiteboards: past the limit it is refused and nothing
+// is opened or cleared.
+TEST(ClassroomBoardTabs, TheLimitCountsOpenCoursewaresWithTheWhiteboards)
+{
+    struct Case {
+        const char* what;
+        int whiteboards;
+        int coursewares;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"one whiteboard", 1, 0, false},
+        {"whiteboards only, at the limit", 3, 0, true},
+        {"one courseware", 0, 1, false},
+        {"coursewares only, at the limit", 0, 3, true},
+        {"mixed, below the limit", 1, 1, false},
+        {"mixed, at the limit", 1, 2, true},
+        {"mixed, at the limit the other way", 2, 1, true},
+    };
+    UserManager::GetInstance()->SetRole(0);
+    CoursewaresManager* registry = CoursewaresManager::GetInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        registry->SetMaxBoards(CoursewaresManager::kDefaultMaxBoards);
+        ClassroomWidget window;
+        window.InitializeWindow();
+        registry->SetPaintArea(window.GetPaintArea());
+        registry->Reset();
+        const CoursewareImage blank("", "whiteboard", "", 320, 240, "", "");
+        for (int tab = 0; tab < c.whiteboards; ++tab)
+            registry->AddWhiteBoard(blank, "whiteboard", tab);
+        for (int n = 0; n < c.coursewares; ++n) {
+            const std::string id = "cw-" + std::to_string(n);
+            CoursewareDataManager entry;
+            entry.SetImageList({CoursewareImage("i0", id, "", 500, 400, "", "0.png")});
+            registry->AddCourseware(id, entry);
+        }
+        const int open = registry->GetOpenCount();
+        ASSERT_EQ(open, c.whiteboards + c.coursewares);
+
+        WhiteBoardBarWidget* bar = window.GetWhiteBoardBar();
+        const int tabs_shown = bar->GetVisibleBoardCount();
+        QSignalSpy created(bar, &WhiteBoardBarWidget::SigCreateBoard);
+        QSignalSpy refused(bar, &WhiteBoardBarWidget::SigCreateBoardLimite);
+        bar->GetCreateButton()->click();
+        EXPECT_EQ(refused.count(), c.refused ? 1 : 0);
+        EXPECT_EQ(created.count(), c.refused ? 0 : 1);
+        EXPECT_EQ(bar->GetVisibleBoardCount(), tabs_shown + (c.refused ? 0 : 1));
+        EXPECT_EQ(registry->GetOpenCount(), open) << "the window opens nothing by itself";
+        registry->SetPaintArea(nullptr);
+    }
+    registry->Reset();
 }
 
 class StaffWindowTest : public WindowTest<TechnicalSupportClassroomWidget> {

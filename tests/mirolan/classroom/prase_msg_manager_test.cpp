@@ -27,6 +27,9 @@ namespace {
 
 using test::kLessonChannel;
 
+// The technical-support member some cases add to the roster.
+constexpr uint32_t kSupport = 500;
+
 std::string Envelope(const std::string& code, const std::string& payload, const std::string& scaling = "")
 {
     return WriteEnvelope({code, payload, scaling});
@@ -138,10 +141,13 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
     Start(200, kRoleStudent);
     QJsonObject lock{{"filterhook", true}};
     QJsonObject speaker{{"uid", "100"}, {"role", "0"}, {"time", 5}};
+    // Technical support asks for the student's information.
+    model_.AddUser(kSupport, "support", kRoleTechnicalSupport);
     struct Case {
         std::string code;
         std::string payload;
         QStringList signals_seen;
+        uint32_t sender = 100;
     };
     const Case cases[] = {
         {CODE_CLEAR_DRAW, Object({{"time", 1}}), {"clear"}},
@@ -160,9 +166,8 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
         {CODE_SCROLL, Object({{"pos", 50}, {"max", 0}}), {}},
         {CODE_SCROLL, Object({{"pos", 0}, {"max", 0}}), {}},
         {CODE_SCROLL, Object({{"pos", "x"}}), {}},
-        {CODE_GET_SYSTEM_INFO, "{\"userid\":\"200\"}", {"get-system {\"userid\":\"200\"}"}},
-        {CODE_GET_DEVICE_INFO, "{\"userid\":\"200\"}", {"get-device {\"userid\":\"200\"}"}},
-        {CODE_SYSTEM_INFO, "{}", {"system {}"}},
+        {CODE_GET_SYSTEM_INFO, "{\"userid\":\"200\"}", {"get-system {\"userid\":\"200\"}"}, kSupport},
+        {CODE_GET_DEVICE_INFO, "{\"userid\":\"200\"}", {"get-device {\"userid\":\"200\"}"}, kSupport},
         {CODE_DEVICE_INFO, "{\"userid\": \"200\"}", {"device {\"userid\": \"200\"}"}},
         {CODE_BOARD_SIZE, "", {}},
         {CODE_13, "x", {}},
@@ -172,7 +177,7 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
         {"unknown", "", {}},
     };
     for (const Case& c : cases) {
-        Deliver(100, Envelope(c.code, c.payload));
+        Deliver(c.sender, Envelope(c.code, c.payload));
         EXPECT_EQ(log_->Take(), c.signals_seen) << c.code << " " << c.payload;
     }
 }
@@ -198,9 +203,13 @@ TEST_F(PraseMsgManagerTest, OwnMessagesAndOtherChannelsAreNotActedOn)
     EXPECT_TRUE(log_->Take().isEmpty());
 }
 
+// The lock and a device choice come from the teacher or staff; the
+// questions for a member's system and devices from technical support only.
 TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
 {
     Start(100, kRoleTeacher);
+    model_.AddUser(kSupport, "support", kRoleTechnicalSupport);
+    const std::string ask_system = Envelope(CODE_GET_SYSTEM_INFO, "{\"userid\":\"100\"}");
     const std::string lock = Envelope(CODE_LOCK_SCREEN, Object({{"filterhook", true}}));
     const std::string ask = Envelope(CODE_GET_DEVICE_INFO, "{\"userid\":\"100\"}");
     const std::string choice_for_me = Envelope(CODE_DEVICE_INFO, Object({{"userid", "100"}}));
@@ -211,16 +220,14 @@ TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
         bool acted;
     };
     const Case cases[] = {
-        {300, lock, true},
-        {200, lock, false},
-        {600, lock, false},
-        {999, lock, false},
-        {300, ask, true},
-        {200, ask, false},
-        {300, choice_for_me, true},
-        {300, choice_for_other, false},
-        {200, choice_for_me, false},
-        {300, Envelope(CODE_DEVICE_INFO, "not json"), false},
+        {300, lock, true},           {200, lock, false},
+        {600, lock, false},          {999, lock, false},
+        {kSupport, ask, true},       {kSupport, ask_system, true},
+        {300, ask, false},           {300, ask_system, false},
+        {200, ask, false},           {200, ask_system, false},
+        {600, ask, false},           {999, ask_system, false},
+        {300, choice_for_me, true},  {300, choice_for_other, false},
+        {200, choice_for_me, false}, {300, Envelope(CODE_DEVICE_INFO, "not json"), false},
     };
     for (const Case& c : cases) {
         Deliver(c.sender, c.text);
@@ -228,20 +235,42 @@ TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
     }
 }
 
-// The answer to a device request is a "103" describing the sender's own
-// devices: staff take it, from anyone describing itself only.
-TEST_F(PraseMsgManagerTest, StaffTakeAMembersOwnDeviceAnswer)
+// The answers to the device questions ("102" the system, "103" the
+// devices) describe the sender's own computer: only a technical-support
+// client takes them, from anyone describing itself, and none too large.
+TEST_F(PraseMsgManagerTest, OnlyTechnicalSupportTakesAMembersOwnAnswers)
 {
-    Start(500, kRoleTechnicalSupport);
-    const std::string students_own = Envelope(CODE_DEVICE_INFO, Object({{"userid", "200"}}));
-    const std::string someone_elses = Envelope(CODE_DEVICE_INFO, Object({{"userid", "100"}}));
-    Deliver(200, students_own);
-    EXPECT_EQ(log_->Take().size(), 1);
-    Deliver(200, someone_elses);
-    EXPECT_TRUE(log_->Take().isEmpty());
-    // A teacher's client takes a "103" only as a choice that names it.
-    Start(100, kRoleTeacher);
-    Deliver(200, students_own);
+    const std::string padding(kMaxDeviceAnswerBytes, ' ');
+    struct Case {
+        int own_role;
+        std::string code;
+        QJsonObject payload;
+        bool taken;
+    };
+    const QJsonObject students_own{{"userid", "200"}};
+    const QJsonObject someone_elses{{"userid", "100"}};
+    const QJsonObject oversized{{"userid", "200"}, {"os", QString::fromStdString(padding)}};
+    const Case cases[] = {
+        {kRoleTechnicalSupport, CODE_DEVICE_INFO, students_own, true},
+        {kRoleTechnicalSupport, CODE_SYSTEM_INFO, students_own, true},
+        {kRoleTechnicalSupport, CODE_DEVICE_INFO, someone_elses, false},
+        {kRoleTechnicalSupport, CODE_SYSTEM_INFO, someone_elses, false},
+        {kRoleTechnicalSupport, CODE_SYSTEM_INFO, oversized, false},
+        {kRoleTechnicalSupport, CODE_DEVICE_INFO, oversized, false},
+        {kRoleClassMonitor, CODE_SYSTEM_INFO, students_own, false},
+        {kRoleHeadTeacher, CODE_DEVICE_INFO, students_own, false},
+        // A teacher's client takes a "103" only as a choice that names it.
+        {kRoleTeacher, CODE_DEVICE_INFO, students_own, false},
+        {kRoleTeacher, CODE_SYSTEM_INFO, students_own, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + " for role " + std::to_string(c.own_role));
+        Start(kSupport, c.own_role);
+        Deliver(200, Envelope(c.code, Object(c.payload)));
+        EXPECT_EQ(log_->Take().size(), c.taken ? 1 : 0);
+    }
+    Start(kSupport, kRoleTechnicalSupport);
+    Deliver(200, Envelope(CODE_SYSTEM_INFO, "not json"));
     EXPECT_TRUE(log_->Take().isEmpty());
 }
 

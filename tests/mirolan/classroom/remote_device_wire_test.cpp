@@ -23,7 +23,8 @@ namespace velqo {
 namespace {
 
 constexpr uint kParticipant = 200;
-constexpr uint kStaff = 300;
+constexpr uint kStaff = 300;    // the class monitor
+constexpr uint kSupport = 500;  // technical support
 
 const char kDevices[] = R"({"userid": "200",
  "playout": {"devlist": [{"devname": "扬声器", "devid": "p1"}], "curdevid": "p1", "mute": false},
@@ -41,6 +42,7 @@ protected:
         UserManager::GetInstance()->GetClassRoomModuleInfo(info);
         model_.SetClassroomInfo(info);
         test::FillRoster(model_);
+        model_.AddUser(kSupport, "support", kRoleTechnicalSupport);
         model_.SetRole(kRoleStudent);
         model_.SetBoardSize(1000, 750);
         test::OpenWhiteBoard();
@@ -81,10 +83,15 @@ protected:
     RemoteDeviceMainWidget window_;
 };
 
+// The questions are technical support's: from the class monitor's account
+// they are not heard.
 TEST_F(RemoteDeviceWireTest, RefreshReachesTheParticipantInOrder)
 {
     Adjust()->UpdateButton()->click();
     DeliverSent(kStaff);
+    EXPECT_TRUE(heard_.isEmpty());
+    Adjust()->UpdateButton()->click();
+    DeliverSent(kSupport);
     const QString request = "{\n    \"userid\": \"200\"\n}\n";
     EXPECT_EQ(heard_, (QStringList{"100 " + request, "101 " + request}));
 }

@@ -13,6 +13,7 @@
 #include "mirolan/classroom/classroom_message.h"
 #include "mirolan/classroom/classroom_video_chat_widget.h"
 #include "mirolan/classroom/coursewares_manager.h"
+#include "mirolan/classroom/classroom_video_chat_widget_ex.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/classroom/student_classroom_presenter.h"
@@ -23,6 +24,7 @@
 #include "mirolan/classroom/technical_support_classroom_widget.h"
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/devicetest/device_config.h"
+#include "mirolan/support/remote_device_adjust_widget.h"
 #include "mirolan/support/remote_device_info_widget.h"
 #include "mirolan/support/remote_device_main_widget.h"
 #include "mirolan/support/remote_device_widget.h"
@@ -38,13 +40,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -451,17 +456,31 @@ TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
     auto* support = new TechnicalSupportClassroomPresenter(view, model_);
     presenter_ = support;
 
-    // One support tile per participant, class monitors and parents aside.
+    // One support tile per participant, class monitors and parents aside,
+    // each once, in roster order, shown in the window's member column.
     QMap<uint, QString> tiles;
     for (TAUserWidget* tile : support->GetSupportTiles())
         tiles.insert(tile->GetUid(), tile->GetRole());
-    for (TAUserWidget* tile : support->GetSupportTiles())
-        EXPECT_EQ(tile->parentWidget(), view->GetVideoChatWidget())
-            << "the window owns tile " << tile->GetUid();
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    view->show();
+    for (TAUserWidget* tile : support->GetSupportTiles()) {
+        EXPECT_TRUE(panel->isAncestorOf(tile)) << "the window owns tile " << tile->GetUid();
+        EXPECT_TRUE(tile->isVisible()) << tile->GetUid();
+        EXPECT_TRUE(tile->GetSettingButton()->isVisible()) << "technical support may open the settings";
+    }
     EXPECT_EQ(tiles, (QMap<uint, QString>{{kTeacher, QStringLiteral("老师")},
                                           {kStudent, QStringLiteral("学生")},
                                           {kAdviser, QStringLiteral("课程顾问")},
                                           {kSupport, QStringLiteral("技术支持")}}));
+    EXPECT_EQ(panel->GetStripOrder(), (QList<uint>{kTeacher, kStudent, kAdviser, kSupport}));
+    auto state_of = [&](uint uid) {
+        for (TAUserWidget* tile : support->GetSupportTiles())
+            if (tile->GetUid() == uid)
+                return tile->GetStateLabel()->text();
+        return QString();
+    };
+    EXPECT_EQ(state_of(kTeacher), QStringLiteral("(离线)"));
     WaitOnline(kSupport);
     EXPECT_EQ(model_->GetSpeakerUid(), kSupport) << "nobody else is here";
 
@@ -469,6 +488,8 @@ TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
     // speaker tile and no staff member is chosen over it.
     auto teacher = Peer(kTeacher);
     WaitOnline(kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return state_of(kTeacher) == QStringLiteral("(在线)"); }, 5000))
+        << "the tiles follow the members as they come";
     EXPECT_EQ(model_->GetSpeakerUid(), kSupport) << "the floor is not taken from a speaker";
     SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
     ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
@@ -499,20 +520,58 @@ TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
         EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(request.methodparam)).object(),
                   (QJsonObject{{"userid", "200"}}));
 
-    const QJsonObject system{{"ipaddr", "10.0.0.8"}, {"os", "Debian 12"}};
+    // Answers that describe someone else, or come from someone else, are
+    // dropped; the student's own is shown.
+    const QJsonObject system{{"userid", "200"}, {"ipaddr", "10.0.0.8"}, {"os", "Debian 12"}};
+    const QJsonObject not_the_senders{{"userid", "100"}, {"ipaddr", "6.6.6.6"}};
+    SendAs(*teacher, kTeacher, [&](NotifyMsgManager& side) {
+        side.SendSystemInfo(QString::fromUtf8(QJsonDocument(system).toJson()));
+    });
     SendAs(*student, kStudent, [&](NotifyMsgManager& side) {
+        side.SendSystemInfo(QString::fromUtf8(QJsonDocument(not_the_senders).toJson()));
         side.SendSystemInfo(QString::fromUtf8(QJsonDocument(system).toJson()));
     });
     const QList<QLabel*>& lines = support->GetRemoteDeviceWindow()->Pages()->InfoPage()->Labels();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(test::WaitUntil([&] { return lines[0]->text().endsWith("10.0.0.8"); }, 5000))
         << lines[0]->text().toStdString();
+    const QJsonObject devices{
+        {"userid", "200"},
+        {"camera", QJsonObject{{"devlist", QJsonArray{QJsonObject{{"devname", "USB"}, {"devid", "c1"}}}},
+                               {"curdevid", "c1"}}}};
+    SendAs(*student, kStudent, [&](NotifyMsgManager& side) {
+        side.SendDeviceInfo(QString::fromUtf8(QJsonDocument(devices).toJson()));
+    });
+    QComboBox* cameras = support->GetRemoteDeviceWindow()->Pages()->AdjustPage()->CameraList();
+    EXPECT_TRUE(test::WaitUntil([&] { return cameras->currentText() == "USB"; }, 5000));
+    Leave(*teacher, kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return state_of(kTeacher) == QStringLiteral("(离线)"); }, 5000))
+        << "and as they go";
 
     // A second participant reuses the window.
     RemoteDeviceMainWidget* window = support->GetRemoteDeviceWindow();
     support->OnOpenUserSetting(true, kTeacher);
     EXPECT_EQ(support->GetRemoteDeviceWindow(), window);
     EXPECT_EQ(window->GetUserId(), "100");
+}
+
+// The other staff roles see the same tiles, but a member's computer is for
+// technical support alone: no settings buttons, and no questions sent.
+TEST_F(RolePresentersTest, OtherStaffSeeTheTilesWithoutTheSettings)
+{
+    auto* view = new TechnicalSupportClassroomWidget;
+    EnterAs(kAdviser, kRoleCourseAdviser);
+    auto* adviser = new TechnicalSupportClassroomPresenter(view, model_);
+    presenter_ = adviser;
+    view->show();
+    ASSERT_EQ(adviser->GetSupportTiles().size(), 4);
+    for (TAUserWidget* tile : adviser->GetSupportTiles())
+        EXPECT_FALSE(tile->GetSettingButton()->isVisible()) << tile->GetUid();
+    auto student = Peer(kStudent);
+    WaitOnline(kStudent);
+    adviser->OnOpenUserSetting(true, kStudent);
+    EXPECT_EQ(adviser->GetRemoteDeviceWindow(), nullptr);
+    EXPECT_FALSE(test::WaitUntil([&] { return Codes(*student, kAdviser).contains("100"); }, 500));
 }
 
 TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPermission)

@@ -380,6 +380,27 @@ TEST_F(MultiCoursewarePagesTest, ChoicesThatAreNoCoursewareOfTheList)
     EXPECT_TRUE(window->CurrentCoursewareId().empty());
 }
 
+// A courseware chosen on one member's picker is announced: the other
+// member's window opens it at its first page. A choice refused before
+// anything changes announces nothing.
+TEST_F(MultiCoursewarePagesTest, ACoursewareChosenHereOpensInTheOtherMembersWindows)
+{
+    ClassroomToMultiWidget* chooser = Enter(6201, true);
+    ClassroomToMultiWidget* other = Enter(6202, true);
+    ASSERT_TRUE(Met(chooser, other));
+    Received<CoursewareImgResponse> pictures(&BackendServer::SigReqCoursewareImgRet);
+
+    chooser->OnCourseId(QStringLiteral("../x"));
+    chooser->OnCourseId(QString::fromStdString(courseware_));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return other->CurrentCoursewareId() == courseware_ && other->PageImageLoaded(); }, 8000));
+    EXPECT_EQ(other->PageCount(), kPages);
+    EXPECT_EQ(other->CurrentPage(), 0);
+    EXPECT_TRUE(other->PagePicker()->isEnabled());
+    EXPECT_EQ(PictureOf(pictures), "page_1.png");
+    EXPECT_EQ(chooser->CurrentCoursewareId(), courseware_);
+}
+
 TEST_F(MultiCoursewarePagesTest, MembersFollowEachOthersPagesAndRefuseOnesOutOfRange)
 {
     ClassroomToMultiWidget* turner = nullptr;

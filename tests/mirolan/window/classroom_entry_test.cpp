@@ -328,30 +328,42 @@ TEST_F(EnteringFromMainWindow, TwoQuickRetriesMakeOneLesson)
     EXPECT_EQ(events_.count("show classroom"), 1);
 }
 
-TEST_F(EnteringFromMainWindow, StaffRolesAndTheStudentGetTheirDialog)
+TEST_F(EnteringFromMainWindow, TheStudentGetsItsDialogAndTheStaffTheTeachers)
 {
-    for (int role : {1, 2, 5}) {
+    for (int role : {0, 1, 2, 3, 4, 5}) {
         SCOPED_TRACE(role);
         test::SetRole(role);
         EnteringMainWindow window(&events_);
         std::unique_ptr<ClassroomEnterWidget> dialog(window.CreateClassroomEnterWidget());
-        if (role == 1) {
-            ASSERT_NE(dialog, nullptr);
-            EXPECT_NE(qobject_cast<StudentClassroomEnterWidget*>(dialog.get()), nullptr);
-            EXPECT_EQ(dialog->parentWidget(), &window);
-        } else {
-            EXPECT_EQ(dialog, nullptr);
-        }
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(qobject_cast<StudentClassroomEnterWidget*>(dialog.get()) != nullptr, role == 1);
+        EXPECT_EQ(dialog->parentWidget(), &window);
     }
-    LogIn(2);
-    auto window = OpenWindow();
-    AnswerDialogs(nullptr);
-    QSignalSpy replies(BackendServer::GetInstance(), &BackendServer::SigReqEnterCourseRoomRet);
-    window->OnEnterClassroom(SeedData::kUpcomingCourse);
-    WaitUntil([] { return false; }, 100);
-    EXPECT_EQ(run_.runs, 0);
-    EXPECT_EQ(replies.count(), 0);
-    EXPECT_EQ(window->presenters_made, 0);
+    test::SetRole(7);
+    EnteringMainWindow unknown(&events_);
+    EXPECT_EQ(std::unique_ptr<ClassroomEnterWidget>(unknown.CreateClassroomEnterWidget()), nullptr);
+}
+
+// A staff member goes the teacher's road to the lesson: the class monitor
+// with its own course list, technical support with the advisers' one.
+TEST_F(EnteringFromMainWindow, StaffMembersEnterTheLessonFromTheirHomePage)
+{
+    for (int role : {2, 5}) {
+        SCOPED_TRACE(role);
+        run_ = DialogRun();
+        LogIn(role);
+        auto window = OpenWindow();
+        AnswerDialogs(nullptr);
+        window->OnEnterClassroom(SeedData::kUpcomingCourse);
+        EXPECT_EQ(run_.runs, 1);
+        EXPECT_EQ(run_.result, ClassroomEnterWidget::kEnteredResult);
+        EXPECT_EQ(window->presenters_made, 1);
+        EXPECT_FALSE(window->isVisible());
+        ClassRoomModuleInfo info;
+        UserManager::GetInstance()->GetClassRoomModuleInfo(info);
+        EXPECT_EQ(info.course_.courseUuid, SeedData::kUpcomingCourse);
+        ModalHook::SetAnswerer(nullptr);
+    }
 }
 
 }  // namespace

@@ -321,5 +321,47 @@ TEST_F(DevServerHomePage, MultiMemberWindowShowsTheCoursewareChosenOnItsPicker)
     window.LeaveClassroom();
 }
 
+// Each staff role sees the lessons it belongs to under its own label, and
+// "进入教室" hands the lesson to the client.
+TEST_F(DevServerHomePage, StaffSeeTheirLessonsUnderTheirOwnLabel)
+{
+    struct Case {
+        int role;
+        const char* label;
+    };
+    const Case cases[] = {
+        {2, "监课"},
+        {3, "课程顾问(CC)"},
+        {4, "班主任(CR)"},
+        {5, "技术支持"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        test::SetRole(c.role);
+        const SeedAccount& account = SeedData::AccountOf(c.role);
+        BackendServer* facade = BackendServer::GetInstance();
+        QSignalSpy login(facade, &BackendServer::SigReqLoginRet);
+        facade->ReqLoginCRM(account.account, account.password, GetUserTypeName(c.role), false);
+        ASSERT_EQ(login.count(), 1);
+        GetLoginUserRecord()->token = UserManager::GetInstance()->GetToken();
+
+        HomePageWebWidget page(nullptr, QString());
+        page.load(page.GetHomeUrl());
+        page.resize(1000, 560);
+        page.show();
+        QSignalSpy entered(&page, &HomePageWebWidget::SigEnterClassroom);
+        const QString button = QStringLiteral("document.querySelector('button.enter[data-course=\"%1\"]')")
+                                   .arg(QLatin1String(SeedData::kUpcomingCourse));
+        ASSERT_TRUE(WaitForScript(page, "!!" + button))
+            << RunScript(page, "document.getElementById('courses').textContent").toString().toStdString();
+        EXPECT_EQ(RunScript(page, "document.querySelector('#hello .badge').textContent").toString(),
+                  QString::fromUtf8(c.label));
+        RunScript(page, button + ".click()");
+        ASSERT_TRUE(WaitUntil([&] { return entered.count() > 0; }, 30000));
+        EXPECT_EQ(entered.first().first().toString(), QLatin1String(SeedData::kUpcomingCourse));
+    }
+    test::SetRole(0);
+}
+
 }  // namespace
 }  // namespace velqo
