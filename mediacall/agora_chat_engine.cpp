@@ -4,6 +4,8 @@
 #include "platform/rtcsdk/rtc_broker_address.h"
 #include "platform/sigsdk/signal_instance.h"
 
+#include <cstdlib>
+
 namespace velqo {
 
 namespace {
@@ -14,6 +16,13 @@ sigsdk::SignalInstance* InstanceOnConfiguredBroker(const std::string& app_id)
     sigsdk::SignalOptions options;
     options.host = address.host;
     options.port = address.port;
+    // Tests shorten how long a lost connection is bridged before the lesson
+    // is told.
+    if (const char* grace = std::getenv("MIROLAN_SIGNAL_GRACE_MS")) {
+        const long ms = std::strtol(grace, nullptr, 10);
+        if (ms > 0)
+            options.reconnect_grace = std::chrono::milliseconds(ms);
+    }
     return sigsdk::CreateSignalInstance(app_id.data(), app_id.size(), options);
 }
 

@@ -196,7 +196,12 @@ bool MirolanApplicationEx::RunFromUrl()
     QObject::connect(retry_window.get(), &MainWindow::SigEnterClassroom, dialog.get(),
                      &ClassroomEnterWidget::OnEnterResult, Qt::UniqueConnection);
     ClassroomEnterWidget* shown = dialog.get();
-    if (ModalHook::Run(shown, [shown] { return shown->exec(); }) == ClassroomEnterWidget::kEnteredResult)
+    const int entered = ModalHook::Run(shown, [shown] { return shown->exec(); });
+    // Logged in elsewhere while the dialog ran: the enter reply may still
+    // have come, but the session is no longer this process's.
+    if (socket_reply_->Revoked())
+        LOG(INFO) << "start-up: the session was taken over; no classroom is opened";
+    else if (entered == ClassroomEnterWidget::kEnteredResult)
         SetExitCode(RunLaunchedClassroom());
     destroyTransientMessage();
     retry_window.reset();

@@ -38,6 +38,7 @@ void SocketReply::OnSocketReply(uint retval)
         return;
     handled_ = true;
     LOG(INFO) << "heartbeat: the account has logged in elsewhere; restarting";
+    UserManager::GetInstance()->StopHeartBeat();
     QWidget* parent = nullptr;
     if (presenter_) {
         parent = presenter_->GetView();

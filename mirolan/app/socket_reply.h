@@ -11,8 +11,9 @@ class ClassroomPresenter;
 class MirolanApplicationEx;
 
 // The client started straight into a classroom (launch link) hears the
-// heartbeat's replies here: "logged in elsewhere" leaves the lesson's
-// channels, tells the user, closes the classroom and restarts the client.
+// heartbeat's replies here: "logged in elsewhere" ends this session at once
+// (the heartbeat stops, the lesson's channels are left, no classroom opens
+// afterwards), tells the user, closes the classroom and restarts the client.
 // Connected directly to the session store's heartbeat signal; everything
 // runs on the user-interface thread.
 class SocketReply : public QObject {
@@ -28,6 +29,9 @@ public:
     // How the client restarts: the application object's Restart unless
     // replaced (tests).
     void SetRestart(std::function<void()> restart);
+    // True once the session was taken over: nothing may enter a classroom
+    // for it any more.
+    bool Revoked() const { return handled_; }
 
 public slots:
     // Values other than 3 mean nothing here. Only the first 3 is acted on:

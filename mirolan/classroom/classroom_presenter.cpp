@@ -26,6 +26,7 @@
 #include "mirolan/session/user_manager.h"
 #include "mirolan/support/remote_help.h"
 
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -337,9 +338,12 @@ void ClassroomPresenter::OnLogin(int code, uint uid)
 {
     LOG(INFO) << "[mediacall:callback] OnLogin => code:" << code << "uid:" << uid;
     ReportEngineEvent("pc-OnLogin", code);
+    QPointer<ClassroomPresenter> self(this);
     if (code == 201)
         ShowNetworkReconnect();
-    JoinChatChannel(GetClassroomInfo().signallingChannelId_);
+    // The window is modal: the lesson may have been closed meanwhile.
+    if (self)
+        JoinChatChannel(GetClassroomInfo().signallingChannelId_);
 }
 
 void ClassroomPresenter::OnLogout(int code)

@@ -48,6 +48,8 @@ void ClientProxyEventHandler::Dial()
 void ClientProxyEventHandler::OnConnected(uint64_t status, uint64_t)
 {
     dialing_ = false;
+    if (stopped_)
+        return;
     if (status != 0) {
         std::cout << "Connection failed and retry" << std::endl;
         connected_ = false;
@@ -74,6 +76,8 @@ void ClientProxyEventHandler::OnLoggedOut(uint64_t, uint64_t) {}
 
 void ClientProxyEventHandler::StartTimer(int millsecond)
 {
+    if (stopped_)
+        return;
     if (timer_.isActive())
         timer_.stop();
     timer_.start(millsecond);
@@ -81,6 +85,8 @@ void ClientProxyEventHandler::StartTimer(int millsecond)
 
 void ClientProxyEventHandler::OnTimer()
 {
+    if (stopped_)
+        return;
     if (connected_)
         SendHeartbeat();
     else
@@ -100,8 +106,16 @@ void ClientProxyEventHandler::Reconnect()
         emit SigStartTimer(timings_.retry_ms);
 }
 
+void ClientProxyEventHandler::Stop()
+{
+    stopped_ = true;
+    timer_.stop();
+}
+
 void ClientProxyEventHandler::SendHeartbeat()
 {
+    if (stopped_)
+        return;
     if (ClientProxy* proxy = GetClientProxy())
         proxy->SendAsync(BuildHeartbeatJson(request_));
 }
@@ -116,6 +130,8 @@ void ClientProxyEventHandler::HandleData(std::string data)
     // All pieces are cut before any is handled: handling one may open a box
     // whose event loop delivers the next read.
     for (const QString& piece : replies_.Take(data)) {
+        if (stopped_)
+            return;
         uint value = 0;
         if (HeartbeatReplyReader::ValueOf(piece, value))
             UserManager::GetInstance()->OnHeartBeatRet(value);

@@ -50,6 +50,9 @@ public:
 
     // One reconnection attempt; a tick while one is under way leaves it be.
     void Reconnect();
+    // For good: no heartbeat, reconnection or reply after it (the session
+    // it speaks for has ended).
+    void Stop();
     static QString BuildHeartbeatJson(const ClientHeartbeatRequest& request);
 
     // For tests and logs.
@@ -71,6 +74,7 @@ private:
 
     bool connected_ = false;
     bool dialing_ = false;
+    bool stopped_ = false;
     QTimer timer_;
     ClientHeartbeatRequest request_;
     HeartbeatTimings timings_;

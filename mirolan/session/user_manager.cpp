@@ -433,6 +433,13 @@ void UserManager::OnHeartBeatRet(uint retval)
     emit SigHeartBeatState(retval);
 }
 
+void UserManager::StopHeartBeat()
+{
+    // Not deleted here: its reply may be what is on the call stack.
+    if (heartbeat_)
+        heartbeat_->Stop();
+}
+
 void UserManager::OnStartHeartBeat()
 {
     // Mark and token are read under the lock one at a time; the lock is not

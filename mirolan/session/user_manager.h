@@ -99,6 +99,9 @@ public:
     // Asks for the heartbeat channel of the logged-in user; it starts on
     // the user-interface thread (OnStartHeartBeat).
     void StartHeartBeat();
+    // Ends the heartbeat at once (the session was taken over): no beat and
+    // no reply after it.
+    void StopHeartBeat();
 
     // Where and how fast the heartbeat goes: the configured heartbeat host
     // on port 30000 and the product's timings unless tests say otherwise.

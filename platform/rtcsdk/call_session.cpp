@@ -161,6 +161,8 @@ CallSession::~CallSession()
         loop_->Cancel(join_timer_);
     if (leave_timer_)
         loop_->Cancel(leave_timer_);
+    if (lost_timer_)
+        loop_->Cancel(lost_timer_);
     StopLink(true);
 }
 
@@ -187,20 +189,20 @@ void CallSession::Start()
                 session->Fail(kRtcErrorJoinTimeout, "the channel did not answer in time");
         }
     });
-    RetryFirstConnection(1);
+    RetryUntilConnected(1);
 }
 
-// libmosquitto gives up on a first connection that fails; until one was
-// made, the link is started anew with a back-off.
-void CallSession::RetryFirstConnection(unsigned delay_s)
+// libmosquitto gives up on a first connection that fails and on one the
+// broker ended: until connected, the link is started anew with a back-off.
+void CallSession::RetryUntilConnected(unsigned delay_s)
 {
     std::weak_ptr<CallSession> self = weak_from_this();
     loop_->PostAfter(std::chrono::seconds(delay_s), [self, delay_s] {
         auto session = self.lock();
-        if (!session || session->connected_once_ || session->failed_ || !session->link_)
+        if (!session || session->connected_ || session->failed_ || session->leaving_ || !session->link_)
             return;
         session->link_->Restart();
-        session->RetryFirstConnection(std::min(delay_s * 2, 8u));
+        session->RetryUntilConnected(std::min(delay_s * 2, 8u));
     });
 }
 
@@ -301,9 +303,15 @@ void CallSession::OnConnected(int reason)
 {
     if (failed_ || leaving_)
         return;
+    // Refused while coming back: one more failed try.
+    if (reason != 0 && connected_once_)
+        return;
     if (reason != 0)
         return Fail(reason, "the broker refused the channel key");
     connected_ = true;
+    if (lost_timer_)
+        loop_->Cancel(lost_timer_);
+    lost_timer_ = 0;
     connected_once_ = true;
     roster_.BeginGathering();
     link_->Subscribe(
@@ -325,12 +333,25 @@ void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
 
 void CallSession::OnLost()
 {
-    if (!connected_)
+    if (!connected_ || leaving_)
         return;
     connected_ = false;
     level_sent_.clear();
-    if (joined_ && !leaving_)
-        listener_->CallLost();
+    link_->Restart();
+    RetryUntilConnected(1);
+    if (!joined_)
+        return;
+    listener_->CallInterrupted();
+    std::weak_ptr<CallSession> self = weak_from_this();
+    if (!lost_timer_)
+        lost_timer_ = loop_->PostAfter(settings_.lost_after, [self] {
+            auto session = self.lock();
+            if (!session)
+                return;
+            session->lost_timer_ = 0;
+            if (!session->connected_ && !session->leaving_ && !session->failed_)
+                session->listener_->CallLost();
+        });
 }
 
 void CallSession::ReportJoinedMember(uint32_t uid)

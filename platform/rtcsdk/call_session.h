@@ -45,6 +45,8 @@ public:
     virtual void CallJoined(bool rejoined, int elapsed_ms) = 0;
     // The join failed (the broker's reason code, or one of RtcEventError).
     virtual void CallFailed(int code, const std::string& message) = 0;
+    // The connection went away (it is tried again); lost: not back in time.
+    virtual void CallInterrupted() = 0;
     virtual void CallLost() = 0;
     virtual void MemberJoined(uint32_t uid, int elapsed_ms) = 0;
     virtual void MemberLeft(uint32_t uid, int reason) = 0;
@@ -66,6 +68,7 @@ public:
         std::string key;
         uint32_t uid = 0;
         std::chrono::milliseconds join_timeout{10000};
+        std::chrono::milliseconds lost_after{10000};
     };
 
     CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener, MemberState state);
@@ -97,7 +100,7 @@ private:
     void OnSubscribed(int mid, const std::vector<int>& granted);
     void Fail(int code, const std::string& message);
     void PublishState();
-    void RetryFirstConnection(unsigned delay_s);
+    void RetryUntilConnected(unsigned delay_s);
     void StopLink(bool with_will);
     int Elapsed() const;
     void ReportJoinedMember(uint32_t uid);
@@ -116,6 +119,7 @@ private:
     int leave_mid_ = -1;
     uint64_t join_timer_ = 0;
     uint64_t leave_timer_ = 0;
+    uint64_t lost_timer_ = 0;
     std::function<void()> leave_done_;
     sigsdk::ChannelRoster roster_;
     std::map<uint32_t, MemberState> states_;

@@ -240,6 +240,7 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     settings.key = key;
     settings.uid = uid_;
     settings.join_timeout = context_.join_timeout;
+    settings.lost_after = context_.connection_lost_after;
     OpenMedia();
     const MemberState state = OwnState();
     lock.unlock();
@@ -341,6 +342,11 @@ void EngineCore::CallFailed(int code, const std::string& message)
     Log("the call failed: " + message);
     EndCall(call_);
     Emit([code, message](IRtcEngineEventHandler& h) { h.OnError(code, message.c_str()); });
+}
+
+void EngineCore::CallInterrupted()
+{
+    Emit([](IRtcEngineEventHandler& h) { h.OnConnectionInterrupted(); });
 }
 
 void EngineCore::CallLost()

@@ -91,6 +91,7 @@ public:
     // CallListener, on the event loop.
     void CallJoined(bool rejoined, int elapsed_ms) override;
     void CallFailed(int code, const std::string& message) override;
+    void CallInterrupted() override;
     void CallLost() override;
     void MemberJoined(uint32_t uid, int elapsed_ms) override;
     void MemberLeft(uint32_t uid, int reason) override;

@@ -22,6 +22,9 @@ struct RtcEngineContext {
     std::chrono::milliseconds quality_interval{2000};
     // A join the broker has not answered by then fails.
     std::chrono::milliseconds join_timeout{10000};
+    // A call whose connection went away is interrupted at once, and lost
+    // when it is not back by then; it is tried again all the while.
+    std::chrono::milliseconds connection_lost_after{10000};
     // Where the others send this member's media: a numeric address of this
     // machine (empty: the one it reaches the broker from) and the audio's
     // UDP port (0: any free one). Announced in the member's presence.

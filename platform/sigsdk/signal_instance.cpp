@@ -91,7 +91,7 @@ struct SignalInstance::LinkSlot {
     uint64_t id = 0;
     std::unique_ptr<LinkRelay> relay;
     std::unique_ptr<MqttLink> link;
-    bool connected_once = false;
+    bool connected = false;
 
     void Stop(bool with_will) { link->Stop(with_will); }
 };
@@ -104,6 +104,13 @@ struct SignalInstance::Channel {
     int presence_mid = -1;
     bool joined = false;
     uint64_t join_timer = 0;
+    // After a loss of the session: the other members it had then, whom
+    // what was held back waits for.
+    bool settling = false;
+    std::vector<std::string> awaited;
+    // When members left: a broker going down hands out last wills just
+    // before the loss shows, and those members are awaited too.
+    std::map<std::string, std::chrono::steady_clock::time_point> left_at;
 };
 
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
@@ -212,12 +219,18 @@ void SignalInstance::Send(const std::string& topic, const char* message, size_t 
     if (message_size > kMaxMessageSize)
         return fail(kSignalMessageTooLong);
     std::lock_guard<std::mutex> lock(send_mutex_);
+    Outgoing outgoing{std::move(message_id), topic,
+                      message ? std::string(message, message_size) : std::string()};
+    if (holding_) {
+        held_.push_back(std::move(outgoing));
+        return;
+    }
     int mid = 0;
     if (!send_link_ ||
-        send_link_->Publish(topic, message ? message : "", message ? message_size : 0, false, &mid) != 0)
+        send_link_->Publish(topic, outgoing.payload.data(), outgoing.payload.size(), false, &mid) != 0)
         return fail(kSignalNotConnected);
     // Under the lock, so the acknowledgement finds it.
-    pending_[mid] = std::move(message_id);
+    pending_[mid] = std::move(outgoing);
 }
 
 void SignalInstance::Deliver(Event event)
@@ -246,22 +259,32 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())
         return nullptr;
-    RetryFirstConnection(slot->id, options_.reconnect_delay_s);
+    RetryUntilConnected(slot->id, options_.reconnect_delay_s);
     return slot;
 }
 
-// Until a link has connected once, it is started anew with the back-off
-// (libmosquitto gives up on a refused first connection).
-void SignalInstance::RetryFirstConnection(uint64_t link_id, unsigned delay_s)
+// libmosquitto gives up on a refused first connection and on one the broker
+// ended (an administrator, a session taken over), so every connection is
+// ours to make again, with the back-off.
+void SignalInstance::RetryUntilConnected(uint64_t link_id, unsigned delay_s)
 {
     const unsigned delay = std::max(1u, delay_s);
     loop_.PostAfter(std::chrono::seconds(delay), [this, link_id, delay] {
         LinkSlot* slot = SlotOfLink(link_id);
-        if (!slot || slot->connected_once)
+        if (!slot || slot->connected)
             return;
         slot->link->Restart();
-        RetryFirstConnection(link_id, std::min(delay * 2, std::max(delay, options_.reconnect_delay_max_s)));
+        RetryUntilConnected(link_id, std::min(delay * 2, std::max(delay, options_.reconnect_delay_max_s)));
     });
+}
+
+// A fresh client: what libmosquitto still queued goes with the old one, so
+// the session sends what was in flight again itself.
+void SignalInstance::ReconnectLink(LinkSlot& slot)
+{
+    slot.connected = false;
+    slot.link->Restart();
+    RetryUntilConnected(slot.id, options_.reconnect_delay_s);
 }
 
 SignalInstance::LinkSlot* SignalInstance::SlotOfLink(uint64_t link_id)
@@ -297,7 +320,7 @@ void SignalInstance::DoLogin(std::string account, std::string token, uint32_t ui
         if (!session_ || session_->id != id || reported_login_)
             return;
         CloseSession(false);
-        Deliver([](ICallBack& c) { c.OnLoginFailed(kSignalLoginTimeout); });
+        Deliver([](ICallBack& c) { c.OnLoginFailed(kSignalLoginNetworkFailure); });
     });
 }
 
@@ -360,9 +383,13 @@ void SignalInstance::LeaveAll(bool with_will)
     if (login_timer_)
         loop_.Cancel(login_timer_);
     login_timer_ = 0;
+    if (grace_timer_)
+        loop_.Cancel(grace_timer_);
+    grace_timer_ = 0;
     std::lock_guard<std::mutex> lock(send_mutex_);
     send_link_ = nullptr;
     send_account_.clear();
+    holding_ = false;
 }
 
 // Ends the connection (its last will marks the account offline) and fails
@@ -383,19 +410,25 @@ void SignalInstance::CloseSession(bool with_will)
 
 void SignalInstance::FailPendingSends(int code)
 {
-    std::map<int, std::string> pending;
+    std::vector<std::string> ids;
     {
         std::lock_guard<std::mutex> lock(send_mutex_);
-        pending.swap(pending_);
+        for (const auto& entry : pending_)
+            ids.push_back(entry.second.id);
+        for (const Outgoing& outgoing : held_)
+            ids.push_back(outgoing.id);
+        pending_.clear();
+        held_.clear();
     }
-    for (const auto& entry : pending) {
-        const std::string& id = entry.second;
+    for (const std::string& id : ids)
         Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), code); });
-    }
 }
 
 void SignalInstance::SessionConnected(int reason)
 {
+    // Refused while reconnecting: one more failed try, the grace decides.
+    if (reason != 0 && reported_login_ && grace_timer_)
+        return;
     if (reason != 0) {
         // A refused key: retrying cannot help.
         const bool logged_in = reported_login_;
@@ -436,6 +469,7 @@ void SignalInstance::SessionSubscribed(const std::vector<int>& granted)
         send_account_ = account_;
     }
     phase_ = Phase::kOnline;
+    TryFlush();
     const int fd = session_->link->Socket();
     if (!reported_login_) {
         reported_login_ = true;
@@ -645,31 +679,142 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
 void SignalInstance::HandleConnected(uint64_t link_id, int reason)
 {
     if (LinkSlot* slot = SlotOfLink(link_id); slot && reason == 0)
-        slot->connected_once = true;
+        slot->connected = true;
     if (session_ && session_->id == link_id)
         return SessionConnected(reason);
-    if (Channel* channel = ChannelOfLink(link_id))
+    Channel* channel = ChannelOfLink(link_id);
+    // Refused while the session reconnects: tried again like the session.
+    if (channel && !(reason != 0 && channel->joined && grace_timer_))
         ChannelConnected(*channel, reason);
 }
 
-void SignalInstance::HandleLost(uint64_t link_id, int)
+// Reason 0 is our own disconnect; anything else, the network or the broker.
+void SignalInstance::HandleLost(uint64_t link_id, int reason)
 {
+    if (reason == 0)
+        return;
+    if (Channel* channel = ChannelOfLink(link_id)) {
+        if (channel->slot->connected)
+            ReconnectLink(*channel->slot);
+        return;
+    }
     if (!session_ || session_->id != link_id)
         return;
     // No answer comes after a loss: the logout need not wait any longer.
     if (phase_ == Phase::kLoggingOut)
         return FinishLogout();
-    if (phase_ != Phase::kOnline)
+    if (!reported_login_ || !session_->connected)
         return;
-    // Sends fail visibly until the connection is back; what is in flight is
-    // sent again by libmosquitto after the reconnection.
+    SessionLost();
+}
+
+void SignalInstance::SessionLost()
+{
     {
         std::lock_guard<std::mutex> lock(send_mutex_);
         send_link_ = nullptr;
+        holding_ = true;
+        // Ahead of what was held already, in the order sent.
+        for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
+            held_.push_front(std::move(it->second));
+        pending_.clear();
+    }
+    const auto recent = std::chrono::steady_clock::now() - options_.reconnect_grace;
+    for (auto& [name, channel] : channels_) {
+        if (!channel->joined || channel->settling)
+            continue;
+        channel->settling = true;
+        channel->awaited.clear();
+        for (const std::string& member : channel->roster->Members())
+            if (member != account_)
+                channel->awaited.push_back(member);
+        for (const auto& [member, when] : channel->left_at)
+            if (when >= recent)
+                channel->awaited.push_back(member);
     }
     phase_ = Phase::kSubscribing;
+    ReconnectLink(*session_);
+    if (!grace_timer_)
+        grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
+            grace_timer_ = 0;
+            GraceOver();
+        });
     const uint32_t attempt = ++reconnect_attempts_;
     Deliver([attempt](ICallBack& c) { c.OnReconnecting(attempt); });
+}
+
+// Back but some member not yet: what waited goes out now. Still lost: the
+// session ends for the network.
+void SignalInstance::GraceOver()
+{
+    if (phase_ == Phase::kOnline)
+        return Flush();
+    CloseSession(false);
+    Deliver([](ICallBack& c) { c.OnLogout(kSignalLogoutNetworkLost); });
+}
+
+void SignalInstance::NoteLeaves(Channel& channel, const std::vector<std::string>& before)
+{
+    const std::vector<std::string> after = channel.roster->Members();
+    const auto now = std::chrono::steady_clock::now();
+    for (const std::string& member : before)
+        if (!std::binary_search(after.begin(), after.end(), member))
+            channel.left_at[member] = now;
+}
+
+bool SignalInstance::ChannelSettled(const Channel& channel) const
+{
+    if (!channel.settling)
+        return true;
+    if (!channel.slot->connected || channel.roster->Gathering())
+        return false;
+    const std::vector<std::string> members = channel.roster->Members();
+    for (const std::string& member : channel.awaited)
+        if (std::find(members.begin(), members.end(), member) == members.end())
+            return false;
+    return true;
+}
+
+void SignalInstance::TryFlush()
+{
+    if (phase_ != Phase::kOnline)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        if (!holding_)
+            return;
+    }
+    for (const auto& [name, channel] : channels_)
+        if (!ChannelSettled(*channel))
+            return;
+    Flush();
+}
+
+void SignalInstance::Flush()
+{
+    if (grace_timer_)
+        loop_.Cancel(grace_timer_);
+    grace_timer_ = 0;
+    for (auto& [name, channel] : channels_) {
+        channel->settling = false;
+        channel->awaited.clear();
+    }
+    std::vector<std::string> failed;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        holding_ = false;
+        for (Outgoing& outgoing : held_) {
+            int mid = 0;
+            if (send_link_ && send_link_->Publish(outgoing.topic, outgoing.payload.data(),
+                                                  outgoing.payload.size(), false, &mid) == 0)
+                pending_[mid] = std::move(outgoing);
+            else
+                failed.push_back(outgoing.id);
+        }
+        held_.clear();
+    }
+    for (const std::string& id : failed)
+        Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), kSignalNotConnected); });
 }
 
 void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload,
@@ -680,8 +825,12 @@ void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, c
         return;
     if (session_ && session_->id == link_id)
         return SessionMessage(topic, payload, retained);
-    if (Channel* channel = ChannelOfLink(link_id))
+    if (Channel* channel = ChannelOfLink(link_id)) {
+        const std::vector<std::string> before = channel->roster->Members();
         ChannelMessage(*channel, topic, payload, retained);
+        NoteLeaves(*channel, before);
+        TryFlush();  // a presence may be the member a held message waits for
+    }
 }
 
 void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
@@ -703,7 +852,7 @@ void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
         auto it = pending_.find(mid);
         if (it == pending_.end())
             return;
-        id = std::move(it->second);
+        id = std::move(it->second.id);
         pending_.erase(it);
     }
     if (reason < kRefused)

@@ -42,8 +42,12 @@ public:
 
     // Connects with account as user name and token as password. A refused
     // key fails at once; an unreachable broker is tried again with the
-    // back-off until retry_time has passed (retry_count is how many tries
-    // the caller asks for; the back-off spaces them over that time).
+    // back-off until retry_time has passed, then the login fails for the
+    // network (retry_count is how many tries the caller asks for; the
+    // back-off spaces them over that time). Once logged in, a lost
+    // connection, whatever ended it, is reconnected silently with sends
+    // held back until it is; lost past the grace it ends the session with
+    // a logout for the network.
     void Login(const char* app_id, size_t app_id_size, const char* account, size_t account_size,
                const char* token, size_t token_size, uint32_t uid, const char* device, size_t device_size,
                std::chrono::milliseconds retry_time, int retry_count);
@@ -65,6 +69,11 @@ private:
     class LinkRelay;
     struct LinkSlot;
     struct Channel;
+    struct Outgoing {
+        std::string id;
+        std::string topic;
+        std::string payload;
+    };
     using Event = std::function<void(ICallBack&)>;
     using Request = std::function<void()>;
 
@@ -98,7 +107,17 @@ private:
     void RemoveChannel(const std::string& name, bool with_will);
     Channel* ChannelOfLink(uint64_t link_id);
     LinkSlot* SlotOfLink(uint64_t link_id);
-    void RetryFirstConnection(uint64_t link_id, unsigned delay_s);
+    // Starts the link anew with the back-off until it has connected.
+    void RetryUntilConnected(uint64_t link_id, unsigned delay_s);
+    void ReconnectLink(LinkSlot& slot);
+    void SessionLost();
+    void GraceOver();
+    // Sends what waited for the reconnection once every channel has its
+    // members back (or the grace is over), so they receive it.
+    void TryFlush();
+    void Flush();
+    bool ChannelSettled(const Channel& channel) const;
+    void NoteLeaves(Channel& channel, const std::vector<std::string>& before);
 
     void HandleConnected(uint64_t link_id, int reason);
     void HandleLost(uint64_t link_id, int reason);
@@ -138,6 +157,7 @@ private:
     std::deque<Request> deferred_;
     bool reported_login_ = false;
     uint32_t reconnect_attempts_ = 0;
+    uint64_t grace_timer_ = 0;
     std::map<std::string, std::unique_ptr<Channel>> channels_;
     std::map<std::string, uint64_t> queries_;
 
@@ -145,7 +165,11 @@ private:
     std::mutex send_mutex_;
     MqttLink* send_link_ = nullptr;
     std::string send_account_;
-    std::map<int, std::string> pending_;
+    // In flight by message id, and held back while reconnecting (what was
+    // in flight at the loss first).
+    std::map<int, Outgoing> pending_;
+    std::deque<Outgoing> held_;
+    bool holding_ = false;
 
     // Last member: stopped first, so no task runs on a half-destroyed object.
     EventLoop loop_;

@@ -19,6 +19,10 @@ struct SignalOptions {
     // How long a logout waits for the broker to answer what was sent before
     // it (and the offline status) before closing anyway.
     std::chrono::milliseconds logout_timeout{1000};
+    // A logged-in connection lost for longer than this is reported as a
+    // logout for the network; until then it is reconnected silently and
+    // what is sent meanwhile waits for it.
+    std::chrono::milliseconds reconnect_grace{5000};
 };
 
 // "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velqo::test {
 namespace {
 
@@ -78,6 +80,44 @@ TEST_F(LessonAccessBroker, ProvisioningAgainTakesTheNewKeyAndAddsChannels)
     ASSERT_EQ(again.Connect(), 0);
     EXPECT_EQ(again.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{1});
     EXPECT_EQ(again.Subscribe(topics::ChannelMessageFilter("l2")), std::vector<int>{135});
+}
+
+// The plugin ends the sessions of a client whose password it sets: a member
+// admitted again with the key it has must keep its live connection (and
+// its subscriptions).
+TEST_F(LessonAccessBroker, AdmittingAMemberAgainKeepsItsLiveConnection)
+{
+    struct Case {
+        const char* what;
+        std::string user;
+        std::string key;
+        std::string filter;
+        std::string topic;
+        std::function<bool()> provision;
+    };
+    const std::string call_user = rtcsdk::call_topics::CallUser("c1", 51);
+    const std::vector<Case> cases = {
+        {"lesson", "21", "k21", topics::ChannelMessageFilter("l1"), topics::ChannelMessage("l1", "21"),
+         [&] {
+             return broker_.Provision("l1", {{"21", "k21"}, {"22", "k22"}});
+         }},
+        {"call", call_user, "ck51", rtcsdk::call_topics::MemberFilter("c1"),
+         rtcsdk::call_topics::Member("c1", 51),
+         [&] {
+             return broker_.ProvisionCall("c1", {{51, "ck51"}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.provision()) << broker_.Error();
+        RawMqttClient member(broker_.Port(), c.user, c.key);
+        ASSERT_EQ(member.Connect(), 0);
+        ASSERT_EQ(member.Subscribe(c.filter), std::vector<int>{1});
+        ASSERT_TRUE(c.provision()) << broker_.Error();
+        ASSERT_TRUE(c.provision()) << broker_.Error();
+        EXPECT_LT(member.Publish(c.topic, "still here"), 128);
+        EXPECT_TRUE(member.WaitForMessages(1, 2000)) << "the connection was ended";
+    }
 }
 
 TEST_F(LessonAccessBroker, ACallUserSpeaksOnlyForItselfInItsOwnCall)

@@ -133,6 +133,13 @@ protected:
         return difference;
     }
 
+    // The student's board, once it shows what the teacher's shows (scaled
+    // to its own width).
+    int StudentBoardDifference(const QImage& teacher_board, const QString& name)
+    {
+        return DifferenceOnceSettled(room_.Student(), teacher_board, name);
+    }
+
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
     {
@@ -173,16 +180,8 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
     // to its own width.
     const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-board"));
     EXPECT_GT(InkCells(GridOf(teacher_board)), 20) << "the teacher drew a rectangle and a text";
-    QImage student_board;
-    int difference = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("student-board"));
-        difference = BoardDifference(teacher_board, student_board);
-        if (difference == 0)
-            break;
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(difference, 0) << "cells of ink that only one board has";
+    EXPECT_EQ(StudentBoardDifference(teacher_board, QStringLiteral("student-board")), 0)
+        << "cells of ink that only one board has";
 
     // Chat both ways, each line shown on the other's chat page.
     const QString to_student = QStringLiteral("同学们好，今天学分数");
@@ -400,6 +399,57 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
     QFile log(shots_ + QStringLiteral("/support.log"));
     if (log.open(QIODevice::WriteOnly))
         log.write(support.Output().toUtf8());
+}
+
+// The broker away for longer than the grace: both are told and asked to
+// try again; once it is back, "再试一次" brings each into the lesson again,
+// the board as it was, and what is drawn afterwards reaches the other.
+TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoard)
+{
+    qputenv("MIROLAN_SIGNAL_GRACE_MS", "1000");
+    QString error;
+    const bool opened = room_.Open(&error);
+    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
+    ASSERT_TRUE(opened) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
+    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-before-outage"));
+    ASSERT_EQ(StudentBoardDifference(before, QStringLiteral("student-before-outage")), 0);
+
+    room_.Broker().Stop();
+    for (LessonClient* client : {&teacher, &student}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("modal velqo::NetworkReconnectWidget"), 30000))
+            << client->Output().toStdString();
+    }
+    Grab(teacher, kClassroom, QStringLiteral("teacher-reconnect"));
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    const int teacher_from = teacher.Output().size();
+    for (LessonClient* client : {&teacher, &student}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        const int from = client->Output().size();
+        ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
+            << client->LastDetail().toStdString();
+        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
+            << client->Output().toStdString();
+    }
+    // The teacher sees the student back in.
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnUserJoin => uid:20001"), 30000, teacher_from))
+        << teacher.Output().toStdString();
+
+    // The boards as they were, on both sides.
+    const QImage after = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-after-outage"));
+    EXPECT_EQ(BoardDifference(before, after), 0);
+    EXPECT_EQ(StudentBoardDifference(after, QStringLiteral("student-after-outage")), 0);
+    // And the lesson goes on: a new shape reaches the student.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 400 250 600 350")));
+    const QImage more = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-more"));
+    EXPECT_GT(InkCells(GridOf(more)), InkCells(GridOf(after)));
+    EXPECT_EQ(StudentBoardDifference(more, QStringLiteral("student-more")), 0)
+        << student.Output().toStdString();
 }
 
 // A link of the client's scheme: the hashed login, the entering dialog and

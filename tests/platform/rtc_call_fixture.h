@@ -40,7 +40,9 @@ protected:
     std::unique_ptr<Member> Make()
     {
         auto member = std::make_unique<Member>();
-        member->engine = MakeEngine(&member->events, broker_->Port());
+        member->engine = MakeEngine(
+            &member->events, broker_->Port(),
+            [this](rtcsdk::RtcEngineContext& context) { context.connection_lost_after = lost_after_; });
         member->parameters = Query<rtcsdk::RtcParameters>(*member->engine, rtcsdk::kParameterEngineId);
         return member;
     }
@@ -60,6 +62,7 @@ protected:
             [&](const RtcEvent& e) { return e.kind == kind && e.uid == uid && (a < 0 || e.a == a); });
     }
 
+    std::chrono::milliseconds lost_after_{10000};
     std::unique_ptr<MosquittoBroker> broker_;
 };
 

@@ -6,9 +6,12 @@
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/support/signal_recorder.h"
 #include "tests/support/wait_until.h"
+#include "tools/brokeraccess/broker_admin.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 
@@ -153,12 +156,48 @@ TEST_F(RtcCallTest, AMemberWhoseProgramDiesIsReportedDropped)
     EXPECT_EQ(c->events.Count("user-joined"), 1u);
 }
 
-TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)
+TEST_F(RtcCallTest, ABriefOutageOnlyInterruptsTheCallWhichRejoinsByItself)
 {
     auto a = Joined(1001);
     auto b = Joined(1002);
     ASSERT_TRUE(Has(a->events, "user-joined", 1002));
     broker_->Stop();
+    ASSERT_TRUE(a->events.WaitFor("connection-interrupted"));
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
+    ASSERT_TRUE(b->events.WaitFor("rejoined", 15000));
+    EXPECT_EQ(a->events.Count("connection-lost"), 0u);
+    EXPECT_EQ(a->events.Count("error"), 0u);
+}
+
+TEST_F(RtcCallTest, ACallTheBrokerEndsComesBackLikeAfterANetworkLoss)
+{
+    auto a = Joined(1001);
+    const std::string user = rtcsdk::call_topics::CallUser(kChannel, 1001);
+    auto set_enabled = [&](bool enabled) {
+        const QJsonObject command{{"command", enabled ? "enableClient" : "disableClient"},
+                                  {"username", QString::fromStdString(user)}};
+        std::vector<std::string> errors;
+        std::string error;
+        ASSERT_TRUE(broker_->Admin()->Run(QJsonArray{command}, &errors, &error)) << error;
+    };
+    set_enabled(false);
+    ASSERT_TRUE(a->events.WaitFor("connection-interrupted"));
+    // Refused while turned away: not a failed call, just not back yet.
+    EXPECT_FALSE(a->events.WaitFor("rejoined", 1500));
+    set_enabled(true);
+    ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
+    EXPECT_EQ(a->events.Count("error"), 0u);
+}
+
+TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)
+{
+    lost_after_ = std::chrono::milliseconds(300);
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    broker_->Stop();
+    ASSERT_TRUE(a->events.WaitFor("connection-interrupted"));
     ASSERT_TRUE(a->events.WaitFor("connection-lost"));
     EXPECT_TRUE(
         a->events.WaitFor([](const RtcEvent& e) { return e.kind == "network" && e.a == kQualityDown; }));

@@ -7,9 +7,12 @@
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/tcp_stub.h"
+#include "tools/brokeraccess/broker_admin.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 
 #include <memory>
@@ -70,6 +73,7 @@ protected:
         options.port = broker_->Port();
         options.join_timeout = std::chrono::milliseconds(3000);
         options.query_timeout = std::chrono::milliseconds(300);
+        options.reconnect_grace = grace_;
         member->sdk = std::make_unique<SignalInstance>("app", options);
         member->sdk->SetCallback(&member->events);
         member->account = account;
@@ -110,6 +114,26 @@ protected:
         return member.events.WaitForCount(kind, count);
     }
 
+    // Turns an account away at the broker (its connections are ended and
+    // refused) or lets it in again.
+    static void SetAccountEnabled(const std::string& account, bool enabled)
+    {
+        const QJsonObject command{{"command", enabled ? "enableClient" : "disableClient"},
+                                  {"username", QString::fromStdString(account)}};
+        std::vector<std::string> errors;
+        std::string error;
+        ASSERT_TRUE(broker_->Admin()->Run(QJsonArray{command}, &errors, &error)) << error;
+        ASSERT_EQ(errors, std::vector<std::string>{""});
+    }
+    static std::vector<std::string> ChannelTexts(Member& member)
+    {
+        std::vector<std::string> texts;
+        for (const SignalEvent& event : member.events.Events("channel"))
+            texts.push_back(event.text);
+        return texts;
+    }
+
+    std::chrono::milliseconds grace_{8000};
     static MosquittoBroker* broker_;
 };
 
@@ -380,7 +404,7 @@ TEST_F(SignalBrokerTest, LoginFailsWhenNoBrokerAnswersInTheRetryTime)
     const auto start = std::chrono::steady_clock::now();
     Login(*member, "key-1001", std::chrono::milliseconds(300));
     ASSERT_TRUE(member->events.WaitFor("login-failed"));
-    EXPECT_EQ(member->events.Events("login-failed")[0].code, sigsdk::kSignalLoginTimeout);
+    EXPECT_EQ(member->events.Events("login-failed")[0].code, sigsdk::kSignalLoginNetworkFailure);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
@@ -395,32 +419,89 @@ TEST_F(SignalBrokerTest, LoginWaitsForABrokerThatComesUpWithinTheRetryTime)
     EXPECT_EQ(member->events.Count("login-failed"), 0u);
 }
 
-TEST_F(SignalBrokerTest, MembersComeBackAfterTheBrokerRestarts)
+TEST_F(SignalBrokerTest, AShortOutageIsBridgedAndWhatWasSentMeanwhileArrivesInOrder)
 {
     auto a = Joined("1001", kLesson);
     auto b = Joined("1002", kLesson);
+    SendChannel(*a, kLesson, "before");
+    ASSERT_TRUE(Received(*b, "channel", 1));
     broker_->Stop();
     ASSERT_TRUE(a->events.WaitFor("reconnecting"));
     ASSERT_TRUE(b->events.WaitFor("reconnecting"));
-    // Sent while the broker is away: fails visibly, never vanishes.
-    SendChannel(*a, kLesson, "while away");
-    ASSERT_TRUE(a->events.WaitFor("send-failed"));
-    EXPECT_EQ(a->events.Events("send-failed")[0].code, sigsdk::kSignalNotConnected);
-
+    // Drawn while the broker is away: held back, not failed.
+    for (int i = 0; i < 5; ++i)
+        SendChannel(*a, kLesson, "while away " + std::to_string(i));
     ASSERT_TRUE(broker_->Start()) << broker_->Error();
     ASSERT_TRUE(a->events.WaitFor("reconnected", 15000));
     ASSERT_TRUE(b->events.WaitFor("reconnected", 15000));
-    // The channel connections come back on their own; retry until b reads
-    // the channel again.
-    bool delivered = false;
-    for (int i = 0; i < 100 && !delivered; ++i) {
-        SendChannel(*a, kLesson, "back " + std::to_string(i));
-        delivered = b->events.WaitFor([](const SignalEvent& e) { return e.kind == "channel"; }, 100);
+    SendChannel(*a, kLesson, "after");
+    // Held back until a sees b back in the channel, at most for the grace.
+    ASSERT_TRUE(b->events.WaitForCount("channel", 7, 15000)) << a->events.Dump() << "--\n"
+                                                             << b->events.Dump();
+    EXPECT_EQ(ChannelTexts(*b),
+              (std::vector<std::string>{"before", "while away 0", "while away 1", "while away 2",
+                                        "while away 3", "while away 4", "after"}));
+    EXPECT_TRUE(a->events.WaitForCount("sent", 7));
+    for (Member* member : {a.get(), b.get()}) {
+        EXPECT_EQ(member->events.Count("logout"), 0u);
+        EXPECT_EQ(member->events.Count("send-failed"), 0u);
+        EXPECT_EQ(member->events.Count("left"), 0u);
     }
-    ASSERT_TRUE(delivered);
     SendPeer(*b, "1001", "peer again");
     ASSERT_TRUE(a->events.WaitFor(
         [](const SignalEvent& e) { return e.kind == "instant" && e.text == "peer again"; }));
+}
+
+TEST_F(SignalBrokerTest, AnOutageLongerThanTheGraceLogsOutForTheNetworkAndALoginComesBack)
+{
+    grace_ = std::chrono::milliseconds(600);
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    broker_->Stop();
+    SendChannel(*a, kLesson, "lost");
+    for (Member* member : {a.get(), b.get()}) {
+        ASSERT_TRUE(member->events.WaitFor("logout", 5000));
+        EXPECT_EQ(member->events.Events("logout")[0].code, sigsdk::kSignalLogoutNetworkLost);
+    }
+    // Not silently dropped: what waited fails once the session is over.
+    ASSERT_TRUE(a->events.WaitFor("send-failed"));
+    EXPECT_EQ(a->events.Events("send-failed")[0].code, sigsdk::kSignalConnectionClosed);
+    a->events.Clear();
+    b->events.Clear();
+    // Logged out: a new login is taken and waits for the broker.
+    Login(*a, "key-1001", std::chrono::seconds(20));
+    Login(*b, "key-1002", std::chrono::seconds(20));
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    for (Member* member : {a.get(), b.get()}) {
+        ASSERT_TRUE(member->events.WaitFor("login", 15000));
+        EXPECT_EQ(member->events.Count("login-failed"), 0u);
+        member->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+        ASSERT_TRUE(member->events.WaitFor("user-list"));
+    }
+    SendChannel(*b, kLesson, "back");
+    ASSERT_TRUE(
+        a->events.WaitFor([](const SignalEvent& e) { return e.kind == "channel" && e.text == "back"; }));
+}
+
+TEST_F(SignalBrokerTest, AConnectionTheBrokerEndsIsReconnectedLikeANetworkLoss)
+{
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    SetAccountEnabled("1001", false);
+    ASSERT_TRUE(a->events.WaitFor("reconnecting"));
+    SendChannel(*a, kLesson, "meanwhile");
+    // Refused while turned away: still within the grace, still trying.
+    EXPECT_FALSE(a->events.WaitFor("reconnected", 1500));
+    SetAccountEnabled("1001", true);
+    ASSERT_TRUE(a->events.WaitFor("reconnected", 15000));
+    ASSERT_TRUE(b->events.WaitFor(
+        [](const SignalEvent& e) { return e.kind == "channel" && e.text == "meanwhile"; }, 10000));
+    EXPECT_EQ(a->events.Count("logout"), 0u);
+    EXPECT_EQ(a->events.Count("left"), 0u);
+    // a reads the channel again, too.
+    SendChannel(*b, kLesson, "to a");
+    ASSERT_TRUE(
+        a->events.WaitFor([](const SignalEvent& e) { return e.kind == "channel" && e.text == "to a"; }));
 }
 
 }  // namespace

@@ -121,6 +121,7 @@ public:
     void OnUserMuteVideo(unsigned uid, bool muted) override { Add({"mute-video", "", uid, muted}); }
     void OnUserEnableVideo(unsigned uid, bool enabled) override { Add({"enable-video", "", uid, enabled}); }
     void OnApiCallExecuted(const char* api, int error) override { Add({"api", api, 0, error}); }
+    void OnConnectionInterrupted() override { Add({"connection-interrupted", ""}); }
     void OnConnectionLost() override { Add({"connection-lost", ""}); }
 
 private:

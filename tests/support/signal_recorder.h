@@ -56,6 +56,16 @@ public:
         return found;
     }
     size_t Count(const std::string& kind) const { return Events(kind).size(); }
+    // Every event so far, one a line, for failure messages.
+    std::string Dump() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::string text;
+        for (const SignalEvent& event : events_)
+            text +=
+                event.kind + " " + event.account + " " + event.text + " " + std::to_string(event.code) + "\n";
+        return text;
+    }
     void Clear()
     {
         std::lock_guard<std::mutex> lock(mutex_);

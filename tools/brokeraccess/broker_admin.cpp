@@ -78,6 +78,17 @@ bool BrokerAdmin::Connect(std::string* error)
 
 bool BrokerAdmin::Run(const QJsonArray& commands, std::vector<std::string>* errors, std::string* error)
 {
+    QJsonArray responses;
+    if (!RunForResponses(commands, &responses, error))
+        return false;
+    errors->clear();
+    for (const QJsonValue& response : responses)
+        errors->push_back(response.toObject().value(QStringLiteral("error")).toString().toStdString());
+    return true;
+}
+
+bool BrokerAdmin::RunForResponses(const QJsonArray& commands, QJsonArray* responses, std::string* error)
+{
     if (!client_) {
         *error = "not connected";
         return false;
@@ -113,7 +124,7 @@ bool BrokerAdmin::Run(const QJsonArray& commands, std::vector<std::string>* erro
     }
     for (auto it = answers_.begin(); it != answers_.end(); ++it) {
         if (it->first == correlation) {
-            *errors = std::move(it->second);
+            *responses = std::move(it->second);
             answers_.erase(it);
             break;
         }
@@ -146,13 +157,10 @@ void BrokerAdmin::OnMessage(mosquitto*, void* self, const mosquitto_message* mes
     const QJsonArray responses = answer.value(QStringLiteral("responses")).toArray();
     if (responses.isEmpty())
         return;
-    std::vector<std::string> errors;
-    for (const QJsonValue& response : responses)
-        errors.push_back(response.toObject().value(QStringLiteral("error")).toString().toStdString());
     const std::string correlation =
         responses[0].toObject().value(QStringLiteral("correlationData")).toString().toStdString();
     std::lock_guard<std::mutex> lock(admin->mutex_);
-    admin->answers_.emplace_back(correlation, std::move(errors));
+    admin->answers_.emplace_back(correlation, responses);
     admin->changed_.notify_all();
 }
 

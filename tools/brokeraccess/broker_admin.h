@@ -29,6 +29,8 @@ public:
     // Runs the commands as one request; errors gets each command's error text
     // ("" for success), in order. False (with error) when no answer came.
     bool Run(const QJsonArray& commands, std::vector<std::string>* errors, std::string* error);
+    // The same with each command's whole answer (its "error" and "data").
+    bool RunForResponses(const QJsonArray& commands, QJsonArray* responses, std::string* error);
 
     void SetTimeout(std::chrono::milliseconds timeout) { timeout_ = timeout; }
 
@@ -48,7 +50,7 @@ private:
     std::condition_variable changed_;
     int connect_reason_ = -1;
     bool subscribed_ = false;
-    std::vector<std::pair<std::string, std::vector<std::string>>> answers_;  // (first correlation, errors)
+    std::vector<std::pair<std::string, QJsonArray>> answers_;  // (first correlation, responses)
     unsigned next_request_ = 1;
 };
 

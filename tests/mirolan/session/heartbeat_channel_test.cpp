@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 
 #include <arpa/inet.h>
@@ -301,6 +302,34 @@ TEST_F(HeartbeatChannelTest, LoggedInElsewhereGivesOneNoticeAndOneRestartHowever
     auto handler = OpenChannel(server.HeartbeatPort());
     ASSERT_TRUE(WaitUntil([&] { return Elsewhere(states) >= 4; }));
     EXPECT_EQ(texts, QStringList({QStringLiteral("账号在异地登录")}));
+    EXPECT_EQ(restarts, 1);
+}
+
+TEST_F(HeartbeatChannelTest, TheSessionsHeartbeatStopsAtTheFirstLoggedInElsewhere)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start({"--heartbeat-elsewhere"})) << server.Log().toStdString();
+    LogInAs(kRoleTeacher);
+    UserManager* session = UserManager::GetInstance();
+    session->SetHeartbeatServer(std::make_unique<ProtobufSocketServer>(server.HeartbeatPort()));
+    session->SetHeartbeatTimings(kFast);
+    SocketReply reply(nullptr);
+    int restarts = 0;
+    reply.SetRestart([&] { ++restarts; });
+    QObject::connect(session, &UserManager::SigHeartBeatState, &reply, &SocketReply::OnSocketReply);
+    bool beating_under_notice = true;
+    ScopedModalAnswerer answerer([&](QObject*) {
+        beating_under_notice = session->GetHeartbeatHandler()->TimerActive();
+        return QMessageBox::Yes;
+    });
+    EXPECT_FALSE(reply.Revoked());
+    session->StartHeartBeat();
+    ASSERT_TRUE(WaitUntil([&] { return restarts == 1; }));
+    EXPECT_TRUE(reply.Revoked());
+    EXPECT_FALSE(beating_under_notice);
+    // Many beat intervals on, the revoked token has not been sent again.
+    QTest::qWait(20 * kFast.beat_ms);
+    EXPECT_EQ(Beats(server).size(), 1u);
     EXPECT_EQ(restarts, 1);
 }
 
