@@ -23,6 +23,7 @@ sigsdk::SignalInstance* InstanceOnConfiguredBroker(const std::string& app_id)
         if (ms > 0)
             options.reconnect_grace = std::chrono::milliseconds(ms);
     }
+    options.tls_ca_file = address.tls_ca_file;
     return sigsdk::CreateSignalInstance(app_id.data(), app_id.size(), options);
 }
 

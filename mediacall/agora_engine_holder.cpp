@@ -28,9 +28,15 @@ rtcsdk::RtcEngineContext AgoraEngineHolder::DefaultContext()
     rtcsdk::RtcEngineContext context;
     context.broker_host = address.host;
     context.broker_port = address.port;
+    context.broker_tls_ca_file = address.tls_ca_file;
     const RtcMediaAddress media = FindRtcMediaAddress();
     context.media_host = media.host;
     context.media_port = media.port;
+    const RtcIceServers ice = FindRtcIceServers();
+    context.media_links = ice.links;
+    context.stun_server = ice.stun;
+    context.turn_servers = ice.turn;
+    context.relay_only = ice.relay_only;
     return context;
 }
 

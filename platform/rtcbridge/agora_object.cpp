@@ -68,8 +68,13 @@ CAgoraObject::CAgoraObject(const RtcBridgeSettings& settings)
     context.app_id = settings.app_id.c_str();
     context.broker_host = settings.broker_host;
     context.broker_port = settings.broker_port;
+    context.broker_tls_ca_file = settings.broker_tls_ca_file;
     context.media_host = settings.media_host;
     context.media_port = settings.media_port;
+    context.media_links = settings.media_links;
+    context.stun_server = settings.stun_server;
+    context.turn_servers = settings.turn_servers;
+    context.relay_only = settings.relay_only;
     context.quality_interval = settings.quality_interval;
     context.join_timeout = settings.join_timeout;
     engine_->Initialize(context);

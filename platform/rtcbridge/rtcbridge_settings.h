@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace velqo::rtcbridge {
 
@@ -11,9 +12,15 @@ struct RtcBridgeSettings {
     std::string app_id = "e2c05d7f3a9b41e6d8c2f07b5a3e9d14";
     std::string broker_host = "127.0.0.1";
     int broker_port = 1883;
+    std::string broker_tls_ca_file;  // TLS to the broker when set
     // Where the others send this client's media (see RtcEngineContext).
     std::string media_host;
     int media_port = 0;
+    // Media over links with these ICE servers (see RtcEngineContext).
+    bool media_links = false;
+    std::string stun_server;
+    std::vector<std::string> turn_servers;
+    bool relay_only = false;
     // How often the network probe reports while it runs.
     std::chrono::milliseconds quality_interval{2000};
     std::chrono::milliseconds join_timeout{10000};

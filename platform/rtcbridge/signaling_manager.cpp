@@ -98,6 +98,7 @@ SignalingManager::SignalingManager(const RtcBridgeSettings& settings, agora_sdk_
     sigsdk::SignalOptions options;
     options.host = settings.broker_host;
     options.port = settings.broker_port;
+    options.tls_ca_file = settings.broker_tls_ca_file;
     options.join_timeout = settings.join_timeout;
     sdk_.reset(sigsdk::CreateSignalInstance(settings.app_id.data(), settings.app_id.size(), options));
     if (sdk_)

@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/sigsdk/signal_errors.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -173,6 +174,7 @@ void CallSession::Start()
     sigsdk::LinkSettings link;
     link.host = settings_.host;
     link.port = settings_.port;
+    link.tls_ca_file = settings_.tls_ca_file;
     link.client_id = RandomClientId();
     link.user = call_topics::CallUser(settings_.channel, settings_.uid);
     link.password = settings_.key;
@@ -264,6 +266,15 @@ void CallSession::Leave(std::function<void()> done)
     });
 }
 
+void CallSession::SendPair(uint32_t uid, const std::string& payload)
+{
+    if (!link_ || !connected_ || failed_)
+        return;
+    int mid = 0;
+    link_->Publish(call_topics::Pair(settings_.channel, uid, settings_.uid), payload.data(), payload.size(),
+                   false, &mid);
+}
+
 void CallSession::SetState(const MemberState& state)
 {
     if (state == state_)
@@ -303,6 +314,9 @@ void CallSession::OnConnected(int reason)
 {
     if (failed_ || leaving_)
         return;
+    if (reason == sigsdk::kSignalTlsFailed)
+        return Fail(kRtcErrorBrokerTls,
+                    "no TLS session with the broker: its certificate or name was refused");
     // Refused while coming back: one more failed try.
     if (reason != 0 && connected_once_)
         return;
@@ -314,9 +328,11 @@ void CallSession::OnConnected(int reason)
     lost_timer_ = 0;
     connected_once_ = true;
     roster_.BeginGathering();
-    link_->Subscribe(
-        {call_topics::MemberFilter(settings_.channel), call_topics::LevelFilter(settings_.channel)},
-        &subscribe_mid_);
+    std::vector<std::string> filters{call_topics::MemberFilter(settings_.channel),
+                                     call_topics::LevelFilter(settings_.channel)};
+    if (settings_.pair_messages)
+        filters.push_back(call_topics::PairFilter(settings_.channel, settings_.uid));
+    link_->Subscribe(filters, &subscribe_mid_);
 }
 
 void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
@@ -368,6 +384,9 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
     const call_topics::ParsedTopic parsed = call_topics::Parse(topic);
     if (parsed.channel != settings_.channel || failed_ || leaving_)
         return;
+    if (parsed.kind == call_topics::ParsedTopic::kPair && parsed.to_uid == settings_.uid &&
+        parsed.uid != settings_.uid)
+        return listener_->PairMessage(parsed.uid, payload);
     if (parsed.kind != call_topics::ParsedTopic::kMember)
         return;
     MemberState state;

@@ -51,6 +51,8 @@ public:
     virtual void MemberJoined(uint32_t uid, int elapsed_ms) = 0;
     virtual void MemberLeft(uint32_t uid, int reason) = 0;
     virtual void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) = 0;
+    // A pair message to this member from uid (calls with media links only).
+    virtual void PairMessage(uint32_t uid, const std::string& payload) = 0;
 
 protected:
     ~CallListener() = default;
@@ -64,11 +66,14 @@ public:
     struct Settings {
         std::string host;
         int port = 1883;
+        std::string tls_ca_file;  // TLS to the broker when set
         std::string channel;
         std::string key;
         uint32_t uid = 0;
         std::chrono::milliseconds join_timeout{10000};
         std::chrono::milliseconds lost_after{10000};
+        // Reads its pair messages (offers, answers, candidates).
+        bool pair_messages = false;
     };
 
     CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener, MemberState state);
@@ -78,6 +83,8 @@ public:
     // Empties the presence, then disconnects; done runs when it is over.
     void Leave(std::function<void()> done);
     void SetState(const MemberState& state);
+    // To uid only, through the broker.
+    void SendPair(uint32_t uid, const std::string& payload);
     void PublishLevel(unsigned level);
 
     bool Joined() const { return joined_; }

@@ -18,6 +18,11 @@
 //                                        quality (the volume indication takes
 //                                        the others' levels from their audio
 //                                        as received)
+//   mirolan/call/<channel>/pair/<to>/<from>
+//                                        the call's offers, answers and ICE
+//                                        candidates from one member to
+//                                        another: only <to> reads it, only
+//                                        <from> writes it
 // The member's connection authenticates as CallUser(channel, uid) with the
 // channel key, so it never takes the place of the signalling connection of
 // the same account (which logs in as the account with the signalling key).
@@ -27,6 +32,10 @@ std::string Member(std::string_view channel, uint32_t uid);
 std::string MemberFilter(std::string_view channel);
 std::string Level(std::string_view channel, uint32_t uid);
 std::string LevelFilter(std::string_view channel);
+// What from sends to to; to's inbox; what from may send to anyone.
+std::string Pair(std::string_view channel, uint32_t to, uint32_t from);
+std::string PairFilter(std::string_view channel, uint32_t to);
+std::string PairFromPattern(std::string_view channel, uint32_t from);
 // The broker user name of uid's connection to the call on channel.
 std::string CallUser(std::string_view channel, uint32_t uid);
 
@@ -34,10 +43,11 @@ std::string CallUser(std::string_view channel, uint32_t uid);
 constexpr char kDropped[] = "dropped";
 
 struct ParsedTopic {
-    enum Kind { kUnknown, kMember, kLevel };
+    enum Kind { kUnknown, kMember, kLevel, kPair };
     Kind kind = kUnknown;
     std::string channel;
-    uint32_t uid = 0;
+    uint32_t uid = 0;     // the member, or the sender of a pair's message
+    uint32_t to_uid = 0;  // the receiver of a pair's message
 };
 ParsedTopic Parse(std::string_view topic);
 

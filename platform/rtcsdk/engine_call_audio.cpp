@@ -71,7 +71,8 @@ void EngineCore::UpdateMemberAudio(uint32_t uid, const MemberState& before, cons
     if (!audio_)
         return;
     const MediaEndpoint address = now.media.Of(kAudio);
-    if (!(address == before.media.Of(kAudio))) {
+    // Over links, members come and go with their link, not their address.
+    if (!audio_->Linked() && !(address == before.media.Of(kAudio))) {
         if (address.port == 0)
             audio_->RemoveMember(uid);
         else

@@ -39,6 +39,8 @@ int QualityOf(int lost_percent, int jitter_ms)
 void EngineCore::OpenMedia()
 {
     CloseMedia();
+    if (context_.media_links)
+        return OpenLinks();
     // Bound to a wildcard address, the sockets send from the address of the
     // route towards the broker: that is the one to announce.
     const std::string route = MediaSocket::RouteTowards(context_.broker_host, context_.broker_port);
@@ -77,6 +79,9 @@ std::shared_ptr<MediaChannel> EngineCore::OpenChannel(const char* kind, int cloc
 // The microphone and camera must have stopped sending before.
 void EngineCore::CloseMedia()
 {
+    if (links_)
+        links_->CloseAll();
+    links_.reset();
     for (auto* channel : {&audio_, &video_}) {
         if (*channel)
             (*channel)->Close();
@@ -135,6 +140,14 @@ int EngineCore::SentQuality() const
 {
     const auto since = MediaChannel::Clock::now() - 2 * context_.quality_interval;
     int sent = kQualityUnknown;
+    if (links_) {
+        for (const char* kind : {"audio", "video"})
+            for (const auto& [uid, report] : links_->Reports(kind))
+                if (report.reported)
+                    sent = std::max(sent, QualityOf(static_cast<int>(report.fraction_lost * 100),
+                                                    static_cast<int>(report.jitter_s * 1000)));
+        return sent;
+    }
     const std::pair<MediaChannel*, int> channels[] = {{audio_.get(), audio_rtp::kClockRate},
                                                       {video_.get(), video_rtp::kClockRate}};
     for (const auto& [channel, clock_rate] : channels) {
@@ -155,6 +168,8 @@ void EngineCore::UpdateMemberMedia(uint32_t uid, const MemberState& before, cons
     Lock lock(mutex_);
     UpdateMemberAudio(uid, before, now);
     UpdateMemberVideo(uid, before, now);
+    if (links_)
+        UpdateMemberLink(uid);
 }
 
 }  // namespace velqo::rtcsdk

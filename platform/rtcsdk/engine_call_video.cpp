@@ -80,7 +80,7 @@ void EngineCore::UpdateMemberVideo(uint32_t uid, const MemberState& before, cons
     if (!video_)
         return;
     const MediaEndpoint address = now.media.Of(kVideo);
-    if (!(address == before.media.Of(kVideo))) {
+    if (!video_->Linked() && !(address == before.media.Of(kVideo))) {
         if (address.port == 0)
             video_->RemoveMember(uid);
         else

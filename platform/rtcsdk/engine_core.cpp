@@ -236,11 +236,13 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     CallSession::Settings settings;
     settings.host = context_.broker_host;
     settings.port = context_.broker_port;
+    settings.tls_ca_file = context_.broker_tls_ca_file;
     settings.channel = channel;
     settings.key = key;
     settings.uid = uid_;
     settings.join_timeout = context_.join_timeout;
     settings.lost_after = context_.connection_lost_after;
+    settings.pair_messages = context_.media_links;
     OpenMedia();
     const MemberState state = OwnState();
     lock.unlock();
@@ -367,6 +369,8 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
             audio_->RemoveMember(uid);
         if (video_)
             video_->RemoveMember(uid);
+        if (links_)
+            links_->Close(uid);
         muted_members_.erase(uid);
         video_muted_members_.erase(uid);
     }

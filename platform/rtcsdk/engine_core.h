@@ -5,6 +5,7 @@
 #include "platform/rtcsdk/camera_capture.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/media_channel.h"
+#include "platform/rtcsdk/peer_links.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
 #include "platform/rtcsdk/video_view.h"
@@ -96,6 +97,7 @@ public:
     void MemberJoined(uint32_t uid, int elapsed_ms) override;
     void MemberLeft(uint32_t uid, int reason) override;
     void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) override;
+    void PairMessage(uint32_t uid, const std::string& payload) override;
 
 private:
     using Lock = std::unique_lock<std::mutex>;
@@ -118,6 +120,10 @@ private:
     void UpdateCamera();
     // The call's media channels: opened with the join, closed with the call.
     void OpenMedia();
+    // The channels over links to the others, and the links (empty).
+    void OpenLinks();
+    // Under the lock: uid's link and its place in both channels.
+    void UpdateMemberLink(uint32_t uid);
     void CloseMedia();
     std::shared_ptr<MediaChannel> OpenChannel(const char* kind, int clock_rate, const std::string& host,
                                               int port);
@@ -206,6 +212,8 @@ private:
     // Shared with the microphone pipeline's packet handler.
     std::shared_ptr<MediaChannel> audio_;
     std::shared_ptr<MediaChannel> video_;
+    // The links to the others when the media goes over links.
+    std::shared_ptr<PeerLinks> links_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;

@@ -46,6 +46,25 @@ bool MediaChannel::Open(const std::string& host, int port, std::string* error)
         error);
 }
 
+void MediaChannel::UseLinks(LinkSender send)
+{
+    Close();
+    link_sender_ = std::move(send);
+}
+
+void MediaChannel::Deliver(uint32_t uid, const uint8_t* data, size_t size)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto member = members_.find(uid);
+    if (member == members_.end()) {
+        ++dropped_;
+        return;
+    }
+    member->second.reception.Count(data, size);
+    if (member->second.receiver)
+        member->second.receiver->Push(data, size);
+}
+
 void MediaChannel::Close()
 {
     std::map<uint32_t, Member> members;
@@ -122,6 +141,8 @@ void MediaChannel::Send(const uint8_t* data, size_t size)
         sent_source_ = SourceOf(data);
         sending_ = true;
     }
+    if (link_sender_)
+        return link_sender_(data, size);
     std::vector<MediaEndpoint> targets;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -151,6 +172,8 @@ std::map<uint32_t, RtpReception::Window> MediaChannel::TakeReceptions()
 
 void MediaChannel::SendReports(uint32_t reporter, const std::map<uint32_t, RtpReception::Window>& windows)
 {
+    if (link_sender_)
+        return;
     std::vector<std::pair<MediaEndpoint, std::vector<uint8_t>>> reports;
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -41,9 +41,17 @@ public:
     MediaChannel& operator=(const MediaChannel&) = delete;
 
     bool Open(const std::string& host, int port, std::string* error);
+    // Media links carry it instead of the socket: what Send gets goes to
+    // send, each member's packets come through Deliver, and the links do
+    // the reports. Members are known by uid alone.
+    using LinkSender = std::function<void(const uint8_t* data, size_t size)>;
+    void UseLinks(LinkSender send);
+    bool Linked() const { return static_cast<bool>(link_sender_); }
+    // uid's packet as its link received it.
+    void Deliver(uint32_t uid, const uint8_t* data, size_t size);
     // Frees every receiver, then the socket and its thread.
     void Close();
-    bool IsOpen() const { return socket_.IsOpen(); }
+    bool IsOpen() const { return socket_.IsOpen() || Linked(); }
     MediaEndpoint Local() const { return socket_.Local(); }
 
     // uid's announced address: what we send goes there, what comes from
@@ -89,6 +97,7 @@ private:
 
     const int clock_rate_;
     MediaSocket socket_;
+    LinkSender link_sender_;
     mutable std::mutex mutex_;
     std::map<uint32_t, Member> members_;
     std::map<MediaEndpoint, uint32_t> senders_;

@@ -17,6 +17,8 @@ struct RtcEngineContext {
     // Where the channels are: the broker the signalling stand-in uses.
     std::string broker_host = "127.0.0.1";
     int broker_port = 1883;
+    // TLS to the broker when set: the CA file its certificate must come from.
+    std::string broker_tls_ca_file;
     // How often the network quality and the last-mile quality are reported;
     // tests shorten them.
     std::chrono::milliseconds quality_interval{2000};
@@ -30,6 +32,13 @@ struct RtcEngineContext {
     // UDP port (0: any free one). Announced in the member's presence.
     std::string media_host;
     int media_port = 0;
+    // Media over encrypted links that find their way through address
+    // translation (ICE with these STUN and TURN servers), one per other
+    // member, when set; media_host and media_port are then unused.
+    bool media_links = false;
+    std::string stun_server;                // "stun://host:port"
+    std::vector<std::string> turn_servers;  // "turn://user:password@host:port"
+    bool relay_only = false;                // only paths through a TURN relay
 };
 
 // Ids of the interfaces QueryInterface hands out.

@@ -23,6 +23,7 @@ enum RtcEventError : int {
     kRtcErrorRecordFailed = 1103,  // the recording file could not be written
     kRtcErrorBrokerFailed = 1104,  // no connection to the broker could be made
     kRtcErrorMediaFailed = 1105,   // no media socket: the call goes on without sound
+    kRtcErrorBrokerTls = 1106,     // the broker's certificate or name was not accepted
 };
 
 // Warning events.

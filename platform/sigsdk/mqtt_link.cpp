@@ -5,6 +5,7 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <cstring>
 #include <mutex>
 
 namespace velqo::sigsdk {
@@ -43,6 +44,14 @@ bool OverCap(const mosquitto_message* message)
     return message->payloadlen < 0 || static_cast<unsigned>(message->payloadlen) > kMaxMessageSize;
 }
 
+// libmosquitto ends its network thread on a failed handshake and says why
+// only in its log.
+bool IsTlsFailure(int level, const char* text)
+{
+    return level == MOSQ_LOG_ERR && text &&
+           (std::strstr(text, "OpenSSL") || std::strstr(text, "certificate") || std::strstr(text, "TLS"));
+}
+
 }  // namespace
 
 MqttLink::MqttLink(LinkSettings settings, LinkListener* listener)
@@ -71,6 +80,8 @@ bool MqttLink::Start()
         mosquitto_will_set_v5(client_, settings_.will_topic.c_str(),
                               static_cast<int>(settings_.will_payload.size()), settings_.will_payload.data(),
                               1, true, nullptr);
+    if (!SetUpTls())
+        return true;  // reported as a refusal, nothing to run
     mosquitto_reconnect_delay_set(client_, settings_.reconnect_delay_s, settings_.reconnect_delay_max_s,
                                   true);
     mosquitto_connect_v5_callback_set(client_,
@@ -102,6 +113,25 @@ bool MqttLink::Start()
                                  nullptr);
     running_ = mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
     return running_;
+}
+
+bool MqttLink::SetUpTls()
+{
+    if (settings_.tls_ca_file.empty())
+        return true;
+    const bool ready = mosquitto_tls_set(client_, settings_.tls_ca_file.c_str(), nullptr, nullptr, nullptr,
+                                         nullptr) == MOSQ_ERR_SUCCESS &&
+                       mosquitto_tls_opts_set(client_, 1, nullptr, nullptr) == MOSQ_ERR_SUCCESS &&
+                       mosquitto_tls_insecure_set(client_, false) == MOSQ_ERR_SUCCESS;
+    if (!ready) {
+        listener_->OnLinkConnected(kSignalTlsFailed);
+        return false;
+    }
+    mosquitto_log_callback_set(client_, [](mosquitto*, void* self, int level, const char* text) {
+        if (IsTlsFailure(level, text))
+            ListenerOf(self)->OnLinkConnected(kSignalTlsFailed);
+    });
+    return true;
 }
 
 bool MqttLink::Restart()

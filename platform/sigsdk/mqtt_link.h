@@ -22,12 +22,16 @@ struct LinkSettings {
     // libmosquitto's reconnect back-off, in whole seconds.
     unsigned reconnect_delay_s = 1;
     unsigned reconnect_delay_max_s = 8;
+    // TLS to the broker when set: the CA file that must have signed the
+    // broker's certificate, whose name must match host.
+    std::string tls_ca_file;
 };
 
 // What a link reports, on the link's network thread.
 class LinkListener {
 public:
-    // reason 0: connected; otherwise the broker's refusal.
+    // reason 0: connected; otherwise the broker's refusal, or
+    // kSignalTlsFailed when no TLS session could be made with it.
     virtual void OnLinkConnected(int reason) = 0;
     virtual void OnLinkLost(int reason) = 0;
     virtual void OnLinkMessage(const std::string& topic, std::string payload, bool retained) = 0;
@@ -67,6 +71,9 @@ public:
     int Socket() const;
 
 private:
+    // False (reported to the listener) when the CA file is unusable.
+    bool SetUpTls();
+
     LinkSettings settings_;
     LinkListener* listener_;
     mosquitto* client_ = nullptr;

@@ -21,6 +21,7 @@ enum SignalError : int {
     kSignalNotJoined = 1008,           // leaving a channel that was not joined
     kSignalConnectionClosed = 1009,    // unanswered when the connection was closed
     kSignalJoinTimeout = 1010,         // the channel did not answer in time
+    kSignalTlsFailed = 1011,         // the broker's certificate or name was not accepted
 };
 
 // The largest message accepted for sending or taken on receipt, in bytes.

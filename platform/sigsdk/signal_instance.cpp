@@ -249,6 +249,7 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     LinkSettings settings;
     settings.host = options_.host;
     settings.port = options_.port;
+    settings.tls_ca_file = options_.tls_ca_file;
     settings.client_id = RandomClientId(client_kind);
     settings.user = account_;
     settings.password = token_;

@@ -9,6 +9,8 @@ namespace velqo::sigsdk {
 struct SignalOptions {
     std::string host = "127.0.0.1";
     int port = 1883;
+    // TLS to the broker when set: the CA file its certificate must come from.
+    std::string tls_ca_file;
     // Back-off between reconnections, in whole seconds (libmosquitto's unit).
     unsigned reconnect_delay_s = 1;
     unsigned reconnect_delay_max_s = 8;

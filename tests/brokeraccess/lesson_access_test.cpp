@@ -127,7 +127,9 @@ TEST_F(LessonAccessBroker, ACallUserSpeaksOnlyForItselfInItsOwnCall)
               (std::vector<brokeraccess::AccessRule>{{"publishClientSend", "mirolan/call/a%2Fb/member/7"},
                                                      {"publishClientSend", "mirolan/call/a%2Fb/level/7"},
                                                      {"subscribeLiteral", "mirolan/call/a%2Fb/member/+"},
-                                                     {"subscribeLiteral", "mirolan/call/a%2Fb/level/+"}}));
+                                                     {"subscribeLiteral", "mirolan/call/a%2Fb/level/+"},
+                                                     {"publishClientSend", "mirolan/call/a%2Fb/pair/+/7"},
+                                                     {"subscribeLiteral", "mirolan/call/a%2Fb/pair/7/+"}}));
     ASSERT_TRUE(broker_.ProvisionCall("c1", {{41, "ck"}})) << broker_.Error();
     ASSERT_TRUE(broker_.ProvisionCall("c1", {{41, "ck2"}})) << broker_.Error();  // a new key replaces the old
     EXPECT_EQ(ConnectAs(call::CallUser("c1", 41), "ck"), 135);
@@ -141,6 +143,31 @@ TEST_F(LessonAccessBroker, ACallUserSpeaksOnlyForItselfInItsOwnCall)
     ASSERT_TRUE(member.WaitForMessages(1));
     // It is no signalling account.
     EXPECT_EQ(ConnectAs("41", "ck2"), 135);
+}
+
+// Offers, answers and candidates: only the addressed member reads them, and
+// nobody writes in another's name.
+TEST_F(LessonAccessBroker, APairsCallMessagesStayBetweenTheTwo)
+{
+    namespace call = rtcsdk::call_topics;
+    ASSERT_TRUE(broker_.ProvisionCall("p1", {{51, "k51"}, {52, "k52"}, {53, "k53"}})) << broker_.Error();
+    RawMqttClient sender(broker_.Port(), call::CallUser("p1", 51), "k51");
+    RawMqttClient receiver(broker_.Port(), call::CallUser("p1", 52), "k52");
+    RawMqttClient third(broker_.Port(), call::CallUser("p1", 53), "k53");
+    ASSERT_EQ(sender.Connect(), 0);
+    ASSERT_EQ(receiver.Connect(), 0);
+    ASSERT_EQ(third.Connect(), 0);
+    EXPECT_EQ(receiver.Subscribe(call::PairFilter("p1", 52)), std::vector<int>{1});
+    for (const std::string& filter : {call::PairFilter("p1", 52), std::string("mirolan/call/p1/pair/#"),
+                                      std::string("mirolan/call/p1/pair/+/51"), std::string("mirolan/#")})
+        EXPECT_EQ(third.Subscribe(filter), std::vector<int>{135}) << filter;
+    EXPECT_LT(sender.Publish(call::Pair("p1", 52, 51), "offer"), 128);
+    EXPECT_EQ(sender.Publish(call::Pair("p1", 52, 53), "forged"), 135);
+    EXPECT_EQ(sender.Publish(call::Pair("p2", 52, 51), "other call"), 135);
+    ASSERT_TRUE(receiver.WaitForMessages(1));
+    const auto received = receiver.Messages();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], std::make_pair(call::Pair("p1", 52, 51), std::string("offer")));
 }
 
 TEST_F(LessonAccessBroker, RevokingTakesTheChannelAway)

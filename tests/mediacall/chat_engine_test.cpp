@@ -189,6 +189,104 @@ TEST(RtcBrokerAddress, EnvironmentThenConfigurationThenDefault)
         ::unsetenv("MIROLAN_RTC_BROKER");
 }
 
+// TLS needs both its port and the CA file; the environment's broker takes
+// its CA from the environment only.
+TEST(RtcBrokerAddress, TlsWhenThePortAndTheCaAreBothConfigured)
+{
+    const QString folder = TestEnvironment::MakeFolder(QStringLiteral("rtc-tls"));
+    const std::string path = (folder + QStringLiteral("/mirolan.cfg")).toStdString();
+    struct Case {
+        const char* settings;
+        int port;
+        std::string ca_file;
+    };
+    const Case cases[] = {
+        {"broker_tls_port = 8883; broker_ca = \"ca.pem\";", 8883, folder.toStdString() + "/ca.pem"},
+        {"broker_tls_port = 8883; broker_ca = \"/etc/ca.pem\";", 8883, "/etc/ca.pem"},
+        {"broker_tls_port = 8883;", 1999, ""},
+        {"broker_ca = \"ca.pem\";", 1999, ""},
+        {"broker_tls_port = 70000; broker_ca = \"ca.pem\";", 1999, ""},
+    };
+    const char* saved = std::getenv("MIROLAN_RTC_BROKER");
+    const std::string saved_value = saved ? saved : "";
+    ::unsetenv("MIROLAN_RTC_BROKER");
+    ::unsetenv("MIROLAN_RTC_BROKER_CA");
+    for (const Case& c : cases) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("application :\n{\n  rtc :\n  {\n    broker = \"192.0.2.1:1999\";\n    ") +
+                   c.settings + "\n  };\n};\n");
+        file.close();
+        const RtcBrokerAddress address = FindRtcBrokerAddress(path);
+        EXPECT_EQ(address.host, "192.0.2.1") << c.settings;
+        EXPECT_EQ(address.port, c.port) << c.settings;
+        EXPECT_EQ(address.tls_ca_file, c.ca_file) << c.settings;
+    }
+    ::setenv("MIROLAN_RTC_BROKER", "broker.example:8883", 1);
+    EXPECT_EQ(FindRtcBrokerAddress(path).tls_ca_file, "");
+    ::setenv("MIROLAN_RTC_BROKER_CA", "/srv/ca.pem", 1);
+    EXPECT_EQ(FindRtcBrokerAddress(path).port, 8883);
+    EXPECT_EQ(FindRtcBrokerAddress(path).tls_ca_file, "/srv/ca.pem");
+    ::unsetenv("MIROLAN_RTC_BROKER_CA");
+    if (saved)
+        ::setenv("MIROLAN_RTC_BROKER", saved_value.c_str(), 1);
+    else
+        ::unsetenv("MIROLAN_RTC_BROKER");
+}
+
+TEST(RtcIceServers, LinksWhenServersAreNamedAndRelayOnlyWithARelay)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        size_t turns;
+        bool relay_only;
+    };
+    for (const Case& c :
+         {Case{"stun://192.0.2.1:3478", true, 0, false},
+          Case{"stun://s:3478 turn://u:p@t:3478 turn://u:p@t2:3478 relay", true, 2, true},
+          Case{"relay stun://s:3478", false, 0, false}, Case{"turn://t:3478", false, 0, false},
+          Case{"http://x", false, 0, false}, Case{"", false, 0, false}}) {
+        RtcIceServers servers;
+        EXPECT_EQ(ParseRtcIceServers(c.text, &servers), c.ok) << c.text;
+        EXPECT_EQ(servers.links, c.ok) << c.text;
+        EXPECT_EQ(servers.turn.size(), c.turns) << c.text;
+        EXPECT_EQ(servers.relay_only, c.relay_only) << c.text;
+    }
+    const QString folder = TestEnvironment::MakeFolder(QStringLiteral("rtc-ice"));
+    const std::string path = (folder + QStringLiteral("/mirolan.cfg")).toStdString();
+    struct FileCase {
+        const char* settings;
+        bool links;
+        size_t turns;
+        bool relay_only;
+    };
+    const char* saved = std::getenv("MIROLAN_RTC_ICE");
+    const std::string saved_value = saved ? saved : "";
+    ::unsetenv("MIROLAN_RTC_ICE");
+    for (const FileCase& c :
+         {FileCase{"", false, 0, false}, FileCase{"links = true;", true, 0, false},
+          FileCase{"stun = \"stun://s:3478\";", true, 0, false},
+          FileCase{"turn = \"turn://u:p@t:3478\"; relay_only = true;", true, 1, true},
+          FileCase{"turn = [\"turn://u:p@t:3478\", \"turn://u:p@t2:3478\"];", true, 2, false},
+          FileCase{"relay_only = true;", false, 0, false}}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("application :\n{\n  rtc :\n  {\n    ") + c.settings + "\n  };\n};\n");
+        file.close();
+        const RtcIceServers servers = FindRtcIceServers(path);
+        EXPECT_EQ(servers.links, c.links) << c.settings;
+        EXPECT_EQ(servers.turn.size(), c.turns) << c.settings;
+        EXPECT_EQ(servers.relay_only, c.relay_only) << c.settings;
+    }
+    ::setenv("MIROLAN_RTC_ICE", "turn://u:p@t:3478 relay", 1);
+    EXPECT_TRUE(FindRtcIceServers(path).relay_only);
+    if (saved)
+        ::setenv("MIROLAN_RTC_ICE", saved_value.c_str(), 1);
+    else
+        ::unsetenv("MIROLAN_RTC_ICE");
+}
+
 TEST(RtcMediaAddress, OnlyNumericHostsAndPortsInRangeAreTaken)
 {
     struct Case {

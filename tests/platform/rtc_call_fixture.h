@@ -40,9 +40,11 @@ protected:
     std::unique_ptr<Member> Make()
     {
         auto member = std::make_unique<Member>();
-        member->engine = MakeEngine(
-            &member->events, broker_->Port(),
-            [this](rtcsdk::RtcEngineContext& context) { context.connection_lost_after = lost_after_; });
+        member->engine = MakeEngine(&member->events, broker_->Port(), [this](rtcsdk::RtcEngineContext& context) {
+            context.connection_lost_after = lost_after_;
+            if (adjust_)
+                adjust_(context);
+        });
         member->parameters = Query<rtcsdk::RtcParameters>(*member->engine, rtcsdk::kParameterEngineId);
         return member;
     }
@@ -64,6 +66,8 @@ protected:
 
     std::chrono::milliseconds lost_after_{10000};
     std::unique_ptr<MosquittoBroker> broker_;
+    // How the engines made by Make differ from the default ones.
+    std::function<void(rtcsdk::RtcEngineContext&)> adjust_;
 };
 
 }  // namespace velqo::test

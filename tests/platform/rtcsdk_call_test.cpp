@@ -5,6 +5,7 @@
 #include "platform/sigsdk/signal_instance.h"
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/support/signal_recorder.h"
+#include "tests/support/tls_certificates.h"
 #include "tests/support/wait_until.h"
 #include "tools/brokeraccess/broker_admin.h"
 
@@ -250,10 +251,51 @@ TEST(CallTopics, ChannelsAreEscapedAndOnlyCanonicalUidsParse)
     EXPECT_EQ(level.kind, call_topics::ParsedTopic::kLevel);
     EXPECT_EQ(level.channel, "a/b");
     EXPECT_EQ(level.uid, 42u);
+    EXPECT_EQ(call_topics::Pair("a/b", 7, 9), "mirolan/call/a%2Fb/pair/7/9");
+    const call_topics::ParsedTopic pair = call_topics::Parse(call_topics::Pair("a/b", 7, 9));
+    EXPECT_EQ(pair.kind, call_topics::ParsedTopic::kPair);
+    EXPECT_EQ(pair.channel, "a/b");
+    EXPECT_EQ(pair.to_uid, 7u);
+    EXPECT_EQ(pair.uid, 9u);
     for (const char* bad :
          {"mirolan/call/a/member/042", "mirolan/call/a/member/0", "mirolan/call/a/member/x",
-          "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1"})
+          "mirolan/call/a/member/1/2", "mirolan/chan/a/member/1", "mirolan/call/a%2/member/1",
+          "mirolan/call/a/pair/7", "mirolan/call/a/pair/7/9/1", "mirolan/call/a/pair/07/9",
+          "mirolan/call/a/pair/x/9", "mirolan/call/a/level/7/9"})
         EXPECT_EQ(call_topics::Parse(bad).kind, call_topics::ParsedTopic::kUnknown) << bad;
+}
+
+// The call's broker connection over TLS: joined with the broker's CA; with
+// another CA the join fails at once, with its own error, never over plain
+// text.
+TEST(RtcCallTls, TheCallJoinsOnlyABrokerItsCaVouchesFor)
+{
+    UseTestDevicesOnly();
+    TlsCertificates certificates;
+    TlsCertificates other;
+    ASSERT_TRUE(certificates.Make({"DNS:localhost"})) << certificates.Error();
+    ASSERT_TRUE(other.Make({"DNS:localhost"})) << other.Error();
+    MosquittoBroker broker;
+    broker.UseTls(certificates.CertFile(), certificates.KeyFile());
+    ASSERT_TRUE(broker.Start()) << broker.Error();
+    ASSERT_TRUE(broker.ProvisionCall("tls-call", {{1001, "ck-1001"}})) << broker.Error();
+    for (const std::string& ca_file : {certificates.CaFile(), other.CaFile()}) {
+        const bool trusted = ca_file == certificates.CaFile();
+        RtcEventRecorder events;
+        EnginePtr engine = MakeEngine(&events, broker.TlsPort(), [&](RtcEngineContext& context) {
+            context.broker_host = "localhost";
+            context.broker_tls_ca_file = ca_file;
+            context.media_host = "127.0.0.1";
+        });
+        ASSERT_EQ(engine->JoinChannel("ck-1001", "tls-call", nullptr, 1001), kRtcOk);
+        if (trusted) {
+            EXPECT_TRUE(events.WaitFor("joined")) << broker.Log();
+        } else {
+            ASSERT_TRUE(events.WaitFor(
+                [](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorBrokerTls; }));
+            EXPECT_EQ(events.Count("joined"), 0u);
+        }
+    }
 }
 
 }  // namespace

@@ -84,8 +84,11 @@ bool MosquittoBroker::Start()
     // A port picked free may be taken before the broker binds it: try anew.
     const bool fixed_port = port_ != 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (!fixed_port)
+        if (!fixed_port) {
             port_ = FreeLoopbackPort();
+            if (!tls_cert_file_.empty())
+                tls_port_ = FreeLoopbackPort();
+        }
         if (Launch())
             return true;
         if (fixed_port)
@@ -113,6 +116,8 @@ bool MosquittoBroker::RemoveSizeCaps(const brokeraccess::BrokerFiles& files)
 bool MosquittoBroker::Launch()
 {
     brokeraccess::BrokerFiles files(folder_);
+    if (tls_port_ != 0)
+        files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_);
     if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
     // Prepared before the fork: the child only makes async-signal-safe calls.
@@ -152,6 +157,12 @@ bool MosquittoBroker::WaitForPort(int timeout_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
+}
+
+void MosquittoBroker::UseTls(const std::string& cert_file, const std::string& key_file)
+{
+    tls_cert_file_ = cert_file;
+    tls_key_file_ = key_file;
 }
 
 void MosquittoBroker::Pause()

@@ -41,6 +41,32 @@ QJsonObject Acl(const char* type, const char* topic)
 
 BrokerFiles::BrokerFiles(std::string folder) : folder_(std::move(folder)) {}
 
+void BrokerFiles::SetTlsListener(int port, std::string cert_file, std::string key_file, std::string address)
+{
+    tls_port_ = port;
+    tls_cert_file_ = std::move(cert_file);
+    tls_key_file_ = std::move(key_file);
+    tls_address_ = std::move(address);
+}
+
+std::string BrokerFiles::TlsListenerLines(std::string* error) const
+{
+    if (tls_port_ == 0)
+        return std::string();
+    const QString cert = QString::fromStdString(folder_ + "/tls-cert.pem");
+    const QString key = QString::fromStdString(folder_ + "/tls-key.pem");
+    QFile::remove(cert);
+    QFile::remove(key);
+    if (!QFile::copy(QString::fromStdString(tls_cert_file_), cert) ||
+        !QFile::copy(QString::fromStdString(tls_key_file_), key) ||
+        !QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner)) {
+        *error = "cannot copy the broker's certificate " + tls_cert_file_ + " and key " + tls_key_file_;
+        return std::string();
+    }
+    return "listener " + std::to_string(tls_port_) + " " + tls_address_ + "\ncertfile " + cert.toStdString() +
+           "\nkeyfile " + key.toStdString() + "\n";
+}
+
 std::string BrokerFiles::ConfigPath() const
 {
     return folder_ + "/mosquitto.conf";
@@ -115,6 +141,9 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         *error = "mosquitto's dynamic-security plugin is not installed";
         return false;
     }
+    std::string tls_lines = TlsListenerLines(error);
+    if (tls_port_ != 0 && tls_lines.empty())
+        return false;
     const std::string config =
         "# Written by brokeraccess: a private broker on loopback.\n"
         "per_listener_settings false\n"
@@ -131,7 +160,7 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         " 127.0.0.1\n"
         "plugin " +
         plugin + "\nplugin_opt_config_file " + StorePath() + "\nlog_dest file " + LogPath() +
-        "\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\n";
+        "\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\n" + tls_lines;
     return WriteFile(QString::fromStdString(ConfigPath()), QByteArray::fromStdString(config), error);
 }
 

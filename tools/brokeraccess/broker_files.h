@@ -27,6 +27,12 @@ public:
     bool Write(int port, const std::string& admin_user, const std::string& admin_password,
                std::string* error) const;
 
+    // A second listener, TLS only, with the broker's certificate and key
+    // (copied into the folder by Write, for the broker's user to read), on
+    // address ("0.0.0.0" for every network, default loopback).
+    void SetTlsListener(int port, std::string cert_file, std::string key_file,
+                        std::string address = "127.0.0.1");
+
     std::string ConfigPath() const;
     std::string StorePath() const;
     std::string LogPath() const;
@@ -45,8 +51,13 @@ private:
     bool WriteAdmin(const std::string& admin_user, const std::string& admin_password,
                     std::string* error) const;
     bool HandToBroker(std::string* error) const;
+    std::string TlsListenerLines(std::string* error) const;
 
     std::string folder_;
+    int tls_port_ = 0;
+    std::string tls_cert_file_;
+    std::string tls_key_file_;
+    std::string tls_address_;
 };
 
 }  // namespace velqo::brokeraccess

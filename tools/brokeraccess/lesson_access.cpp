@@ -220,6 +220,8 @@ std::vector<AccessRule> CallRules(const std::string& channel, uint32_t uid)
         {"publishClientSend", rtcsdk::call_topics::Level(channel, uid)},
         {"subscribeLiteral", rtcsdk::call_topics::MemberFilter(channel)},
         {"subscribeLiteral", rtcsdk::call_topics::LevelFilter(channel)},
+        {"publishClientSend", rtcsdk::call_topics::PairFromPattern(channel, uid)},
+        {"subscribeLiteral", rtcsdk::call_topics::PairFilter(channel, uid)},
     };
 }
 

@@ -42,7 +42,9 @@ bool ProvisionLesson(BrokerAdmin& admin, const std::string& channel, const std::
 // The audio/video call of a lesson: each member's call connection has a
 // broker user of its own (rtcsdk's CallUser: the channel and the uid), whose
 // password is the member's channel key, in a role "call-<escaped user>"
-// that may publish its presence and level in that call and read everyone's.
+// that may publish its presence and level in that call and read everyone's,
+// and send the call's pair messages to any member under its own uid while
+// reading only those addressed to it.
 // It never touches the member's signalling account.
 struct CallMember {
     uint32_t uid = 0;

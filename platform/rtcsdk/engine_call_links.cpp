@@ -1,0 +1,69 @@
+// The engine's media over links to the others (webrtcbin, ICE through
+// address translation, DTLS-SRTP): one link per member carries both
+// channels, and the offers, answers and candidates go through the call's
+// pair messages. Under the engine's lock unless said otherwise.
+#include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/engine_core.h"
+#include "platform/rtcsdk/video_rtp.h"
+
+namespace velqo::rtcsdk {
+
+void EngineCore::OpenLinks()
+{
+    IceServers servers;
+    servers.stun = context_.stun_server;
+    servers.turn = context_.turn_servers;
+    servers.relay_only = context_.relay_only;
+    audio_ = std::make_shared<MediaChannel>(audio_rtp::kClockRate);
+    video_ = std::make_shared<MediaChannel>(video_rtp::kClockRate);
+    std::weak_ptr<EngineCore> self = weak_from_this();
+    // The link's threads never take the engine's lock: the links stop under it.
+    auto send = [self](uint32_t uid, const std::string& message) {
+        if (auto core = self.lock())
+            core->loop_.Post([core, uid, message] {
+                if (core->call_)
+                    core->call_->SendPair(uid, message);
+            });
+    };
+    auto sink = [audio = audio_, video = video_](uint32_t uid, const std::string& kind, const uint8_t* data,
+                                                 size_t size) {
+        (kind == "audio" ? audio : video)->Deliver(uid, data, size);
+    };
+    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink);
+    audio_->UseLinks(
+        [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
+    video_->UseLinks(
+        [links = links_](const uint8_t* data, size_t size) { links->Send("video", data, size); });
+    Log("media over links" + std::string(servers.relay_only ? ", relayed only" : ""));
+}
+
+// Present in the call: a link, and a receiver in each channel.
+void EngineCore::UpdateMemberLink(uint32_t uid)
+{
+    if (!links_->Has(uid)) {
+        std::string error;
+        if (!links_->Open(uid, &error)) {
+            Log("no media link to " + std::to_string(uid) + ": " + error);
+            return;
+        }
+    }
+    if (audio_ && !audio_->HasMember(uid))
+        audio_->SetMember(uid, MediaEndpoint{}, MakeAudioReceiver(uid));
+    if (video_ && !video_->HasMember(uid))
+        video_->SetMember(uid, MediaEndpoint{}, MakeVideoReceiver(uid));
+    ApplyVideoVisibility();
+}
+
+// On the event loop.
+void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
+{
+    std::shared_ptr<PeerLinks> links;
+    {
+        Lock lock(mutex_);
+        links = links_;
+    }
+    if (links)
+        links->Receive(uid, payload);
+}
+
+}  // namespace velqo::rtcsdk

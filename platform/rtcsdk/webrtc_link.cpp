@@ -1,0 +1,304 @@
+#include "platform/rtcsdk/webrtc_link.h"
+
+#include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/video_rtp.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace velqo::rtcsdk {
+
+namespace {
+
+// What webrtcbin's own jitter buffers hold back: ours, in front of the
+// decoders, do the waiting.
+constexpr int kLinkLatencyMs = 10;
+
+std::string AudioCaps()
+{
+    return "application/x-rtp,media=audio,encoding-name=OPUS,payload=" +
+           std::to_string(audio_rtp::kPayloadType) + ",clock-rate=" + std::to_string(audio_rtp::kClockRate) +
+           ",encoding-params=(string)2";
+}
+
+std::string VideoCaps()
+{
+    return video_rtp::RtpCaps();
+}
+
+std::string SourceText(const char* name, const std::string& caps)
+{
+    return std::string(" appsrc name=") + name +
+           " is-live=true do-timestamp=true format=time max-bytes=2000000 block=false caps=\"" + caps +
+           "\" ! queue leaky=downstream max-size-buffers=200 ! rtc.";
+}
+
+// With one transport for both, the payload type tells the kinds apart.
+std::string KindOfPacket(const uint8_t* data, size_t size)
+{
+    if (size < 12)
+        return std::string();
+    const int payload_type = data[1] & 0x7F;
+    return payload_type == video_rtp::kPayloadType   ? "video"
+           : payload_type == audio_rtp::kPayloadType ? "audio"
+                                                     : std::string();
+}
+
+GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
+{
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const std::string kind = KindOfPacket(map.data, map.size);
+        if (!kind.empty())
+            (*static_cast<WebRtcLink::PacketHandler*>(data))(kind, map.data, map.size);
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
+}
+
+}  // namespace
+
+WebRtcLink::~WebRtcLink()
+{
+    Stop();
+}
+
+bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on_signal,
+                       PacketHandler on_packet, StateHandler on_state, std::string* error)
+{
+    Stop();
+    offerer_ = offerer;
+    on_signal_ = std::move(on_signal);
+    on_packet_ = std::move(on_packet);
+    on_state_ = std::move(on_state);
+    const std::string text =
+        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs) +
+        SourceText("audio_src", AudioCaps()) + SourceText("video_src", VideoCaps());
+    if (!pipeline_.Build(text, nullptr, error))
+        return false;
+    rtc_ = pipeline_.Element("rtc");
+    audio_source_ = GST_APP_SRC(pipeline_.Element("audio_src"));
+    video_source_ = GST_APP_SRC(pipeline_.Element("video_src"));
+    if (!servers.stun.empty())
+        g_object_set(rtc_, "stun-server", servers.stun.c_str(), nullptr);
+    for (const std::string& turn : servers.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(rtc_, "add-turn-server", turn.c_str(), &added);
+    }
+    if (servers.relay_only)
+        g_object_set(rtc_, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
+    if (offerer_)
+        g_signal_connect(rtc_, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
+    g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
+    g_signal_connect(rtc_, "pad-added", G_CALLBACK(&WebRtcLink::OnPadAdded), this);
+    g_signal_connect(rtc_, "notify::connection-state", G_CALLBACK(&WebRtcLink::OnConnectionState), this);
+    return pipeline_.Play(error);
+}
+
+void WebRtcLink::Stop()
+{
+    std::lock_guard<std::mutex> lock(control_mutex_);
+    if (rtc_)
+        g_signal_handlers_disconnect_by_data(rtc_, this);
+    pipeline_.Stop();
+    rtc_ = nullptr;
+    audio_source_ = nullptr;
+    video_source_ = nullptr;
+    connected_ = false;
+}
+
+void WebRtcLink::Emit(const std::string& message)
+{
+    if (on_signal_)
+        on_signal_(message);
+}
+
+void WebRtcLink::OnNegotiationNeeded(GstElement* rtc, void* self)
+{
+    GstPromise* promise = gst_promise_new_with_change_func(
+        [](GstPromise* made, gpointer link) { OnOfferMade(made, link); }, self, nullptr);
+    g_signal_emit_by_name(rtc, "create-offer", nullptr, promise);
+}
+
+void WebRtcLink::OnOfferMade(GstPromise* promise, void* self)
+{
+    static_cast<WebRtcLink*>(self)->SendDescription(promise, "offer", "offer");
+}
+
+void WebRtcLink::OnAnswerMade(GstPromise* promise, void* self)
+{
+    static_cast<WebRtcLink*>(self)->SendDescription(promise, "answer", "answer");
+}
+
+// Takes our description from the promise, makes it ours and sends it.
+void WebRtcLink::SendDescription(GstPromise* promise, const char* field, const char* type)
+{
+    GstWebRTCSessionDescription* description = nullptr;
+    if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED)
+        gst_structure_get(gst_promise_get_reply(promise), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
+                          &description, nullptr);
+    gst_promise_unref(promise);
+    if (!description || !rtc_)
+        return;
+    g_signal_emit_by_name(rtc_, "set-local-description", description, nullptr);
+    gchar* sdp = gst_sdp_message_as_text(description->sdp);
+    const QJsonObject message{{QStringLiteral("type"), QString::fromLatin1(type)},
+                              {QStringLiteral("sdp"), QString::fromUtf8(sdp)}};
+    g_free(sdp);
+    gst_webrtc_session_description_free(description);
+    Emit(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+}
+
+void WebRtcLink::OnIceCandidate(GstElement*, unsigned mline, char* candidate, void* self)
+{
+    const QJsonObject message{{QStringLiteral("candidate"), QString::fromUtf8(candidate)},
+                              {QStringLiteral("mline"), static_cast<int>(mline)}};
+    static_cast<WebRtcLink*>(self)->Emit(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+}
+
+bool WebRtcLink::Receive(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(control_mutex_);
+    const QJsonObject message = QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
+    if (!rtc_ || message.isEmpty())
+        return false;
+    if (message.contains(QStringLiteral("sdp")))
+        return SetRemote(message.value(QStringLiteral("type")).toString().toStdString(),
+                         message.value(QStringLiteral("sdp")).toString().toStdString());
+    const QString candidate = message.value(QStringLiteral("candidate")).toString();
+    const int mline = message.value(QStringLiteral("mline")).toInt(-1);
+    if (mline < 0 || mline > 1 || !candidate.startsWith(QStringLiteral("candidate:")))
+        return false;
+    g_signal_emit_by_name(rtc_, "add-ice-candidate", static_cast<guint>(mline),
+                          candidate.toUtf8().constData());
+    return true;
+}
+
+bool WebRtcLink::SetRemote(const std::string& type, const std::string& sdp)
+{
+    // The offerer takes answers, the other offers.
+    const bool offer = type == "offer";
+    if (offer == offerer_ || (!offer && type != "answer"))
+        return false;
+    GstSDPMessage* message = nullptr;
+    if (gst_sdp_message_new_from_text(sdp.c_str(), &message) != GST_SDP_OK)
+        return false;
+    GstWebRTCSessionDescription* description = gst_webrtc_session_description_new(
+        offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, message);
+    g_signal_emit_by_name(rtc_, "set-remote-description", description, nullptr);
+    gst_webrtc_session_description_free(description);
+    if (offer) {
+        // webrtcbin runs its operations in order: the answer follows the offer.
+        GstPromise* promise = gst_promise_new_with_change_func(
+            [](GstPromise* made, gpointer link) { OnAnswerMade(made, link); }, this, nullptr);
+        g_signal_emit_by_name(rtc_, "create-answer", nullptr, promise);
+    }
+    return true;
+}
+
+void WebRtcLink::OnPadAdded(GstElement* rtc, GstPad* pad, void* self)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+        return;
+    auto* link = static_cast<WebRtcLink*>(self);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 200, "drop", TRUE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &link->on_packet_, nullptr);
+    GstElement* bin = GST_ELEMENT(gst_element_get_parent(rtc));
+    gst_bin_add(GST_BIN(bin), sink);
+    gst_object_unref(bin);
+    gst_element_sync_state_with_parent(sink);
+    GstPad* sink_pad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sink_pad);
+    gst_object_unref(sink_pad);
+}
+
+void WebRtcLink::OnConnectionState(GstElement* rtc, void*, void* self)
+{
+    auto* link = static_cast<WebRtcLink*>(self);
+    GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
+    g_object_get(rtc, "connection-state", &state, nullptr);
+    const bool connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
+    if (link->connected_.exchange(connected) != connected && link->on_state_)
+        link->on_state_(connected);
+}
+
+void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
+{
+    GstAppSrc* source = kind == "audio" ? audio_source_ : kind == "video" ? video_source_ : nullptr;
+    if (!source || !connected_ || size < 12)
+        return;
+    GstBuffer* buffer = gst_buffer_new_memdup(data, size);
+    gst_app_src_push_buffer(source, buffer);
+}
+
+SendReport WebRtcLink::ReportOf(const std::string& kind) const
+{
+    std::lock_guard<std::mutex> lock(reports_mutex_);
+    return kind == "audio" ? audio_report_ : video_report_;
+}
+
+void WebRtcLink::RefreshReports() const
+{
+    std::lock_guard<std::mutex> lock(control_mutex_);
+    if (!rtc_)
+        return;
+    GstPromise* promise = gst_promise_new_with_change_func(
+        [](GstPromise* made, gpointer link) { OnStats(made, link); }, const_cast<WebRtcLink*>(this), nullptr);
+    g_signal_emit_by_name(rtc_, "get-stats", nullptr, promise);
+}
+
+// The remote-inbound statistics are the peer's receiver reports; the
+// outbound ones our own counts. Told apart by kind through the codec.
+void WebRtcLink::OnStats(GstPromise* promise, void* self)
+{
+    auto* link = static_cast<WebRtcLink*>(self);
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) {
+        gst_promise_unref(promise);
+        return;
+    }
+    const GstStructure* reply = gst_promise_get_reply(promise);
+    SendReport audio, video;
+    const int fields = gst_structure_n_fields(reply);
+    for (int i = 0; i < fields; ++i) {
+        const GValue* value = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
+        if (!GST_VALUE_HOLDS_STRUCTURE(value))
+            continue;
+        const GstStructure* stats = gst_value_get_structure(value);
+        GstWebRTCStatsType type;
+        if (!gst_structure_get(stats, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
+            continue;
+        const gchar* kind_text = gst_structure_get_string(stats, "kind");
+        const std::string kind = kind_text ? kind_text : "";
+        SendReport& report = kind == "audio" ? audio : video;
+        if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
+            gst_structure_get_double(stats, "fraction-lost", &report.fraction_lost);
+            gst_structure_get_double(stats, "round-trip-time", &report.round_trip_s);
+            gst_structure_get_double(stats, "jitter", &report.jitter_s);
+            report.reported = true;
+        } else if (type == GST_WEBRTC_STATS_OUTBOUND_RTP) {
+            guint64 bytes = 0;
+            if (gst_structure_get_uint64(stats, "bytes-sent", &bytes))
+                report.bytes_sent = bytes;
+        }
+    }
+    gst_promise_unref(promise);
+    std::lock_guard<std::mutex> lock(link->reports_mutex_);
+    link->audio_report_ = audio;
+    link->video_report_ = video;
+}
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "platform/rtcsdk/gst_pipeline.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef struct _GstAppSrc GstAppSrc;
+typedef struct _GstPad GstPad;
+typedef struct _GstPromise GstPromise;
+
+namespace velqo::rtcsdk {
+
+// Where ICE looks for paths: a STUN server ("stun://host:port"), TURN
+// relays ("turn://user:password@host:port", the credentials escaped), and
+// whether only relayed paths may be used.
+struct IceServers {
+    std::string stun;
+    std::vector<std::string> turn;
+    bool relay_only = false;
+};
+
+// What the other side's receiver reports say of what we send, and what we
+// sent, for one kind of media.
+struct SendReport {
+    double fraction_lost = 0;  // 0 to 1, of the last report
+    double round_trip_s = 0;
+    double jitter_s = 0;
+    uint64_t bytes_sent = 0;
+    bool reported = false;  // a receiver report has come
+};
+
+// The media between this member and one other: an audio (Opus) and a video
+// (VP8) stream each way over one ICE transport (STUN, TURN), encrypted with
+// DTLS-SRTP, through GStreamer's webrtcbin. It carries RTP that our own
+// pipelines make and play: what Send gets goes to the peer, what the peer
+// sends reaches the packet handler. Offers, answers and candidates are
+// JSON texts the owner carries to the peer (and the peer's to Receive).
+// Media only ever goes to a path ICE checked with the peer's credentials.
+class WebRtcLink {
+public:
+    using SignalHandler = std::function<void(const std::string& message)>;
+    // kind is "audio" or "video"; on GStreamer's streaming thread.
+    using PacketHandler = std::function<void(const std::string& kind, const uint8_t* data, size_t size)>;
+    using StateHandler = std::function<void(bool connected)>;
+
+    WebRtcLink() = default;
+    ~WebRtcLink();
+    WebRtcLink(const WebRtcLink&) = delete;
+    WebRtcLink& operator=(const WebRtcLink&) = delete;
+
+    // The offerer makes the offer as soon as it runs; the other waits for it.
+    bool Start(bool offerer, const IceServers& servers, SignalHandler on_signal, PacketHandler on_packet,
+               StateHandler on_state, std::string* error);
+    // A message of the peer's; false for one that is not understood.
+    bool Receive(const std::string& message);
+    // One RTP packet of ours; dropped until the link is connected.
+    void Send(const std::string& kind, const uint8_t* data, size_t size);
+    void Stop();
+
+    bool Connected() const { return connected_; }
+    // The peer's latest reports on what we send of kind.
+    SendReport ReportOf(const std::string& kind) const;
+    // Asks webrtcbin for fresh statistics (they arrive a moment later).
+    void RefreshReports() const;
+
+private:
+    static void OnNegotiationNeeded(GstElement* rtc, void* self);
+    static void OnIceCandidate(GstElement* rtc, unsigned mline, char* candidate, void* self);
+    static void OnPadAdded(GstElement* rtc, GstPad* pad, void* self);
+    static void OnConnectionState(GstElement* rtc, void* spec, void* self);
+    static void OnOfferMade(GstPromise* promise, void* self);
+    static void OnAnswerMade(GstPromise* promise, void* self);
+    static void OnStats(GstPromise* promise, void* self);
+
+    void SendDescription(GstPromise* promise, const char* field, const char* type);
+    bool SetRemote(const std::string& type, const std::string& sdp);
+    void Emit(const std::string& message);
+
+    GstPipeline pipeline_;
+    GstElement* rtc_ = nullptr;
+    GstAppSrc* audio_source_ = nullptr;
+    GstAppSrc* video_source_ = nullptr;
+    bool offerer_ = false;
+    SignalHandler on_signal_;
+    PacketHandler on_packet_;
+    StateHandler on_state_;
+    std::atomic<bool> connected_{false};
+    // Receive, RefreshReports and Stop: rtc_ stays while they use it.
+    mutable std::mutex control_mutex_;
+    mutable std::mutex reports_mutex_;
+    SendReport audio_report_;
+    SendReport video_report_;
+};
+
+}  // namespace velqo::rtcsdk

@@ -1,0 +1,216 @@
+// Two members' media links through GStreamer's webrtcbin on loopback: what
+// one side's encoders make arrives at the other byte for byte (after
+// DTLS-SRTP), both ways, over a direct path or only through a TURN relay.
+#include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/video_rtp.h"
+#include "platform/rtcsdk/webrtc_link.h"
+#include "tests/support/turn_relay.h"
+#include "tests/support/wait_until.h"
+#include "tools/turnaccess/turn_credentials.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QThread>
+#include <QUrl>
+
+#include <map>
+#include <mutex>
+#include <set>
+
+namespace velqo::test {
+namespace {
+
+using rtcsdk::GstPipeline;
+using rtcsdk::IceServers;
+using rtcsdk::WebRtcLink;
+
+// What one side received, by kind: every packet's bytes.
+class Received {
+public:
+    void Add(const std::string& kind, const uint8_t* data, size_t size)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        packets_[kind].emplace(data, data + size);
+    }
+    size_t Count(const std::string& kind) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = packets_.find(kind);
+        return it == packets_.end() ? 0 : it->second.size();
+    }
+    bool Has(const std::string& kind, const std::vector<uint8_t>& packet) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = packets_.find(kind);
+        return it != packets_.end() && it->second.count(packet) > 0;
+    }
+    std::set<std::vector<uint8_t>> Of(const std::string& kind) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = packets_.find(kind);
+        return it == packets_.end() ? std::set<std::vector<uint8_t>>() : it->second;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::string, std::set<std::vector<uint8_t>>> packets_;
+};
+
+// A test source's RTP of one kind, fed into a link (and kept, to compare).
+class Source {
+public:
+    bool Start(const std::string& kind, WebRtcLink* link, std::string* error)
+    {
+        const std::string text =
+            kind == "video"
+                ? "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=320,height=240,framerate=15/1 ! " +
+                      rtcsdk::video_rtp::EncoderText() + " ! appsink name=rtp sync=false"
+                : "audiotestsrc is-live=true wave=sine freq=440 ! audio/x-raw,rate=48000,channels=1 ! " +
+                      rtcsdk::audio_rtp::EncoderText() + " ! appsink name=rtp sync=false";
+        if (!pipeline_.Build(text, nullptr, error))
+            return false;
+        pipeline_.ForwardPackets("rtp", [this, kind, link](const uint8_t* data, size_t size) {
+            link->Send(kind, data, size);
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (link->Connected())
+                sent_.emplace_back(data, data + size);
+        });
+        return pipeline_.Play(error);
+    }
+    std::vector<std::vector<uint8_t>> Sent() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sent_;
+    }
+    void Stop() { pipeline_.Stop(); }
+
+private:
+    GstPipeline pipeline_;
+    mutable std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> sent_;
+};
+
+struct Side {
+    WebRtcLink link;
+    Received received;
+    Source video;
+    Source audio;
+    std::vector<std::string> messages;  // what it sent the other
+    std::mutex mutex;
+};
+
+// Starts both links, each one's messages handed straight to the other.
+void Connect(Side& a, Side& b, const IceServers& servers)
+{
+    std::string error;
+    auto start = [&](Side& self, Side& other, bool offerer) {
+        ASSERT_TRUE(self.link.Start(
+            offerer, servers,
+            [&self, &other](const std::string& message) {
+                {
+                    std::lock_guard<std::mutex> lock(self.mutex);
+                    self.messages.push_back(message);
+                }
+                other.link.Receive(message);
+            },
+            [&self](const std::string& kind, const uint8_t* data, size_t size) {
+                self.received.Add(kind, data, size);
+            },
+            nullptr, &error))
+            << error;
+    };
+    start(b, a, false);
+    start(a, b, true);
+    ASSERT_TRUE(WaitUntil([&] { return a.link.Connected() && b.link.Connected(); }, 15000));
+    for (Side* side : {&a, &b}) {
+        ASSERT_TRUE(side->video.Start("video", &side->link, &error)) << error;
+        ASSERT_TRUE(side->audio.Start("audio", &side->link, &error)) << error;
+    }
+}
+
+// Most of what was sent arrived unchanged (a packet sent at the very end
+// may still be on its way).
+void ExpectArrived(const Source& source, const Received& received, const std::string& kind)
+{
+    const auto sent = source.Sent();
+    ASSERT_GT(sent.size(), 10u) << kind;
+    size_t arrived = 0;
+    const auto packets = received.Of(kind);
+    for (const auto& packet : sent)
+        arrived += packets.count(packet);
+    EXPECT_GT(arrived, sent.size() * 9 / 10) << kind << ": " << arrived << " of " << sent.size();
+}
+
+void ExchangeMedia(Side& a, Side& b)
+{
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return a.received.Count("video") > 30 && b.received.Count("video") > 30 &&
+                   a.received.Count("audio") > 50 && b.received.Count("audio") > 50;
+        },
+        15000))
+        << a.received.Count("video") << " " << b.received.Count("video") << " " << a.received.Count("audio")
+        << " " << b.received.Count("audio");
+    for (Side* side : {&a, &b}) {
+        side->video.Stop();
+        side->audio.Stop();
+    }
+    QThread::msleep(300);
+    ExpectArrived(a.video, b.received, "video");
+    ExpectArrived(b.video, a.received, "video");
+    ExpectArrived(a.audio, b.received, "audio");
+    ExpectArrived(b.audio, a.received, "audio");
+}
+
+bool SentCandidateOfType(Side& side, const std::string& type)
+{
+    std::lock_guard<std::mutex> lock(side.mutex);
+    for (const std::string& text : side.messages)
+        if (text.find("\"candidate\"") != std::string::npos && text.find(" typ " + type) != std::string::npos)
+            return true;
+    return false;
+}
+
+TEST(WebRtcLink, MediaCrossesEncryptedBothWays)
+{
+    Side a, b;
+    Connect(a, b, IceServers{});
+    ExchangeMedia(a, b);
+    std::lock_guard<std::mutex> lock(a.mutex);
+    ASSERT_FALSE(a.messages.empty());
+    EXPECT_NE(a.messages.front().find("\"type\":\"offer\""), std::string::npos);
+    EXPECT_NE(a.messages.front().find("UDP/TLS/RTP/SAVPF"), std::string::npos);  // DTLS-SRTP
+    EXPECT_NE(a.messages.front().find("OPUS/48000/2"), std::string::npos);
+    EXPECT_NE(a.messages.front().find("VP8/90000"), std::string::npos);
+}
+
+// With only relayed paths allowed, every path goes through the relay with
+// the credentials it issued.
+TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
+{
+    TurnRelay relay;
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.secret = "relay-secret";
+    settings.allow_loopback_peers = true;
+    ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+    const auto credentials = turnaccess::TurnCredentials::Issue(
+        settings.secret, "1001", QDateTime::currentSecsSinceEpoch(), std::chrono::minutes(10));
+    IceServers servers;
+    servers.turn.push_back(
+        "turn://" + QUrl::toPercentEncoding(QString::fromStdString(credentials.username)).toStdString() +
+        ":" + QUrl::toPercentEncoding(QString::fromStdString(credentials.password)).toStdString() +
+        "@127.0.0.1:" + std::to_string(relay.Port()));
+    servers.relay_only = true;
+    Side a, b;
+    Connect(a, b, servers);
+    ExchangeMedia(a, b);
+    EXPECT_TRUE(SentCandidateOfType(a, "relay"));
+    EXPECT_FALSE(SentCandidateOfType(a, "host"));
+}
+
+}  // namespace
+}  // namespace velqo::test

@@ -1,0 +1,115 @@
+#include "tests/support/turn_relay.h"
+
+#include "tests/support/turn_probe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUdpSocket>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+namespace velqo::test {
+
+namespace {
+
+constexpr char kRelay[] = "/usr/bin/turnserver";
+
+int FreeUdpPort()
+{
+    QUdpSocket socket;
+    return socket.bind(QHostAddress(QHostAddress::LocalHost), 0) ? socket.localPort() : 0;
+}
+
+}  // namespace
+
+TurnRelay::TurnRelay()
+{
+    std::string pattern = "/tmp/mirolan-turn-XXXXXX";
+    if (::mkdtemp(pattern.data()))
+        folder_ = pattern;
+}
+
+TurnRelay::~TurnRelay()
+{
+    Stop();
+    if (!folder_.empty() && !qEnvironmentVariableIsSet("MIROLAN_KEEP_TEST_FILES"))
+        QDir(QString::fromStdString(folder_)).removeRecursively();
+}
+
+bool TurnRelay::Start(turnaccess::TurnSettings settings, const std::vector<std::string>& prefix)
+{
+    Stop();
+    if (settings.port == 0)
+        settings.port = FreeUdpPort();
+    settings_ = settings;
+    const turnaccess::TurnFiles files(folder_);
+    if (folder_.empty() || !files.Write(settings_, &error_))
+        return false;
+    std::vector<std::string> command = prefix;
+    command.insert(command.end(), {kRelay, "-c", files.ConfigPath()});
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error_ = "cannot start turnserver";
+        return false;
+    }
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    pid_ = pid;
+    if (!prefix.empty())
+        return true;  // elsewhere: its user waits for it
+    const TurnProbe probe(settings_.listen_address, settings_.port);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (probe.Answers(100))
+            return true;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            break;
+        }
+    }
+    error_ = "turnserver did not answer on port " + std::to_string(settings_.port) + ": " + Log();
+    Stop();
+    return false;
+}
+
+void TurnRelay::Stop()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    pid_ = 0;
+}
+
+std::string TurnRelay::Log() const
+{
+    QFile file(QString::fromStdString(turnaccess::TurnFiles(folder_).LogPath()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().right(2000).toStdString() : std::string();
+}
+
+}  // namespace velqo::test

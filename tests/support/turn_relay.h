@@ -1,0 +1,37 @@
+#pragma once
+
+#include "tools/turnaccess/turn_files.h"
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace velqo::test {
+
+// A private coturn relay for one test, from the files turnaccess writes, in
+// its own folder under /tmp. Stopped by its pid, never by name.
+class TurnRelay {
+public:
+    TurnRelay();
+    ~TurnRelay();
+    TurnRelay(const TurnRelay&) = delete;
+    TurnRelay& operator=(const TurnRelay&) = delete;
+
+    // Starts it on loopback (a free port unless settings name one) and waits
+    // until it answers; false with the reason in Error(). prefix runs before
+    // it (such as "ip netns exec <name>"), empty for none.
+    bool Start(turnaccess::TurnSettings settings, const std::vector<std::string>& prefix = {});
+    void Stop();
+
+    int Port() const { return settings_.port; }
+    const std::string& Error() const { return error_; }
+    std::string Log() const;
+
+private:
+    std::string folder_;
+    turnaccess::TurnSettings settings_;
+    pid_t pid_ = 0;
+    std::string error_;
+};
+
+}  // namespace velqo::test

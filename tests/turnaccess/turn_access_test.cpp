@@ -1,0 +1,114 @@
+// The relay's configuration and its time-limited credentials, against a real
+// coturn relay on loopback.
+#include "tests/support/turn_probe.h"
+#include "tests/support/turn_relay.h"
+#include "tools/turnaccess/turn_credentials.h"
+#include "tools/turnaccess/turn_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace velqo::test {
+namespace {
+
+using turnaccess::TurnCredentials;
+
+const std::string kSecret = "s3cret-for-the-relay";
+
+int64_t Now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+class TurnRelayTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        relay_ = new TurnRelay;
+        turnaccess::TurnSettings settings;
+        settings.listen_address = "127.0.0.1";
+        settings.port = 0;
+        settings.secret = kSecret;
+        settings.allow_loopback_peers = true;
+        ASSERT_TRUE(relay_->Start(settings)) << relay_->Error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete relay_;
+        relay_ = nullptr;
+    }
+    static TurnRelay* relay_;
+};
+
+TurnRelay* TurnRelayTest::relay_ = nullptr;
+
+TEST_F(TurnRelayTest, TheRelayTakesIssuedCredentialsUntilTheyExpire)
+{
+    const TurnProbe probe("127.0.0.1", relay_->Port());
+    struct Case {
+        const char* what;
+        TurnCredentials credentials;
+        int answer;
+    };
+    TurnCredentials tampered = TurnCredentials::Issue(kSecret, "1001", Now(), std::chrono::hours(1));
+    tampered.username = std::to_string(tampered.expires + 86400) + ":1001";  // a longer life, unsigned
+    const Case cases[] = {
+        {"fresh", TurnCredentials::Issue(kSecret, "1001", Now(), std::chrono::minutes(10)), 0},
+        {"expired", TurnCredentials::Issue(kSecret, "1001", Now() - 60, std::chrono::seconds(30)), 401},
+        {"another secret", TurnCredentials::Issue("other", "1001", Now(), std::chrono::minutes(10)), 401},
+        {"an expiry moved on", tampered, 401},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(probe.Allocate(c.credentials.username, c.credentials.password), c.answer) << c.what;
+}
+
+TEST(TurnCredentials, AreCheckedAsTheRelayChecksThem)
+{
+    const int64_t now = 1800000000;
+    const TurnCredentials issued = TurnCredentials::Issue(kSecret, "1001", now, std::chrono::minutes(10));
+    EXPECT_EQ(issued.username, "1800000600:1001");
+    EXPECT_EQ(issued.expires, 1800000600);
+    struct Case {
+        const char* what;
+        std::string username;
+        std::string password;
+        int64_t at;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"as issued", issued.username, issued.password, now, true},
+        {"a second before the expiry", issued.username, issued.password, issued.expires - 1, true},
+        {"at the expiry", issued.username, issued.password, issued.expires, false},
+        {"another member", "1800000600:1002", issued.password, now, false},
+        {"no expiry", "1001", issued.password, now, false},
+        {"a word for the expiry", "soon:1001", issued.password, now, false},
+        {"an empty password", issued.username, "", now, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TurnCredentials::Valid(kSecret, c.username, c.password, c.at), c.valid) << c.what;
+}
+
+TEST(TurnFiles, IncompleteSettingsAreRefusedAndTheSecretStaysPrivate)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const turnaccess::TurnFiles files(folder.path().toStdString() + "/relay");
+    turnaccess::TurnSettings settings;
+    std::string error;
+    EXPECT_FALSE(files.Write(settings, &error));
+    EXPECT_NE(error.find("secret"), std::string::npos) << error;
+    settings.secret = kSecret;
+    settings.min_relay_port = 50000;
+    settings.max_relay_port = 49000;
+    EXPECT_FALSE(files.Write(settings, &error));
+    settings.max_relay_port = 50010;
+    ASSERT_TRUE(files.Write(settings, &error)) << error;
+    const QFile::Permissions permissions = QFile::permissions(QString::fromStdString(files.ConfigPath()));
+    EXPECT_FALSE(permissions & (QFile::ReadGroup | QFile::ReadOther));
+}
+
+}  // namespace
+}  // namespace velqo::test

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velqo::turnaccess {
+
+// Where a coturn relay listens and what it relays, for one deployment.
+struct TurnSettings {
+    // The address clients reach it on (the public one), and its port.
+    std::string listen_address = "0.0.0.0";
+    int port = 3478;
+    // The address it announces for relayed traffic when it sits behind a
+    // one-to-one address translation (empty: none).
+    std::string external_address;
+    std::string realm = "mirolan";
+    // Shared with devserver's --turn-secret: the credentials it issues.
+    std::string secret;
+    // The UDP ports of relayed traffic.
+    int min_relay_port = 49160;
+    int max_relay_port = 49200;
+    // Addresses the relay must never send to (the relay's own networks of
+    // administration, say), as "from-to" ranges.
+    std::vector<std::string> denied_peer_ranges;
+    // Lets peers on loopback be relayed to (tests on one machine only).
+    bool allow_loopback_peers = false;
+};
+
+// The files a coturn relay starts from, in one folder:
+//   "turnserver.conf"  time-limited credentials only (use-auth-secret), no
+//                      TLS listener of its own (the media is DTLS-SRTP end
+//                      to end), no command line interface, no multicast
+//                      or loopback peers unless asked
+//   "turnserver.log"   its log
+//   "turnserver.pid"   its pid
+class TurnFiles {
+public:
+    explicit TurnFiles(std::string folder);
+
+    // False with error when settings are incomplete or the file cannot be
+    // written.
+    bool Write(const TurnSettings& settings, std::string* error) const;
+
+    std::string ConfigPath() const;
+    std::string LogPath() const;
+    std::string PidPath() const;
+
+    // The configuration text for settings, as Write writes it.
+    std::string ConfigText(const TurnSettings& settings) const;
+
+private:
+    std::string folder_;
+};
+
+}  // namespace velqo::turnaccess
