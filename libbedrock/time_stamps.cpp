@@ -30,7 +30,17 @@ int64_t GetCurrentTimeStamp()
 uint64_t getCurrentMillisecondTime()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return MillisecondTimeAt(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    // mktime reads the time zone file on every call, and a board stamps every
+    // point it draws: the wall second is worked out once a second.
+    thread_local int64_t cached_second = -1;
+    thread_local int64_t cached_wall_ms = 0;
+    const int64_t second = ms / 1000;
+    if (second != cached_second) {
+        cached_wall_ms = static_cast<int64_t>(MillisecondTimeAt(second * 1000));
+        cached_second = second;
+    }
+    return static_cast<uint64_t>(cached_wall_ms + ms % 1000);
 }
 
 uint64_t MillisecondTimeAt(int64_t ms)

@@ -191,7 +191,7 @@ int main(int argc, char** argv)
 {
     FLAGS_minloglevel = google::GLOG_WARNING;
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     Reply();
     // Before the timed runs fill the store: each child starts from an empty one.
     UserManager::GetInstance();

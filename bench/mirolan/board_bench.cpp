@@ -176,7 +176,7 @@ int main(int argc, char** argv)
     // The canvas logs every finished stroke; not part of what is measured.
     FLAGS_minloglevel = google::GLOG_WARNING;
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({

@@ -8,6 +8,7 @@
 // Needs an X display: xvfb-run -a build/bench/stroke_latency_bench
 #include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/mosquitto_broker.h"
 
@@ -96,9 +97,14 @@ BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(200);
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    bench::Initialize(&argc, argv, 3);
-    velqo::test::LessonRoom room(
-        QStringLiteral("/tmp/stroke-bench-%1").arg(QCoreApplication::applicationPid()));
+    bench::Initialize(&argc, argv);
+    // The lesson's data folders go with the run.
+    bench::ScratchFolder scratch;
+    if (!scratch.IsValid()) {
+        std::fprintf(stderr, "cannot make a folder under /tmp\n");
+        return 1;
+    }
+    velqo::test::LessonRoom room(scratch.Path());
     QString error;
     if (!room.Open(&error) || !room.StartDrawing(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());

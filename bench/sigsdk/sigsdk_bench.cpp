@@ -108,7 +108,7 @@ BENCHMARK(BM_BareMosquittoRoundTrip)->Arg(1024)->Arg(20480)->UseRealTime()->MinT
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    bench::Initialize(&argc, argv);
     velqo::test::MosquittoBroker broker;
     if (!broker.Start() || !broker.Provision(kChannel, {{kAccount, kKey}})) {
         std::fprintf(stderr, "no broker: %s\n", broker.Error().c_str());

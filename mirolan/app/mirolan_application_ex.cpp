@@ -7,6 +7,7 @@
 #include "mirolan/app/socket_reply.h"
 #include "mirolan/app/url_launch_params.h"
 #include "mirolan/app/url_scheme.h"
+#include "mirolan/app/window_compositing.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/devicetest/stored_device_test_result.h"
 #include "mirolan/classroom/classroom_presenter.h"
@@ -129,6 +130,7 @@ bool MirolanApplicationEx::CreateApp()
         return false;
     }
     single_->StartListening();
+    ChooseWindowCompositing();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();
     // The inventory report after a login reads the stored device test.

@@ -370,7 +370,7 @@ void PaintArea::OtherDrawBoard()
     if (!layer || other_draws_.empty())
         return;
     other_draws_.back()->Redraw(layer);
-    RepaintLayers();
+    paint_widget_->UpdateLayerRect(other_draws_.back()->PaintedRect());
 }
 
 void PaintArea::SelfDrawBoard()
@@ -379,7 +379,7 @@ void PaintArea::SelfDrawBoard()
     if (!layer || self_draws_.empty())
         return;
     self_draws_.back()->Redraw(layer);
-    RepaintLayers();
+    paint_widget_->UpdateLayerRect(self_draws_.back()->PaintedRect());
 }
 
 void PaintArea::SetMouseStatusFlag(bool flag)
@@ -417,8 +417,13 @@ void PaintArea::MouseMoveEvent(QPoint point, QImage* layer)
         return;
     PaintContext ctx = CreatePaintContext(point, layer);
     current_draw_pen_->OnMove(&ctx);
+    // A freehand segment changes only its own rectangle; a shape's preview
+    // may shrink, so the whole board.
+    if (IsFreehandMode(draw_mode_))
+        paint_widget_->UpdateLayerRect(SegmentRect(last_point_, point, ctx.pen.widthF()));
+    else
+        RepaintLayers();
     last_point_ = point;
-    RepaintLayers();
 }
 
 void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)

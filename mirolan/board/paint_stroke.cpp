@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -186,6 +188,25 @@ void PaintStroke::Redraw(QImage* layer)
     } else if (mode == CODE_TEXT) {
         RedrawText(layer);
     }
+}
+
+QRect PaintStroke::PaintedRect() const
+{
+    if (points.empty() || context.draw_mode == CODE_TEXT)
+        return QRect();
+    QRect rect = SegmentRect(points.front(), points.front(), context.pen.widthF());
+    for (const QPoint& point : points)
+        rect |= SegmentRect(point, point, context.pen.widthF());
+    return rect;
+}
+
+QRect SegmentRect(QPoint a, QPoint b, qreal pen_width)
+{
+    // Half the width for round caps, and room for antialiased edges.
+    const int margin = int(std::ceil(std::max<qreal>(pen_width, 0))) + 2;
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())))
+        .adjusted(-margin, -margin, margin, margin);
 }
 
 void PaintStroke::RedrawFreehand(QImage* layer)

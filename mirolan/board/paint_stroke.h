@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPixmap>
 #include <QPoint>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 
@@ -30,6 +31,9 @@ public:
     // Replays the whole stroke onto layer; nothing for a null layer or a
     // stroke without points.
     void Redraw(QImage* layer);
+    // What Redraw may change on the layer; empty where that is not known in
+    // advance (text wraps inside its box), which means the whole layer.
+    QRect PaintedRect() const;
     // Draws a text stroke; unless redraw, also records the rectangle's two
     // corners and the text.
     void DrawText(QPaintDevice* device, QString text, QRectF rect, PaintContext context, bool redraw);
@@ -71,6 +75,9 @@ private:
     void RedrawFreehand(QImage* layer);
     void RedrawText(QImage* layer);
 };
+
+// The pixels a pen of that width may touch between a and b.
+QRect SegmentRect(QPoint a, QPoint b, qreal pen_width);
 
 // The eight draw modes fall into these families.
 bool IsFreehandMode(const std::string& mode);

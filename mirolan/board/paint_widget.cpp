@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitBoardResources()
@@ -156,15 +157,33 @@ void PaintWidget::mouseReleaseEvent(QMouseEvent* event)
         emit mouseRelease(event->pos(), layer);
 }
 
-void PaintWidget::paintEvent(QPaintEvent* event)
+double PaintWidget::LayerScale() const
 {
     if (layers_.empty())
-        return;
+        return 0;
     const QImage& base = layers_[0].image;
     if (base.width() <= 0 || base.height() <= 0)
-        return;
-    const double scale =
-        std::min(double(width()) / double(base.width()), double(height()) / double(base.height()));
+        return 0;
+    return std::max(
+        0.0, std::min(double(width()) / double(base.width()), double(height()) / double(base.height())));
+}
+
+void PaintWidget::UpdateLayerRect(const QRect& rect)
+{
+    const double scale = LayerScale();
+    if (rect.isEmpty() || scale <= 0)
+        return update();
+    // One pixel more on each side for the rounding of a scaled board.
+    const QRect target(
+        QPoint(int(std::floor(rect.left() * scale)) - 1, int(std::floor(rect.top() * scale)) - 1),
+        QPoint(int(std::ceil((rect.right() + 1) * scale)) + 1,
+               int(std::ceil((rect.bottom() + 1) * scale)) + 1));
+    update(target);
+}
+
+void PaintWidget::paintEvent(QPaintEvent* event)
+{
+    const double scale = LayerScale();
     if (scale <= 0)
         return;
     const QRect target = event->rect();

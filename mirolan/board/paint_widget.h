@@ -39,6 +39,9 @@ public:
     void SetMouseEnabled(bool enabled);
     void SetBaseLayerVisible(bool visible);
     void ResizePreview(QSize size);
+    // Repaints only what lies over rect of the layers (layer pixels); the
+    // whole widget for an empty rect.
+    void UpdateLayerRect(const QRect& rect);
 
     static bool IsMouseEnabled();
 
@@ -55,6 +58,8 @@ protected:
 
 private:
     bool HasDrawingLayer() const;
+    // Widget pixels per layer pixel; 0 without layers.
+    double LayerScale() const;
 
     bool shape_mode_ = false;
     int current_layer_ = 1;

@@ -167,7 +167,7 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(chat, &ChatEngineCallbackQtImpl::sigMessageInstanceReceive, this,
             &ClassroomPresenter::OnMessageInstanceReceive);
     connect(chat, &ChatEngineCallbackQtImpl::sigMessageChannelReceive, this,
-            &ClassroomPresenter::OnMessageChannelReceive, Qt::BlockingQueuedConnection);
+            &ClassroomPresenter::OnMessageChannelReceive, Qt::QueuedConnection);
     connect(chat, &ChatEngineCallbackQtImpl::sigMessageSend, this, &ClassroomPresenter::OnMessageSend);
     connect(chat, &ChatEngineCallbackQtImpl::sigError, this, &ClassroomPresenter::OnError);
     connect(AvCallEngineCallbackQtImpl::GetInstance(), &AvCallEngineCallbackQtImpl::SigNetworkQuality,

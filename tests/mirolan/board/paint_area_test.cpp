@@ -1,5 +1,6 @@
 #include "mirolan/board/paint_area.h"
 
+#include "mirolan/board/paint_stroke.h"
 #include "mirolan/board/paint_widget.h"
 #include "mirolan/board/peer_stroke_limits.h"
 #include "mirolan/constants/message_codes.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QPen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -527,6 +530,87 @@ TEST(PaintAreaBoard, ScrolledOutBoardReportsMinusOne)
     QApplication::processEvents();
     EXPECT_FALSE(area.HasVerticalScroll());
     EXPECT_EQ(area.GetScrollPercent(), -1.0f);
+}
+
+// Changed pixels of a replay, compared with what the stroke says it paints.
+QRect ChangedPixels(const QImage& before, const QImage& after)
+{
+    QRect changed;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+        }
+    }
+    return changed;
+}
+
+// A stroke's own repaint must cover every pixel its replay changes, or the
+// screen would keep stale pixels at its edges.
+TEST(StrokeRepaint, EveryModeChangesPixelsOnlyInsideItsPaintedRectangle)
+{
+    struct Case {
+        std::string mode;
+        qreal width;
+        bool solid;
+    };
+    const Case cases[] = {
+        {CODE_DRAW, 1, false},     {CODE_DRAW, 12, false},          {CODE_ERASER, 20, false},
+        {CODE_LINE, 9, false},     {CODE_RECTANGLE, 7, true},       {CODE_ELLIPSE, 11, false},
+        {CODE_TRIANGLE, 8, false}, {CODE_RIGHT_TRIANGLE, 8, false}, {CODE_DRAW, 0, false},
+    };
+    for (const Case& c : cases) {
+        const QImage before = test::BlankLayer(300, 240, QColor(20, 20, 200, 120));
+        QImage layer = before;
+        PaintStroke stroke;
+        stroke.context.draw_mode = c.mode;
+        stroke.context.pen = QPen(QColor(200, 30, 30), c.width);
+        stroke.context.solid = c.solid;
+        stroke.points = {QPoint(60, 50), QPoint(70, 90), QPoint(150, 130), QPoint(110, 170)};
+        stroke.Redraw(&layer);
+        const QRect changed = ChangedPixels(before, layer);
+        ASSERT_FALSE(changed.isEmpty()) << c.mode;
+        EXPECT_TRUE(stroke.PaintedRect().contains(changed)) << c.mode << " width " << c.width;
+    }
+    PaintStroke text;
+    text.context.draw_mode = CODE_TEXT;
+    text.points = {QPoint(10, 10), QPoint(40, 20)};
+    EXPECT_TRUE(text.PaintedRect().isEmpty()) << "text wraps inside its box: the whole board is repainted";
+}
+
+// Records the rectangles the board widget is asked to paint.
+class PaintRects : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted |= static_cast<QPaintEvent*>(event)->rect();
+        return false;
+    }
+    QRect painted;
+};
+
+TEST(StrokeRepaint, AReceivedStrokeRepaintsItsRectangleNotTheBoard)
+{
+    PaintArea area;
+    area.resize(900, 700);
+    area.SetBoardSize(800, 600);
+    area.show();
+    QApplication::processEvents();
+    PaintRects rects;
+    area.GetPaintWidget()->installEventFilter(&rects);
+
+    auto stroke = std::make_shared<PaintStroke>();
+    stroke->context.draw_mode = CODE_DRAW;
+    stroke->context.pen = QPen(Qt::red, 4);
+    stroke->points = {QPoint(100, 100), QPoint(140, 120)};
+    area.AddOtherDraw(stroke);
+    area.OtherDrawBoard();
+    QApplication::processEvents();
+
+    ASSERT_FALSE(rects.painted.isEmpty());
+    EXPECT_TRUE(rects.painted.contains(QRect(100, 100, 41, 21)));
+    EXPECT_LT(rects.painted.width() * rects.painted.height(), 800 * 600 / 50) << "not the whole board";
 }
 
 }  // namespace

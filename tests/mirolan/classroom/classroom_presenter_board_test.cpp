@@ -4,6 +4,7 @@
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/coursewares_manager.h"
+#include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/classroom/stroke_wire.h"
 #include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
@@ -137,6 +138,44 @@ TEST_F(ClassroomBoardTest, StrokesCrossInTheTeachersBoardSpaceWithTheirTextIntac
     ASSERT_TRUE(test::WaitUntil([&] { return board->GetLastOtherDraw() != nullptr; }, 5000));
     EXPECT_EQ(board->GetLastOtherDraw()->GetPoints(),
               (std::vector<QPoint>{QPoint(400, 320), QPoint(480, 400)}));
+}
+
+// Messages reach the window without the signalling thread waiting for it:
+// a flood still arrives whole and in the order it was sent.
+TEST_F(ClassroomBoardTest, AFloodOfStrokesArrivesWholeAndInOrder)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher, true);
+    WaitOnline(kTeacher);
+    PaintArea* board = view_->GetPaintArea();
+    std::vector<int> arrived;
+    QObject::connect(presenter_->GetParser(), &PraseMsgManager::SigOtherDraw, board, [&] {
+        if (const PaintStrokePtr stroke = board->GetLastOtherDraw())
+            arrived.push_back(stroke->GetPoints().front().x());
+    });
+
+    constexpr int kStrokes = 1000;
+    for (int i = 0; i < kStrokes; ++i) {
+        const int x = 10 + i;
+        Say(*teacher, kTeacher, CODE_DRAW,
+            QJsonObject{{"drawMode", "01"},
+                        {"points", QString("%1,40,1|%1,60,2|").arg(x)},
+                        {"color", "(255,0,0)"},
+                        {"lineWidth", 3},
+                        {"boardWidth", 1024},
+                        {"boardHeight", 800},
+                        {"courseId", "whiteboard"},
+                        {"page", 0},
+                        {"time", 5}});
+    }
+    ASSERT_TRUE(test::WaitUntil([&] { return int(arrived.size()) >= kStrokes; }, 30000)) << arrived.size();
+    std::vector<int> sent(kStrokes);
+    for (int i = 0; i < kStrokes; ++i)
+        sent[size_t(i)] = 10 + i;
+    EXPECT_EQ(arrived, sent);
+    EXPECT_EQ(board->GetLastOtherDraw()->GetPoints(),
+              (std::vector<QPoint>{QPoint(1009, 40), QPoint(1009, 60)}));
 }
 
 TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences)

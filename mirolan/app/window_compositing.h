@@ -1,0 +1,23 @@
+// Whether the windows are composed through OpenGL. The web views (home page,
+// chat) make Qt compose their whole top-level window with OpenGL on every
+// flush; where OpenGL is a software rasterizer that costs more than drawing
+// the window on the raster path, so the web views then use Qt Quick's
+// software renderer.
+#pragma once
+
+#include <QString>
+
+namespace velqo {
+
+// True for the renderer names of OpenGL implemented on the CPU.
+bool IsSoftwareGlRenderer(const QString& renderer);
+
+// The renderer of a fresh OpenGL context; empty where none can be made.
+QString ProbeGlRenderer();
+
+// Chooses the software renderer for the web views when OpenGL is missing or
+// runs on the CPU, unless the user chose one (QT_QUICK_BACKEND). Call after
+// the application object exists and before the first web view.
+void ChooseWindowCompositing();
+
+}  // namespace velqo

@@ -1,0 +1,51 @@
+// Which OpenGL renderers count as software, and that a user's own choice of
+// renderer is kept.
+#include "mirolan/app/window_compositing.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+
+#include <cstdlib>
+
+namespace velqo {
+namespace {
+
+TEST(WindowCompositing, RendererNamesOfCpuOpenGlCountAsSoftware)
+{
+    struct Case {
+        const char* renderer;
+        bool software;
+    };
+    const Case cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Google SwiftShader", true},
+        {"Mesa DRI Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 (polaris10, LLVM 15.0.6, DRM 3.49)", false},
+        {"NVIDIA GeForce GTX 1060/PCIe/SSE2", false},
+        {"", true},
+        {"   ", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSoftwareGlRenderer(QString::fromLatin1(c.renderer)), c.software) << c.renderer;
+}
+
+TEST(WindowCompositing, AChosenRendererIsKeptAndNoneIsChosenForHardware)
+{
+    const QByteArray before = qgetenv("QT_QUICK_BACKEND");
+    qputenv("QT_QUICK_BACKEND", "rhi");
+    ChooseWindowCompositing();
+    EXPECT_EQ(qgetenv("QT_QUICK_BACKEND"), QByteArray("rhi"));
+
+    // Without a chosen one, the probe decides: this test machine's OpenGL,
+    // if any, is a software one (no GPU drivers here).
+    qunsetenv("QT_QUICK_BACKEND");
+    const bool software = IsSoftwareGlRenderer(ProbeGlRenderer());
+    ChooseWindowCompositing();
+    EXPECT_EQ(qgetenv("QT_QUICK_BACKEND"), software ? QByteArray("software") : QByteArray());
+    qputenv("QT_QUICK_BACKEND", before);
+}
+
+}  // namespace
+}  // namespace velqo
