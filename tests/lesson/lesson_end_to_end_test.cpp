@@ -172,16 +172,8 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
     // to its own width.
     const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-board"));
     EXPECT_GT(InkCells(GridOf(teacher_board)), 20) << "the teacher drew a rectangle and a text";
-    QImage student_board;
-    int difference = -1;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("student-board"));
-        difference = BoardDifference(teacher_board, student_board);
-        if (difference == 0)
-            break;
-        QThread::msleep(100);
-    }
-    EXPECT_EQ(difference, 0) << "cells of ink that only one board has";
+    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("student-board")), 0)
+        << "cells of ink that only one board has";
 
     // Chat both ways, each line shown on the other's chat page.
     const QString to_student = QStringLiteral("同学们好，今天学分数");
