@@ -133,12 +133,6 @@ protected:
         return difference;
     }
 
-    // The student's board, once it shows what the teacher's shows (scaled
-    // to its own width).
-    int StudentBoardDifference(const QImage& teacher_board, const QString& name)
-    {
-        return DifferenceOnceSettled(room_.Student(), teacher_board, name);
-    }
 
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
@@ -180,7 +174,7 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
     // to its own width.
     const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-board"));
     EXPECT_GT(InkCells(GridOf(teacher_board)), 20) << "the teacher drew a rectangle and a text";
-    EXPECT_EQ(StudentBoardDifference(teacher_board, QStringLiteral("student-board")), 0)
+    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("student-board")), 0)
         << "cells of ink that only one board has";
 
     // Chat both ways, each line shown on the other's chat page.
@@ -417,7 +411,7 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
     const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-before-outage"));
-    ASSERT_EQ(StudentBoardDifference(before, QStringLiteral("student-before-outage")), 0);
+    ASSERT_EQ(DifferenceOnceSettled(room_.Student(), before, QStringLiteral("student-before-outage")), 0);
 
     room_.Broker().Stop();
     for (LessonClient* client : {&teacher, &student}) {
@@ -443,12 +437,12 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     // The boards as they were, on both sides.
     const QImage after = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-after-outage"));
     EXPECT_EQ(BoardDifference(before, after), 0);
-    EXPECT_EQ(StudentBoardDifference(after, QStringLiteral("student-after-outage")), 0);
+    EXPECT_EQ(DifferenceOnceSettled(room_.Student(), after, QStringLiteral("student-after-outage")), 0);
     // And the lesson goes on: a new shape reaches the student.
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 400 250 600 350")));
     const QImage more = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-more"));
     EXPECT_GT(InkCells(GridOf(more)), InkCells(GridOf(after)));
-    EXPECT_EQ(StudentBoardDifference(more, QStringLiteral("student-more")), 0)
+    EXPECT_EQ(DifferenceOnceSettled(room_.Student(), more, QStringLiteral("student-more")), 0)
         << student.Output().toStdString();
 }
 
