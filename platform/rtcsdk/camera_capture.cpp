@@ -102,6 +102,7 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
     if (on_packet)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
     SetSendLoss(send_loss_);
+    SetTargetBitrate(target_bps_);
     pipeline_.SetErrorHandler(std::move(on_error));
     if (!pipeline_.Play(error))
         return false;
@@ -115,6 +116,13 @@ void CameraCapture::Stop()
     pipeline_.Stop();
     device_id_.clear();
     sending_ = false;
+}
+
+void CameraCapture::SetTargetBitrate(int bps)
+{
+    target_bps_ = std::max(bps, 0);
+    if (GstElement* encoder = pipeline_.Element("encoder"); encoder && target_bps_ > 0)
+        g_object_set(encoder, "target-bitrate", target_bps_, nullptr);
 }
 
 void CameraCapture::SetSendLoss(double probability)

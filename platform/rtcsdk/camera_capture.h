@@ -39,6 +39,9 @@ public:
     // The share of RTP packets dropped before they leave (0 to 1), to try
     // a lossy network; kept across restarts.
     void SetSendLoss(double probability);
+    // The encoder's target in bits a second (0: the default), for the rate
+    // controller; kept across restarts.
+    void SetTargetBitrate(int bps);
 
 private:
     GstPipeline pipeline_;
@@ -46,6 +49,7 @@ private:
     std::string device_id_;
     bool sending_ = false;
     double send_loss_ = 0;
+    int target_bps_ = 0;
 };
 
 }  // namespace velqo::rtcsdk

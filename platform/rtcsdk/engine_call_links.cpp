@@ -6,6 +6,8 @@
 #include "platform/rtcsdk/engine_core.h"
 #include "platform/rtcsdk/video_rtp.h"
 
+#include <algorithm>
+
 namespace velqo::rtcsdk {
 
 void EngineCore::OpenLinks()
@@ -30,6 +32,10 @@ void EngineCore::OpenLinks()
         (kind == "audio" ? audio : video)->Deliver(uid, data, size);
     };
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink);
+    rate_ = VideoRateController(video_rtp::kBitrate);
+    video_bytes_sent_ = 0;
+    rate_measured_at_ = {};
+    camera_.SetTargetBitrate(rate_.Target());
     audio_->UseLinks(
         [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
     video_->UseLinks(
@@ -64,6 +70,40 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
     }
     if (links)
         links->Receive(uid, payload);
+}
+
+// The worst of the peers' reports on our video drives the encoder's target
+// (one encoder sends to all of them).
+void EngineCore::AdaptVideoRate()
+{
+    RateReport worst;
+    uint64_t bytes_sent = 0;
+    for (const auto& [uid, report] : links_->Reports("video")) {
+        bytes_sent = std::max(bytes_sent, report.bytes_sent);
+        if (!report.reported)
+            continue;
+        worst.reported = true;
+        worst.fraction_lost = std::max(worst.fraction_lost, report.fraction_lost);
+        worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - rate_measured_at_).count();
+    if (bytes_sent > video_bytes_sent_ && seconds > 0 && rate_measured_at_.time_since_epoch().count() > 0)
+        worst.sent_bps =
+            static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
+    video_bytes_sent_ = bytes_sent;
+    rate_measured_at_ = now;
+    const int before = rate_.Target();
+    camera_.SetTargetBitrate(rate_.Update(worst));
+    if (rate_.Target() != before)
+        Log("video target " + std::to_string(rate_.Target()) + " b/s (lost " +
+            std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %)");
+}
+
+int EngineCore::VideoTargetBitrate() const
+{
+    Lock lock(mutex_);
+    return rate_.Target();
 }
 
 }  // namespace velqo::rtcsdk

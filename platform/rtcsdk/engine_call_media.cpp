@@ -108,6 +108,8 @@ int EngineCore::ReportMediaQuality()
         video = video_->TakeReceptions();
         video_->SendReports(uid_, video);
     }
+    if (links_)
+        AdaptVideoRate();
     for (const auto& [uid, window] : audio) {
         if (window.expected == 0)
             continue;

@@ -358,6 +358,13 @@ void EngineCore::CallLost()
 
 void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
 {
+    {
+        // Over links a member's media comes with its presence, whatever it
+        // announced.
+        Lock lock(mutex_);
+        if (links_)
+            UpdateMemberLink(uid);
+    }
     Emit([uid, elapsed_ms](IRtcEngineEventHandler& h) { h.OnUserJoined(uid, elapsed_ms); });
 }
 

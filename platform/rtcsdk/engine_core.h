@@ -8,6 +8,8 @@
 #include "platform/rtcsdk/peer_links.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
+#include "platform/rtcsdk/video_rate_controller.h"
+#include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
 #include "platform/sigsdk/event_loop.h"
 
@@ -88,6 +90,7 @@ public:
     uint64_t DroppedVideoPackets() const;
     uint64_t VideoFramesOf(unsigned uid) const;
     void SetVideoSendLoss(double probability);
+    int VideoTargetBitrate() const;
 
     // CallListener, on the event loop.
     void CallJoined(bool rejoined, int elapsed_ms) override;
@@ -124,6 +127,8 @@ private:
     void OpenLinks();
     // Under the lock: uid's link and its place in both channels.
     void UpdateMemberLink(uint32_t uid);
+    // Under the lock, each quality interval over links.
+    void AdaptVideoRate();
     void CloseMedia();
     std::shared_ptr<MediaChannel> OpenChannel(const char* kind, int clock_rate, const std::string& host,
                                               int port);
@@ -214,6 +219,10 @@ private:
     std::shared_ptr<MediaChannel> video_;
     // The links to the others when the media goes over links.
     std::shared_ptr<PeerLinks> links_;
+    // The video's target over links, from the peers' reports.
+    VideoRateController rate_{video_rtp::kBitrate};
+    uint64_t video_bytes_sent_ = 0;
+    std::chrono::steady_clock::time_point rate_measured_at_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;

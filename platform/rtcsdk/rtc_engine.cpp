@@ -193,6 +193,11 @@ uint64_t RtcEngine::VideoFramesOf(unsigned uid) const
     return core_->VideoFramesOf(uid);
 }
 
+int RtcEngine::VideoTargetBitrate() const
+{
+    return core_->VideoTargetBitrate();
+}
+
 void RtcEngine::SetVideoSendLoss(double probability)
 {
     core_->SetVideoSendLoss(probability);

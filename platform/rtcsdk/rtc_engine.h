@@ -131,6 +131,9 @@ public:
     uint64_t DroppedVideoPackets() const;
     uint64_t VideoFramesOf(unsigned uid) const;
     void SetVideoSendLoss(double probability);
+    // The own video's encoder target (bits a second), which follows the
+    // others' reports when the media goes over links.
+    int VideoTargetBitrate() const;
 
 private:
     std::shared_ptr<EngineCore> core_;

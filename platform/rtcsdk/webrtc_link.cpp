@@ -241,6 +241,9 @@ void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
     GstAppSrc* source = kind == "audio" ? audio_source_ : kind == "video" ? video_source_ : nullptr;
     if (!source || !connected_ || size < 12)
         return;
+    if (source == video_source_)
+        video_source_id_ =
+            (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
     GstBuffer* buffer = gst_buffer_new_memdup(data, size);
     gst_app_src_push_buffer(source, buffer);
 }
@@ -281,9 +284,10 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
         GstWebRTCStatsType type;
         if (!gst_structure_get(stats, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
             continue;
-        const gchar* kind_text = gst_structure_get_string(stats, "kind");
-        const std::string kind = kind_text ? kind_text : "";
-        SendReport& report = kind == "audio" ? audio : video;
+        // Bundled, webrtcbin may name the kind wrong: our own sources tell.
+        guint source = 0;
+        gst_structure_get_uint(stats, "ssrc", &source);
+        SendReport& report = source == link->video_source_id_ ? video : audio;
         if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
             gst_structure_get_double(stats, "fraction-lost", &report.fraction_lost);
             gst_structure_get_double(stats, "round-trip-time", &report.round_trip_s);

@@ -91,6 +91,7 @@ private:
     PacketHandler on_packet_;
     StateHandler on_state_;
     std::atomic<bool> connected_{false};
+    std::atomic<uint32_t> video_source_id_{0};  // the SSRC of the video we send
     // Receive, RefreshReports and Stop: rtc_ stays while they use it.
     mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;

@@ -4,6 +4,8 @@
 // on loopback and through a coturn relay when only relayed paths may be
 // used.
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/rtcsdk/video_rate_controller.h"
+#include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/support/turn_relay.h"
@@ -114,6 +116,36 @@ TEST_P(RtcLinksTest, TheTeachersPictureAndTheStudentsToneCrossTheLink)
     EXPECT_TRUE(student->events.WaitFor(
         [](const RtcEvent& e) { return e.kind == "network" && e.uid == kTeacher && e.b >= 1 && e.b <= 2; },
         10000));
+}
+
+TEST(VideoRateController, FollowsLossDelayAndWhatWasSent)
+{
+    struct Step {
+        const char* what;
+        RateReport report;
+        int expected;
+    };
+    constexpr int kMax = 800000;
+    // clang-format off
+    const Step steps[] = {
+        {"no report changes nothing",           {false, 0.5, 0.05, 0},        kMax},
+        {"a clean report at the top stays",     {true, 0.0, 0.05, 800000},    kMax},
+        {"a fifth lost cuts by a tenth",        {true, 0.2, 0.05, 800000},    720000},
+        {"some loss holds",                     {true, 0.05, 0.05, 700000},   720000},
+        {"a growing round trip cuts a sixth",   {true, 0.0, 0.30, 700000},    600000},
+        {"clean again grows by 8 %",            {true, 0.0, 0.06, 600000},    648000},
+        {"never far above what was sent",       {true, 0.0, 0.06, 400000},    648000},
+        {"all lost halves",                     {true, 1.0, 0.06, 400000},    324000},
+        {"grows while the sending keeps up",    {true, 0.0, 0.06, 240000},    349920},
+    };
+    // clang-format on
+    VideoRateController controller(kMax);
+    for (const Step& step : steps)
+        EXPECT_EQ(controller.Update(step.report), step.expected) << step.what;
+    VideoRateController floor(kMax, 120000);
+    for (int i = 0; i < 10; ++i)
+        floor.Update({true, 0.9, 0.05, 0});
+    EXPECT_EQ(floor.Target(), VideoRateController::kMinBps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RtcLinksTest, ::testing::Values(false, true),

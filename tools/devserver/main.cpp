@@ -4,6 +4,7 @@
 #include "tools/devserver/mosquitto_broker_access.h"
 #include "tools/devserver/server_options.h"
 #include "tools/devserver/server_runner.h"
+#include "tools/turnaccess/turn_files.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -33,8 +34,26 @@ int WriteBrokerFiles(const velqo::ServerOptions& options)
     const std::string password = QString::number(QRandomGenerator::system()->generate64(), 16).toStdString() +
                                  QString::number(QRandomGenerator::system()->generate64(), 16).toStdString();
     std::string error;
-    if (velqo::brokeraccess::BrokerFiles(options.write_broker)
-            .Write(options.broker_port, "mirolan-admin", password, &error))
+    velqo::brokeraccess::BrokerFiles files(options.write_broker);
+    if (options.broker_tls_port != 0)
+        files.SetTlsListener(options.broker_tls_port, options.broker_tls_cert, options.broker_tls_key,
+                             "0.0.0.0");
+    if (files.Write(options.broker_port, "mirolan-admin", password, &error))
+        return 0;
+    std::fprintf(stderr, "devserver: %s\n", error.c_str());
+    return 1;
+}
+
+// The files of a TURN relay for the calls between networks.
+int WriteTurnFiles(const velqo::ServerOptions& options)
+{
+    velqo::turnaccess::TurnSettings settings;
+    settings.listen_address = options.turn_listen_host;
+    settings.port = options.turn_listen_port;
+    settings.external_address = options.turn_external;
+    settings.secret = options.turn_secret;
+    std::string error;
+    if (velqo::turnaccess::TurnFiles(options.write_turn).Write(settings, &error))
         return 0;
     std::fprintf(stderr, "devserver: %s\n", error.c_str());
     return 1;
@@ -62,6 +81,8 @@ int main(int argc, char** argv)
     }
     if (!options.write_broker.empty())
         return WriteBrokerFiles(options);
+    if (!options.write_turn.empty())
+        return WriteTurnFiles(options);
     // The seeded pages are drawn with text, which needs a GUI application;
     // the server never shows anything.
     qputenv("QT_QPA_PLATFORM", "offscreen");

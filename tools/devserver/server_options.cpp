@@ -50,9 +50,59 @@ void Describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("write-broker"),
                       QStringLiteral("Write the files a private broker for --broker starts from and stop."),
                       QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("broker-tls"),
+                      QStringLiteral("With --write-broker: a TLS listener on every address."),
+                      QStringLiteral("port:certfile:keyfile")});
+    parser.addOption({QStringLiteral("write-turn"),
+                      QStringLiteral("Write the files a coturn relay for the calls starts from and stop."),
+                      QStringLiteral("folder")});
+    parser.addOption({QStringLiteral("turn-secret"),
+                      QStringLiteral("The secret the relay's time-limited credentials are made with."),
+                      QStringLiteral("secret")});
+    parser.addOption({QStringLiteral("turn-listen"), QStringLiteral("The relay's address and port."),
+                      QStringLiteral("address:port")});
+    parser.addOption({QStringLiteral("turn-external"),
+                      QStringLiteral("The public address of a relay behind a one-to-one translation."),
+                      QStringLiteral("address")});
     parser.addOption({QStringLiteral("write-config"),
                       QStringLiteral("Write a client mirolan.cfg for the port and stop."),
                       QStringLiteral("file")});
+}
+
+bool ReadTurnOptions(const QCommandLineParser& parser, ServerOptions& options, std::string& message)
+{
+    options.write_turn = parser.value(QStringLiteral("write-turn")).toStdString();
+    options.turn_secret = parser.value(QStringLiteral("turn-secret")).toStdString();
+    options.turn_external = parser.value(QStringLiteral("turn-external")).toStdString();
+    if (!options.write_turn.empty() && options.turn_secret.empty()) {
+        message = "--write-turn needs --turn-secret";
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("turn-listen")) &&
+        !sigsdk::ParseBrokerAddress(parser.value(QStringLiteral("turn-listen")).toStdString(),
+                                    &options.turn_listen_host, &options.turn_listen_port)) {
+        message = "--turn-listen takes address:port";
+        return false;
+    }
+    return true;
+}
+
+bool ReadBrokerTls(const QCommandLineParser& parser, ServerOptions& options, std::string& message)
+{
+    if (!parser.isSet(QStringLiteral("broker-tls")))
+        return true;
+    const QStringList parts = parser.value(QStringLiteral("broker-tls")).split(QLatin1Char(':'));
+    bool ok = false;
+    const int port = parts.size() == 3 ? parts[0].toInt(&ok) : 0;
+    if (!ok || port < 1 || port > 65535 || parts[1].isEmpty() || parts[2].isEmpty() ||
+        options.write_broker.empty()) {
+        message = "--broker-tls takes port:certfile:keyfile, with --write-broker";
+        return false;
+    }
+    options.broker_tls_port = port;
+    options.broker_tls_cert = parts[1].toStdString();
+    options.broker_tls_key = parts[2].toStdString();
+    return true;
 }
 
 }  // namespace
@@ -99,10 +149,14 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
         return false;
     }
     options.broker_admin_file = parser.value(QStringLiteral("broker-admin-file")).toStdString();
-    if (options.data_folder.empty() && options.write_config.empty() && options.write_broker.empty()) {
+    if (!ReadTurnOptions(parser, options, message) || !ReadBrokerTls(parser, options, message))
+        return false;
+    if (options.data_folder.empty() && options.write_config.empty() && options.write_broker.empty() &&
+        options.write_turn.empty()) {
         message =
             "usage: devserver --data FOLDER [--port N] | --write-config FILE [--port N] | "
-            "--write-broker FOLDER --broker HOST:PORT";
+            "--write-broker FOLDER --broker HOST:PORT [--broker-tls PORT:CERT:KEY] | "
+            "--write-turn FOLDER --turn-secret SECRET";
         return false;
     }
     return true;

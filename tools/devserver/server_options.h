@@ -16,7 +16,9 @@ namespace velqo {
 //             [--max-upload BYTES] [--broker HOST:PORT --broker-admin-file FILE]
 //             [--heartbeat-port N] [--heartbeat-elsewhere]
 //   devserver --write-config FILE [--port N]
-//   devserver --write-broker FOLDER --broker HOST:PORT
+//   devserver --write-broker FOLDER --broker HOST:PORT [--broker-tls PORT:CERT:KEY]
+//   devserver --write-turn FOLDER --turn-secret SECRET [--turn-listen ADDRESS:PORT]
+//             [--turn-external ADDRESS]
 struct ServerOptions {
     std::string data_folder;
     int port = 0;
@@ -29,6 +31,18 @@ struct ServerOptions {
     std::string broker_host;
     int broker_port = 0;
     std::string broker_admin_file;
+    // A TLS listener on every address for the written broker: its port,
+    // certificate and key (port 0: none).
+    int broker_tls_port = 0;
+    std::string broker_tls_cert;
+    std::string broker_tls_key;
+    // Write a TURN relay's files and stop: its secret, listening address
+    // and the address it announces behind a one-to-one translation.
+    std::string write_turn;
+    std::string turn_secret;
+    std::string turn_listen_host = "0.0.0.0";
+    int turn_listen_port = 3478;
+    std::string turn_external;
     // The heartbeat channel's port (0 picks a free one), and whether every
     // heartbeat is answered "logged in elsewhere".
     int heartbeat_port = kHeartbeatDefaultPort;
