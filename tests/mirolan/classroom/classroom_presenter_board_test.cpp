@@ -264,6 +264,8 @@ TEST_F(ClassroomBoardTest, APeersPageNumbersAreBoundedBeforeTheyFetchOrReachTheV
     WaitOnline(kStudent);
     presenter_->OpenCourseware(QString::fromStdString(id));
     ASSERT_EQ(windows_.size(), 1u);
+    // A student turns pages only while drawing is granted.
+    presenter_->SendDrawAuth(true);
 
     // The peer turns to pages: 13 is inside the first window, 14 fetches
     // pages 15 to 28, pages past the end fetch nothing.

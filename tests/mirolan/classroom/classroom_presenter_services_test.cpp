@@ -111,10 +111,13 @@ TEST_F(ClassroomServicesTest, ChatGoesBothWaysWithTheSendersName)
     Say(*student, kStudent, CODE_IM, answer);
     ASSERT_TRUE(test::WaitUntil([&] { return view_->chat_lines.size() == 2; }, 5000));
     EXPECT_EQ(view_->chat_lines[1], (QStringList{"200", "student", QString::fromStdString(answer)}));
+    // An account the roster does not name has no role to label its line
+    // with: its line is not shown; the student's next one is.
     auto newcomer = Peer(kOtherStudent, true);
     Say(*newcomer, kOtherStudent, CODE_IM, answer);
+    Say(*student, kStudent, CODE_IM, answer);
     ASSERT_TRUE(test::WaitUntil([&] { return view_->chat_lines.size() == 3; }, 5000));
-    EXPECT_EQ(view_->chat_lines[2].mid(0, 2), (QStringList{"201", ""}));
+    EXPECT_EQ(view_->chat_lines[2].mid(0, 2), (QStringList{"200", "student"}));
 }
 
 TEST_F(ClassroomServicesTest, OnlyTheTeacherAndStaffLockTheStudentsKeyboard)
