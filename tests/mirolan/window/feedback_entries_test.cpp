@@ -227,6 +227,8 @@ protected:
     void Load(MainWindow& window)
     {
         HomePageWebWidget* page = HomePage(window);
+        // A new page counts its batches from one again.
+        batches_ = 0;
         photos_ = std::make_unique<QSignalSpy>(page, &HomePageWebWidget::SigProfilePhotoUrl);
         page->load(QUrl::fromLocalFile(page_file_).toString());
         window.show();

@@ -13,6 +13,7 @@
 #include "tests/mirolan/window/home_page_support.h"
 #include "tests/mirolan/window/window_test_support.h"
 #include "tests/support/http_stub.h"
+#include "tests/support/modal_answerer.h"
 #include "tests/support/wait_until.h"
 
 #include <QApplication>
@@ -90,6 +91,7 @@ TEST_F(HomePageBridge, RequestsRaiseTheirSignals)
     struct Case {
         const char* request;
         QStringList signals_raised;
+        QStringList forms_run = {};  // modal forms the request ran
     };
     // clang-format off
     const Case cases[] = {
@@ -108,6 +110,8 @@ TEST_F(HomePageBridge, RequestsRaiseTheirSignals)
         {R"({"requesttype":35,"data":{"id":"cw-1"}})", {"SigPreloadCourseware(cw-1)"}},
         {R"({"requesttype":2,"data":{"courseUuid":"c-9","value":{"courseUuid":"c-9"}}})",
          {"SigEnterClassroom(c-9)"}},
+        {R"({"requesttype":19,"courseUuid":"c","teacherName":"t"})", {}, {"velqo::StudentFeedbackWidget"}},
+        {R"({"requesttype":22,"courseUuid":"c"})", {}, {"velqo::TeacherFeedbackWidget"}},
         // Types without an entry, entries without effect, and no JSON.
         {R"({"requesttype":7})", {}},
         {R"({"requesttype":8,"data":{"courseid":"c1"}})", {}},
@@ -118,18 +122,23 @@ TEST_F(HomePageBridge, RequestsRaiseTheirSignals)
         {R"({"requesttype":17,"id":"i","password":"p"})", {}},
         {R"({"requesttype":18})", {}},
         {R"({"requesttype":23})", {}},
-        {R"({"requesttype":19,"courseUuid":"c","teacherName":"t"})", {}},
-        {R"({"requesttype":22,"courseUuid":"c"})", {}},
         {"not json", {}},
         {"", {}},
     };
     // clang-format on
     RecordingHomePage page;
     QStringList* raised = test::RecordSignals(&page);
+    QStringList forms;
+    test::ScopedModalAnswerer answerer([&forms](QObject* dialog) {
+        forms << dialog->metaObject()->className();
+        return 0;
+    });
     for (const Case& c : cases) {
         raised->clear();
+        forms.clear();
         EXPECT_EQ(page.Invoke(QString::fromUtf8(c.request)), QString()) << c.request;
         EXPECT_EQ(*raised, c.signals_raised) << c.request;
+        EXPECT_EQ(forms, c.forms_run) << c.request;
         EXPECT_TRUE(page.calls.empty()) << c.request;
         EXPECT_TRUE(page.loads.isEmpty()) << c.request;
     }
