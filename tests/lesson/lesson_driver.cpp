@@ -51,6 +51,7 @@
 #include "libuiparts/dialog.h"
 #include "libuiparts/message_widget.h"
 #include "libuiparts/presenter.h"
+#include "libuiparts/widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -645,8 +646,13 @@ private:
     bool CallPresenter(const QString& class_name, const QString& slot, const QStringList& args,
                        QString* detail)
     {
-        auto* window = qobject_cast<velqo::Dialog*>(FindWidget(class_name, false));
-        velqo::Presenter* presenter = window ? window->GetPresenter() : nullptr;
+        QWidget* found = FindWidget(class_name, false);
+        velqo::Presenter* presenter = nullptr;
+        // Dialogs and panels (the classroom windows) keep their presenters alike.
+        if (auto* dialog = qobject_cast<velqo::Dialog*>(found))
+            presenter = dialog->GetPresenter();
+        else if (auto* panel = qobject_cast<velqo::Widget*>(found))
+            presenter = panel->GetPresenter();
         if (!presenter) {
             *detail = QStringLiteral("no presenter of ") + class_name;
             return false;

@@ -166,8 +166,10 @@ protected:
         if (role <= 1)
             facade->ReqLogin(account.account, account.password, false);
         else
-            facade->ReqLoginCRM(account.account, account.password, GetUserTypeName(role), false);
+            facade->ReqLoginCRM(account.account, account.password,
+                                UserManager::GetRoleName(role).toStdString(), false);
         ASSERT_EQ(login.count(), 1);
+        ASSERT_FALSE(login.first().first().value<LoginResponse>().hasError);
         ASSERT_FALSE(UserManager::GetInstance()->GetToken().empty());
     }
 

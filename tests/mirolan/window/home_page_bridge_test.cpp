@@ -341,8 +341,10 @@ TEST_F(DevServerHomePage, StaffSeeTheirLessonsUnderTheirOwnLabel)
         const SeedAccount& account = SeedData::AccountOf(c.role);
         BackendServer* facade = BackendServer::GetInstance();
         QSignalSpy login(facade, &BackendServer::SigReqLoginRet);
-        facade->ReqLoginCRM(account.account, account.password, GetUserTypeName(c.role), false);
+        facade->ReqLoginCRM(account.account, account.password, UserManager::GetRoleName(c.role).toStdString(),
+                            false);
         ASSERT_EQ(login.count(), 1);
+        ASSERT_FALSE(login.first().first().value<LoginResponse>().hasError);
         GetLoginUserRecord()->token = UserManager::GetInstance()->GetToken();
 
         HomePageWebWidget page(nullptr, QString());
