@@ -395,6 +395,31 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
         log.write(support.Output().toUtf8());
 }
 
+// The broker away for less than the grace: nobody is asked anything, and
+// what the teacher draws meanwhile reaches the student once it is back.
+TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
+{
+    qputenv("MIROLAN_SIGNAL_GRACE_MS", "20000");
+    QString error;
+    const bool opened = room_.Open(&error);
+    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
+    ASSERT_TRUE(opened) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
+    room_.Broker().Stop();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 400 250 600 350")));
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    const QImage board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-brief-outage"));
+    EXPECT_EQ(DifferenceOnceSettled(room_.Student(), board, QStringLiteral("student-brief-outage")), 0)
+        << student.Output().toStdString();
+    for (LessonClient* client : {&teacher, &student})
+        EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")))
+            << client->Name().toStdString();
+}
+
 // The broker away for longer than the grace: both are told and asked to
 // try again; once it is back, "再试一次" brings each into the lesson again,
 // the board as it was, and what is drawn afterwards reaches the other.
