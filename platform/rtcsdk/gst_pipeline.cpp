@@ -13,17 +13,8 @@ namespace {
 
 GstFlowReturn OnPacketSample(GstAppSink* sink, gpointer data)
 {
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        (*static_cast<GstPipeline::PacketHandler*>(data))(map.data, map.size);
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
+    return PullSampleBytes(sink, *static_cast<GstPipeline::PacketHandler*>(data)) ? GST_FLOW_OK
+                                                                                  : GST_FLOW_EOS;
 }
 
 std::string TakeError(GError* error)
@@ -224,6 +215,21 @@ void GstPipeline::Handle(GstMessage* message)
         default:
             break;
     }
+}
+
+bool PullSampleBytes(GstAppSink* sink, const GstPipeline::PacketHandler& handler)
+{
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return false;
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        handler(map.data, map.size);
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return true;
 }
 
 }  // namespace velqo::rtcsdk

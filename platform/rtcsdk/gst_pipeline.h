@@ -11,6 +11,7 @@
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
 typedef struct _GstBus GstBus;
+typedef struct _GstAppSink GstAppSink;
 
 namespace velqo::rtcsdk {
 
@@ -69,5 +70,9 @@ private:
     std::condition_variable ended_;
     bool eos_ = false;
 };
+
+// Pulls the sample an appsink announced and hands its bytes to handler, on
+// the streaming thread; false at the end of the stream.
+bool PullSampleBytes(GstAppSink* sink, const GstPipeline::PacketHandler& handler);
 
 }  // namespace velqo::rtcsdk

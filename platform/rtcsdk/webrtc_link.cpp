@@ -1,6 +1,7 @@
 #include "platform/rtcsdk/webrtc_link.h"
 
 #include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsink.h>
@@ -52,19 +53,13 @@ std::string KindOfPacket(const uint8_t* data, size_t size)
 
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 {
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const std::string kind = KindOfPacket(map.data, map.size);
+    auto& handler = *static_cast<WebRtcLink::PacketHandler*>(data);
+    const bool pulled = PullSampleBytes(sink, [&handler](const uint8_t* bytes, size_t size) {
+        const std::string kind = KindOfPacket(bytes, size);
         if (!kind.empty())
-            (*static_cast<WebRtcLink::PacketHandler*>(data))(kind, map.data, map.size);
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
+            handler(kind, bytes, size);
+    });
+    return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
 }
 
 }  // namespace

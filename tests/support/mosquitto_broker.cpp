@@ -1,5 +1,6 @@
 #include "tests/support/mosquitto_broker.h"
 
+#include "tests/support/child_stop.h"
 #include "tools/brokeraccess/broker_admin.h"
 #include "tools/brokeraccess/broker_files.h"
 
@@ -182,17 +183,7 @@ void MosquittoBroker::Stop()
     if (pid_ <= 0)
         return;
     ::kill(pid_, SIGCONT);  // a paused broker could not end
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    EndChildProcess(pid_);
     pid_ = 0;
     admin_.reset();
 }

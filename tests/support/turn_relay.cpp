@@ -1,5 +1,6 @@
 #include "tests/support/turn_relay.h"
 
+#include "tests/support/child_stop.h"
 #include "tests/support/turn_probe.h"
 
 #include <QDir>
@@ -92,17 +93,7 @@ void TurnRelay::Stop()
 {
     if (pid_ <= 0)
         return;
-    ::kill(pid_, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EndChildProcess(pid_);
     pid_ = 0;
 }
 
