@@ -1,6 +1,6 @@
 #include "tests/support/mosquitto_broker.h"
 
-#include "tests/support/child_stop.h"
+#include "tests/support/child_process.h"
 #include "tools/brokeraccess/broker_admin.h"
 #include "tools/brokeraccess/broker_files.h"
 
@@ -121,20 +121,10 @@ bool MosquittoBroker::Launch()
         files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_);
     if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
-    // Prepared before the fork: the child only makes async-signal-safe calls.
-    const std::string config = files.ConfigPath();
-    const pid_t pid = ::fork();
+    const pid_t pid = StartChildProcess({kBroker, "-c", files.ConfigPath()});
     if (pid < 0) {
         error_ = "cannot start mosquitto";
         return false;
-    }
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execl(kBroker, kBroker, "-c", config.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
     }
     pid_ = pid;
     if (WaitForPort(5000))

@@ -1,6 +1,6 @@
 #include "tests/support/turn_relay.h"
 
-#include "tests/support/child_stop.h"
+#include "tests/support/child_process.h"
 #include "tests/support/turn_probe.h"
 
 #include <QDir>
@@ -54,22 +54,10 @@ bool TurnRelay::Start(turnaccess::TurnSettings settings, const std::vector<std::
         return false;
     std::vector<std::string> command = prefix;
     command.insert(command.end(), {kRelay, "-c", files.ConfigPath()});
-    std::vector<char*> argv;
-    for (std::string& word : command)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
+    const pid_t pid = StartChildProcess(std::move(command));
     if (pid < 0) {
         error_ = "cannot start turnserver";
         return false;
-    }
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 0);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
     }
     pid_ = pid;
     if (!prefix.empty())
