@@ -1,5 +1,6 @@
 #include "libcomms/detached_workers.h"
 
+#include "libbedrock/program_end.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/thread_network.h"
 
@@ -12,23 +13,16 @@ namespace velqo {
 
 namespace {
 
-// Time the Qt application's teardown gives running workers.
-constexpr int kShutdownWaitMs = 5000;
-
-void ShutdownAtExit()
-{
-    if (!DetachedWorkers::Instance().Shutdown(kShutdownWaitMs))
-        qWarning() << "libcomms: workers still running at shutdown";
-}
-
 }  // namespace
 
 DetachedWorkers& DetachedWorkers::Instance()
 {
     // Never destroyed: a worker that outlives the wait still finds it.
     static DetachedWorkers* const instance = [] {
-        qAddPostRoutine(ShutdownAtExit);
-        return new DetachedWorkers;
+        auto* workers = new DetachedWorkers;
+        ProgramEnd::Add(ProgramEnd::Stage::kWorkers, "detached workers",
+                        [workers](int budget_ms) { return workers->Shutdown(budget_ms); });
+        return workers;
     }();
     return *instance;
 }

@@ -1,5 +1,7 @@
 #include "libcomms/thread_network.h"
 
+#include "libbedrock/program_end.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -58,7 +60,10 @@ QNetworkAccessManager* ThreadNetwork::Manager()
     // still stands (once per application object: Qt keeps no duplicates out).
     if (QThread::currentThread() == app->thread() && g_registered_for != app) {
         g_registered_for = app;
-        qAddPostRoutine(ReleaseApplicationThread);
+        ProgramEnd::Add(ProgramEnd::Stage::kNetwork, "network manager", [](int) {
+            ReleaseApplicationThread();
+            return true;
+        });
     }
     return t_holder.manager.get();
 }

@@ -3,7 +3,17 @@
 #include "mirolan/app/google_log_helper.h"
 #include "mirolan/app/startup_services.h"
 
+#include "libbedrock/program_end.h"
+
+#include <glog/logging.h>
+
 namespace velqo {
+
+namespace {
+// The whole stop sequence; the program ends well within 5 s of its last
+// window.
+constexpr int kProgramEndMs = 3500;
+}  // namespace
 
 MirolanApplication::MirolanApplication(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
@@ -23,6 +33,10 @@ bool MirolanApplication::Init()
 
 bool MirolanApplication::Uninit()
 {
+    // The workers stop here, after the event loop: the Qt application
+    // object is never destroyed, so its post routines would never run.
+    if (!ProgramEnd::Run(kProgramEndMs))
+        LOG(WARNING) << "program end: a worker did not stop in time";
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "mirolan/backend/courseware_upload_manager.h"
 
+#include "libbedrock/program_end.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/backend/courseware_folder.h"
 #include "mirolan/backend/http_connect_callback.h"
@@ -20,6 +21,7 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <chrono>
 #include <memory>
 #include <system_error>
 
@@ -46,25 +48,23 @@ bool ReadSuccess(const QString& result, UploadCoursewareResponse& reply)
     return !reply.hasError;
 }
 
-void ShutdownInstance()
-{
-    CoursewareUploadManager::GetInstance()->Shutdown();
-}
-
 }  // namespace
 
 CoursewareUploadManager* CoursewareUploadManager::GetInstance()
 {
-    static CoursewareUploadManager instance(
+    // Never freed: a worker cut off at the program's end may still run.
+    static CoursewareUploadManager* const instance = new CoursewareUploadManager(
         QStringLiteral("%1/%2").arg(DirectoryManagerImpl().GetAppDataDirPath(), QStringLiteral("temp")));
     static const bool registered = [] {
         // The worker's transfer needs Qt: stop it while Qt is still there.
         if (QCoreApplication::instance() != nullptr)
-            qAddPostRoutine(ShutdownInstance);
+            ProgramEnd::Add(ProgramEnd::Stage::kUploads, "courseware uploads", [](int budget_ms) {
+                return CoursewareUploadManager::GetInstance()->Shutdown(budget_ms);
+            });
         return true;
     }();
     Q_UNUSED(registered);
-    return &instance;
+    return instance;
 }
 
 CoursewareUploadManager::CoursewareUploadManager(const QString& temp_dir) : temp_dir_(temp_dir)
@@ -125,6 +125,7 @@ bool CoursewareUploadManager::StartWorker()
         worker_.join();
     try {
         worker_ = std::thread(&CoursewareUploadManager::WorkerLoop, this);
+        worker_alive_ = true;
     } catch (const std::system_error& error) {
         // The tasks stay queued for the next start.
         qWarning() << "upload queue: no worker thread:" << error.what();
@@ -172,6 +173,9 @@ void CoursewareUploadManager::WorkerLoop()
             SaveState();
     }
     MsoUninitialize();
+    std::lock_guard<std::mutex> lock(mutex_);
+    worker_alive_ = false;
+    worker_ended_.notify_all();
 }
 
 void CoursewareUploadManager::SetCurrentTask(const UploadTask& task)
@@ -370,12 +374,12 @@ bool CoursewareUploadManager::AddTaskAndStart(const QString& path, int priority)
     return true;
 }
 
-void CoursewareUploadManager::Shutdown()
+bool CoursewareUploadManager::Shutdown(int timeout_ms)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (shut_down_)
-            return;
+            return !worker_alive_;
         shut_down_ = true;
         stopping_ = true;
     }
@@ -394,9 +398,19 @@ void CoursewareUploadManager::Shutdown()
                 Qt::QueuedConnection);
         }
     }
-    if (worker_.joinable())
-        worker_.join();
+    bool ended = true;
+    if (worker_.joinable()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ended = timeout_ms < 0 || worker_ended_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                                                         [this] { return !worker_alive_; });
+        lock.unlock();
+        if (ended)
+            worker_.join();
+        else
+            worker_.detach();  // ends with the process; the instance is never freed
+    }
     SaveState();
+    return ended;
 }
 
 bool CoursewareUploadManager::IsRunning() const

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -70,8 +71,10 @@ public:
     bool AddTaskAndStart(const QString& path, int priority);
 
     // Stops the upload in progress, waits for the worker (a conversion
-    // under way is let finish) and saves the state. Later calls do nothing.
-    void Shutdown();
+    // under way is let finish; with timeout_ms of 0 or more, at most that
+    // long, then the worker is left to end with the process) and saves the
+    // state. True when the worker has ended. Later calls do nothing.
+    bool Shutdown(int timeout_ms = -1);
 
     bool IsRunning() const;
     // The lists' lengths, for callers that show or test them.
@@ -106,6 +109,8 @@ private:
     std::atomic<bool> stopping_{false};
     bool shut_down_ = false;
     std::thread worker_;
+    bool worker_alive_ = false;  // until the worker's loop has returned
+    std::condition_variable worker_ended_;
 
     std::mutex connection_mutex_;
     UploadCoursewareConnectEx* connection_ = nullptr;

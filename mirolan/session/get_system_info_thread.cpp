@@ -1,5 +1,6 @@
 #include "mirolan/session/get_system_info_thread.h"
 
+#include "libbedrock/program_end.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/user_manager.h"
@@ -79,7 +80,9 @@ GetSystemInfoThread* GetSystemInfoThread::GetInstance()
         // Never freed: a queued login reply may still be on its way at exit.
         g_instance = new GetSystemInfoThread;
         // A report under way finishes before the process's services go.
-        qAddPostRoutine([] { g_instance->wait(); });
+        ProgramEnd::Add(ProgramEnd::Stage::kReports, "system information", [](int budget_ms) {
+            return g_instance->wait(static_cast<unsigned long>(budget_ms));
+        });
     }
     return g_instance;
 }

@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/engine_core.h"
 
+#include "libbedrock/program_end.h"
 #include "platform/rtcsdk/audio_receiver.h"
 #include "platform/rtcsdk/video_receiver.h"
 #include "platform/rtcsdk/lastmile_probe.h"
@@ -101,7 +102,10 @@ EngineCore::EngineCore()
     std::lock_guard<std::mutex> lock(EnginesMutex());
     static bool hooked = false;
     if (!hooked && QCoreApplication::instance()) {
-        qAddPostRoutine(&StopEveryEngine);
+        ProgramEnd::Add(ProgramEnd::Stage::kEngines, "media engines", [](int) {
+            StopEveryEngine();
+            return true;
+        });
         hooked = true;
     }
     Engines().insert(this);
