@@ -7,11 +7,14 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <atomic>
+
 namespace velqo {
 
-QString BoardMessageDao::ConnectionName()
+QString BoardMessageDao::NextConnectionName()
 {
-    return QStringLiteral("board_replay");
+    static std::atomic<int> next{0};
+    return QStringLiteral("board_replay_%1").arg(++next);
 }
 
 bool BoardMessageDao::Connect(const std::string& path)

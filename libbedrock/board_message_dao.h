@@ -32,13 +32,18 @@ public:
     // The row with the largest timestamp; false when there is none.
     bool Last(BoardMessage& item) override;
 
-    static QString ConnectionName();
+    // The connection of this store: each store has its own, so that two
+    // replay windows open at once read their own files.
+    QString ConnectionName() const { return connection_name_; }
 
 private:
+    static QString NextConnectionName();
+
     bool InsertOne(const BoardMessage& item);
     bool FetchOne(const QString& text, BoardMessage& item);
 
     // Prepared once per connection; each row only binds its values.
+    const QString connection_name_ = NextConnectionName();
     PreparedStatement insert_{QStringLiteral("INSERT INTO board_message VALUES(?, ?, ?, ?)")};
 };
 

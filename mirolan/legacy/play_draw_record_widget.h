@@ -39,6 +39,8 @@ public:
     // "<record folder>/board_message.data".
     static QString DefaultBoardFile();
     QString BoardFile() const { return board_file_; }
+    // The database connection of this window's store.
+    QString StoreConnection() const { return store_.ConnectionName(); }
 
     void StartPlay();
     // Asks for a page image of the page-image list; nothing while the list

@@ -211,7 +211,7 @@ TEST_F(BoardMessageDaoTest, FirstLastAndQueries)
 
 TEST_F(BoardMessageDaoTest, FailingRowStopsListInsertAndKeepsEarlierRows)
 {
-    QSqlQuery trigger(QSqlDatabase::database(BoardMessageDao::ConnectionName()));
+    QSqlQuery trigger(QSqlDatabase::database(store.ConnectionName()));
     ASSERT_TRUE(
         trigger.exec("CREATE TRIGGER refuse BEFORE INSERT ON board_message "
                      "WHEN NEW.data = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));

@@ -52,9 +52,9 @@ class PlayDrawRecordWidgetTest : public ::testing::Test {
 protected:
     // A board file holding rows, in this storage order, written on a
     // connection of the test's own.
-    QString BoardFile(const std::vector<Row>& rows)
+    QString BoardFile(const std::vector<Row>& rows, const QString& folder = "replay")
     {
-        const QString path = test::TestEnvironment::MakeFolder("replay") + "/board.data";
+        const QString path = test::TestEnvironment::MakeFolder(folder) + "/board.data";
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "replay-fixture");
             db.setDatabaseName(path);
@@ -88,7 +88,7 @@ TEST_F(PlayDrawRecordWidgetTest, PlaysOneStoredTimeStepPerTickAndStopsAfterTheNe
                                     {103, StrokeEnvelope({10, 300}, {60, 300})}});
     PlayDrawRecordWidget window(nullptr, file);
     EXPECT_EQ(window.BoardFile(), file);
-    EXPECT_EQ(QSqlDatabase::database(BoardMessageDao::ConnectionName(), false).databaseName(), file);
+    EXPECT_EQ(QSqlDatabase::database(window.StoreConnection(), false).databaseName(), file);
     EXPECT_TRUE(window.IsPlaying());
     EXPECT_EQ(window.TickInterval(), 1000);
     EXPECT_EQ(window.size(), QSize(800, 600));
@@ -111,6 +111,27 @@ TEST_F(PlayDrawRecordWidgetTest, PlaysOneStoredTimeStepPerTickAndStopsAfterTheNe
     const int64_t cursor = window.Cursor();
     window.OnTimerTask();
     EXPECT_EQ(window.Cursor(), cursor);
+}
+
+TEST_F(PlayDrawRecordWidgetTest, TwoWindowsOpenAtOnceShowTheirOwnRecords)
+{
+    const QString first = BoardFile({{100, StrokeEnvelope({10, 10}, {60, 10})}}, "replay-first");
+    const QString second = BoardFile({{200, StrokeEnvelope({10, 300}, {60, 300})}}, "replay-second");
+    PlayDrawRecordWidget one(nullptr, first);
+    PlayDrawRecordWidget two(nullptr, second);
+    EXPECT_NE(one.StoreConnection(), two.StoreConnection());
+    EXPECT_EQ(QSqlDatabase::database(one.StoreConnection(), false).databaseName(), first);
+    EXPECT_EQ(QSqlDatabase::database(two.StoreConnection(), false).databaseName(), second);
+    EXPECT_EQ(one.Cursor(), 100);
+    EXPECT_EQ(two.Cursor(), 200);
+    while (one.IsPlaying() || two.IsPlaying()) {
+        one.OnTimerTask();
+        two.OnTimerTask();
+    }
+    EXPECT_TRUE(test::InkNear(Layer(one.CurrentBoard()), QPoint(35, 10)));
+    EXPECT_FALSE(test::InkNear(Layer(one.CurrentBoard()), QPoint(35, 300), 3));
+    EXPECT_TRUE(test::InkNear(Layer(two.CurrentBoard()), QPoint(35, 300)));
+    EXPECT_FALSE(test::InkNear(Layer(two.CurrentBoard()), QPoint(35, 10), 3));
 }
 
 TEST_F(PlayDrawRecordWidgetTest, StartsAtTheFirstStoredRowNotTheEarliest)
