@@ -3,6 +3,7 @@
 #include "inkboard/inkboard.h"
 #include "inkboard/inkboard_manager.h"
 #include "libbedrock/directory_manager.h"
+#include "libbedrock/modal_hook.h"
 #include "libbedrock/time_stamps.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
@@ -51,27 +52,32 @@ ClassroomPresenter::~ClassroomPresenter()
 {
     if (!model_)
         return;  // a stand-in that started no lesson
+    // A box still open from this lesson must not outlive it.
+    CloseLessonBoxes();
     if (AvCallEngine* call = CallEngine())
         call->StopPreView();
     InkboardManager::ReleaseInstance();
     disconnect(BackendServer::GetInstance(), nullptr, this, nullptr);
-    delete pen_callback_;
-    delete model_;
+    // The order matters: the pen callback points back here, the view
+    // reads the model until it goes.
+    pen_callback_.reset();
+    model_.reset();
     SetModel(nullptr);
-    delete view_;
+    view_.reset();
     SetView(nullptr);
-    delete remote_tool_;
-    delete notifier_;
-    delete parser_;
-    delete clock_;
+    remote_tool_.reset();
+    notifier_.reset();
+    parser_.reset();
+    clock_.reset();
 }
 
 void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
 {
     SetView(view);
     SetModel(model);
-    view_ = qobject_cast<ClassroomWidget*>(view);
+    view_.reset(qobject_cast<ClassroomWidget*>(view));
     CHECK(view_) << "the classroom's view is a ClassroomWidget";
+    modal_mark_ = ModalHook::LastStarted();
     view_->InitializeWindow();
 
     UserManager* session = UserManager::GetInstance();
@@ -84,7 +90,7 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
 
     view_->SetPresenter(this);
     engine_manager_ = GetAvcEngineManagerInstance();
-    model_ = model;
+    model_.reset(model);
 
     coursewares_ = CoursewaresManager::GetInstance();
     coursewares_->SetPaintArea(view_->GetPaintArea());
@@ -94,10 +100,10 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
     model_->SetBoardSize(board->GetDrawWidth(), board->GetDrawHeight());
     model_->SetRole(session->GetRole());
 
-    notifier_ = new NotifyMsgManager;
-    notifier_->SetModel(model_);
-    parser_ = new PraseMsgManager;
-    parser_->SetModel(model_);
+    notifier_ = std::make_unique<NotifyMsgManager>();
+    notifier_->SetModel(model_.get());
+    parser_ = std::make_unique<PraseMsgManager>();
+    parser_->SetModel(model_.get());
     model_->SetStartMs(static_cast<int64_t>(getCurrentMillisecondTime()));
 
     InitCourseClock();
@@ -105,9 +111,9 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
     ConnectChatSignals();
     ConnectAvCallSignals();
 
-    remote_tool_ = CreateRemoteTool();
+    remote_tool_.reset(CreateRemoteTool());
     inkboard_ = InkboardManager::GetInstance();
-    pen_callback_ = new HandwriteDeviceCallbackImpl(this);
+    pen_callback_ = std::make_unique<HandwriteDeviceCallbackImpl>(this);
     InitInkboard();
 
     if (!IsFirstDeviceTest())
@@ -116,7 +122,7 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
 
 void ClassroomPresenter::InitCourseClock()
 {
-    clock_ = new ClassroomTime(model_);
+    clock_ = std::make_unique<ClassroomTime>(model_.get());
     // Parented, so it goes with the presenter.
     finish_request_timer_ = new QTimer(this);
     finish_request_timer_->setInterval(1000);
@@ -126,7 +132,7 @@ void ClassroomPresenter::InitCourseClock()
 
 void ClassroomPresenter::InitLoadingAnimation()
 {
-    loading_ = new TransientMessage(view_, true);
+    loading_ = new TransientMessage(view_.get(), true);
     loading_->SetGifIcon(DirectoryManagerImpl().GetSkinsDirPath() + "/default/ClassRoom/wait.gif");
     loading_->SetShowTime(30);
     loading_->move(model_->GetBoardWidth() / 2 + 160, model_->GetBoardHeight() / 2 + 110);
@@ -137,8 +143,8 @@ void ClassroomPresenter::InitInkboard()
 {
     if (!inkboard_)
         return;
-    if (inkboard_->GetCallback() != pen_callback_)
-        inkboard_->SetCallback(pen_callback_);
+    if (inkboard_->GetCallback() != pen_callback_.get())
+        inkboard_->SetCallback(pen_callback_.get());
     int width = 1366;
     int height = 760;
     view_->GetBoardSize(width, height);
@@ -164,8 +170,8 @@ void ClassroomPresenter::ConnectChatSignals()
             &ClassroomPresenter::OnMessageChannelReceive, Qt::QueuedConnection);
     connect(chat, &ChatEngineCallbackQtImpl::sigMessageSend, this, &ClassroomPresenter::OnMessageSend);
     connect(chat, &ChatEngineCallbackQtImpl::sigError, this, &ClassroomPresenter::OnError);
-    connect(AvCallEngineCallbackQtImpl::GetInstance(), &AvCallEngineCallbackQtImpl::SigNetworkQuality, view_,
-            &ClassroomWidget::SetNetworkQuality);
+    connect(AvCallEngineCallbackQtImpl::GetInstance(), &AvCallEngineCallbackQtImpl::SigNetworkQuality,
+            view_.get(), &ClassroomWidget::SetNetworkQuality);
 
     BackendServer* backend = BackendServer::GetInstance();
     connect(backend, &BackendServer::SigDelayCourseRet, this, &ClassroomPresenter::OnSendDelayCourse,
@@ -176,20 +182,23 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(this, &ClassroomPresenter::SigHttpRequestFinishCourse, this,
             &ClassroomPresenter::OnRequestFinishCourse);
     connect(this, &ClassroomPresenter::SigFirstDeviceTest, this, &ClassroomPresenter::OnFirstDeviceTest);
-    connect(view_, &ClassroomWidget::SigClose, this, &ClassroomPresenter::OnClose);
+    connect(view_.get(), &ClassroomWidget::SigClose, this, &ClassroomPresenter::OnClose);
 
-    connect(parser_, &PraseMsgManager::SigRequestBeSpeaker, this, &ClassroomPresenter::OnSpeakerRequestDeal);
-    connect(parser_, &PraseMsgManager::SigRequestSpeakerRet, this,
+    connect(parser_.get(), &PraseMsgManager::SigRequestBeSpeaker, this,
+            &ClassroomPresenter::OnSpeakerRequestDeal);
+    connect(parser_.get(), &PraseMsgManager::SigRequestSpeakerRet, this,
             &ClassroomPresenter::OnRequestSpeakerRetMsg, Qt::QueuedConnection);
-    connect(parser_, &PraseMsgManager::SigMasterChanged, this, &ClassroomPresenter::OnSpeakerChanged);
-    connect(parser_, &PraseMsgManager::SigCurrentMaster, this, &ClassroomPresenter::OnCurrentSpeakerMsg);
+    connect(parser_.get(), &PraseMsgManager::SigMasterChanged, this, &ClassroomPresenter::OnSpeakerChanged);
+    connect(parser_.get(), &PraseMsgManager::SigCurrentMaster, this,
+            &ClassroomPresenter::OnCurrentSpeakerMsg);
 
-    connect(clock_, &ClassroomTime::SigCourseTime, this, &ClassroomPresenter::OnSetCourseTime);
-    connect(clock_, &ClassroomTime::SigHttpRequestFinishCourse, this,
+    connect(clock_.get(), &ClassroomTime::SigCourseTime, this, &ClassroomPresenter::OnSetCourseTime);
+    connect(clock_.get(), &ClassroomTime::SigHttpRequestFinishCourse, this,
             &ClassroomPresenter::SigHttpRequestFinishCourse);
-    connect(clock_, &ClassroomTime::SigRequestFinishClassBtnEnable, this,
+    connect(clock_.get(), &ClassroomTime::SigRequestFinishClassBtnEnable, this,
             &ClassroomPresenter::OnRequestFinishClassBtnEnable);
-    connect(clock_, &ClassroomTime::SigAutoDelayCourse, this, &ClassroomPresenter::OnRequestAutoDelayCourse);
+    connect(clock_.get(), &ClassroomTime::SigAutoDelayCourse, this,
+            &ClassroomPresenter::OnRequestAutoDelayCourse);
 
     ConnectBoardSignals();
     ConnectServiceSignals();
@@ -202,9 +211,10 @@ void ClassroomPresenter::ConnectAvCallSignals()
     connect(call, &AvCallEngineCallbackQtImpl::SigLeaveChannel, this, &ClassroomPresenter::OnAVUserLeave);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this,
             [this](uint uid, int reason) { OnUserOffline(uid, static_cast<uint>(reason)); });
-    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, view_,
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, view_.get(),
             &ClassroomWidget::SetUserMicphoneMuted);
-    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, view_, &ClassroomWidget::SetUserCameraMuted);
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, view_.get(),
+            &ClassroomWidget::SetUserCameraMuted);
     connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,
             &ClassroomPresenter::OnAudioVolumeIndication);
     connect(call, &AvCallEngineCallbackQtImpl::SigFirstRemoteVideoDecoded, this,
@@ -374,8 +384,8 @@ void ClassroomPresenter::ShowNetworkReconnect()
         LOG(WARNING) << "classroom: signalling lost and no reconnect window to offer";
         return;
     }
-    QPointer<ClassroomPresenter> self(this);
-    if (Prompt()(view_, model_->GetRole()) && self)
+    const QPointer<ClassroomPresenter> self(this);
+    if (Prompt()(view_.get(), model_->GetRole()) && StillInLesson(self))
         OnNetWorkReconnect();
 }
 
@@ -418,10 +428,13 @@ void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString acc
     if (handling_message_)
         return;  // the handler below this one takes it next
     handling_message_ = true;
+    const QPointer<ClassroomPresenter> self(this);
     while (!waiting_messages_.empty()) {
         const ChannelMessage next = waiting_messages_.front();
         waiting_messages_.pop_front();
         HandleChannelMessage(next.channel, next.account, next.uid, next.msg);
+        if (!self)
+            return;  // a box in a handler outlived the lesson
     }
     handling_message_ = false;
 }
@@ -467,12 +480,22 @@ void ClassroomPresenter::SetAVReceiveStateOff()
 
 void ClassroomPresenter::OnClose()
 {
+    lesson_closed_ = true;
+    handshake_.EndLesson();
+    CloseLessonBoxes();
     disconnect(AvCallEngineCallbackQtImpl::GetInstance(), nullptr, this, nullptr);
     LeaveClassroomChannels();
     if (finish_request_timer_)
         finish_request_timer_->stop();
     disconnect(this, nullptr, this, nullptr);
     emit SigExit();
+}
+
+void ClassroomPresenter::CloseLessonBoxes()
+{
+    const int closed = ModalHook::CloseStartedAfter(modal_mark_);
+    if (closed > 0)
+        LOG(INFO) << "classroom: the lesson ended with " << closed << " box(es) open; closed";
 }
 
 void ClassroomPresenter::CloseView()

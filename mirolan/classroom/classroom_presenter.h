@@ -4,10 +4,13 @@
 #include "libbedrock/api/courseware_records.h"
 #include "libuiparts/presenter.h"
 #include "mirolan/backend/reply_metatypes.h"
+#include "mirolan/classroom/finish_handshake.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -74,6 +77,8 @@ public:
     void AskExitChoice(uint peer);
     void SendExitClassroomRequest(uint peer);
     void HandleFinishClassMessage(const QString& text, uint sender);
+    // The question of the peer's finish request, then the answer.
+    void AnswerFinishRequest(int role);
     void RequestCloseWindow();
     void DelayCourse(int minutes);
 
@@ -129,11 +134,11 @@ public:
     int GetPreloadPageCount() const { return preload_page_count_; }
 
     AvcEngineManager* GetEngineManager() const { return engine_manager_; }
-    NotifyMsgManager* GetNotifier() const { return notifier_; }
-    PraseMsgManager* GetParser() const { return parser_; }
-    ClassroomModel* GetClassroomModel() const { return model_; }
-    ClassroomWidget* GetClassroomView() const { return view_; }
-    ClassroomTime* GetLessonClock() const { return clock_; }
+    NotifyMsgManager* GetNotifier() const { return notifier_.get(); }
+    PraseMsgManager* GetParser() const { return parser_.get(); }
+    ClassroomModel* GetClassroomModel() const { return model_.get(); }
+    ClassroomWidget* GetClassroomView() const { return view_.get(); }
+    ClassroomTime* GetLessonClock() const { return clock_.get(); }
     TransientMessage* GetLoadingAnimation() const { return loading_; }
     ClassRoomModuleInfo GetClassroomInfo() const;
     static int GetCurrentUserRole();
@@ -142,7 +147,10 @@ public:
     // The peer of the finish handshake: the teacher for a student, else the
     // student.
     uint GetLessonPeerUid() const;
-    bool IsFinishRequestAllowed() const { return finish_request_allowed_; }
+    bool IsFinishRequestAllowed() const { return handshake_.IsRequestAllowed(); }
+    const FinishHandshake& GetFinishHandshake() const { return handshake_; }
+    // False once the lesson's window has closed.
+    bool IsLessonOpen() const { return !lesson_closed_; }
 
     // The modal reconnect window of the application shell: true when the
     // user asks to connect again. Set by the shell (it lives above the
@@ -231,6 +239,13 @@ public slots:
     virtual void OnPlayoutDeviceList(QString msg);
 
 protected:
+    // After a nested loop (a box, a form): whether self still lives and its
+    // lesson goes on. Code after the loop stops when it does not.
+    static bool StillInLesson(const QPointer<ClassroomPresenter>& self)
+    {
+        return self && !self->lesson_closed_;
+    }
+
     // A presenter that starts no lesson, for stand-ins that only need the
     // presenter's place in the main window.
     explicit ClassroomPresenter(std::nullptr_t);
@@ -274,28 +289,31 @@ private:
     void ForgetWaitingSpeakerRequests(const QString& requester);
     bool IsLessonPeer(uint sender) const;
     void RecordAction(int button_id);
+    // Closes the boxes and forms opened during the lesson, once it ends.
+    void CloseLessonBoxes();
 
-    ClassroomWidget* view_ = nullptr;
-    ClassroomModel* model_ = nullptr;
+    std::unique_ptr<ClassroomWidget> view_;
+    std::unique_ptr<ClassroomModel> model_;
     AvcEngineManager* engine_manager_ = nullptr;
-    NotifyMsgManager* notifier_ = nullptr;
-    PraseMsgManager* parser_ = nullptr;
+    std::unique_ptr<NotifyMsgManager> notifier_;
+    std::unique_ptr<PraseMsgManager> parser_;
     CoursewaresManager* coursewares_ = nullptr;
     ClassRoomModuleInfo classroom_info_;
     Inkboard* inkboard_ = nullptr;
-    HandwriteDeviceCallbackImpl* pen_callback_ = nullptr;
-    IRemoteTool* remote_tool_ = nullptr;
+    std::unique_ptr<HandwriteDeviceCallbackImpl> pen_callback_;
+    std::unique_ptr<IRemoteTool> remote_tool_;
     TransientMessage* loading_ = nullptr;
-    ClassroomTime* clock_ = nullptr;
+    std::unique_ptr<ClassroomTime> clock_;
     int delay_minutes_ = 0;
     QTimer* finish_request_timer_ = nullptr;
-    bool peer_text_accepted_ = true;
-    bool finish_request_pending_ = false;
+    FinishHandshake handshake_;
     // A speaker request is being asked: further ones are not stacked on it.
     bool speaker_request_open_ = false;
-    bool finish_request_allowed_ = true;
-    int lockout_seconds_ = 0;
     int preload_page_count_ = 15;
+    // The last modal run started before the lesson: later ones are the
+    // lesson's and close with it.
+    std::uint64_t modal_mark_ = 0;
+    bool lesson_closed_ = false;
 
     struct ChannelMessage {
         QString channel;

@@ -15,6 +15,7 @@
 #include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/session/user_manager.h"
 
+#include <QPointer>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -49,18 +50,21 @@ void ClassroomPresenter::ConnectBoardSignals()
             &ClassroomPresenter::OnInitAddCoursewareItem);
     connect(this, &ClassroomPresenter::SigPreLoadPerchImage, this, &ClassroomPresenter::OnPreLoadPerchImage);
 
-    connect(parser_, &PraseMsgManager::SigOtherDraw, this, &ClassroomPresenter::OnOtherDrawBoard);
-    connect(parser_, &PraseMsgManager::SigClearAllDraw, this, &ClassroomPresenter::OnClearScreen);
-    connect(parser_, &PraseMsgManager::SigShowLoading, this, &ClassroomPresenter::OnShowLoadingPic);
-    connect(parser_, &PraseMsgManager::SigDrawAuth, this, &ClassroomPresenter::OnAuthorizeBoardMsg);
-    connect(parser_, &PraseMsgManager::SigPreLoadCoursewareImage, this,
+    connect(parser_.get(), &PraseMsgManager::SigOtherDraw, this, &ClassroomPresenter::OnOtherDrawBoard);
+    connect(parser_.get(), &PraseMsgManager::SigClearAllDraw, this, &ClassroomPresenter::OnClearScreen);
+    connect(parser_.get(), &PraseMsgManager::SigShowLoading, this, &ClassroomPresenter::OnShowLoadingPic);
+    connect(parser_.get(), &PraseMsgManager::SigDrawAuth, this, &ClassroomPresenter::OnAuthorizeBoardMsg);
+    connect(parser_.get(), &PraseMsgManager::SigPreLoadCoursewareImage, this,
             &ClassroomPresenter::OnPreLoadCourseImage);
-    connect(parser_, &PraseMsgManager::SigBoardLimiteMessageTip, this,
+    connect(parser_.get(), &PraseMsgManager::SigBoardLimiteMessageTip, this,
             &ClassroomPresenter::OnBoardLimiteMessageTip);
-    connect(parser_, &PraseMsgManager::SigRemoveCourseware, this, &ClassroomPresenter::OnRemoveCourseware);
-    connect(parser_, &PraseMsgManager::SigRemoveWhiteboard, this, &ClassroomPresenter::OnRemoveWhiteBoard);
-    connect(parser_, &PraseMsgManager::SigWheelEvent, this, &ClassroomPresenter::OnSlotSetWheelPos);
-    connect(parser_, &PraseMsgManager::SigDrawHeightRange, this, &ClassroomPresenter::OnDrawHeightRange);
+    connect(parser_.get(), &PraseMsgManager::SigRemoveCourseware, this,
+            &ClassroomPresenter::OnRemoveCourseware);
+    connect(parser_.get(), &PraseMsgManager::SigRemoveWhiteboard, this,
+            &ClassroomPresenter::OnRemoveWhiteBoard);
+    connect(parser_.get(), &PraseMsgManager::SigWheelEvent, this, &ClassroomPresenter::OnSlotSetWheelPos);
+    connect(parser_.get(), &PraseMsgManager::SigDrawHeightRange, this,
+            &ClassroomPresenter::OnDrawHeightRange);
 }
 
 void ClassroomPresenter::ShowLoading(bool show)
@@ -150,7 +154,7 @@ void ClassroomPresenter::OpenCourseware(QString id)
         return;
     }
     if (coursewares_->Contains(uuid)) {
-        transientInformation(view_, QStringLiteral("该课件已经打开"), QString(), 2);
+        transientInformation(view_.get(), QStringLiteral("该课件已经打开"), QString(), 2);
         return;
     }
     if (coursewares_->GetOpenCount() > 0)
@@ -226,8 +230,11 @@ void ClassroomPresenter::OnCourseImageListCallBack(CoursewareImgListResponse lis
     if (courseware.coursewareImages.empty()) {
         courseware.coursewareImages = list.data;
         courseware.coursewareUuid = uuid;
+        const QPointer<ClassroomPresenter> self(this);
         showQuestion(nullptr, QStringLiteral("course_info.imageList_.size()为空"), QString(), QString(),
                      model_->GetRole());
+        if (!StillInLesson(self))
+            return;
     }
     ShowLoading(true);
     AddCourseware(courseware);

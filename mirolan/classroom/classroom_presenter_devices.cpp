@@ -39,12 +39,12 @@ QString CurrentDevice(const QJsonObject& choice, const char* kind)
 
 void ClassroomPresenter::ConnectServiceSignals()
 {
-    connect(parser_, &PraseMsgManager::SigChatMessage, this, &ClassroomPresenter::OnNewChatMessage);
-    connect(parser_, &PraseMsgManager::SigFilterHook, this, &ClassroomPresenter::OnGetLockScreenMsg);
-    connect(parser_, &PraseMsgManager::SigGetSystemInfo, this, &ClassroomPresenter::OnGetSystemInfo);
-    connect(parser_, &PraseMsgManager::SigGetDeviceInfo, this, &ClassroomPresenter::OnGetDeviceInfo);
-    connect(parser_, &PraseMsgManager::SigSystemInfo, this, &ClassroomPresenter::OnSystemInfo);
-    connect(parser_, &PraseMsgManager::SigDeviceInfo, this, &ClassroomPresenter::OnDeviceInfo);
+    connect(parser_.get(), &PraseMsgManager::SigChatMessage, this, &ClassroomPresenter::OnNewChatMessage);
+    connect(parser_.get(), &PraseMsgManager::SigFilterHook, this, &ClassroomPresenter::OnGetLockScreenMsg);
+    connect(parser_.get(), &PraseMsgManager::SigGetSystemInfo, this, &ClassroomPresenter::OnGetSystemInfo);
+    connect(parser_.get(), &PraseMsgManager::SigGetDeviceInfo, this, &ClassroomPresenter::OnGetDeviceInfo);
+    connect(parser_.get(), &PraseMsgManager::SigSystemInfo, this, &ClassroomPresenter::OnSystemInfo);
+    connect(parser_.get(), &PraseMsgManager::SigDeviceInfo, this, &ClassroomPresenter::OnDeviceInfo);
 }
 
 QString ClassroomPresenter::SystemInfoText(uint uid)
@@ -184,8 +184,8 @@ void ClassroomPresenter::OpenInkboard(bool connect)
 {
     if (!inkboard_)
         return;
-    if (inkboard_->GetCallback() != pen_callback_)
-        inkboard_->SetCallback(pen_callback_);
+    if (inkboard_->GetCallback() != pen_callback_.get())
+        inkboard_->SetCallback(pen_callback_.get());
     if (!connect) {
         inkboard_->Stop();
         return;

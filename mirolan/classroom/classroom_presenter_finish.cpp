@@ -21,7 +21,6 @@
 namespace velqo {
 namespace {
 
-constexpr int kFinishLockoutSeconds = 30;
 constexpr int kActionFinishRequest = 70015;
 constexpr int kActionAgreeFinish = 70016;
 constexpr int kActionRefuseFinish = 70017;
@@ -82,10 +81,14 @@ void ClassroomPresenter::OnFinishCourse(bool ask)
         // channel is still joined.
         if (model_->GetRole() == kRoleStudent)
             SendFinishClass();
-        if (model_->CountOnline() > 1)
+        if (model_->CountOnline() > 1) {
             AskLeaveClassroom();
-        else if (showQuestion(view_, QStringLiteral("确定离开教室?"), QString(), QString(),
-                              model_->GetRole()) == QMessageBox::Yes)
+            return;
+        }
+        const QPointer<ClassroomPresenter> self(this);
+        const auto answer = showQuestion(view_.get(), QStringLiteral("确定离开教室?"), QString(), QString(),
+                                         model_->GetRole());
+        if (StillInLesson(self) && answer == QMessageBox::Yes)
             emit SigHttpRequestFinishCourse(true);
         return;
     }
@@ -101,16 +104,21 @@ void ClassroomPresenter::OnFinishCourse(bool ask)
 
 void ClassroomPresenter::AskLeaveClassroom()
 {
-    if (showQuestion(view_, QStringLiteral("确定离开教室?"), QString(), QString(), model_->GetRole()) ==
-        QMessageBox::Yes)
+    const QPointer<ClassroomPresenter> self(this);
+    const auto answer =
+        showQuestion(view_.get(), QStringLiteral("确定离开教室?"), QString(), QString(), model_->GetRole());
+    if (StillInLesson(self) && answer == QMessageBox::Yes)
         emit SigHttpRequestFinishCourse(false);
 }
 
 void ClassroomPresenter::AskExitChoice(uint peer)
 {
+    const QPointer<ClassroomPresenter> self(this);
     const ExitType choice =
         showExitClassRoomQuestion(nullptr, QStringLiteral("请选择您想要的操作："), QString(),
                                   QMessageBox::Yes, QMessageBox::Yes, model_->GetRole());
+    if (!StillInLesson(self))
+        return;
     if (choice == ExitLeaveForNow)
         emit SigHttpRequestFinishCourse(false);
     else if (choice == ExitFinishCourse)
@@ -119,13 +127,10 @@ void ClassroomPresenter::AskExitChoice(uint peer)
 
 void ClassroomPresenter::SendExitClassroomRequest(uint peer)
 {
-    if (finish_request_allowed_) {
-        lockout_seconds_ = 0;
-        finish_request_allowed_ = false;
+    if (handshake_.SendRequest()) {
         notifier_->SendFinishClassRequest(peer);
         Toast(QStringLiteral("下课请求已发送"));
         LOG(INFO) << "ClassroomPresenter::SendExitClassroomRequest() Finish class request has been sent";
-        finish_request_pending_ = true;
         finish_request_timer_->start();
     } else {
         Toast(QStringLiteral("请勿频繁申请下课，稍后再试"));
@@ -138,17 +143,13 @@ void ClassroomPresenter::SendExitClassroomRequest(uint peer)
 
 void ClassroomPresenter::OnTimerTask()
 {
-    if (finish_request_allowed_)
-        return;
-    if (++lockout_seconds_ >= kFinishLockoutSeconds) {
-        finish_request_allowed_ = true;
+    if (handshake_.Tick())
         finish_request_timer_->stop();
-    }
 }
 
 void ClassroomPresenter::OnMessageInstanceReceive(QString account, uint, QString msg)
 {
-    if (!peer_text_accepted_) {
+    if (handshake_.IsAnswerOpen()) {
         LOG(INFO) << "classroom: a peer text arrived while another is open; dropped";
         return;
     }
@@ -159,43 +160,51 @@ void ClassroomPresenter::OnMessageInstanceReceive(QString account, uint, QString
                      << " who is not the lesson's peer";
         return;
     }
-    peer_text_accepted_ = false;
     HandleFinishClassMessage(msg, sender);
 }
 
 void ClassroomPresenter::HandleFinishClassMessage(const QString& text, uint)
 {
     const int role = model_->GetRole();
-    if (text == QLatin1String("ok")) {
-        peer_text_accepted_ = true;
-        if (!finish_request_pending_)
-            return;
-        showInformation(view_, QStringLiteral("对方同意了您的下课请求"), QStringLiteral("离开教室"), false,
-                        role);
-        model_->SetFinished(true);
-        if (role == kRoleStudent)
-            SendFinishClass();
-        emit SigHttpRequestFinishCourse(true);
-    } else if (text == QLatin1String("no")) {
-        showInformation(view_, QStringLiteral("对方拒绝了您的下课请求"), QString(), true, role);
-        peer_text_accepted_ = true;
-    } else if (text == QLatin1String("00")) {
-        const uint requester = role == kRoleStudent ? model_->GetSpeakerUid() : GetLessonPeerUid();
-        const QMessageBox::StandardButton answer =
-            showQuestion(view_, QStringLiteral("对方请求下课？是否同意?"), QStringLiteral("同意"),
-                         QStringLiteral("拒绝"), role);
-        peer_text_accepted_ = true;
-        if (answer == QMessageBox::Yes) {
-            notifier_->SendInstanceMessage(requester, "ok");
-            RecordAction(kActionAgreeFinish);
-        } else {
-            notifier_->SendInstanceMessage(requester, "no");
-            RecordAction(kActionRefuseFinish);
-        }
-    } else {
-        // An unknown text must not keep the finish texts out.
-        peer_text_accepted_ = true;
+    const QPointer<ClassroomPresenter> self(this);
+    switch (handshake_.Receive(text)) {
+        case FinishHandshake::Step::kEndLesson:
+            showInformation(view_.get(), QStringLiteral("对方同意了您的下课请求"), QStringLiteral("离开教室"),
+                            false, role);
+            if (!StillInLesson(self))
+                return;
+            model_->SetFinished(true);
+            if (role == kRoleStudent)
+                SendFinishClass();
+            emit SigHttpRequestFinishCourse(true);
+            break;
+        case FinishHandshake::Step::kRefused:
+            showInformation(view_.get(), QStringLiteral("对方拒绝了您的下课请求"), QString(), true, role);
+            if (self)
+                handshake_.Handled();
+            break;
+        case FinishHandshake::Step::kAsk:
+            AnswerFinishRequest(role);
+            break;
+        case FinishHandshake::Step::kNothing:
+        case FinishHandshake::Step::kDropped:
+            break;
     }
+}
+
+void ClassroomPresenter::AnswerFinishRequest(int role)
+{
+    const uint requester = role == kRoleStudent ? model_->GetSpeakerUid() : GetLessonPeerUid();
+    const QPointer<ClassroomPresenter> self(this);
+    const QMessageBox::StandardButton answer =
+        showQuestion(view_.get(), QStringLiteral("对方请求下课？是否同意?"), QStringLiteral("同意"),
+                     QStringLiteral("拒绝"), role);
+    // The lesson may have ended while the question was open: no answer then.
+    if (!self || !handshake_.Handled())
+        return;
+    const bool agree = answer == QMessageBox::Yes;
+    notifier_->SendInstanceMessage(requester, agree ? "ok" : "no");
+    RecordAction(agree ? kActionAgreeFinish : kActionRefuseFinish);
 }
 
 void ClassroomPresenter::OnRequestFinishCourse(bool finish)
@@ -224,12 +233,16 @@ void ClassroomPresenter::OnFinishCourseHttpResponse(FinishCourseResponse reply)
         QString text = QString::fromStdString(reply.message);
         if (reply.code >= 600 && reply.code <= 602)
             text = QStringLiteral("网络异常!");
-        showInformation(view_, text, QString(), true, role);
+        showInformation(view_.get(), text, QString(), true, role);
         return;
     }
-    showInformation(view_, QStringLiteral("已下课!"), QStringLiteral("离开教室"), false, role);
+    const QPointer<ClassroomPresenter> self(this);
+    showInformation(view_.get(), QStringLiteral("已下课!"), QStringLiteral("离开教室"), false, role);
+    if (!StillInLesson(self))
+        return;
     ShowCourseFeedback();
-    CloseView();
+    if (StillInLesson(self))
+        CloseView();
 }
 
 void ClassroomPresenter::RequestCloseWindow()

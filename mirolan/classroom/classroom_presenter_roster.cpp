@@ -186,15 +186,15 @@ void ClassroomPresenter::OnSpeakerRequestDeal(QString requester)
         return;
     }
     speaker_request_open_ = true;
-    QPointer<ClassroomPresenter> alive(this);
+    const QPointer<ClassroomPresenter> self(this);
     QMessageBox::StandardButton answer;
     if (role == kRoleTeacher)
         answer = showQuestion(nullptr, QStringLiteral("有人请求主讲,是否同意？"), QString(), QString(), role);
     else
         answer = showReqSpeakQuestion(nullptr, QString(), QStringLiteral("老师申请成为主讲。"),
                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, role);
-    if (!alive)
-        return;
+    if (!StillInLesson(self))
+        return;  // the lesson ended while the question was open
     speaker_request_open_ = false;
     ForgetWaitingSpeakerRequests(requester);
     notifier_->SendSpeakerAnswer(answer == QMessageBox::Yes ? "19" : "20", requester);

@@ -722,10 +722,11 @@ void ClassroomWidget::OnHandWriteStateChanged(bool) {}
 
 void ClassroomWidget::OnShowDelayCourseWidget()
 {
+    const QPointer<ClassroomWidget> self(this);
     const int minutes =
         showDelayedBoxQuestionEx(nullptr, QStringLiteral("延时下课"), QString(), QMessageBox::Yes,
                                  QMessageBox::Yes, UserManager::GetInstance()->GetRole());
-    if (minutes > 0)
+    if (self && !closing_ && minutes > 0)
         if (ClassroomPresenter* presenter = Presenter())
             presenter->DelayCourse(minutes);
 }
@@ -989,9 +990,11 @@ void ClassroomWidget::RunDeviceTest(bool modal)
     const uint own_uid = UserManager::GetInstance()->GetAgoraUid();
     video_chat_->SetUserCameraOpenState(own_uid, false);
     video_chat_->ShowSelf(false);
+    const QPointer<ClassroomWidget> self(this);
     device_test_->ShowWidget(true);
-    // The window may have closed, and the presenter gone, while the test ran.
-    if (closing_)
+    // The window may have closed, or gone with the presenter, while the
+    // test ran.
+    if (!self || closing_)
         return;
     video_chat_->ShowSelf(true);
     video_chat_->SetUserCameraOpenState(own_uid, true);

@@ -547,10 +547,11 @@ void MainWindow::ShowClassRoomWidget(EnterCourseRoomResponse)
 
 void MainWindow::OnClassroomClosed()
 {
-    // The signal comes from inside the classroom's own close handling: the
-    // presenter and its window go once that has returned.
+    // The signal comes from inside the classroom's own close handling, maybe
+    // under one of its boxes: the presenter and its window go once that and
+    // every box of the lesson have returned.
     if (classroom_presenter_)
-        classroom_presenter_->deleteLater();
+        ModalHook::DeleteAfterModalRuns(classroom_presenter_);
     classroom_presenter_ = nullptr;
     showWidget();
     home_page_->refreshHomePage();
@@ -590,7 +591,11 @@ void MainWindow::EndLesson()
 {
     DetachLesson();
     classroom_presenter_->CloseView();
-    delete classroom_presenter_;
+    // Inside a box of the lesson the presenter goes once that box returns.
+    if (ModalHook::Running() == 0)
+        delete classroom_presenter_;
+    else
+        ModalHook::DeleteAfterModalRuns(classroom_presenter_);
     classroom_presenter_ = nullptr;
 }
 

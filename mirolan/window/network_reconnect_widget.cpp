@@ -7,6 +7,7 @@
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
 
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -104,8 +105,12 @@ QString NetworkReconnectWidget::ButtonStyleSheet(int role)
 
 bool NetworkReconnectWidget::Ask(QWidget* parent, int role)
 {
-    NetworkReconnectWidget dialog(role, parent);
-    return ModalHook::Run(&dialog, [&dialog] { return dialog.exec(); }) == QDialog::Accepted;
+    // On the heap: the lesson window, its parent, may go while it runs.
+    const QPointer<NetworkReconnectWidget> dialog = new NetworkReconnectWidget(role, parent);
+    const int result = ModalHook::Run(dialog, [&dialog] { return dialog ? dialog->exec() : 0; });
+    const bool again = dialog && result == QDialog::Accepted;
+    delete dialog.data();
+    return again;
 }
 
 QString NetworkReconnectWidget::GetSkinsDirPath()

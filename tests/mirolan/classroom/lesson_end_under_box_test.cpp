@@ -1,0 +1,187 @@
+// A lesson that ends while one of its boxes or forms is open: the box
+// closes, the presenter goes once the box's loop has returned, nothing freed
+// is touched (this suite also runs under the address sanitizer), and the
+// next lesson starts.
+#include "libbedrock/modal_hook.h"
+#include "mirolan/classroom/notify_msg_manager.h"
+#include "mirolan/support/teacher_feedback_widget.h"
+#include "tests/mirolan/classroom/classroom_presenter_fixture.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <functional>
+
+namespace velqo::presenter_test {
+namespace {
+
+constexpr int kStuckMs = 5000;
+
+// How the lesson ends while the box is open.
+enum class End {
+    kFinishAnswer,  // the backend's answer to the finish request ("已下课!")
+    kWindowClosed,  // the window closes (the teacher leaving, the user)
+    kPeerAgreed,    // the peer's "ok" to a finish request, then the backend's answer
+};
+
+struct Case {
+    const char* name;
+    uint own;
+    int role;
+    // Part of the text of the box, or the class of the form, open when it
+    // ends.
+    QString target;
+    std::function<void(ClassroomPresenter*, RecordingClassroomWidget*)> open;
+    End end;
+};
+
+// A box's text (its title when it has none), or a form's class name.
+QString Label(QObject* dialog)
+{
+    if (auto* box = qobject_cast<MessageWidget*>(dialog)) {
+        const QString text = box->GetTextWidget()->text();
+        return text.isEmpty() ? box->GetTitleWidget()->text() : text;
+    }
+    return QString::fromLatin1(dialog->metaObject()->className());
+}
+
+// The request of a speaker as the student's side writes it.
+QString SpeakerRequestText()
+{
+    test::SentMessages wire;
+    NotifyMsgManager student_side(&wire);
+    student_side.SendRequestSpeaker();
+    return QString::fromStdString(wire.Texts().at(0));
+}
+
+FinishCourseResponse Finished()
+{
+    FinishCourseResponse reply;
+    reply.data.courseUuid = "course-43";
+    return reply;
+}
+
+void EndLesson(End end, ClassroomPresenter* lesson, RecordingClassroomWidget* view)
+{
+    switch (end) {
+        case End::kFinishAnswer:
+            lesson->OnFinishCourseHttpResponse(Finished());
+            break;
+        case End::kWindowClosed:
+            view->close();
+            break;
+        case End::kPeerAgreed:
+            lesson->SendExitClassroomRequest(lesson->GetLessonPeerUid());
+            lesson->OnMessageInstanceReceive(QString::number(lesson->GetLessonPeerUid()),
+                                             lesson->GetLessonPeerUid(), "ok");
+            // The backend answers the request the "ok" made.
+            if (lesson->IsLessonOpen())
+                lesson->OnFinishCourseHttpResponse(Finished());
+            break;
+    }
+}
+
+using LessonEndTest = ClassroomPresenterTest;
+
+TEST_F(LessonEndTest, ALessonEndingUnderAnOpenBoxClosesItAndTheNextLessonStarts)
+{
+    const QString channel = QString::fromStdString(test::kLessonChannel);
+    auto peer_asks = [](ClassroomPresenter* lesson, RecordingClassroomWidget*) {
+        lesson->OnMessageInstanceReceive(QString::number(lesson->GetLessonPeerUid()),
+                                         lesson->GetLessonPeerUid(), "00");
+    };
+    auto speaker_request = [channel](ClassroomPresenter* lesson, RecordingClassroomWidget*) {
+        lesson->OnMessageChannelReceive(channel, "200", kStudent, SpeakerRequestText());
+    };
+    auto refused = [](ClassroomPresenter* lesson, RecordingClassroomWidget*) {
+        lesson->SendExitClassroomRequest(lesson->GetLessonPeerUid());
+        lesson->OnMessageInstanceReceive(QString::number(lesson->GetLessonPeerUid()),
+                                         lesson->GetLessonPeerUid(), "no");
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"student asked to finish, lesson over", kStudent, kRoleStudent,
+         "对方请求下课？是否同意?", peer_asks, End::kFinishAnswer},
+        {"teacher asked to finish, window closed", kTeacher, kRoleTeacher,
+         "对方请求下课？是否同意?", peer_asks, End::kWindowClosed},
+        {"speaker request, lesson over", kTeacher, kRoleTeacher,
+         "有人请求主讲,是否同意？", speaker_request, End::kFinishAnswer},
+        {"speaker request, window closed", kTeacher, kRoleTeacher,
+         "有人请求主讲,是否同意？", speaker_request, End::kWindowClosed},
+        {"staff asked for the speaker", kTeacher, kRoleHeadTeacher,
+         "老师自动成为主讲", speaker_request, End::kFinishAnswer},
+        {"leave question", kTeacher, kRoleTeacher, "确定离开教室?",
+         [](ClassroomPresenter* lesson, RecordingClassroomWidget*) { lesson->AskLeaveClassroom(); },
+         End::kFinishAnswer},
+        {"exit choice", kTeacher, kRoleTeacher, "请选择您想要的操作：",
+         [](ClassroomPresenter* lesson, RecordingClassroomWidget*) { lesson->AskExitChoice(kStudent); },
+         End::kWindowClosed},
+        {"refusal notice", kTeacher, kRoleTeacher,
+         "对方拒绝了您的下课请求", refused, End::kFinishAnswer},
+        {"extension box, the peer agrees", kTeacher, kRoleTeacher, "延时下课",
+         [](ClassroomPresenter*, RecordingClassroomWidget* view) { view->OnShowDelayCourseWidget(); },
+         End::kPeerAgreed},
+        {"rating form", kTeacher, kRoleTeacher, "velqo::TeacherFeedbackWidget",
+         [](ClassroomPresenter* lesson, RecordingClassroomWidget*) {
+             lesson->OnFinishCourseHttpResponse(Finished());
+         },
+         End::kWindowClosed},
+    };
+    // clang-format on
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClassroomPresenter* lesson = StartLesson(c.own, c.role);
+        model_->SetStarted(true);
+        QWidget home;  // the main window's place while the lesson runs
+        QObject::connect(lesson, &ClassroomPresenter::SigExit, &home, [lesson, &home] {
+            // As the main window does: the presenter goes once every box
+            // of the lesson has returned.
+            ModalHook::DeleteAfterModalRuns(lesson);
+            home.show();
+        });
+
+        QPointer<QObject> target;
+        bool opened = false;
+        bool stuck = false;
+        QStringList seen;
+        RecordingClassroomWidget* view = view_;
+        test::ScopedModalAnswerer answerer([&](QObject* dialog) -> int {
+            const QString label = Label(dialog);
+            seen << label;
+            auto* modal = qobject_cast<QDialog*>(dialog);
+            if (!opened && label.contains(c.target) && modal) {
+                // This one runs for real; the lesson ends inside its loop.
+                opened = true;
+                target = dialog;
+                QTimer::singleShot(0, [&c, lesson, view] { EndLesson(c.end, lesson, view); });
+                QTimer::singleShot(kStuckMs, modal, [modal, &stuck] {
+                    stuck = true;
+                    modal->done(QDialog::Rejected);
+                });
+                return modal->exec();
+            }
+            // The boxes of the lesson's end are answered at once.
+            if (auto* box = qobject_cast<MessageWidget*>(dialog))
+                return test::BoxButton(box, QMessageBox::Yes) ? test::Click(box, QMessageBox::Yes)
+                                                              : test::CloseFromTitleBar(box);
+            return 0;
+        });
+        c.open(lesson, view_);
+
+        EXPECT_TRUE(opened) << "seen: " << seen.join(" | ").toStdString();
+        EXPECT_FALSE(stuck) << "the box stayed open after the lesson ended";
+        EXPECT_TRUE(test::WaitUntil([&] { return presenter_.isNull(); }, 3000)) << "the presenter stays";
+        EXPECT_TRUE(target.isNull()) << "the box outlived the lesson";
+        EXPECT_TRUE(home.isVisible()) << "the main window is back";
+        EXPECT_EQ(ModalHook::Running(), 0);
+    }
+
+    // The next lesson starts and runs.
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+}
+
+}  // namespace
+}  // namespace velqo::presenter_test
