@@ -80,10 +80,10 @@ PaintTextDialog::PaintTextDialog(QWidget* parent, QColor color) : QWidget(parent
     // Wrapping is done here, on the last line only.
     text_edit_->setLineWrapMode(QTextEdit::NoWrap);
     layout->addWidget(text_edit_);
-    connect(text_edit_, SIGNAL(textChanged()), this, SLOT(OnCursorPositionChanged()));
-    connect(text_edit_, SIGNAL(sigKeyReturn()), this, SLOT(OnKeyReturnSlot()));
-    connect(text_edit_, SIGNAL(sigBackSpace()), this, SLOT(OnBackText()));
-    connect(text_edit_, SIGNAL(sigKeySpace()), this, SLOT(OnKeySpace()));
+    connect(text_edit_, &QTextEdit::textChanged, this, &PaintTextDialog::OnCursorPositionChanged);
+    connect(text_edit_, &TextEditEx::sigKeyReturn, this, &PaintTextDialog::OnKeyReturnSlot);
+    connect(text_edit_, &TextEditEx::sigBackSpace, this, &PaintTextDialog::OnBackText);
+    connect(text_edit_, &TextEditEx::sigKeySpace, this, &PaintTextDialog::OnKeySpace);
 }
 
 void PaintTextDialog::SetTextParam(const DrawPenParam& param)

@@ -65,8 +65,8 @@ ChatWidget::ChatWidget(QWidget* parent) : Widget(parent)
     layout->addWidget(emoj_frame_, 0, Qt::AlignBottom);
     layout->addWidget(edit_frame_, 0, Qt::AlignBottom);
 
-    connect(input_edit_, SIGNAL(sigKeyReturn()), this, SLOT(OnSendButton()));
-    connect(send_button_, SIGNAL(clicked()), this, SLOT(OnSendButton()));
+    connect(input_edit_, &TextEditEx::sigKeyReturn, this, &ChatWidget::OnSendButton);
+    connect(send_button_, &QPushButton::clicked, this, &ChatWidget::OnSendButton);
 }
 
 void ChatWidget::InitInput()

@@ -90,8 +90,9 @@ uint ClassroomVideoChatWidget::AddUser(VideoUserWidget* strip)
     }
     strips_[uid] = strip;
     strip->setFixedSize(kStripWidth, kStripHeight);
-    connect(strip, SIGNAL(SigOpenCamera(bool)), this, SLOT(OnUserEnableCamera(bool)), Qt::UniqueConnection);
-    connect(strip, SIGNAL(SigOpenMicphone(bool)), this, SLOT(OnUserEnableMicphone(bool)),
+    connect(strip, &VideoUserWidget::SigOpenCamera, this, &ClassroomVideoChatWidget::OnUserEnableCamera,
+            Qt::UniqueConnection);
+    connect(strip, &VideoUserWidget::SigOpenMicphone, this, &ClassroomVideoChatWidget::OnUserEnableMicphone,
             Qt::UniqueConnection);
     if (strip->GetRole() == QString::fromUtf8(kTeacherRole))
         strip_layout_->insertWidget(0, strip);

@@ -110,7 +110,7 @@ void PaginationBarWidget::BuildBar()
         button->setFont(BarFont());
         page_group_->addButton(button);
         page_buttons_.append(button);
-        connect(button, SIGNAL(clicked()), this, SLOT(OnPageChanged()));
+        connect(button, &QPushButton::clicked, this, &PaginationBarWidget::OnPageChanged);
     }
     left_label_ = MakeGapLabel(page_frame);
     right_label_ = MakeGapLabel(page_frame);
@@ -146,8 +146,8 @@ void PaginationBarWidget::BuildBar()
     content_row->addWidget(page_edit_);
     content_row->addStretch();
 
-    connect(previous_button_, SIGNAL(clicked()), this, SLOT(OnLastPage()));
-    connect(next_button_, SIGNAL(clicked()), this, SLOT(OnNextPage()));
+    connect(previous_button_, &QPushButton::clicked, this, &PaginationBarWidget::OnLastPage);
+    connect(next_button_, &QPushButton::clicked, this, &PaginationBarWidget::OnNextPage);
 }
 
 void PaginationBarWidget::SetButtonCount(int n)

@@ -151,7 +151,7 @@ void SuspendsionWidget::InitUI()
     setFixedSize(width, button_height_);
     DrawFrameBackground(frame_, QPixmap(ImagePath(QStringLiteral("bg.png"))), width, button_height_);
     if (group)
-        connect(group, SIGNAL(buttonClicked(int)), this, SLOT(OnButtonsClicked(int)));
+        connect(group, &QButtonGroup::idClicked, this, &SuspendsionWidget::OnButtonsClicked);
 }
 
 void DrawFrameBackground(QWidget* target, QPixmap source, int width, int height)

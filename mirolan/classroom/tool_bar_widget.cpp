@@ -177,22 +177,22 @@ void ToolBarWidget::InitUI()
 
 void ToolBarWidget::InitConnect()
 {
-    connect(courseware_button_, SIGNAL(clicked()), this, SLOT(OnShowCourseware()));
-    connect(clear_button_, SIGNAL(clicked()), this, SIGNAL(sigClearScreen()));
-    connect(upload_button_, SIGNAL(clicked()), this, SIGNAL(sigUploadPicture()));
-    connect(tool_buttons_[kToolPen], SIGNAL(clicked()), this, SLOT(OnShowSelectPenWidget()));
-    connect(tool_buttons_[kToolText], SIGNAL(clicked()), this, SLOT(OnShowSelectTextWidget()));
-    connect(tool_buttons_[kToolShape], SIGNAL(clicked()), this, SLOT(OnShowSelectShapeWidget()));
-    connect(tool_buttons_[kToolEraser], SIGNAL(clicked()), this, SLOT(OnShowSelectEraserWidget()));
-    connect(color_button_, SIGNAL(clicked()), this, SLOT(OnShowSelectColorWidget()));
-    connect(pen_pad_box_, SIGNAL(clicked(bool)), this, SIGNAL(sigHandWriteState(bool)));
-    connect(delay_button_, SIGNAL(clicked()), this, SIGNAL(sigDelayCourse()));
-    connect(speaker_button_, SIGNAL(clicked()), this, SIGNAL(sigRequestSpeaker()));
-    connect(allow_draw_box_, SIGNAL(clicked(bool)), this, SIGNAL(sigAllowDrawState(bool)));
+    using Self = ToolBarWidget;
+    connect(courseware_button_, &QAbstractButton::clicked, this, &Self::OnShowCourseware);
+    connect(clear_button_, &QAbstractButton::clicked, this, &Self::sigClearScreen);
+    connect(upload_button_, &QAbstractButton::clicked, this, &Self::sigUploadPicture);
+    connect(tool_buttons_[kToolPen], &QAbstractButton::clicked, this, &Self::OnShowSelectPenWidget);
+    connect(tool_buttons_[kToolText], &QAbstractButton::clicked, this, &Self::OnShowSelectTextWidget);
+    connect(tool_buttons_[kToolShape], &QAbstractButton::clicked, this, &Self::OnShowSelectShapeWidget);
+    connect(tool_buttons_[kToolEraser], &QAbstractButton::clicked, this, &Self::OnShowSelectEraserWidget);
+    connect(color_button_, &QAbstractButton::clicked, this, &Self::OnShowSelectColorWidget);
+    connect(pen_pad_box_, &QAbstractButton::clicked, this, &Self::sigHandWriteState);
+    connect(delay_button_, &QAbstractButton::clicked, this, &Self::sigDelayCourse);
+    connect(speaker_button_, &QAbstractButton::clicked, this, &Self::sigRequestSpeaker);
+    connect(allow_draw_box_, &QAbstractButton::clicked, this, &Self::sigAllowDrawState);
     for (auto& picker : pickers_)
-        connect(picker.get(), SIGNAL(sigIndexChanged(int, int)), this, SLOT(OnSuspendChangedIndex(int, int)));
-    connect(this, SIGNAL(sigDrawPenParamChanged(DrawPenParam)), this,
-            SLOT(OnDrawPenParamChanged(DrawPenParam)));
+        connect(picker.get(), &SuspendsionWidget::sigIndexChanged, this, &Self::OnSuspendChangedIndex);
+    connect(this, &Self::sigDrawPenParamChanged, this, &Self::OnDrawPenParamChanged);
     if (!courseware_list_)
         return;
     if (courseware_list_->metaObject()->indexOfSignal("sigCourseId(QString)") < 0)
@@ -224,8 +224,7 @@ void ToolBarWidget::SetPaintArea(PaintArea* area)
         disconnect(paint_area_, nullptr, this, nullptr);
     if (area) {
         paint_area_ = area;
-        connect(area, SIGNAL(sigMoveWindow(QPoint, QPoint)), this,
-                SLOT(OnTextEditWindowMove(QPoint, QPoint)));
+        connect(area, &PaintArea::sigMoveWindow, this, &ToolBarWidget::OnTextEditWindowMove);
     }
     emit sigDrawPenParamChanged(current_param_);
 }

@@ -86,9 +86,9 @@ void WhiteBoardBarWidget::SetBoardCount(int n)
                                                  {ImagePath(QStringLiteral("whiteboard_create.png"))}));
     row->addWidget(create_button_);
     row->addStretch();
-    connect(tab_group_, SIGNAL(buttonClicked(int)), this, SLOT(OnWhiteBoardChanged(int)));
-    connect(close_group_, SIGNAL(buttonClicked(int)), this, SLOT(OnCloseWhiteBoard(int)));
-    connect(create_button_, SIGNAL(clicked()), this, SLOT(OnCreateWhiteBoard()));
+    connect(tab_group_, &QButtonGroup::idClicked, this, &WhiteBoardBarWidget::OnWhiteBoardChanged);
+    connect(close_group_, &QButtonGroup::idClicked, this, &WhiteBoardBarWidget::OnCloseWhiteBoard);
+    connect(create_button_, &QPushButton::clicked, this, &WhiteBoardBarWidget::OnCreateWhiteBoard);
     ShowBoards({0}, 0);
 }
 

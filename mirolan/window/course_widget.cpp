@@ -63,7 +63,7 @@ void CourseWidget::InitializeWidget()
 
     setMouseTracking(false);
     setStyleSheet(QStringLiteral("background:none;border-radius:4px;"));
-    connect(course_web_widget_, SIGNAL(sigCourseId(QString)), this, SIGNAL(sigCourseId(QString)));
+    connect(course_web_widget_, &CourseWebWidget::sigCourseId, this, &CourseWidget::sigCourseId);
 }
 
 void CourseWidget::OnReloadPage()

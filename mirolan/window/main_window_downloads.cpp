@@ -23,10 +23,8 @@ void MainWindow::ConnectDownloads()
     download_widget_ = new DownloadWidget(this);
     connect(download_widget_, &DownloadWidget::SigCancelTask, this, &MainWindow::OnCancelDownloadTask);
     connect(home_page_, &QCefViewWidget::SigDownloadProgress, this, &MainWindow::OnDownloadProgress);
-    // The page hears the counts through its own slot, once the page has it.
-    if (home_page_->metaObject()->indexOfSlot("OnDownloadTaskCount(int,int)") >= 0)
-        connect(this, SIGNAL(SigDownloadTaskCount(int, int)), home_page_, SLOT(OnDownloadTaskCount(int, int)),
-                Qt::QueuedConnection);
+    connect(this, &MainWindow::SigDownloadTaskCount, home_page_, &HomePageWebWidget::OnDownloadTaskCount,
+            Qt::QueuedConnection);
     connect(home_page_, &HomePageWebWidget::SigShowDownloadList, this, &MainWindow::OnShowDownloadList);
     connect(home_page_, &QCefViewWidget::SigBeforeDownloadTask, this, &MainWindow::OnBeforeDownloadTask);
     connect(home_page_, &QCefViewWidget::SigDownloadTaskEnd, this, &MainWindow::OnDownloadTaskEnd);
