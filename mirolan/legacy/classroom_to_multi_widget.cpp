@@ -67,6 +67,7 @@ ClassroomToMultiWidget::~ClassroomToMultiWidget()
     // The signalling SDK's thread ends with the manager, so no notification
     // reaches a window that is going.
     agora_.reset();
+    ClosePalettes();
 }
 
 rtcbridge::SignalingCallback* ClassroomToMultiWidget::CreateInstance()
@@ -452,6 +453,7 @@ void ClassroomToMultiWidget::closeEvent(QCloseEvent* event)
 {
     LeaveChannels();
     CloseTextBox();
+    ClosePalettes();
     QDialog::closeEvent(event);
 }
 

@@ -297,6 +297,8 @@ protected:
     bool event(QEvent* event) override;
     // A close from the window system leaves without a question.
     void closeEvent(QCloseEvent* event) override;
+    // Ends the palettes' modal runs.
+    void ClosePalettes();
     // Escape does not close the classroom.
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -103,6 +103,15 @@ void ClassroomToMultiWidget::RunPalette(SuspendWidget* palette, QPoint at)
     ModalHook::Run(palette, [palette] { return palette->exec(); });
 }
 
+void ClassroomToMultiWidget::ClosePalettes()
+{
+    // A palette's loop runs inside a tool click of this window: it ends
+    // with the window.
+    for (SuspendWidget* palette : {pen_palette_.get(), shape_palette_.get()})
+        if (palette && palette->isVisible())
+            palette->reject();
+}
+
 void ClassroomToMultiWidget::OnTextEditDialog()
 {
     SetDrawMode("05");
@@ -124,7 +133,7 @@ void ClassroomToMultiWidget::OnPenChanged(bool ispen, int index)
             SetDrawMode(kShapeModes[index - 1]);
         }
     } else if (index >= 4 && index <= 9) {
-        const QColor colour(QLatin1String(kColours[index - 4]));
+        const QColor colour{QLatin1String(kColours[index - 4])};
         shown_board_->SetPenColor(colour);
         paint_context_.pen.setColor(colour);
     }

@@ -17,11 +17,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -117,6 +120,31 @@ TEST_F(MultiMemberToolsTest, ToolsSetTheDrawModeOnTheContextAndTheShownBoard)
     window_->OnDrawPen();
     EXPECT_EQ(board->GetDrawMode(), "01");
     EXPECT_EQ(palettes.count(), runs);
+}
+
+TEST_F(MultiMemberToolsTest, APaletteOpenWhenTheWindowClosesEndsWithIt)
+{
+    for (QRadioButton* tool : {window_->PenTool(), window_->ShapeTool()}) {
+        window_->show();
+        bool stuck = false;
+        QPointer<QDialog> running;
+        test::ScopedModalAnswerer palettes([&](QObject* dialog) {
+            auto* palette = qobject_cast<QDialog*>(dialog);
+            running = palette;
+            // The window closes while the palette's own loop runs.
+            QTimer::singleShot(0, window_.get(), [this] { window_->close(); });
+            QTimer::singleShot(5000, palette, [palette, &stuck] {
+                stuck = true;
+                palette->reject();
+            });
+            return palette->exec();
+        });
+        tool->click();
+        EXPECT_EQ(palettes.count(), 1);
+        EXPECT_FALSE(stuck) << "the palette stayed open after its window closed";
+        ASSERT_FALSE(running.isNull());
+        EXPECT_FALSE(running->isVisible());
+    }
 }
 
 TEST_F(MultiMemberToolsTest, PaletteChoicesTable)
