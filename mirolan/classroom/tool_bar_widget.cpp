@@ -20,6 +20,9 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 #include <glog/logging.h>
 
@@ -672,22 +675,43 @@ void ToolBarWidget::SetButtonStyle(QString style)
     button_style_ = std::move(style);
 }
 
-void ToolBarWidget::HidePopups()
+void ToolBarWidget::HidePopups(QObject* pressed)
 {
-    if (courseware_list_)
+    if (courseware_list_ && !HoldsPress(courseware_list_, pressed))
         courseware_list_->hide();
     for (auto& picker : pickers_)
-        if (picker)
+        if (picker && !HoldsPress(picker.get(), pressed))
             picker->hide();
 }
 
-// Any press anywhere in the program closes the open pickers and the
-// courseware list; the press itself goes on.
+// A press lands on a widget or, first, on the window it shows in; the
+// popups' own windows (the list's page is one) count as theirs.
+bool ToolBarWidget::HoldsPress(const QWidget* popup, QObject* pressed)
+{
+    QWidget* widget = qobject_cast<QWidget*>(pressed);
+    if (!widget) {
+        if (auto* window = qobject_cast<QWindow*>(pressed)) {
+            const QList<QWidget*> inside = popup->findChildren<QWidget*>();
+            if (popup->windowHandle() == window)
+                return true;
+            return std::any_of(inside.begin(), inside.end(),
+                               [window](const QWidget* child) { return child->windowHandle() == window; });
+        }
+        return false;
+    }
+    for (; widget; widget = widget->parentWidget())
+        if (widget == popup)
+            return true;
+    return false;
+}
+
+// Any press in the program closes the open pickers and the courseware list,
+// except the one it lands in; the press itself goes on.
 bool ToolBarWidget::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
-        HidePopups();
+        HidePopups(watched);
     return Widget::eventFilter(watched, event);
 }
 

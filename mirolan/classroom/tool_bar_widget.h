@@ -144,7 +144,9 @@ private:
     void DropTextDialog();
     void SetCursorByWidth(int width);
     void SetCanvasCursor(const QCursor& cursor);
-    void HidePopups();
+    // Hides the popups, all but the one holding the pressed object.
+    void HidePopups(QObject* pressed = nullptr);
+    static bool HoldsPress(const QWidget* popup, QObject* pressed);
     DrawPenParam& ToolParam(ToolKind kind);
 
     static CoursewareListFactory& ListFactory();

@@ -18,7 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <string>
 #include <vector>
@@ -593,6 +595,63 @@ TEST_F(CoursewareListTest, OpensBesideTheBarAndHandsTheChoiceOn)
     bar->GetCoursewareButton()->click();
     PressOn(&window);
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(CoursewareListTest, APressInsideAPopupReachesItAndClosesOnlyTheOthers)
+{
+    // The list's page shows in a window of its own, a child of the list,
+    // as a web view's does; presses land on that window first, then on
+    // the widget under them.
+    ToolBarWidget::SetCoursewareListFactory([](QWidget* parent) {
+        auto* list = new FakeCoursewareList(parent);
+        auto* page = new QWidget(list, Qt::Tool);
+        page->setObjectName("page");
+        auto* button = new QPushButton(QStringLiteral("打开"), page);
+        button->setObjectName("open");
+        return list;
+    });
+    QWidget window;
+    auto* bar = new ToolBarWidget(&window);
+    window.show();
+    QWidget* list = bar->GetCoursewareList();
+    auto* page = list->findChild<QWidget*>("page");
+    auto* open = list->findChild<QPushButton*>("open");
+    ASSERT_TRUE(page && open);
+
+    struct Case {
+        const char* where;
+        QObject* pressed;
+        bool list_stays;
+        bool picker_stays;
+    };
+    SuspendsionWidget* picker = bar->GetSuspendWidget(kToolPen);
+    const Case cases[] = {
+        {"the page's button", open, true, false}, {"the page's window", nullptr, true, false},
+        {"the list itself", list, true, false},   {"the picker", picker, false, true},
+        {"the classroom", &window, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        bar->GetCoursewareButton()->click();
+        page->show();
+        bar->GetToolButton(kToolPen)->click();
+        ASSERT_TRUE(list->isVisible() && picker->isVisible());
+        QObject* pressed = c.pressed ? c.pressed : page->windowHandle();
+        ASSERT_NE(pressed, nullptr);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), QPointF(2, 2),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pressed, &press);
+        EXPECT_EQ(list->isVisible(), c.list_stays);
+        EXPECT_EQ(picker->isVisible(), c.picker_stays);
+    }
+
+    // A real click on the page's button ends as a click.
+    bar->GetCoursewareButton()->click();
+    page->show();
+    QSignalSpy clicked(open, &QPushButton::clicked);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(clicked.count(), 1);
+    EXPECT_TRUE(list->isVisible());
 }
 
 TEST_F(CoursewareListTest, AListWithoutAParentGoesWithTheBar)
