@@ -112,6 +112,11 @@ std::vector<PaintStrokePtr> PaintArea::GetSelfDraws() const
     return self_draws_;
 }
 
+std::vector<PaintStrokePtr> PaintArea::GetOtherDraws() const
+{
+    return other_draws_;
+}
+
 PaintStrokePtr PaintArea::GetLastSelfDraw() const
 {
     return self_draws_.empty() ? nullptr : self_draws_.back();

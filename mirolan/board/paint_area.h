@@ -53,6 +53,7 @@ public:
     // Own strokes restored from a page; nothing is drawn.
     void AddSelfDraw(PaintStrokePtr stroke);
     std::vector<PaintStrokePtr> GetSelfDraws() const;
+    std::vector<PaintStrokePtr> GetOtherDraws() const;
     PaintStrokePtr GetLastSelfDraw() const;
     PaintStrokePtr GetLastOtherDraw() const;
 

@@ -79,9 +79,13 @@ void CoursewareDataManager::SaveStrokes(int page, bool force)
 {
     if (page < 0 || static_cast<size_t>(page) >= page_strokes_.size() || paint_area_.isNull())
         return;
-    std::vector<PaintStrokePtr> own = paint_area_->GetSelfDraws();
-    if (!own.empty())
-        page_strokes_[static_cast<size_t>(page)] = std::move(own);
+    // Every member's strokes belong to the page, the received ones too: in
+    // the order the board draws them.
+    std::vector<PaintStrokePtr> drawn = paint_area_->GetSelfDraws();
+    const std::vector<PaintStrokePtr> received = paint_area_->GetOtherDraws();
+    drawn.insert(drawn.end(), received.begin(), received.end());
+    if (!drawn.empty())
+        page_strokes_[static_cast<size_t>(page)] = std::move(drawn);
     else if (force)
         page_strokes_[static_cast<size_t>(page)].clear();
 }

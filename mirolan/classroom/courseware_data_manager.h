@@ -53,8 +53,8 @@ public:
 
     // Strokes of a page. Page numbers outside the pages are ignored.
     void AddPageStroke(int page, PaintStrokePtr stroke);
-    // Keeps the board's own strokes with page; with none on the board the
-    // stored ones stay, unless force empties them.
+    // Keeps every stroke on the board, own and received, with page; with
+    // none on the board the stored ones stay, unless force empties them.
     void SaveStrokes(int page, bool force);
     std::vector<PaintStrokePtr> GetCurrentPageStrokes();
     std::vector<PaintStrokePtr> GetPageStrokes(int page) const;

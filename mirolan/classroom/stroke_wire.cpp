@@ -101,8 +101,12 @@ std::vector<std::pair<size_t, size_t>> SentItems(const std::string& draw_mode, s
 }
 
 QString PointsText(const std::string& draw_mode, const std::vector<QPoint>& points,
-                   const std::vector<int64_t>& times, int64_t start_ms, const BoardScale* scale)
+                   const std::vector<int64_t>& given_times, int64_t start_ms, const BoardScale* scale)
 {
+    // A stroke set whole (one received from a member) has no times of its
+    // own; it still goes on to the others, its points at the start time.
+    const std::vector<int64_t> times =
+        given_times.empty() ? std::vector<int64_t>(points.size(), start_ms) : given_times;
     const auto items = SentItems(draw_mode, points.size(), times.size());
     std::string text;
     text.reserve(items.size() * 20);

@@ -156,16 +156,18 @@ TEST_F(CoursewareDataManagerTest, WhiteboardPagesRedrawTheirStrokes)
 
 TEST_F(CoursewareDataManagerTest, SavingKeepsOrEmptiesTheStoredStrokes)
 {
+    // The board's strokes are the own ones and those received from the
+    // other members: a page keeps all of them.
     struct Case {
-        bool board_has_strokes;
+        bool own_stroke;
+        bool received_stroke;
         bool force;
         const char* kept;  // "stored", "board" or "none"
     };
     const Case cases[] = {
-        {true, false, "board"},
-        {true, true, "board"},
-        {false, false, "stored"},
-        {false, true, "none"},
+        {true, false, false, "board"}, {true, false, true, "board"}, {false, true, false, "board"},
+        {false, true, true, "board"},  {true, true, false, "board"}, {false, false, false, "stored"},
+        {false, false, true, "none"},
     };
     for (const Case& c : cases) {
         CoursewareDataManager entry;
@@ -174,16 +176,36 @@ TEST_F(CoursewareDataManagerTest, SavingKeepsOrEmptiesTheStoredStrokes)
         area_.ClearAllDraw();
         const auto stored = std::make_shared<PaintStroke>();
         entry.AddPageStroke(1, stored);
-        const PaintStrokePtr drawn = c.board_has_strokes ? Draw(30) : nullptr;
+        const PaintStrokePtr drawn = c.own_stroke ? Draw(30) : nullptr;
+        const PaintStrokePtr received = c.received_stroke ? std::make_shared<PaintStroke>() : nullptr;
+        if (received)
+            area_.AddOtherDraw(received);
         entry.SaveStrokes(1, c.force);
         const std::string kept = c.kept;
         std::vector<PaintStrokePtr> expected;
-        if (kept == "board")
-            expected = {drawn};
-        else if (kept == "stored")
+        if (kept == "board") {
+            for (const PaintStrokePtr& stroke : {drawn, received})
+                if (stroke)
+                    expected.push_back(stroke);
+        } else if (kept == "stored") {
             expected = {stored};
-        EXPECT_EQ(expected, entry.GetPageStrokes(1)) << c.board_has_strokes << c.force;
+        }
+        EXPECT_EQ(expected, entry.GetPageStrokes(1)) << c.own_stroke << c.received_stroke << c.force;
     }
+}
+
+TEST_F(CoursewareDataManagerTest, AMembersStrokesComeBackWithTheirPage)
+{
+    // A member's strokes on page 0, the board moved to page 1 and back: they
+    // are on the board again and in what the page sends to the others.
+    entry_.SetImageList(Pages("cw", 2));
+    const auto received = std::make_shared<PaintStroke>();
+    area_.AddOtherDraw(received);
+    ASSERT_TRUE(entry_.ShowWhiteBoardPage(1));
+    EXPECT_TRUE(area_.GetOtherDraws().empty());
+    ASSERT_TRUE(entry_.ShowWhiteBoardPage(0));
+    EXPECT_EQ(std::vector<PaintStrokePtr>{received}, area_.GetSelfDraws());
+    EXPECT_EQ(std::vector<PaintStrokePtr>{received}, entry_.GetCurrentPageStrokes());
 }
 
 TEST_F(CoursewareDataManagerTest, StrokeOperationsIgnorePagesOutsideTheEntry)

@@ -47,7 +47,10 @@ TEST(StrokeWire, PointsTextByDrawMode)
         {CODE_RECTANGLE, {{7, 7}}, {1001}, ""},
         {CODE_DRAW, five, {1001, 1002}, ""},
         {CODE_DRAW, {}, {}, ""},
-        {CODE_LINE, five, {}, ""},
+        // Points set whole (a member's stroke) have no times: they go at
+        // the start.
+        {CODE_LINE, five, {}, "1,1,0|5,5,0|"},
+        {CODE_DRAW, {{10, 20}, {12, 25}}, {}, "10,20,0|12,25,0|"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatPoints(c.mode, c.points, c.times, 1000), c.text) << c.mode;
@@ -178,6 +181,12 @@ TEST(StrokeWire, DrawDataCarriesStrokesWithPointsOnly)
     // Drawn in the family its writer wrapped it with.
     EXPECT_EQ(strokes[1]->context.font.family(), QString::fromLatin1(kBoardTextFamily));
     EXPECT_EQ(strokes[1]->points, (std::vector<QPoint>{{2, 4}, {60, 80}}));
+
+    // What was read goes on again whole: a member's strokes reach the others.
+    const auto again = ReadDrawData(DrawDataText(strokes, 0), {0.5f, 0.5f});
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0]->points, (std::vector<QPoint>{{1, 1}, {2, 2}}));
+    EXPECT_EQ(again[1]->points, (std::vector<QPoint>{{1, 2}, {30, 40}}));
 
     for (const char* bad :
          {"", "{}", "[1, {\"points\": \"1,1,1|\"}, \"nope\"]", "[\"{\\\"points\\\": \\\"\\\"}\"]"})
