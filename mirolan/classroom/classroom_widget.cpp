@@ -705,9 +705,9 @@ void ClassroomWidget::OnOpenCourseware(QString courseware_id)
     if (!presenter)
         return;
     board_->setEnabled(true);
-    thumbnail_enabled_ = false;
+    // The courseware's section and page pictures arrive while it opens: a
+    // window that shows thumbnails shows them for it too.
     presenter->OpenCourseware(courseware_id);
-    thumbnail_enabled_ = true;
 }
 
 void ClassroomWidget::OnCoursewareClicked(QString courseware_id)
