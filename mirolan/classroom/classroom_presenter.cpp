@@ -211,8 +211,7 @@ void ClassroomPresenter::ConnectAvCallSignals()
     connect(call, &AvCallEngineCallbackQtImpl::SigLeaveChannel, this, &ClassroomPresenter::OnAVUserLeave);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this,
             [this](uint uid, int reason) { OnUserOffline(uid, static_cast<uint>(reason)); });
-    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, view_.get(),
-            &ClassroomWidget::SetUserMicphoneMuted);
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, this, &ClassroomPresenter::OnUserMuteAudio);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, view_.get(),
             &ClassroomWidget::SetUserCameraMuted);
     connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,

@@ -14,6 +14,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 class QTimer;
@@ -196,6 +197,8 @@ public slots:
     void OnUserOffline(uint uid, uint reason);
     virtual void OnAudioQuality(uint uid, int quality, ushort delay, ushort lost);
     virtual void OnAudioVolumeIndication(uint uid, uint volume, int total_volume);
+    // A member's own microphone switch, as the call reports it.
+    void OnUserMuteAudio(uint uid, bool muted);
     virtual void OnAVUserJoin(QString channel, uint id);
     virtual void OnAVUserLeave();
     virtual void OnSpeakerChanged(uint speaker_id);
@@ -266,6 +269,8 @@ protected:
     // Keeps the thumbnail of the courseware page on the board, then saves
     // and clears the board.
     void SaveBoardThumbnail();
+    // The board to everyone ("08", then "14"), unless it is blank.
+    void AnnounceBoard();
 
 private:
     void ConnectBoardSignals();
@@ -288,6 +293,9 @@ private:
     // was asked: the answer given is theirs too.
     void ForgetWaitingSpeakerRequests(const QString& requester);
     bool IsLessonPeer(uint sender) const;
+    // Whether the member switched its microphone off (the own one: this
+    // user, on its tile).
+    bool IsMicrophoneSwitchedOff(uint uid);
     void RecordAction(int button_id);
     // Closes the boxes and forms opened during the lesson, once it ends.
     void CloseLessonBoxes();
@@ -325,6 +333,8 @@ private:
     // inside a handler runs an event loop): handled afterwards, in order.
     std::deque<ChannelMessage> waiting_messages_;
     bool handling_message_ = false;
+    // Members whose microphone the call reports switched off.
+    std::set<uint> muted_microphones_;
 };
 
 }  // namespace velqo

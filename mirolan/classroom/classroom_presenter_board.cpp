@@ -118,6 +118,16 @@ void ClassroomPresenter::OpenWhiteBoard(int page)
     ShowLoading(false);
 }
 
+void ClassroomPresenter::AnnounceBoard()
+{
+    // A blank board is no news: one that came back empty (its member left
+    // and entered again) would wipe the boards of those who stayed.
+    if (!coursewares_->HoldsDrawing())
+        return;
+    notifier_->SendClear();
+    notifier_->SendBoardState();
+}
+
 void ClassroomPresenter::SwitchWhiteBoard(int page)
 {
     if (CoursewareDataManager* current = coursewares_->GetCurrent())

@@ -85,13 +85,16 @@ void ClassroomPresenter::OnUserJoin(QString account, uint)
         LOG(WARNING) << "classroom: a member joined with an account that is no uid";
     }
     // The newcomer learns the board and the speaker from the one speaking.
+    // The others' strokes stay on the board: they are part of its pages.
     const uint speaker = model_->GetSpeakerUid();
     if (speaker != 0 && speaker == OwnUid()) {
         notifier_->SendCurrentSpeaker(speaker);
         notifier_->SendBoardState();
         notifier_->SendCurrentSpeaker(OwnUid());
-        if (PaintArea* board = view_->GetPaintArea())
-            board->ClearOtherDraw();
+    } else if (speaker == 0 && coursewares_->HoldsDrawing()) {
+        // Nobody speaks: those who stayed keep the board, and a member
+        // coming back (the teacher too) gets it from them.
+        notifier_->SendBoardState();
     }
 }
 
@@ -117,6 +120,8 @@ void ClassroomPresenter::OnUserLeave(QString account, uint)
 
 void ClassroomPresenter::OnUserOffline(uint uid, uint)
 {
+    // Back in the call, the member reports its switch afresh.
+    muted_microphones_.erase(uid);
     view_->SetUserCameraMuted(uid, true);
     view_->SetUserMicphoneMuted(uid, true);
 }
@@ -142,10 +147,12 @@ void ClassroomPresenter::OnFristLocalVideoFrame(int, int, int)
     view_->SetUserCameraMuted(OwnUid(), false);
 }
 
+// Sound of a member proves presence, never that its microphone is on:
+// a member's own switch stays shown.
 void ClassroomPresenter::OnAudioQuality(uint uid, int, ushort, ushort)
 {
     DLOG(INFO) << "OnAudioQuality: " << uid;
-    view_->SetUserMicphoneMuted(uid, false);
+    view_->SetUserMicphoneMuted(uid, IsMicrophoneSwitchedOff(uid));
 }
 
 void ClassroomPresenter::OnAudioVolumeIndication(uint uid, uint, int)
@@ -154,7 +161,23 @@ void ClassroomPresenter::OnAudioVolumeIndication(uint uid, uint, int)
         uid = OwnUid();
     else
         DLOG(INFO) << "get other audio volume indication: " << uid;
-    view_->SetUserMicphoneMuted(uid, !model_->IsOnline(uid));
+    view_->SetUserMicphoneMuted(uid, !model_->IsOnline(uid) || IsMicrophoneSwitchedOff(uid));
+}
+
+void ClassroomPresenter::OnUserMuteAudio(uint uid, bool muted)
+{
+    if (muted)
+        muted_microphones_.insert(uid);
+    else
+        muted_microphones_.erase(uid);
+    view_->SetUserMicphoneMuted(uid, muted);
+}
+
+bool ClassroomPresenter::IsMicrophoneSwitchedOff(uint uid)
+{
+    if (uid == OwnUid())
+        return view_->IsMicphoneClosedByUser(uid);
+    return muted_microphones_.count(uid) != 0;
 }
 
 void ClassroomPresenter::OnSpeakerChanged(uint speaker_id)

@@ -212,6 +212,22 @@ void CoursewaresManager::SaveCurrentAndClear()
         paint_area_->ClearAllDraw();
 }
 
+bool CoursewaresManager::HoldsDrawing() const
+{
+    if (GetCoursewareCount() > 0)
+        return true;
+    if (!paint_area_.isNull() &&
+        (!paint_area_->GetSelfDraws().empty() || !paint_area_->GetOtherDraws().empty()))
+        return true;
+    return std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) {
+        const CoursewareDataManager& pages = entry.second;
+        for (int page = 0; page < pages.GetPageCount(); ++page)
+            if (!pages.GetPageStrokes(page).empty())
+                return true;
+        return false;
+    });
+}
+
 void CoursewaresManager::GetPageImages(const std::string& id, Courseware& out) const
 {
     if (const CoursewareDataManager* entry = FindConst(id))

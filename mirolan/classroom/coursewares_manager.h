@@ -70,6 +70,9 @@ public:
     bool IsPageLoaded(const std::string& id, int page) const;
     void SetPageLoaded(const std::string& id, int page, bool loaded);
     void SaveCurrentAndClear();
+    // Whether anything is on the boards: a courseware open, or a stroke on
+    // the board or kept with a page.
+    bool HoldsDrawing() const;
     void GetPageImages(const std::string& id, Courseware& out) const;
     // The courseware whose current page address has segment as its sixth
     // "/"-separated part; empty when none.

@@ -97,8 +97,7 @@ void TeacherClassroomPresenter::SendLessonStart(uint speaker)
     GetClassroomModel()->SetStartMs(static_cast<int64_t>(getCurrentMillisecondTime()));
     SendMasterChange(speaker);
     SendStartCourse();
-    SendClear();
-    SendBoardState();
+    AnnounceBoard();
 }
 
 void TeacherClassroomPresenter::SetSpeaker(bool self)

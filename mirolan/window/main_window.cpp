@@ -536,6 +536,7 @@ void MainWindow::ShowClassRoomWidget(EnterCourseRoomResponse)
     // A second success of an earlier pass finds the lesson already starting.
     if (classroom_presenter_)
         return;
+    delete closing_presenter_.data();
     ClassroomPresenter* presenter = CreateClassroomPresenter();
     if (!presenter)
         return;
@@ -552,6 +553,7 @@ void MainWindow::OnClassroomClosed()
     // every box of the lesson have returned.
     if (classroom_presenter_)
         ModalHook::DeleteAfterModalRuns(classroom_presenter_);
+    closing_presenter_ = classroom_presenter_;
     classroom_presenter_ = nullptr;
     showWidget();
     home_page_->refreshHomePage();

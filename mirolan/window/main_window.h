@@ -4,6 +4,7 @@
 
 #include "libuiparts/shadow_move_widget.h"
 
+#include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -149,6 +150,9 @@ protected:
 
     // The running lesson; null when none runs. The window deletes it.
     ClassroomPresenter* classroom_presenter_ = nullptr;
+    // A closed lesson's presenter on its way out: it goes before another
+    // lesson starts, since it lets go of devices the next one takes.
+    QPointer<ClassroomPresenter> closing_presenter_;
     // Made by CreateHomePageWidget.
     HomePageWebWidget* home_page_ = nullptr;
 

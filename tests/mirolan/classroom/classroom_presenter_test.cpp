@@ -1,5 +1,7 @@
 // The lesson's start, roster, speaker, finish handshake and engine reports,
 // one presenter against a scripted peer.
+#include "mirolan/board/paint_stroke.h"
+#include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
@@ -10,6 +12,7 @@
 #include <QSignalSpy>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 namespace velqo::presenter_test {
@@ -92,6 +95,76 @@ TEST_F(ClassroomPresenterTest, TheSpeakerLeavingIsAnnouncedAndUnknownPeerTextsBl
     ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
     EXPECT_EQ(model_->GetSpeakerUid(), 0u) << "no speaker once the speaker left";
     EXPECT_TRUE(view_->online_states.contains({kTeacher, 2}));
+}
+
+TEST_F(ClassroomPresenterTest, WhileNobodySpeaksAMemberKeepingABoardHandsItToANewcomer)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    // A blank board is no news to a newcomer.
+    auto monitor = Peer(kStranger, true);
+    WaitOnline(kStranger);
+    // The teacher left and comes back: the student's stroke, kept with its
+    // page, goes to the teacher in the board state.
+    auto stroke = std::make_shared<PaintStroke>();
+    stroke->SetPoints({QPoint(10, 10), QPoint(60, 40)});
+    CoursewaresManager::GetInstance()->AddPageStroke(CoursewaresManager::kWhiteBoardId, 0, stroke);
+    ASSERT_EQ(model_->GetSpeakerUid(), 0u);
+    auto teacher = Peer(kTeacher, true);
+    WaitOnline(kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return !Codes(*teacher, kStudent).isEmpty(); }, 5000));
+    EXPECT_EQ(Codes(*teacher, kStudent), QStringList{"14"});
+    QJsonObject state;
+    ASSERT_TRUE(ParsePayloadObject(Messages(*teacher, kStudent).front().methodparam, &state));
+    EXPECT_FALSE(state.value("drawData").toString().isEmpty()) << "the stroke travels with the board";
+    EXPECT_EQ(Codes(*monitor, kStudent), QStringList{"14"})
+        << "the monitor's arrival, before the stroke, was not answered";
+
+    // While somebody speaks, only the speaker tells newcomers the board.
+    model_->SetSpeaker(kTeacher, true);
+    auto other = Peer(kOtherStudent, true);
+    WaitOnline(kOtherStudent);
+    QThread::msleep(300);
+    EXPECT_EQ(Codes(*teacher, kStudent), QStringList{"14"});
+}
+
+TEST_F(ClassroomPresenterTest, AMembersMicrophoneSwitchStaysShownWhileItsSoundIsReported)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher, true);
+    WaitOnline(kTeacher);
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    const auto sound = [&] { emit call->SigAudioVolumeIndication(kTeacher, 80, 80); };
+    const auto quality = [&] { presenter_->OnAudioQuality(kTeacher, 1, 10, 0); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool shown_off;
+    };
+    const Step steps[] = {
+        {"sound of a present member", sound, false},
+        {"the member switches off", [&] { emit call->SigUserMuteAudio(kTeacher, true); }, true},
+        {"a volume report after it", sound, true},
+        {"a quality report after it", quality, true},
+        {"the member switches on", [&] { emit call->SigUserMuteAudio(kTeacher, false); }, false},
+        {"a volume report then", sound, false},
+        {"the member leaves the call, switched off",
+         [&] {
+             emit call->SigUserMuteAudio(kTeacher, true);
+             presenter_->OnUserOffline(kTeacher, 0);
+         },
+         true},
+        {"and is heard again: its switch comes afresh", quality, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(view_->microphones_off.value(kTeacher), step.shown_off) << step.what;
+    }
+    teacher->Publish(topics::ChannelPresence(test::kLessonChannel, "100"), "", true);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+    sound();
+    EXPECT_TRUE(view_->microphones_off.value(kTeacher)) << "an absent member's microphone is off";
 }
 
 TEST_F(ClassroomPresenterTest, AFinishRequestIsLockedOutFor30Ticks)

@@ -7,11 +7,13 @@
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/chatcallback.h"
 #include "mirolan/classroom/classroom_message.h"
 #include "mirolan/classroom/classroom_video_chat_widget.h"
 #include "mirolan/classroom/classroom_video_chat_widget_ex.h"
+#include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/notify_msg_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/classroom/student_classroom_presenter.h"
@@ -306,9 +308,9 @@ TEST_F(RolePresentersTest, TheTeacherTakesTheFloorOnceAStudentIsOnlineAndRecords
     EXPECT_FALSE(Call()->IsAudioRecording());
 
     auto student = Peer(kStudent);
-    EXPECT_EQ(CodesAfter(*student, kTeacher, 0, 8),
-              (QStringList{"26", "23", "17", "08", "14", "26", "14", "26"}))
-        << "the speaker, the start announcements, then what every newcomer learns";
+    EXPECT_EQ(CodesAfter(*student, kTeacher, 0, 6), (QStringList{"26", "23", "17", "26", "14", "26"}))
+        << "the speaker, the start announcements (a blank board is none of them), then what every "
+           "newcomer learns";
     EXPECT_FALSE(teacher->IsAnnouncePending());
 
     // In the call with a student online: the recording runs.
@@ -330,7 +332,11 @@ TEST_F(RolePresentersTest, TheTeacherTakesTheFloorOnceAStudentIsOnlineAndRecords
         5000));
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(first).absolutePath() + "/" + kCourse + ".data"));
 
-    // Taking the floor again announces at once, in order.
+    // Taking the floor again announces at once, in order, with the board
+    // once something is on it.
+    auto stroke = std::make_shared<PaintStroke>();
+    stroke->SetPoints({QPoint(10, 10), QPoint(60, 40)});
+    CoursewaresManager::GetInstance()->AddPageStroke(CoursewaresManager::kWhiteBoardId, 0, stroke);
     const int before = Codes(*student, kTeacher).size();
     teacher->OnSpeakerChanged(kTeacher);
     EXPECT_EQ(CodesAfter(*student, kTeacher, before, 5), (QStringList{"23", "17", "08", "14", "26"}));
