@@ -226,6 +226,10 @@ void DeviceTestWidgetEx::ConnectTestWidgets()
             &DeviceTestWidgetEx::SigMicphoneList);
     connect(camera_widget_, &CameraTestWidget::SigCameraList, this, &DeviceTestWidgetEx::SigCameraList);
     connect(playout_widget_, &PlayoutTestWidget::SigPlayoutList, this, &DeviceTestWidgetEx::SigPlayoutList);
+    const auto reached = [this] { verdict_reached_ = true; };
+    connect(playout_widget_, &PlayoutTestWidget::SigTestResult, this, reached);
+    connect(microphone_widget_, &MicrophoneTestWidget::SigTestResult, this, reached);
+    connect(camera_widget_, &CameraTestWidget::SigTestResult, this, reached);
 }
 
 void DeviceTestWidgetEx::StopTests()
@@ -398,6 +402,12 @@ void DeviceTestWidgetEx::ShowCameraWarn(bool show)
 void DeviceTestWidgetEx::OnCloseWidget()
 {
     StopTests();
+    // Devices never tested are not faulty: closed before any verdict, the
+    // test leaves the stored result and the others' badges as they were.
+    if (!verdict_reached_) {
+        close();
+        return;
+    }
     const bool playout_ok = playout_widget_ && playout_widget_->IsTestOk();
     const bool micphone_ok = microphone_widget_ && microphone_widget_->IsTestOk();
     const bool camera_ok = camera_widget_ && camera_widget_->IsTestOk();

@@ -188,6 +188,8 @@ private:
     UsbDeviceNotifier* device_notifier_ = nullptr;
     int device_reload_delay_ms_ = kDeviceReloadDelayMs;
     bool initialized_ = false;
+    // Whether the speaker, microphone or camera test came to a verdict.
+    bool verdict_reached_ = false;
 };
 
 }  // namespace velqo

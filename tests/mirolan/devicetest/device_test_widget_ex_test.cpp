@@ -343,34 +343,54 @@ TEST_F(DeviceTestWizard, AFailedTestShowsItsMarkWithItsErrorPromptAndAPassHidesI
     EXPECT_TRUE(wizard.GetWarnLabels().at(3)->isHidden());
 }
 
-TEST_F(DeviceTestWizard, ClosingOnThePromptPageStoresThreeFailuresAndDestroysTheWizard)
+TEST_F(DeviceTestWizard, ClosingStoresAndReportsAVerdictOnlyWhenATestCameToOne)
 {
-    Opened<TeacherDeviceTestWidget> opened;
-    QPointer<DeviceTestWidgetEx> wizard = opened.wizard.data();
-    wizard->show();
-    QSignalSpy results(wizard.data(), &DeviceTestWidgetEx::SigTestResult);
-    wizard->GetCloseButton()->click();
-    ASSERT_EQ(results.count(), 1);
-    EXPECT_EQ(results.at(0), (QVariantList{false, false, false}));
-    EXPECT_EQ(DeviceConfig().GetDeviceTest(),
-              "{\n    \"camera\": false,\n    \"micro-phone\": false,\n    \"play-out\": false\n}\n");
-    EXPECT_FALSE(wizard->isVisible());
-    EXPECT_FALSE(wizard->GetShadowWindow()->isVisible());
-    ProcessDeferredDeletes();
-    EXPECT_TRUE(wizard.isNull());
+    // Closed on the prompt page, nothing was tested: no device is called
+    // faulty. A test that failed is reported, the untested pages with it.
+    struct Case {
+        const char* ran;  // "" (none), "microphone" or "camera"
+        bool reported;
+    };
+    for (const Case& c : {Case{"", false}, Case{"microphone", true}, Case{"camera", true}}) {
+        SCOPED_TRACE(c.ran);
+        DeviceConfig().SetDeviceTest("{}");
+        Opened<TeacherDeviceTestWidget> opened;
+        QPointer<DeviceTestWidgetEx> wizard = opened.wizard.data();
+        wizard->show();
+        const std::string ran = c.ran;
+        if (ran == "microphone")
+            QMetaObject::invokeMethod(wizard->GetMicrophoneWidget(), "OnAudioDisEnable");
+        else if (ran == "camera")
+            QMetaObject::invokeMethod(wizard->GetCameraWidget(), "OnCameraDisEnable");
+        QSignalSpy results(wizard.data(), &DeviceTestWidgetEx::SigTestResult);
+        wizard->GetCloseButton()->click();
+        if (c.reported) {
+            ASSERT_EQ(results.count(), 1);
+            EXPECT_EQ(results.at(0), (QVariantList{false, false, false}));
+            EXPECT_EQ(DeviceConfig().GetDeviceTest(),
+                      "{\n    \"camera\": false,\n    \"micro-phone\": false,\n    \"play-out\": false\n}\n");
+        } else {
+            EXPECT_EQ(results.count(), 0);
+            EXPECT_EQ(DeviceConfig().GetDeviceTest(), "{}") << "the stored result stays";
+        }
+        EXPECT_FALSE(wizard->isVisible());
+        EXPECT_FALSE(wizard->GetShadowWindow()->isVisible());
+        ProcessDeferredDeletes();
+        EXPECT_TRUE(wizard.isNull());
+    }
 }
 
-TEST_F(DeviceTestWizard, TheComputerPagesFinishClosesLikeTheCloseButtonWithThePagesVerdicts)
+TEST_F(DeviceTestWizard, TheComputerPagesFinishClosesLikeTheCloseButton)
 {
     Opened<StudentDeviceTestWidget> opened;
     QPointer<DeviceTestWidgetEx> wizard = opened.wizard.data();
-    // No test was answered: every verdict is false.
+    // No test was answered: no verdict at all.
     const size_t before = engine_->calls.size();
     QSignalSpy results(wizard.data(), &DeviceTestWidgetEx::SigTestResult);
     QMetaObject::invokeMethod(wizard->GetComputerWidget(), "OnFinishCheck");
-    ASSERT_EQ(results.count(), 1);
-    EXPECT_EQ(results.at(0), (QVariantList{false, false, false}));
+    EXPECT_EQ(results.count(), 0);
     const std::vector<std::string> calls = engine_->Since(before);
+    ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.front(), "PlayoutTest(null)");
     ProcessDeferredDeletes();
     EXPECT_TRUE(wizard.isNull());
@@ -406,7 +426,7 @@ TEST_F(DeviceTestWizard, ShowWidgetRunsModalThroughTheHookOrShowsWithItsShadow)
         QSignalSpy results(opened.wizard.data(), &DeviceTestWidgetEx::SigTestResult);
         EXPECT_EQ(opened->ShowWidget(true), 7);
         EXPECT_EQ(answerer.count(), 1);
-        EXPECT_EQ(results.count(), 1);
+        EXPECT_EQ(results.count(), 0) << "closed before any test came to a verdict";
     }
     Opened<TeacherDeviceTestWidget> opened;
     EXPECT_EQ(opened->ShowWidget(false), 0);
