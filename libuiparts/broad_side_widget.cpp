@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QTimerEvent>
+#include <QWindow>
 
 namespace velqo {
 
@@ -44,6 +45,18 @@ void BroadSideWidget::timerEvent(QTimerEvent* event)
     if (widget_ && PointerInside(widget_))
         return;
     emit SigLeave();
+}
+
+void BroadSideWidget::showEvent(QShowEvent* event)
+{
+    // A window manager keeps a transient window above its owner, a
+    // full-screen one too; "stays on top" alone loses to a full-screen
+    // window that has the focus.
+    QWindow* own = windowHandle();
+    QWindow* owner = widget_ ? widget_->window()->windowHandle() : nullptr;
+    if (own && owner && owner != own)
+        own->setTransientParent(owner);
+    QDialog::showEvent(event);
 }
 
 void BroadSideWidget::leaveEvent(QEvent* event)

@@ -15,7 +15,8 @@ public:
     explicit BroadSideWidget(QDialog* parent = nullptr);
     ~BroadSideWidget() override;
 
-    // The widget the panel belongs to; null keeps the one set before.
+    // The widget the panel belongs to; null keeps the one set before. The
+    // panel shows as a transient window of that widget's window.
     void SetWidget(QWidget* widget);
     // Restarts the periodic pointer check with another interval.
     void SetLeaveCheckInterval(int interval_ms);
@@ -25,6 +26,7 @@ signals:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
