@@ -1,5 +1,6 @@
 #include "libuiparts/drop_shadow_widget.h"
 
+#include "libuiparts/compositor_probe.h"
 #include "libuiparts/window_rules.h"
 
 #include <QPainter>
@@ -9,7 +10,9 @@ namespace velqo {
 DropShadowWidget::DropShadowWidget(QWidget* parent) : Dialog(parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
+    // Without a compositor a shadow would show as a black frame.
+    shadow_enabled_ = CompositorProbe::TranslucencyShows();
 }
 
 void DropShadowWidget::setShadowWidth(int width)
@@ -40,7 +43,7 @@ QRect DropShadowWidget::shadowRect()
 
 void DropShadowWidget::enableDropShadow(bool enable)
 {
-    shadow_enabled_ = enable;
+    shadow_enabled_ = enable && CompositorProbe::TranslucencyShows();
 }
 
 void DropShadowWidget::setRoundedSize(float size)

@@ -1,5 +1,7 @@
 #include "libuiparts/shadow_window.h"
 
+#include "libuiparts/compositor_probe.h"
+
 #include <QVBoxLayout>
 
 namespace velqo {
@@ -13,6 +15,13 @@ ShadowWindow::ShadowWindow(QWidget* parent) : MoveWidget(parent)
 void ShadowWindow::setWidget(QWidget* window)
 {
     framed_window_ = window;
+}
+
+void ShadowWindow::setVisible(bool visible)
+{
+    // A shadow of its own is all this window is: without a compositor it
+    // would be a black box, so it stays hidden.
+    MoveWidget::setVisible(visible && CompositorProbe::TranslucencyShows());
 }
 
 void ShadowWindow::mousePressEvent(QMouseEvent*) {}

@@ -16,6 +16,8 @@ public:
 
     // The window this shadow frames; not owned.
     void setWidget(QWidget* window);
+    // Never shown where translucent windows show black (no compositor).
+    void setVisible(bool visible) override;
 
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

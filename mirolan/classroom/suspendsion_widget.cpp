@@ -1,6 +1,7 @@
 #include "mirolan/classroom/suspendsion_widget.h"
 
 #include "libbedrock/directory_manager.h"
+#include "libuiparts/compositor_probe.h"
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/hand_cursor_controls.h"
 #include "libuiparts/nine_patch_manager.h"
@@ -98,7 +99,7 @@ void SuspendsionWidget::AddChoice(QButtonGroup* group, int id, const QString& im
 void SuspendsionWidget::InitUI()
 {
     setObjectName(QStringLiteral("suspendchild"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
     frame_ = new QFrame(this);
     frame_layout_ = new QHBoxLayout(frame_);
     frame_layout_->setContentsMargins(0, 0, kRightMargin, 0);

@@ -7,6 +7,7 @@
 #include "mirolan/session/user_manager.h"
 
 #include "libbedrock/directory_manager.h"
+#include "libuiparts/compositor_probe.h"
 #include "libcomms/url_configurator.h"
 
 #include <QVBoxLayout>
@@ -37,7 +38,7 @@ QString CourseWidget::PageAddress()
 void CourseWidget::InitializeWidget()
 {
     setWindowFlags(kPopupFlags);
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedWidth(kWidth);
     setMinimumHeight(kMinimumHeight);
