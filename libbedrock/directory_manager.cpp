@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace velqo {
 
@@ -59,6 +61,24 @@ QString DirectoryManagerImpl::GetRecordDirPath()
 QString DirectoryManagerImpl::GetCrashReportsDirPath()
 {
     return AbsoluteEntry(GetUserDataDirPath(), QStringLiteral("crash_reports"));
+}
+
+QString EarlierUserDataFile(const QString& name)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return folder.isEmpty() ? QString() : folder + name;
+}
+
+QString UserDataFile(const QString& name)
+{
+    const QString folder = DirectoryManagerImpl().GetUserDataDirPath();
+    QDir().mkpath(folder);
+    const QString file = folder + name;
+    const QString earlier = EarlierUserDataFile(name);
+    if (!earlier.isEmpty() && earlier != file && !QFileInfo::exists(file) && QFileInfo(earlier).isFile() &&
+        !QFile::rename(earlier, file) && QFile::copy(earlier, file))
+        QFile::remove(earlier);
+    return file;
 }
 
 }  // namespace velqo

@@ -34,4 +34,13 @@ public:
     virtual QString GetCrashReportsDirPath();
 };
 
+// A file of the user data folder (DirectoryManagerImpl::GetUserDataDirPath),
+// the one per-user root of everything the client writes; name starts with
+// "/". A file left at the earlier place (Qt's application data location) is
+// moved over first; a file already at the new place is kept. The folder is
+// made.
+QString UserDataFile(const QString& name);
+// The earlier place of such a file.
+QString EarlierUserDataFile(const QString& name);
+
 }  // namespace velqo

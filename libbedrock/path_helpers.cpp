@@ -1,9 +1,10 @@
 #include "libbedrock/path_helpers.h"
 
+#include "libbedrock/directory_manager.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cwchar>
@@ -23,8 +24,8 @@ int LastSeparator(const QString& path)
 
 std::wstring CreateTempDirectory(const std::string& name)
 {
-    const QString path = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                         QLatin1Char('/') + QString::fromStdString(name);
+    const QString path =
+        DirectoryManagerImpl().GetUserDataDirPath() + QLatin1Char('/') + QString::fromStdString(name);
     if (!QFileInfo::exists(path))
         QDir().mkpath(path);
     return path.toStdWString();

@@ -1,6 +1,7 @@
 #include "libbedrock/user_dao.h"
 
 #include "libbedrock/database_move.h"
+#include "libbedrock/directory_manager.h"
 #include "libbedrock/sql_helpers.h"
 
 #include <QDebug>
@@ -47,17 +48,19 @@ bool FetchFirst(const QString& text, const QVariantList& values, MirolanUser& it
     return true;
 }
 
-// Moves the database out of the older folder. The old file goes only once
-// a checked copy is in place, so a failed copy loses nothing; a database
-// already at the new place is kept and so is the old one.
+// Moves the database out of the older folders, the latest first. The old
+// file goes only once a checked copy is in place, so a failed copy loses
+// nothing; a database already at the new place is kept and so is the old one.
 void MoveOldDatabase(const QString& new_file)
 {
-    const QString old_folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    const QString old_file = old_folder + kFileName;
-    if (old_folder.isEmpty() || !QFileInfo(old_file).isFile())
-        return;
-    if (MoveSqliteDatabase(old_file, new_file))
-        QDir().rmdir(old_folder);
+    for (const auto where : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation}) {
+        const QString old_folder = QStandardPaths::writableLocation(where);
+        const QString old_file = old_folder + kFileName;
+        if (old_folder.isEmpty() || old_file == new_file || !QFileInfo(old_file).isFile())
+            continue;
+        if (MoveSqliteDatabase(old_file, new_file))
+            QDir().rmdir(old_folder);
+    }
 }
 
 }  // namespace
@@ -70,7 +73,7 @@ QString UserDao::ConnectionName()
 bool UserDao::Connect()
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName());
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString folder = DirectoryManagerImpl().GetUserDataDirPath();
     QDir().mkpath(folder);
     const QString file = folder + kFileName;
     MoveOldDatabase(file);

@@ -7,13 +7,13 @@
 #include "mediacall/avc_engine_manager.h"
 #include "mediacall/chat_engine.h"
 
-#include <QStandardPaths>
+#include "libbedrock/directory_manager.h"
 
 namespace velqo {
 
 QString EngineLogFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/logs/");
+    return DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/logs/");
 }
 
 bool InitAvEngines()

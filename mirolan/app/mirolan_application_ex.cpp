@@ -24,6 +24,7 @@
 #include "mirolan/window/restart_request.h"
 
 #include "libbedrock/application_config.h"
+#include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
 #include "libbedrock/program_names.h"
 #include "libuiparts/message_functions.h"
@@ -31,6 +32,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QWebEngineProfile>
 
 #include <glog/logging.h>
 
@@ -64,6 +66,16 @@ void PrepareWebPages()
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
 }
 
+// The web views' cookies, storage and cache stay with the rest of the
+// user's data, so clients with different data folders never share them.
+void KeepWebStorageWithUserData()
+{
+    const QString folder = DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/webengine");
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    profile->setPersistentStoragePath(folder + QStringLiteral("/storage"));
+    profile->setCachePath(folder + QStringLiteral("/cache"));
+}
+
 }  // namespace
 
 MirolanApplicationEx::MirolanApplicationEx(int argc, char** argv) : MirolanApplication(argc, argv)
@@ -95,6 +107,7 @@ bool MirolanApplicationEx::CreateApp()
     single_ = new SingleApplication(KeptArgumentCount(), Argv());
     QCoreApplication::setOrganizationName(QLatin1String(program_names::kOrganizationName));
     QCoreApplication::setApplicationName(QLatin1String(program_names::kApplicationName));
+    KeepWebStorageWithUserData();
     single_->NotifyRunningInstance();
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
 

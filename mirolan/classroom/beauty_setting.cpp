@@ -1,11 +1,11 @@
 #include "mirolan/classroom/beauty_setting.h"
 
 #include "libbedrock/config_file.h"
+#include "libbedrock/directory_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <libconfig.h++>
 
@@ -100,7 +100,7 @@ void BeautySetting::SetPending(float BeautyParams::*field, float value)
 
 QString BeautySetting::DefaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1String(kFileName);
+    return UserDataFile(QLatin1String(kFileName));
 }
 
 void BeautySetting::CreateFileIfMissing()

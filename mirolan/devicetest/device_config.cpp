@@ -1,11 +1,11 @@
 #include "mirolan/devicetest/device_config.h"
 
 #include "libbedrock/config_file.h"
+#include "libbedrock/directory_manager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <libconfig.h++>
 
@@ -59,7 +59,7 @@ DeviceConfig::~DeviceConfig() = default;
 
 QString DeviceConfig::DefaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QLatin1String(kFileName);
+    return UserDataFile(QLatin1String(kFileName));
 }
 
 void DeviceConfig::CreateFileIfMissing()

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,49 @@ TEST(DirectoryManager, OverridingApplicationDataMovesTheDerivedFolders)
     EXPECT_EQ(folders.GetRecordDirPath(), "/srv/elsewhere/mirolan/record");
     EXPECT_EQ(folders.GetCrashReportsDirPath(), "/srv/elsewhere/mirolan/crash_reports");
     EXPECT_EQ(folders.GetSkinsDirPath(), "/opt/prog/skins");
+}
+
+// Two clients with different data folders share no file: every file lives
+// below the one root, and one left at the earlier place comes along.
+TEST(DirectoryManager, UserDataFilesLiveBelowTheOneRootAndComeOverFromTheEarlierPlace)
+{
+    const QString root = test::TestEnvironment::MakeFolder(QStringLiteral("user-root"));
+    ScopedEnv appdata("APPDATA", root.toUtf8().constData());
+    const QString earlier = EarlierUserDataFile(QStringLiteral("/moved.cfg"));
+    ASSERT_FALSE(earlier.isEmpty());
+    QDir().mkpath(QFileInfo(earlier).absolutePath());
+    struct Case {
+        const char* what;
+        bool earlier_file;
+        bool file_at_root;
+        QByteArray kept;
+    };
+    const Case cases[] = {
+        {"nothing anywhere", false, false, QByteArray()},
+        {"only at the earlier place", true, false, "earlier"},
+        {"at both places", true, true, "root"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = root + QStringLiteral("/mirolan/moved.cfg");
+        QFile::remove(file);
+        QFile::remove(earlier);
+        QDir().mkpath(root + QStringLiteral("/mirolan"));
+        const auto write = [](const QString& path, const QByteArray& text) {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(text);
+        };
+        if (c.earlier_file)
+            write(earlier, "earlier");
+        if (c.file_at_root)
+            write(file, "root");
+        EXPECT_EQ(UserDataFile(QStringLiteral("/moved.cfg")), file);
+        QFile in(file);
+        EXPECT_EQ(in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray(), c.kept);
+        EXPECT_EQ(QFileInfo::exists(earlier), c.earlier_file && c.file_at_root) << "moved, or left beside";
+    }
+    QFile::remove(earlier);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 #include "libbedrock/path_helpers.h"
+
+#include "libbedrock/directory_manager.h"
 #include "libbedrock/text_helpers.h"
 
 #include "tests/support/test_environment.h"
@@ -7,7 +9,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST(PathAndTextHelpers, PathFileExistsExOnlyForFiles)
 
 TEST(PathAndTextHelpers, CreateTempDirectoryMakesTheChainOnce)
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString base = DirectoryManagerImpl().GetUserDataDirPath();
     const std::wstring path = CreateTempDirectory("tmp_a/b");
     EXPECT_EQ(Wide(path), base + "/tmp_a/b");
     EXPECT_TRUE(QDir(Wide(path)).exists());

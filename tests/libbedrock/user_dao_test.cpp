@@ -1,5 +1,7 @@
 #include "libbedrock/user_dao.h"
 
+#include "libbedrock/directory_manager.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -12,13 +14,19 @@
 namespace velqo {
 namespace {
 
+// The user data folder, the one place of the client's per-user files.
 QString NewFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return DirectoryManagerImpl().GetUserDataDirPath();
 }
+// The two places the database had before it.
 QString OldFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+}
+QString EarlierFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 void DropConnection()
@@ -34,8 +42,8 @@ protected:
     {
         QStandardPaths::setTestModeEnabled(true);
         DropConnection();
-        QDir(NewFolder()).removeRecursively();
-        QDir(OldFolder()).removeRecursively();
+        for (const QString& folder : {NewFolder(), OldFolder(), EarlierFolder()})
+            QDir(folder).removeRecursively();
     }
     void TearDown() override
     {
@@ -210,15 +218,21 @@ void MakeDatabase(const QString& path, const QString& account)
 
 TEST_F(UserDaoTest, OldDatabaseIsMovedIntoTheDataFolder)
 {
-    QDir().mkpath(OldFolder());
-    MakeDatabase(OldFolder() + "/config.data", "migrated");
+    for (const QString& old_folder : {OldFolder(), EarlierFolder()}) {
+        SCOPED_TRACE(old_folder.toStdString());
+        DropConnection();
+        QDir(NewFolder()).removeRecursively();
+        QDir().mkpath(old_folder);
+        MakeDatabase(old_folder + "/config.data", "migrated");
 
-    Open();
-    EXPECT_FALSE(QFile::exists(OldFolder() + "/config.data"));
-    EXPECT_FALSE(QDir(OldFolder()).exists());
-    MirolanUser found;
-    ASSERT_TRUE(dao.SearchLast("1", found));
-    EXPECT_EQ(found.account, "migrated");
+        Open();
+        EXPECT_TRUE(QFile::exists(NewFolder() + "/config.data"));
+        EXPECT_FALSE(QFile::exists(old_folder + "/config.data"));
+        EXPECT_FALSE(QDir(old_folder).exists());
+        MirolanUser found;
+        ASSERT_TRUE(dao.SearchLast("1", found));
+        EXPECT_EQ(found.account, "migrated");
+    }
 }
 
 TEST_F(UserDaoTest, FailedCopyKeepsTheOldDatabase)

@@ -1,9 +1,8 @@
 #include "mirolan/app/av_engines.h"
 
+#include "libbedrock/directory_manager.h"
 #include "mediacall/avc_engine_manager.h"
 #include "tests/mediacall/log_capture.h"
-
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@ bool Logged(const test::LogCapture& log, const std::string& line)
 TEST(AvEnginesTest, TheEnginesAreMadeOnceWithTheClassroomsAdaptersAndLogIntoTheLogsFolder)
 {
     const QString folder = EngineLogFolder();
-    EXPECT_EQ(folder, QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs/");
+    EXPECT_EQ(folder, DirectoryManagerImpl().GetUserDataDirPath() + "/logs/");
 
     AvcEngineManager* manager = GetAvcEngineManagerInstance();
     test::LogCapture log;

@@ -228,7 +228,7 @@ TEST_F(ClientProcessTest, TheConfigurationDecidesWhetherTheClientStarts)
         // The updater runs in the working folder, not in the program folder.
         ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(folder + "/update.args"); }, kWaitMs));
         EXPECT_EQ(ReadFile(folder + "/update.args"), "-update\n-startup\n-silent\n" + work_.toUtf8() + "\n");
-        const QDir logs(root_ + "/data/velqo/mirolan/logs/INFO");
+        const QDir logs(root_ + "/appdata/mirolan/logs/INFO");
         const QStringList files = logs.entryList({"*log_"}, QDir::Files);
         ASSERT_FALSE(files.isEmpty()) << logs.path().toStdString();
         EXPECT_TRUE(ReadFile(logs.filePath(files.first())).contains(kLoginLine));

@@ -1,8 +1,9 @@
 #include "mirolan/app/google_log_helper.h"
 
+#include "libbedrock/directory_manager.h"
+
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 
 #include <glog/logging.h>
 #include <gtest/gtest.h>
@@ -21,11 +22,10 @@ QByteArray ReadLogFiles(const QString& folder)
     return all;
 }
 
-TEST(GoogleLogHelperTest, InfoLinesGoToLogFilesUnderTheApplicationDataFolderAndSetUpHappensOnce)
+TEST(GoogleLogHelperTest, InfoLinesGoToLogFilesUnderTheUserDataFolderAndSetUpHappensOnce)
 {
     const QString expected_folder =
-        QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/logs/INFO") +
-        "/";
+        QDir::cleanPath(DirectoryManagerImpl().GetUserDataDirPath() + "/logs/INFO") + "/";
     EXPECT_EQ(QString::fromStdString(GoogleLogHelper::LogFolder()), expected_folder);
     EXPECT_TRUE(QDir(expected_folder).exists());
 
