@@ -75,9 +75,9 @@ bool LessonClient::MakeProgramFolder(const DevServerProcess& server)
     text.replace(QRegularExpression(QStringLiteral("(\\brole\\s*=\\s*)-?\\d+;")),
                  QStringLiteral("\\1%1;").arg(role_));
     // The device test counts as done: the lesson starts at once.
-    const QString data = root_ + QLatin1Char('/') + name_ + QStringLiteral("-data");
-    return WriteFile(config, text.toUtf8()) && QDir().mkpath(data + QStringLiteral("/velqo/mirolan")) &&
-           WriteFile(data + QStringLiteral("/velqo/mirolan/setting.cfg"),
+    const QString data = root_ + QLatin1Char('/') + name_ + QStringLiteral("-appdata/mirolan");
+    return WriteFile(config, text.toUtf8()) && QDir().mkpath(data) &&
+           WriteFile(data + QStringLiteral("/setting.cfg"),
                      "application : { device : { first = false; }; };\n");
 }
 

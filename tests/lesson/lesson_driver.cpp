@@ -25,6 +25,13 @@
 //   click <class> <button name>       a visible, enabled button by its object
 //                                     name, tooltip or the end of its text
 //   click-radio <class> <n>           the n-th radio button (from 0) inside it
+//   web-click <class> <selector>      a left click, pressed and released on
+//                                     the window, at the middle of an element
+//                                     of the page the widget shows
+//   wait-button <class> <label> <tip> waits until a visible widget of the
+//                                     class holding a label with that text
+//                                     shows a button with that tooltip
+//   click-button <class> <label> <tip> clicks that button
 //   grab <class> <file>               the widget's picture
 //   presenter <class> <slot> [args]   a slot of the window's presenter (ints,
 //                                     "20001u" unsigned, "true"/"false",
@@ -35,7 +42,8 @@
 //   invoke <class> <slot> [args]      a slot of the widget itself
 //   close <class>                     closes the window, as its frame's button would
 //   answer <class> <number|exec>      how modal runs of a class end from now on
-//   windows                           the visible top-level windows
+//   windows                           the visible top-level windows, as
+//                                     "class(<width>x<height>)"
 // Modal runs: message boxes are answered with their yes button, every other dialog (the login
 // window, the entering dialog, ...) runs for real, unless "answer" says
 // otherwise; each is reported as "driver: modal <class> <text>".
@@ -65,10 +73,13 @@
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -315,6 +326,20 @@ private:
                 done(false, QStringLiteral("no page in ") + args[0]);
             return;
         }
+        if (command == QLatin1String("web-click") && args.size() >= 2)
+            return WebClick(args[0], args.mid(1).join(QLatin1Char(' ')), done);
+        if (command == QLatin1String("wait-button") && args.size() == 3) {
+            const QStringList wanted = args;
+            return WhenTrue(
+                this, [wanted] { return LabelledButton(wanted[0], wanted[1], wanted[2]) != nullptr; },
+                [done](bool held) { done(held, QString()); });
+        }
+        if (command == QLatin1String("click-button") && args.size() == 3) {
+            QAbstractButton* button = LabelledButton(args[0], args[1], args[2]);
+            if (button)
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+            return done(button != nullptr, QString());
+        }
         if (command == QLatin1String("wait-visible") && args.size() == 1) {
             const QString name = args[0];
             return WhenTrue(
@@ -373,7 +398,10 @@ private:
             QStringList names;
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top->isVisible())
-                    names << QString::fromLatin1(top->metaObject()->className());
+                    names << QStringLiteral("%1(%2x%3)")
+                                 .arg(QString::fromLatin1(top->metaObject()->className()))
+                                 .arg(top->width())
+                                 .arg(top->height());
             }
             detail = names.join(QLatin1Char(','));
             ok = true;
@@ -424,6 +452,74 @@ private:
                           [](const QVariant&) {});
                 done(true, QString());
             });
+    }
+
+    // Asks the page where the element is until it is there, then clicks its
+    // middle as the window system would: the window gets the press first.
+    void WebClick(const QString& host, const QString& selector, const Done& done)
+    {
+        const QString where = QStringLiteral(
+                                  "(function(){var e=document.querySelector(%1);if(!e)return null;"
+                                  "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+                                  "return [r.left+r.width/2,r.top+r.height/2];})()")
+                                  .arg(Quoted(selector));
+        auto spot = std::make_shared<QVariantList>();
+        auto asked = std::make_shared<bool>(false);
+        WhenTrue(
+            this,
+            [where, host, spot, asked] {
+                if (spot->isEmpty() && !*asked) {
+                    *asked = RunScript(
+                        where,
+                        [spot, asked](const QVariant& value) {
+                            *spot = value.toList();
+                            *asked = false;
+                        },
+                        host);
+                }
+                return spot->size() == 2;
+            },
+            [host, selector, spot, done](bool found) {
+                QWidget* page = FindWidget(host);
+                QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
+                if (!view && page)
+                    view = page->findChild<QWebEngineView*>();
+                if (!found || !view || !view->window()->windowHandle())
+                    return done(false, QStringLiteral("no ") + selector);
+                const qreal zoom = view->page()->zoomFactor();
+                const QPoint inside(qRound(spot->at(0).toDouble() * zoom),
+                                    qRound(spot->at(1).toDouble() * zoom));
+                QWindow* window = view->window()->windowHandle();
+                const QPoint at = view->mapTo(view->window(), inside);
+                for (const QEvent::Type type :
+                     {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+                    const Qt::MouseButtons held =
+                        type == QEvent::MouseButtonPress ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
+                    QMouseEvent event(type, at, at, window->mapToGlobal(at), button, held, Qt::NoModifier);
+                    QApplication::sendEvent(window, &event);
+                }
+                done(true, QStringLiteral("at %1,%2").arg(at.x()).arg(at.y()));
+            });
+    }
+
+    static QAbstractButton* LabelledButton(const QString& class_name, const QString& label,
+                                           const QString& tip)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            for (QWidget* widget : top->findChildren<QWidget*>()) {
+                if (!Inherits(widget, class_name) || !widget->isVisible())
+                    continue;
+                const QList<QLabel*> labels = widget->findChildren<QLabel*>();
+                if (std::none_of(labels.begin(), labels.end(),
+                                 [&label](QLabel* l) { return l->text().contains(label); }))
+                    continue;
+                for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+                    if (button->isVisible() && button->toolTip() == tip)
+                        return button;
+            }
+        }
+        return nullptr;
     }
 
     bool Drag(const QStringList& args, QString* detail)
