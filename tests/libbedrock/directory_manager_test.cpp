@@ -53,7 +53,15 @@ TEST(DirectoryManager, FoldersFollowTheProgramFolderAndApplicationData)
     EXPECT_EQ(folders.GetCoursewareDirPath(), folders.GetUserDataDirPath() + "/courseware");
     EXPECT_EQ(folders.GetRecordDirPath(), folders.GetUserDataDirPath() + "/record");
     EXPECT_EQ(folders.GetCrashReportsDirPath(), folders.GetUserDataDirPath() + "/crash_reports");
-    EXPECT_FALSE(QDir(folders.GetUserDataDirPath()).exists()) << "nothing is created on disk";
+
+    // Naming the folders creates nothing (other tests of this program write
+    // below the shared root, so a fresh one).
+    const QString fresh = test::TestEnvironment::MakeFolder(QStringLiteral("names-only"));
+    ScopedEnv names_only("APPDATA", fresh.toUtf8().constData());
+    DirectoryManagerImpl named;
+    for (const QString& folder : {named.GetUserDataDirPath(), named.GetCoursewareDirPath(),
+                                  named.GetRecordDirPath(), named.GetCrashReportsDirPath()})
+        EXPECT_FALSE(QDir(folder).exists()) << "nothing is created on disk: " << folder.toStdString();
 }
 
 TEST(DirectoryManager, ApplicationDataFallsBackToXdgThenHomeAndIsAlwaysAbsolute)

@@ -97,7 +97,7 @@ private:
         auto cookie = xcb_intern_atom(connection_.get(), 0, static_cast<uint16_t>(strlen(name)), name);
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> reply(
             xcb_intern_atom_reply(connection_.get(), cookie, nullptr), free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
     std::vector<uint32_t> Property(xcb_atom_t atom)
