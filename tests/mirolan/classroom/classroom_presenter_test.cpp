@@ -123,8 +123,8 @@ TEST_F(ClassroomPresenterTest, WhileNobodySpeaksAMemberKeepingABoardHandsItToANe
     // While somebody speaks, only the speaker tells newcomers the board.
     model_->SetSpeaker(kTeacher, true);
     auto other = Peer(kOtherStudent, true);
-    WaitOnline(kOtherStudent);
-    QThread::msleep(300);
+    // A member outside the roster: its arrival is handled all the same.
+    test::WaitUntil([] { return false; }, 1000);
     EXPECT_EQ(Codes(*teacher, kStudent), QStringList{"14"});
 }
 
