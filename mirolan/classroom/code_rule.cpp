@@ -20,6 +20,9 @@ bool SenderAllowed(RoleSet roles, AlsoWhen also, const SenderFacts& sender)
             return sender.speaking;
         case AlsoWhen::kDrawing:
             return sender.speaking || (sender.role == kRoleStudent && sender.drawing_granted);
+        case AlsoWhen::kDrawingOrNobodySpeaks:
+            return sender.nobody_speaking || sender.speaking ||
+                   (sender.role == kRoleStudent && sender.drawing_granted);
     }
     return false;
 }

@@ -45,6 +45,9 @@ enum class AlsoWhen {
     kSpeaking,
     // The current speaker, or a student while drawing is granted.
     kDrawing,
+    // As kDrawing, or any member while nobody speaks: those who stayed hand
+    // the board to a member entering again.
+    kDrawingOrNobodySpeaks,
 };
 
 // What the sender is at the moment: its roster role (kRoleUnknown when it
@@ -54,6 +57,7 @@ struct SenderFacts {
     int role = kRoleUnknown;
     bool speaking = false;
     bool drawing_granted = false;
+    bool nobody_speaking = false;
 };
 
 bool HasRole(RoleSet roles, int role);

@@ -51,7 +51,7 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         {CODE_CLOSE_DOC, kNobody, kNever, kAny, nullptr},
         {CODE_BOARD_SIZE, kEveryMember, kNever, kAny, nullptr},
         {CODE_13, kNobody, kNever, kAny, nullptr},
-        {CODE_BOARD_SYNC, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnBoardSync},
+        {CODE_BOARD_SYNC, kTeacherAndStaff, AlsoWhen::kDrawingOrNobodySpeaks, kAny, &M::OnBoardSync},
         {CODE_GRANT_DRAW, kTeacherAndStaff, kNever, kAny, &M::OnDrawGrant},
         {CODE_REVOKE_DRAW, kTeacherAndStaff, kNever, kAny, &M::OnDrawGrant},
         {CODE_START_COURSE, kTeacherAndStaff, kNever, kAny, nullptr},
@@ -113,6 +113,7 @@ SenderFacts PraseMsgManager::FactsOf(uint sender) const
     facts.role = SenderRole(sender);
     facts.speaking = model_ && sender != 0 && model_->GetSpeakerUid() == sender;
     facts.drawing_granted = model_ && model_->IsDrawAuthorized();
+    facts.nobody_speaking = model_ && model_->GetSpeakerUid() == 0;
     return facts;
 }
 

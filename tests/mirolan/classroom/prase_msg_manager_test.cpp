@@ -693,6 +693,7 @@ TEST_F(PraseMsgManagerTest, RightsFollowTheMomentsRolesAndGrant)
     Start(100, kRoleTeacher);
     model_.AddUser(400, "head", kRoleHeadTeacher);
     const std::string clear = Envelope(CODE_CLEAR_DRAW, Object({{"time", 1}}));
+    const std::string board = Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board0"}, {"drawData", "[]"}}));
     struct Step {
         const char* what;
         std::function<void()> before;
@@ -718,6 +719,14 @@ TEST_F(PraseMsgManagerTest, RightsFollowTheMomentsRolesAndGrant)
         {"no longer speaking", [this] { model_.SetSpeaker(100, true); }, 200, clear, {}},
         {"the monitor answers no request", [] {}, 300, Envelope(CODE_SPEAKER_ACCEPT, "x"), {}},
         {"a head teacher answers one", [] {}, 400, Envelope(CODE_SPEAKER_ACCEPT, "x"), {"accept x"}},
+        {"a student's board while the teacher speaks", [] {}, 200, board, {}},
+        // A member who stayed hands its board to one entering again.
+        {"a student's board while nobody speaks",
+         [this] { model_.SetSpeaker(100, false); },
+         200,
+         board,
+         {"loading off"}},
+        {"a parent's board never", [] {}, 600, board, {}},
     };
     for (const Step& step : steps) {
         step.before();
