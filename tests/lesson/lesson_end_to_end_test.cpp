@@ -133,6 +133,7 @@ protected:
         return difference;
     }
 
+
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
     {
@@ -224,6 +225,99 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
             ADD_FAILURE() << "still open: " << client->LastDetail().toStdString();
         EXPECT_EQ(code, 0) << client->Output().toStdString();
     }
+}
+
+// The lesson as its two members live it: the student draws too, the
+// teacher opens a courseware with the mouse and comes back to the board,
+// mutes its microphone, leaves and enters again; no stroke is lost on
+// either side.
+TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+
+    // The teacher lets the student write; each draws a stroke of its own.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
+    ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
+
+    const QImage student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("both-strokes-student"));
+    EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
+    EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("both-strokes-teacher")), 0)
+        << "the teacher's board shows both strokes";
+    const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("both-strokes-teacher"));
+    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("both-strokes-student")), 0);
+    Grab(teacher, kClassroom, QStringLiteral("i68_strokes_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i68_strokes_student"));
+
+    // The courseware list, and its "打开" clicked with the mouse: the page
+    // comes to both boards and its thumbnails to the teacher's window.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnShowCourseware")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CourseWebWidget")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("web-click velqo::CourseWebWidget button.open")))
+        << teacher.LastDetail().toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu")))
+        << teacher.Output().toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-hidden velqo::CourseWebWidget")));
+    QImage page = Grab(teacher, "velqo::PaintWidget", QStringLiteral("courseware-teacher"));
+    for (int attempt = 0; attempt < 100 && BoardDifference(page, teacher_board) < 20; ++attempt) {
+        QThread::msleep(100);
+        page = Grab(teacher, "velqo::PaintWidget", QStringLiteral("courseware-teacher"));
+    }
+    EXPECT_GT(BoardDifference(page, teacher_board), 20) << "the courseware's page replaced the board";
+    EXPECT_EQ(DifferenceOnceSettled(student, page, QStringLiteral("courseware-student")), 0)
+        << "the student's board shows the page";
+    Grab(teacher, kClassroom, QStringLiteral("i68_courseware_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i68_courseware_student"));
+
+    // Back to 白板1: the courseware stays in the thumbnails, and both
+    // strokes are back on both boards.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 0 true")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, teacher_board, QStringLiteral("back-teacher")), 0);
+    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("back-student")), 0)
+        << "the student's stroke came back with the board";
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu"), 5000));
+    Grab(teacher, kClassroom, QStringLiteral("i68_board_again_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i68_board_again_student"));
+
+    // The teacher switches its microphone off: the student's tile of the
+    // teacher shows it off, and keeps showing it while sound reports come.
+    const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
+    ASSERT_TRUE(teacher.Command(
+        QStringLiteral("click-button velqo::VideoUserWidget %1 关闭麦克风").arg(teacher_name)));
+    EXPECT_TRUE(student.Command(
+        QStringLiteral("wait-button velqo::VideoUserWidget %1 打开麦克风").arg(teacher_name), 20000));
+    QThread::msleep(3000);
+    EXPECT_TRUE(student.Command(
+        QStringLiteral("wait-button velqo::VideoUserWidget %1 打开麦克风").arg(teacher_name), 2000))
+        << "the microphone came back on by itself";
+    Grab(teacher, kClassroom, QStringLiteral("i68_mute_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i68_mute_student"));
+
+    // The teacher leaves with the window's "✕" and enters again: its board
+    // comes back, and the student's board is never wiped.
+    const int left_at = teacher.Output().size();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
+    ASSERT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+        << student.Output().toStdString();
+    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, teacher_board, QStringLiteral("again-teacher")), 0)
+        << "the teacher's board came back";
+    QThread::msleep(2000);
+    EXPECT_EQ(
+        BoardDifference(teacher_board, Grab(student, "velqo::PaintWidget", QStringLiteral("again-student"))),
+        0)
+        << "the student's board stayed";
+    Grab(teacher, kClassroom, QStringLiteral("i68_again_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i68_again_student"));
 }
 
 // Technical support joins the teacher and the student: it enters from its
@@ -375,98 +469,6 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     EXPECT_GT(InkCells(GridOf(more)), InkCells(GridOf(after)));
     EXPECT_EQ(DifferenceOnceSettled(room_.Student(), more, QStringLiteral("student-more")), 0)
         << student.Output().toStdString();
-
-// The lesson as its two members live it: the student draws too, the
-// teacher opens a courseware with the mouse and comes back to the board,
-// mutes its microphone, leaves and enters again; no stroke is lost on
-// either side.
-TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
-{
-    QString error;
-    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
-    LessonClient& teacher = room_.Teacher();
-    LessonClient& student = room_.Student();
-
-    // The teacher lets the student write; each draws a stroke of its own.
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
-    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
-    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
-    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
-    ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
-
-    const QImage student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("both-strokes-student"));
-    EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
-    EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("both-strokes-teacher")), 0)
-        << "the teacher's board shows both strokes";
-    const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("both-strokes-teacher"));
-    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("both-strokes-student")), 0);
-    Grab(teacher, kClassroom, QStringLiteral("i68_strokes_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i68_strokes_student"));
-
-    // The courseware list, and its "打开" clicked with the mouse: the page
-    // comes to both boards and its thumbnails to the teacher's window.
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnShowCourseware")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CourseWebWidget")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("web-click velqo::CourseWebWidget button.open")))
-        << teacher.LastDetail().toStdString();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu")))
-        << teacher.Output().toStdString();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-hidden velqo::CourseWebWidget")));
-    QImage page = Grab(teacher, "velqo::PaintWidget", QStringLiteral("courseware-teacher"));
-    for (int attempt = 0; attempt < 100 && BoardDifference(page, teacher_board) < 20; ++attempt) {
-        QThread::msleep(100);
-        page = Grab(teacher, "velqo::PaintWidget", QStringLiteral("courseware-teacher"));
-    }
-    EXPECT_GT(BoardDifference(page, teacher_board), 20) << "the courseware's page replaced the board";
-    EXPECT_EQ(DifferenceOnceSettled(student, page, QStringLiteral("courseware-student")), 0)
-        << "the student's board shows the page";
-    Grab(teacher, kClassroom, QStringLiteral("i68_courseware_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i68_courseware_student"));
-
-    // Back to 白板1: the courseware stays in the thumbnails, and both
-    // strokes are back on both boards.
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 0 true")));
-    EXPECT_EQ(DifferenceOnceSettled(teacher, teacher_board, QStringLiteral("back-teacher")), 0);
-    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("back-student")), 0)
-        << "the student's stroke came back with the board";
-    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu"), 5000));
-    Grab(teacher, kClassroom, QStringLiteral("i68_board_again_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i68_board_again_student"));
-
-    // The teacher switches its microphone off: the student's tile of the
-    // teacher shows it off, and keeps showing it while sound reports come.
-    const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
-    ASSERT_TRUE(teacher.Command(
-        QStringLiteral("click-button velqo::VideoUserWidget %1 关闭麦克风").arg(teacher_name)));
-    EXPECT_TRUE(student.Command(
-        QStringLiteral("wait-button velqo::VideoUserWidget %1 打开麦克风").arg(teacher_name), 20000));
-    QThread::msleep(3000);
-    EXPECT_TRUE(student.Command(
-        QStringLiteral("wait-button velqo::VideoUserWidget %1 打开麦克风").arg(teacher_name), 2000))
-        << "the microphone came back on by itself";
-    Grab(teacher, kClassroom, QStringLiteral("i68_mute_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i68_mute_student"));
-
-    // The teacher leaves with the window's "✕" and enters again: its board
-    // comes back, and the student's board is never wiped.
-    const int left_at = teacher.Output().size();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
-    ASSERT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
-        << student.Output().toStdString();
-    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
-    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
-    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
-    EXPECT_EQ(DifferenceOnceSettled(teacher, teacher_board, QStringLiteral("again-teacher")), 0)
-        << "the teacher's board came back";
-    QThread::msleep(2000);
-    EXPECT_EQ(
-        BoardDifference(teacher_board, Grab(student, "velqo::PaintWidget", QStringLiteral("again-student"))),
-        0)
-        << "the student's board stayed";
-    Grab(teacher, kClassroom, QStringLiteral("i68_again_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i68_again_student"));
 }
 
 // A link of the client's scheme: the hashed login, the entering dialog and
