@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts the client. When the
-# client's configuration points at a backend and a real-time broker on
-# loopback and none answers, a private Mosquitto broker and a development
-# backend (devserver) are started first and stopped when the client ends.
+# Installs what is missing, builds the client and what it starts (no tests,
+# see scripts/build.sh --client) and starts the client. When the client's
+# configuration points at a backend and a real-time broker on loopback and
+# none answers, a private Mosquitto broker and a development backend
+# (devserver) are started first and stopped when the client ends.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh"
+"$root/scripts/build.sh" --client
 client="$root/build/bin/mirolan"
 if [[ ! -x "$client" ]]; then
-  echo "Everything that exists is built, but the client program (build/bin/mirolan) is not built yet."
-  exit 0
+  echo "The client program (build/bin/mirolan) was not built." >&2
+  exit 1
 fi
 # shellcheck source=scripts/client_common.sh
 source "$root/scripts/client_common.sh"

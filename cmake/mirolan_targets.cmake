@@ -16,6 +16,8 @@ target_include_directories(mirolan_headers INTERFACE ${CMAKE_SOURCE_DIR} ${MIROL
 function(_mirolan_common target)
   target_sources(${target} PRIVATE ${MIROLAN_GENERATED_DIR}/version_marker.cpp)
   target_link_libraries(${target} PUBLIC mirolan_headers)
+  # Every program and library of the program folder is part of "client".
+  set_property(GLOBAL APPEND PROPERTY MIROLAN_DELIVERABLES ${target})
   set_target_properties(${target} PROPERTIES
     BUILD_RPATH "$ORIGIN"
     INSTALL_RPATH "$ORIGIN")
@@ -36,6 +38,9 @@ function(mirolan_add_program name)
   _mirolan_common(${name})
 endfunction()
 
+option(MIROLAN_UNITY_TESTS "Compile the test suites in batches of files" ON)
+set(MIROLAN_UNITY_BATCH 8 CACHE STRING "Test files a batch of a suite holds")
+
 # mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [XVFB] [LABELS ...])
 # GUI tests run on the offscreen platform; WEB tests need a real X display
 # and run under xvfb-run; XVFB tests (the pointer's real position, say) run
@@ -51,6 +56,11 @@ function(mirolan_add_test name)
     BUILD_RPATH "${MIROLAN_BIN_DIR}")
   if(T_GUI OR T_WEB OR T_XVFB)
     target_compile_definitions(${name} PRIVATE MIROLAN_TEST_GUI=1)
+  endif()
+  # A suite's files compile in batches: each batch reads the Qt and
+  # GoogleTest headers once instead of once a file.
+  if(MIROLAN_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIROLAN_UNITY_BATCH})
   endif()
   if(MIROLAN_FUZZ)
     # The sanitizer tree builds only the suites that run under it.
@@ -153,5 +163,19 @@ function(mirolan_track_autogen_inputs dir)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir ${subdirs})
     mirolan_track_autogen_inputs(${subdir})
+  endforeach()
+endfunction()
+
+# The target "client": what ./run.sh builds and starts. Every program and
+# library of the program folder, the installation's pages, pictures, sounds
+# and configuration, and the development backend; no tests or benchmarks.
+function(mirolan_add_client_target)
+  get_property(deliverables GLOBAL PROPERTY MIROLAN_DELIVERABLES)
+  add_custom_target(client)
+  add_dependencies(client ${deliverables})
+  foreach(target client_pages skins sounds client_config devserver)
+    if(TARGET ${target})
+      add_dependencies(client ${target})
+    endif()
   endforeach()
 endfunction()

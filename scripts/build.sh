@@ -2,16 +2,30 @@
 # Configures and builds everything into build/ (programs in build/bin/), and
 # with clang and the sanitizers into build/fuzz/ the fuzz targets (run by
 # ctest for a bounded time) and the sanitizer test suites (ctest label asan).
+# With --client first, builds only what ./run.sh starts (target "client":
+# the program folder, devserver, the pictures and the sounds): no tests,
+# benchmarks, fuzz targets or sanitizer tree.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MIROLAN_BUILD_DIR:-$root/build}"
 fuzz="$build/fuzz"
+client_only=false
+if [[ "${1:-}" == "--client" ]]; then
+  client_only=true
+  shift
+fi
 
 export CCACHE_BASEDIR="$root"
-cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROLAN_FUZZ=ON \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$fuzz" --target fuzzers asan_suites --parallel "$(nproc)"
+if ! $client_only; then
+  cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROLAN_FUZZ=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build "$fuzz" --target fuzzers asan_suites --parallel "$(nproc)"
+fi
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIROLAN_BUILD_TYPE:-RelWithDebInfo}" \
   -DMIROLAN_FUZZ_BIN_DIR="$fuzz/fuzz/bin" -DMIROLAN_ASAN_BUILD_DIR="$fuzz" "$@"
-cmake --build "$build" --parallel "$(nproc)"
+if $client_only; then
+  cmake --build "$build" --target client --parallel "$(nproc)"
+else
+  cmake --build "$build" --parallel "$(nproc)"
+fi

@@ -28,7 +28,7 @@ QByteArray OldConfig()
     return head + QByteArray(4090 - head.size() - tail.size(), 'x') + tail;
 }
 
-QByteArray ReadAll(const QString& path)
+QByteArray ReadConfigBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -110,7 +110,7 @@ TEST_P(FailedConfigWrite, ReportsFailureAndKeepsTheOldFileByteForByte)
     limit_.reset();
 
     EXPECT_FALSE(stored);
-    EXPECT_EQ(ReadAll(path_), OldConfig());
+    EXPECT_EQ(ReadConfigBytes(path_), OldConfig());
     EXPECT_EQ(Inode(path_), inode);
     EXPECT_EQ(ApplicationConfigFile(path_.toStdString()).Role(), 3);
     QStringList left = QDir(folder_).entryList(QDir::Files);
@@ -156,7 +156,7 @@ TEST(ConfigWrite, FolderWithoutWritePermissionIsWrittenInPlace)
 
     EXPECT_TRUE(stored);
     EXPECT_TRUE(ApplicationConfigFile(path.toStdString()).IsRunning());
-    EXPECT_TRUE(ReadAll(path).contains("isrun = 7;"));
+    EXPECT_TRUE(ReadConfigBytes(path).contains("isrun = 7;"));
     EXPECT_EQ(ApplicationConfigFile(path.toStdString()).Role(), 3);
     EXPECT_EQ(Inode(path), inode) << "written in place, not replaced";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("mirolan.cfg")});
@@ -176,7 +176,7 @@ TEST(ConfigWrite, LinkedFileIsWrittenAtItsTargetAndStaysALink)
     EXPECT_TRUE(ApplicationConfigFile(link.toStdString()).SetRunning(1));
 
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), target);
-    EXPECT_TRUE(ReadAll(target).contains("isrun = 1;"));
+    EXPECT_TRUE(ReadConfigBytes(target).contains("isrun = 1;"));
     EXPECT_EQ(ApplicationConfigFile(target.toStdString()).Role(), 3);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);

@@ -29,7 +29,7 @@ using test::AsBox;
 using test::BoxButton;
 using test::Click;
 
-const QMessageBox::StandardButtons kYesNo = QMessageBox::Yes | QMessageBox::No;
+const QMessageBox::StandardButtons kYesNoButtons = QMessageBox::Yes | QMessageBox::No;
 const QMessageBox::StandardButtons kQuestion = QMessageBox::Yes | QMessageBox::No | QMessageBox::Ignore;
 
 // Runs show, letting inspect look at the box before it is answered with Yes.
@@ -64,7 +64,7 @@ TEST(MessageWidget, StyleOneIsTheStudentSkinEveryOtherTheTeacherSkin)
                     EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed size";
                 });
         // The plain delayed question is 360 x 240 in both skins.
-        Inspect([&c] { showDelayedBoxQuestion(nullptr, "t", "x", kYesNo, QMessageBox::Yes, c.style); },
+        Inspect([&c] { showDelayedBoxQuestion(nullptr, "t", "x", kYesNoButtons, QMessageBox::Yes, c.style); },
                 [](MessageWidget* box) { EXPECT_EQ(box->size(), QSize(360, 240)); });
     }
 }
@@ -180,14 +180,14 @@ TEST(MessageWidget, BoxesCarryTheirKindsContent)
             });
     Inspect([] { showError(nullptr, "e", 0); },
             [](MessageWidget* box) { EXPECT_EQ(box->GetTitleWidget()->text(), "错误"); });
-    Inspect([] { showCheckBoxQuestion(nullptr, "标题", "下次不再提示", kYesNo, QMessageBox::No, 1); },
+    Inspect([] { showCheckBoxQuestion(nullptr, "标题", "下次不再提示", kYesNoButtons, QMessageBox::No, 1); },
             [](MessageWidget* box) {
                 EXPECT_EQ(box->GetTitleWidget()->text(), "标题");
                 EXPECT_TRUE(box->GetTextWidget()->isHidden());
                 EXPECT_EQ(box->findChild<QCheckBox*>()->text(), "下次不再提示");
                 EXPECT_TRUE(BoxButton(box, QMessageBox::No)->isDefault());
             });
-    Inspect([] { showExitClassRoomQuestion(nullptr, "t", "x", kYesNo, QMessageBox::Yes, 0); },
+    Inspect([] { showExitClassRoomQuestion(nullptr, "t", "x", kYesNoButtons, QMessageBox::Yes, 0); },
             [](MessageWidget* box) {
                 const auto choices = box->findChildren<QRadioButton*>();
                 ASSERT_EQ(choices.size(), 2);
@@ -196,7 +196,7 @@ TEST(MessageWidget, BoxesCarryTheirKindsContent)
                 EXPECT_EQ(choices[1]->text(), "结束课程");
                 EXPECT_EQ(choices[1]->font().pixelSize(), 15);
             });
-    Inspect([] { showReqSpeakQuestion(nullptr, "t", "x", kYesNo, QMessageBox::No, 0); },
+    Inspect([] { showReqSpeakQuestion(nullptr, "t", "x", kYesNoButtons, QMessageBox::No, 0); },
             [](MessageWidget* box) {
                 EXPECT_TRUE(BoxButton(box, QMessageBox::No)->isDefault());
                 EXPECT_FALSE(BoxButton(box, QMessageBox::Yes)->isDefault());
@@ -206,7 +206,7 @@ TEST(MessageWidget, BoxesCarryTheirKindsContent)
 TEST(MessageWidget, MinuteChoicesShowTheirPictures)
 {
     const QString delayed = UiDirectoryManager()->GetSkinsDirPath() + "/default/delayed/";
-    Inspect([] { showDelayedBoxQuestionEx(nullptr, "标题", "x", kYesNo, QMessageBox::Yes, 0); },
+    Inspect([] { showDelayedBoxQuestionEx(nullptr, "标题", "x", kYesNoButtons, QMessageBox::Yes, 0); },
             [&delayed](MessageWidget* box) {
                 EXPECT_TRUE(box->GetMainFrameWidget()->isHidden());
                 EXPECT_FALSE(box->GetMainWidget()->isHidden());
@@ -223,7 +223,7 @@ TEST(MessageWidget, MinuteChoicesShowTheirPictures)
                 EXPECT_EQ(choices[0]->size(), QSize(87, 19));
                 EXPECT_EQ(box->GetMainWidget()->findChild<QLabel*>()->text(), "");
             });
-    Inspect([] { showDelayedBoxQuestion(nullptr, "标题", "x", kYesNo, QMessageBox::Yes, 0); },
+    Inspect([] { showDelayedBoxQuestion(nullptr, "标题", "x", kYesNoButtons, QMessageBox::Yes, 0); },
             [&delayed](MessageWidget* box) {
                 const auto choices = box->findChildren<QRadioButton*>();
                 ASSERT_EQ(choices.size(), 3);
@@ -328,7 +328,7 @@ TEST(MessageWidget, LaterGifReplacesAnEarlierOrEmptyOne)
 
 TEST(MessageWidget, DefaultButtonMustBelongToTheBox)
 {
-    MessageWidget box(nullptr, "t", "x", kYesNo, QMessageBox::No);
+    MessageWidget box(nullptr, "t", "x", kYesNoButtons, QMessageBox::No);
     EXPECT_TRUE(BoxButton(&box, QMessageBox::No)->isDefault());
     QPushButton stranger;
     box.setDefaultButton(&stranger);

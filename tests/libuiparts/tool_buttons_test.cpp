@@ -16,9 +16,9 @@ using test::PressAt;
 using test::ReleaseAt;
 using test::Snapshot;
 
-const QColor kRest(200, 0, 0);
-const QColor kHover(0, 200, 0);
-const QColor kPressed(0, 0, 200);
+const QColor kToolRest(200, 0, 0);
+const QColor kToolHover(0, 200, 0);
+const QColor kToolPressed(0, 0, 200);
 
 struct StatePictures {
     QString normal, hover, pressed;
@@ -26,15 +26,15 @@ struct StatePictures {
 
 StatePictures WriteStates(const QString& folder, QSize size)
 {
-    return {test::WritePicture(folder + "/n.png", size, kRest),
-            test::WritePicture(folder + "/h.png", size, kHover),
-            test::WritePicture(folder + "/p.png", size, kPressed)};
+    return {test::WritePicture(folder + "/n.png", size, kToolRest),
+            test::WritePicture(folder + "/h.png", size, kToolHover),
+            test::WritePicture(folder + "/p.png", size, kToolPressed)};
 }
 
 TEST(ToolButton, SizedFromItsIconAndClicksOnThePress)
 {
     const QString icon =
-        test::WritePicture(test::TestEnvironment::MakeFolder("tool") + "/icon.png", QSize(40, 30), kRest);
+        test::WritePicture(test::TestEnvironment::MakeFolder("tool") + "/icon.png", QSize(40, 30), kToolRest);
     ToolButton button(icon);
     EXPECT_EQ(button.size(), QSize(65, 55));
     EXPECT_EQ(button.minimumSize(), button.maximumSize());
@@ -93,17 +93,17 @@ TEST(ImageToolButton, StartsInitialAndFollowsTheMouse)
     EXPECT_EQ(button.size(), QSize(20, 20));
     EXPECT_EQ(button.GetButtonState(), ImageToolButton::Initial);
     EXPECT_EQ(int(button.GetButtonState()), 4);
-    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kRest);
+    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kToolRest);
 
     QSignalSpy clicks(&button, &QToolButton::clicked);
     Enter(button);
-    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kHover);
+    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kToolHover);
     PressAt(button, QPoint(5, 5));
     EXPECT_EQ(clicks.count(), 1);
-    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kPressed);
+    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kToolPressed);
     Leave(button);
     EXPECT_EQ(button.GetButtonState(), ImageToolButton::Normal);
-    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kRest);
+    EXPECT_EQ(Snapshot(button).pixelColor(10, 10), kToolRest);
 }
 
 TEST(StarRatingButton, PressedStarSurvivesHoverUntilReleasedByItsOwner)
@@ -116,9 +116,9 @@ TEST(StarRatingButton, PressedStarSurvivesHoverUntilReleasedByItsOwner)
     Leave(star);
     EXPECT_EQ(star.GetButtonState(), ImageToolButton::Pressed);
     Enter(star);
-    EXPECT_EQ(Snapshot(star).pixelColor(10, 10), kPressed);
+    EXPECT_EQ(Snapshot(star).pixelColor(10, 10), kToolPressed);
     star.SetMousePress(false);
-    EXPECT_EQ(Snapshot(star).pixelColor(10, 10), kRest);
+    EXPECT_EQ(Snapshot(star).pixelColor(10, 10), kToolRest);
     Enter(star);
     Leave(star);
     EXPECT_EQ(star.GetButtonState(), ImageToolButton::Normal);
@@ -132,7 +132,7 @@ TEST(ToolButtonText, SwapsIconAndTextColourWithTheMouse)
     auto icon_colour = [&] { return button.icon().pixmap(16, 16).toImage().pixelColor(8, 8); };
     EXPECT_EQ(button.toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
     EXPECT_TRUE(button.styleSheet().contains("#9999A6"));
-    EXPECT_EQ(icon_colour(), kRest);
+    EXPECT_EQ(icon_colour(), kToolRest);
 
     QSignalSpy clicks(&button, &QToolButton::clicked);
     const struct {
@@ -141,11 +141,11 @@ TEST(ToolButtonText, SwapsIconAndTextColourWithTheMouse)
         const char* text_colour;
         int clicks;
     } steps[] = {
-        {[&] { Enter(button); }, kHover, "#F42440", 0},
-        {[&] { PressAt(button, QPoint(3, 3)); }, kPressed, "#9999A6", 1},
-        {[&] { ReleaseAt(button, QPoint(3, 3)); }, kHover, "#F42440", 1},
-        {[&] { PressAt(button, QPoint(3, 3), Qt::RightButton); }, kHover, "#F42440", 1},
-        {[&] { Leave(button); }, kRest, "#9999A6", 1},
+        {[&] { Enter(button); }, kToolHover, "#F42440", 0},
+        {[&] { PressAt(button, QPoint(3, 3)); }, kToolPressed, "#9999A6", 1},
+        {[&] { ReleaseAt(button, QPoint(3, 3)); }, kToolHover, "#F42440", 1},
+        {[&] { PressAt(button, QPoint(3, 3), Qt::RightButton); }, kToolHover, "#F42440", 1},
+        {[&] { Leave(button); }, kToolRest, "#9999A6", 1},
     };
     for (const auto& step : steps) {
         step.act();

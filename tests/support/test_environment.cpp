@@ -42,6 +42,12 @@ void TestEnvironment::Prepare()
     QFile::setPermissions(root + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     SetEnv("TMPDIR", root + QStringLiteral("/tmp"));
+    // What the code writes into the working folder (the user-action records,
+    // say) lands in the scratch folder, never beside the sources.
+    const QString work = root + QStringLiteral("/cwd");
+    QDir().mkpath(work);
+    if (!QDir::setCurrent(work))
+        throw std::runtime_error("cannot enter the test's working folder");
 }
 
 void TestEnvironment::Cleanup()

@@ -4,9 +4,9 @@
 
 namespace velqo::test {
 
-// Gives the test process private per-user folders: APPDATA, HOME and the
-// XDG folders all point into one temporary folder removed at exit. Must run
-// before the application object is created.
+// Gives the test process private per-user folders: APPDATA, HOME, the XDG
+// folders and the working folder all lie in one temporary folder removed at
+// exit. Must run before the application object is created.
 class TestEnvironment {
 public:
     static void Prepare();

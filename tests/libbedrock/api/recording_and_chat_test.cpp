@@ -25,14 +25,14 @@ TEST(RecordingRepliesTest, OnlyTheEnvelopeIsRead)
 }
 
 template <typename Base>
-class Writer : public Base {
+class RecordWriter : public Base {
 public:
     bool Deserialize(const char*) override { return false; }
 };
 
 TEST(RecordingRequestWriterTest, FourOfEightKeys)
 {
-    Writer<StartRecordRequestEx> start;
+    RecordWriter<StartRecordRequestEx> start;
     StartRecordRequest& r = start.GetParseObjectRef();
     for (auto setter : {&StartRecordRequest::set_token, &StartRecordRequest::set_recordId,
                         &StartRecordRequest::set_signallingChannelId, &StartRecordRequest::set_commChannelId,
@@ -40,7 +40,7 @@ TEST(RecordingRequestWriterTest, FourOfEightKeys)
                         &StartRecordRequest::set_recordRole, &StartRecordRequest::set_recordRoleUid})
         (r.*setter)("v");
     EXPECT_EQ(start.Serialize(), R"({"commChannelId":"v","courseUuid":"v","recordId":"v","token":"v"})");
-    Writer<StopRecordRequestEx> stop;
+    RecordWriter<StopRecordRequestEx> stop;
     EXPECT_EQ(stop.Serialize(), R"({"courseUuid":"","token":""})");
 }
 

@@ -64,7 +64,7 @@ private:
     std::vector<std::string> lines_;
 };
 
-QJsonObject Payload(const ClassroomMessage& message)
+QJsonObject SentPayload(const ClassroomMessage& message)
 {
     QJsonObject object;
     ParsePayloadObject(message.methodparam, &object);
@@ -97,7 +97,7 @@ TEST_F(ClassroomServicesTest, ChatGoesBothWaysWithTheSendersName)
     const QString said = QStringLiteral("同学们好，今天讲“二次函数”\n第二行 \"quoted\" \\ 😀");
     presenter_->SendChatMessage(said);
     ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).contains("IM"); }, 5000));
-    const QJsonObject sent = Payload(Messages(*student).back());
+    const QJsonObject sent = SentPayload(Messages(*student).back());
     EXPECT_EQ(sent.value("msg").toString(), said);
     EXPECT_EQ(sent.value("role").toInt(), kRoleTeacher);
     ASSERT_EQ(view_->chat_lines.size(), 1) << "the own line is shown at once";
@@ -179,7 +179,7 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForTechnicalSupportAbout
     Say(*monitor, kStranger, CODE_GET_SYSTEM_INFO, about_us);
     Say(*support, kSupport, CODE_GET_SYSTEM_INFO, about_us);
     ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("102"); }, 5000));
-    const QJsonObject system = Payload(Messages(*support, kStudent).back());
+    const QJsonObject system = SentPayload(Messages(*support, kStudent).back());
     EXPECT_EQ(system.value("userid").toString(), "200");
     EXPECT_EQ(system.value("netsrv").toString(), QStringLiteral("上海电信"));
     EXPECT_EQ(system.value("client_version").toString(), "2.0.0.0");
@@ -189,7 +189,7 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForTechnicalSupportAbout
     Say(*monitor, kStranger, CODE_GET_DEVICE_INFO, about_us);
     Say(*support, kSupport, CODE_GET_DEVICE_INFO, about_us);
     ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("103"); }, 5000));
-    const QJsonObject devices = Payload(Messages(*support, kStudent).back());
+    const QJsonObject devices = SentPayload(Messages(*support, kStudent).back());
     EXPECT_EQ(devices.value("userid").toString(), "200");
     for (const char* kind : {"playout", "microphone", "camera"}) {
         EXPECT_TRUE(devices.value(kind).toObject().value("devlist").isArray()) << kind;

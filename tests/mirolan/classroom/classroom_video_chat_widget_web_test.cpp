@@ -27,13 +27,13 @@
 namespace velqo::test {
 namespace {
 
-constexpr uint kLocalUid = 10;
+constexpr uint kVideoChatLocalUid = 10;
 
 class SidePanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        test::SetLocalAgoraUid(kLocalUid);
+        test::SetLocalAgoraUid(kVideoChatLocalUid);
         panel_.InitUI();
         panel_.resize(327, 700);
         panel_.show();
@@ -251,9 +251,9 @@ TEST_F(SidePanelTest, ClicksLeaveThePanelWithTheTilesUid)
 
 TEST_F(SidePanelTest, OnlineStateChangesThePictureExceptOnTheOwnTile)
 {
-    panel_.AddUser(QStringLiteral("me"), QStringLiteral("老师"), kLocalUid);
+    panel_.AddUser(QStringLiteral("me"), QStringLiteral("老师"), kVideoChatLocalUid);
     panel_.AddUser(QStringLiteral("you"), QStringLiteral("学生"), 20);
-    VideoWidget* own = Tile(kLocalUid)->GetVideoWidget();
+    VideoWidget* own = Tile(kVideoChatLocalUid)->GetVideoWidget();
     VideoWidget* other = Tile(20)->GetVideoWidget();
     EXPECT_TRUE(own->styleSheet().contains("video_no_signal.png"));
     EXPECT_TRUE(other->styleSheet().contains("video_default.png"));
@@ -265,8 +265,9 @@ TEST_F(SidePanelTest, OnlineStateChangesThePictureExceptOnTheOwnTile)
     EXPECT_TRUE(other->styleSheet().contains("video_default.png"));
     EXPECT_EQ(Tile(20)->GetVideoUserWidget()->GetStateLabel()->text(), QStringLiteral("(离线)"));
 
-    panel_.SetUserOnlineState(kLocalUid, 0);
-    EXPECT_EQ(Tile(kLocalUid)->GetVideoUserWidget()->GetStateLabel()->text(), QStringLiteral("(离线)"));
+    panel_.SetUserOnlineState(kVideoChatLocalUid, 0);
+    EXPECT_EQ(Tile(kVideoChatLocalUid)->GetVideoUserWidget()->GetStateLabel()->text(),
+              QStringLiteral("(离线)"));
     EXPECT_TRUE(own->styleSheet().contains("video_no_signal.png"));
     EXPECT_FALSE(own->styleSheet().contains("video_default.png"));
 }
@@ -357,14 +358,14 @@ TEST_F(SidePanelTest, MemberStripsLiveBesideTheTiles)
 
 TEST_F(SidePanelTest, WindowStateAndShowSelfChangeNothingVisible)
 {
-    panel_.AddUser(QStringLiteral("me"), QStringLiteral("老师"), kLocalUid);
-    panel_.SetUserCameraOpenState(kLocalUid, true);
+    panel_.AddUser(QStringLiteral("me"), QStringLiteral("老师"), kVideoChatLocalUid);
+    panel_.SetUserCameraOpenState(kVideoChatLocalUid, true);
     panel_.ShowSelf(false);
     panel_.OnWindowState(Qt::WindowMinimized);
     panel_.ShowSelf(true);
-    EXPECT_FALSE(Tile(kLocalUid)->GetVideoWidget()->GetVideoLabel()->isHidden());
+    EXPECT_FALSE(Tile(kVideoChatLocalUid)->GetVideoWidget()->GetVideoLabel()->isHidden());
     panel_.ClearUsers();
-    EXPECT_EQ(panel_.GetTileOrder(), QList<uint>{kLocalUid});
+    EXPECT_EQ(panel_.GetTileOrder(), QList<uint>{kVideoChatLocalUid});
 }
 
 TEST(SidePanelShape, TeacherPanelDiffersByItsLeftMarginOnly)

@@ -50,7 +50,7 @@
 namespace velqo::test {
 namespace {
 
-constexpr uint kLocalUid = 77;
+constexpr uint kWidgetLocalUid = 77;
 
 // A presenter that starts no lesson and records what the window asks of it
 // through the operations the role presenters refine. Only the test of those
@@ -112,7 +112,7 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetLocalAgoraUid(kLocalUid);
+        SetLocalAgoraUid(kWidgetLocalUid);
         UserManager::GetInstance()->SetRole(role_);
         window_.InitializeWindow();
     }

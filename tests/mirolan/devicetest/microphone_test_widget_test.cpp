@@ -30,7 +30,7 @@ namespace {
 
 using test::PageSignals;
 
-QPushButton* ButtonWithText(const QWidget& root, const QString& text)
+QPushButton* MicrophoneButton(const QWidget& root, const QString& text)
 {
     for (QPushButton* button : root.findChildren<QPushButton*>())
         if (button->text() == text)
@@ -146,24 +146,24 @@ TEST_F(MicrophonePage, AnswersRecheckAndNext)
     page->EnableTest(true);
     EXPECT_EQ(engine_->Count("AudioTest(true)"), 1);
 
-    ButtonWithText(*page, "不能")->click();
+    MicrophoneButton(*page, "不能")->click();
     EXPECT_EQ(signals_.Take(), (QStringList{"warn(true)", "result(false,\"\")"}));
     EXPECT_EQ(page->GetStack()->currentIndex(), 1);
     EXPECT_FALSE(page->IsTesting());
     EXPECT_EQ(engine_->calls.back(), "AudioTest(false)");
 
-    ButtonWithText(*page, "重新检测")->click();
+    MicrophoneButton(*page, "重新检测")->click();
     EXPECT_EQ(signals_.Take(), (QStringList{"recheck()", "warn(false)"}));
     EXPECT_EQ(page->GetStack()->currentIndex(), 0);
     EXPECT_TRUE(page->IsTesting());
 
-    ButtonWithText(*page, "能")->click();
+    MicrophoneButton(*page, "能")->click();
     EXPECT_EQ(signals_.Take(), (QStringList{"next()", "warn(false)", "result(true,\"\")"}));
     EXPECT_TRUE(page->IsTestOk());
     EXPECT_FALSE(page->IsTesting());
 
     page->EnableTest(true);
-    ButtonWithText(*page, "下一项")->click();
+    MicrophoneButton(*page, "下一项")->click();
     EXPECT_EQ(signals_.Take(), QStringList{"next()"});
     EXPECT_FALSE(page->IsTesting());
     EXPECT_EQ(engine_->calls.back(), "AudioTest(false)");
@@ -204,7 +204,7 @@ TEST_F(MicrophonePage, WithoutMicrophonesTheTroublePageShowsAndNoTestRuns)
     page->EnableTest(true);
     EXPECT_EQ(page->GetStack()->currentIndex(), 1);
     EXPECT_EQ(engine_->Count("AudioTest(true)"), 1);
-    ButtonWithText(*page, "重新检测")->click();
+    MicrophoneButton(*page, "重新检测")->click();
     EXPECT_EQ(signals_.Take(), QStringList{"recheck()"});
     EXPECT_EQ(page->GetStack()->currentIndex(), 1);
     EXPECT_EQ(engine_->Count("AudioTest(true)"), 1);
@@ -220,7 +220,7 @@ TEST_F(MicrophonePage, TheMeterShowsTheReportedLevelFromAnyThread)
         EXPECT_TRUE(test::WaitUntil([&] { return page->GetMeter()->value() == total; }));
     }
     // Whatever the page shows.
-    ButtonWithText(*page, "不能")->click();
+    MicrophoneButton(*page, "不能")->click();
     DeviceTestEngineEvents::GetInstance()->ReportAudioVolume(3, 9, 99);
     EXPECT_TRUE(test::WaitUntil([&] { return page->GetMeter()->value() == 99; }));
 }
@@ -232,8 +232,8 @@ TEST_F(MicrophonePage, StudentLook)
     EXPECT_TRUE(
         page->GetMeter()->styleSheet().contains("/default/DeviceTestForm/stu/audio_display_fore.png"));
     EXPECT_TRUE(page->GetDeviceCombo()->styleSheet().contains("#746568"));
-    EXPECT_TRUE(ButtonWithText(*page, "能")->styleSheet().contains("#e94f63"));
-    EXPECT_TRUE(ButtonWithText(*page, "下一项")->styleSheet().contains("#e94f63"));
+    EXPECT_TRUE(MicrophoneButton(*page, "能")->styleSheet().contains("#e94f63"));
+    EXPECT_TRUE(MicrophoneButton(*page, "下一项")->styleSheet().contains("#e94f63"));
 }
 
 // The page over the call engine and the audio/video stand-in, its level

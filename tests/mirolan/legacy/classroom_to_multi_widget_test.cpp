@@ -51,8 +51,8 @@
 namespace velqo {
 namespace {
 
-constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
-constexpr char kChannel[] = "sig-多人 58";
+constexpr char kMultiAppId[] = "0123456789abcdef0123456789abcdef";
+constexpr char kMultiChannel[] = "sig-多人 58";
 constexpr char kCall[] = "comm-58";
 constexpr uint32_t kTeacherUid = 5800;
 
@@ -94,10 +94,10 @@ void LogIn(uint32_t uid, const std::string& name)
     UserManager::GetInstance()->SetUserInfo(reply);
 }
 
-ClassRoomModuleInfo Classroom(uint32_t uid)
+ClassRoomModuleInfo MultiClassroom(uint32_t uid)
 {
     ClassRoomModuleInfo info;
-    info.signallingChannelId_ = kChannel;
+    info.signallingChannelId_ = kMultiChannel;
     info.commChannelId_ = kCall;
     info.signalingKey_ = "sk-" + std::to_string(uid);
     info.channelKey_ = "ck-" + std::to_string(uid);
@@ -131,7 +131,7 @@ protected:
         rtcbridge::RtcBridgeSettings settings;
         settings.app_id.clear();
         settings.broker_port = 1;
-        window_ = std::make_unique<RecordingWindow>(Classroom(5801), nullptr, settings);
+        window_ = std::make_unique<RecordingWindow>(MultiClassroom(5801), nullptr, settings);
     }
 
     template <typename T>
@@ -447,7 +447,7 @@ TEST_F(ClassroomToMultiWidgetTest, ReceivedMessagesAreFiltered)
 {
     RecordingWindow& window = *window_;
     QSignalSpy finish(&window, &ClassroomToMultiWidget::sigFinishClassMesssage);
-    const std::string channel = kChannel;
+    const std::string channel = kMultiChannel;
     auto channel_text = [&](const std::string& name, uint32_t uid, const std::string& text) {
         OnSdkThread([&] {
             window.onMessageChannelReceive(name.data(), name.size(), "x", 1, uid, text.data(), text.size());
@@ -493,7 +493,7 @@ protected:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionLesson(kChannel, kCall, {5811, 5812})) << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(kMultiChannel, kCall, {5811, 5812})) << broker_->Error();
     }
     static void TearDownTestSuite()
     {
@@ -511,10 +511,10 @@ protected:
     std::unique_ptr<RecordingWindow> Enter(uint32_t uid, uint32_t video_uid)
     {
         LogIn(uid, "member " + std::to_string(uid));
-        ClassRoomModuleInfo classroom = Classroom(uid);
+        ClassRoomModuleInfo classroom = MultiClassroom(uid);
         classroom.course_.channelTeacherId = video_uid;
         rtcbridge::RtcBridgeSettings settings;
-        settings.app_id = kAppId;
+        settings.app_id = kMultiAppId;
         settings.broker_port = broker_->Port();
         settings.join_timeout = std::chrono::milliseconds(5000);
         settings.login_retry_time = std::chrono::milliseconds(5000);
@@ -546,7 +546,7 @@ TEST_F(ClassroomToMultiBrokerTest, TwoWindowsSeeEachOtherJoinTalkAndLeave)
 
     // A board message reaches the other window's reader, not the sender's.
     const std::string board = "{\"methodtype\":\"08\"}";
-    const std::string channel = kChannel;
+    const std::string channel = kMultiChannel;
     second->SignallingApi()->MessageChannelSend(channel.data(), channel.size(), board.data(), board.size(),
                                                 "clear_draw_message", 18);
     // Before it came the second's board size, sent when it logged in.

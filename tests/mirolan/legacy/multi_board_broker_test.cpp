@@ -27,7 +27,7 @@
 namespace velqo {
 namespace {
 
-constexpr char kChannel[] = "sig-多人 59";
+constexpr char kBoardChannel[] = "sig-多人 59";
 
 // One member: a board window whose senders go out on the channel and whose
 // reader takes the other members' channel messages on the user-interface
@@ -50,7 +50,7 @@ public:
         settings.login_retry_time = std::chrono::milliseconds(5000);
         manager_ = std::make_unique<rtcbridge::AgoraManager>(this, settings);
         rtcbridge::SignalingManager* signaling = manager_->GetSignalingManager();
-        signaling->set_channel(kChannel);
+        signaling->set_channel(kBoardChannel);
         signaling->uid = uid;
         signaling->set_username(std::to_string(uid));
         signaling->set_token("sk-" + std::to_string(uid));
@@ -61,7 +61,7 @@ public:
 
     void SendEnvelope(const MultiBoardMessage& message) override
     {
-        velqo::SendEnvelope(manager_->GetSignalingManager()->GetRtcbridge(), kChannel, message);
+        velqo::SendEnvelope(manager_->GetSignalingManager()->GetRtcbridge(), kBoardChannel, message);
     }
 
     void onChannelJoined(const char*, size_t) override
@@ -114,7 +114,7 @@ protected:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(kChannel, {{"5901", "sk-5901"}, {"5902", "sk-5902"}}))
+        ASSERT_TRUE(broker_->Provision(kBoardChannel, {{"5901", "sk-5901"}, {"5902", "sk-5902"}}))
             << broker_->Error();
     }
     static void TearDownTestSuite()

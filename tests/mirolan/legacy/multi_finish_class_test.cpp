@@ -30,9 +30,9 @@
 namespace velqo::test {
 namespace {
 
-constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
-constexpr char kChannel[] = "sig-下课 60";
-constexpr char kCall[] = "comm-60";
+constexpr char kFinishAppId[] = "0123456789abcdef0123456789abcdef";
+constexpr char kFinishChannel[] = "sig-下课 60";
+constexpr char kFinishCall[] = "comm-60";
 const QString kAsk = QStringLiteral("对方请求下课？是否同意?");
 const QString kAgreed = QStringLiteral("对方同意了您了的下课请求");
 const QString kRefused = QStringLiteral("对方拒绝了您的下课请求");
@@ -92,7 +92,8 @@ protected:
     {
         broker_ = new MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->ProvisionLesson(kChannel, kCall, {6001, 6002, 6003})) << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(kFinishChannel, kFinishCall, {6001, 6002, 6003}))
+            << broker_->Error();
     }
     static void TearDownTestSuite()
     {
@@ -123,13 +124,13 @@ protected:
         reply.data.userName = "member " + std::to_string(uid);
         UserManager::GetInstance()->SetUserInfo(reply);
         ClassRoomModuleInfo info;
-        info.signallingChannelId_ = kChannel;
-        info.commChannelId_ = kCall;
+        info.signallingChannelId_ = kFinishChannel;
+        info.commChannelId_ = kFinishCall;
         info.signalingKey_ = "sk-" + std::to_string(uid);
         info.channelKey_ = "ck-" + std::to_string(uid);
         info.course_.courseUuid = course;
         rtcbridge::RtcBridgeSettings settings;
-        settings.app_id = on_broker ? kAppId : "";
+        settings.app_id = on_broker ? kFinishAppId : "";
         settings.broker_port = on_broker ? broker_->Port() : 1;
         settings.join_timeout = std::chrono::milliseconds(5000);
         settings.login_retry_time = std::chrono::milliseconds(5000);

@@ -29,7 +29,7 @@ namespace {
 using DeviceList = std::vector<std::pair<std::string, std::string>>;
 using rtcbridge::RtcBridgeEvent;
 
-constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
+constexpr char kOldTestAppId[] = "0123456789abcdef0123456789abcdef";
 
 class OldDeviceTestWidgetTest : public ::testing::Test {
 protected:
@@ -62,7 +62,7 @@ protected:
     old::DeviceTestWidget& Open()
     {
         rtcbridge::RtcBridgeSettings settings;
-        settings.app_id = kAppId;
+        settings.app_id = kOldTestAppId;
         settings.broker_port = probe_target_.Port();
         settings.quality_interval = std::chrono::milliseconds(20);
         settings.volume_interval_ms = 50;

@@ -43,7 +43,7 @@ std::string StrokeEnvelope(QPoint from, QPoint to)
     return MultiBoardEnvelope(MultiBoardMessage{"01", JsonToCompactText(stroke).toStdString(), "", ""});
 }
 
-std::string Envelope(const std::string& code, const QJsonObject& payload)
+std::string RecordEnvelope(const std::string& code, const QJsonObject& payload)
 {
     return MultiBoardEnvelope(MultiBoardMessage{code, JsonToCompactText(payload).toStdString(), "", ""});
 }
@@ -176,9 +176,9 @@ TEST_F(PlayDrawRecordWidgetTest, BoardStateAndPageRowsSwitchClearAndDraw)
                      {"drawData", StrokeListText({R"j({"color":"(0,0,200)","drawMode":"01","lineWidth":4,)j"
                                                   R"("points":"100,500|200,500|"})"})}};
     const QString file = BoardFile({{1, StrokeEnvelope({10, 10}, {60, 10})},
-                                    {2, Envelope("14", board1)},
-                                    {3, Envelope("14", document)},
-                                    {4, Envelope("10", page)},
+                                    {2, RecordEnvelope("14", board1)},
+                                    {3, RecordEnvelope("14", document)},
+                                    {4, RecordEnvelope("10", page)},
                                     {5, "not an envelope"},
                                     {6, StrokeEnvelope({10, 50}, {60, 50}), 100000},
                                     {7, StrokeEnvelope({10, 80}, {60, 80}), 20}});

@@ -4,7 +4,7 @@
 #include "mirolan/session/client_proxy_event_handler.h"
 #include "mirolan/session/user_manager.h"
 
-#include "tests/mirolan/session/debug_lines.h"
+#include "tests/mirolan/session/log_lines.h"
 
 #include <QSignalSpy>
 
@@ -16,7 +16,7 @@
 namespace velqo {
 namespace {
 
-using test::DebugLines;
+using test::LogLines;
 using Values = std::vector<uint>;
 
 const QString kParseFailed = QStringLiteral("heartbeat return json-string parsed failed");
@@ -60,7 +60,7 @@ TEST(HeartbeatReplies, EachReplyObjectReachesTheStoreOnceWhateverTheReads)
         SCOPED_TRACE(c.name);
         ClientProxyEventHandler handler(ClientHeartbeatRequest{});
         QSignalSpy states(UserManager::GetInstance(), &UserManager::SigHeartBeatState);
-        DebugLines debug;
+        LogLines debug;
         for (const std::string& read : c.reads)
             handler.OnReadData(read.data(), static_cast<int>(read.size()));
         EXPECT_EQ(ValuesOf(states), c.values);

@@ -81,7 +81,7 @@ void MarkStored(const std::string& uuid, int status)
     store.SetHelpStatus(uuid, status);
 }
 
-const char kSent[] = "请求已发送，技术小哥正在火速赶来";
+const char kRemoteSent[] = "请求已发送，技术小哥正在火速赶来";
 const char kWithdrawn[] = "请求已撤回";
 
 class RemoteHelpTest : public test::BackendTest {
@@ -157,7 +157,7 @@ protected:
         on_form_ = [](PasswordWnd& form) { return CommitReadAccount(form); };
         help_->Start();
         EXPECT_TRUE(WaitUntil([&] { return !help_->GetPendingRequestId().empty(); }));
-        EXPECT_TRUE(WaitForToast(QString::fromUtf8(kSent)));
+        EXPECT_TRUE(WaitForToast(QString::fromUtf8(kRemoteSent)));
         creatTransientMessage()->setText(QString());
         return help_->GetPendingRequestId();
     }
@@ -185,7 +185,7 @@ TEST_F(RemoteHelpTest, RequestCarriesTheReadAccountAndTheIssue)
     };
     EXPECT_TRUE(help_->Start());
     ASSERT_TRUE(WaitUntil([&] { return !help_->GetPendingRequestId().empty(); }));
-    EXPECT_TRUE(WaitForToast(QString::fromUtf8(kSent)));
+    EXPECT_TRUE(WaitForToast(QString::fromUtf8(kRemoteSent)));
     EXPECT_EQ(forms_, 1);
     EXPECT_TRUE(ToolRunning());
 

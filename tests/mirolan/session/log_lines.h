@@ -7,12 +7,12 @@
 
 namespace velqo::test {
 
-class DebugLines {
+class LogLines {
 public:
-    DebugLines() : previous_(qInstallMessageHandler(&DebugLines::Keep)) { Lines().clear(); }
-    ~DebugLines() { qInstallMessageHandler(previous_); }
-    DebugLines(const DebugLines&) = delete;
-    DebugLines& operator=(const DebugLines&) = delete;
+    LogLines() : previous_(qInstallMessageHandler(&LogLines::Keep)) { Lines().clear(); }
+    ~LogLines() { qInstallMessageHandler(previous_); }
+    LogLines(const LogLines&) = delete;
+    LogLines& operator=(const LogLines&) = delete;
 
     // Lines holding text.
     int Count(const QString& text) const { return Lines().filter(text).size(); }
