@@ -14,9 +14,9 @@
 namespace velqo::test {
 namespace {
 
-const std::string kLesson = "tls-lesson";
+const std::string kTlsLesson = "tls-lesson";
 
-struct Member {
+struct TlsMember {
     SignalRecorder events;
     std::unique_ptr<sigsdk::SignalInstance> sdk;
 };
@@ -32,7 +32,7 @@ protected:
         broker_ = new MosquittoBroker;
         broker_->UseTls(certificates_->CertFile(), certificates_->KeyFile());
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(kLesson, {{"2001", "key-2001"}, {"2002", "key-2002"}}))
+        ASSERT_TRUE(broker_->Provision(kTlsLesson, {{"2001", "key-2001"}, {"2002", "key-2002"}}))
             << broker_->Error();
     }
     static void TearDownTestSuite()
@@ -43,10 +43,10 @@ protected:
         broker_ = nullptr;
     }
 
-    static std::unique_ptr<Member> LogIn(const std::string& account, const std::string& host, int port,
-                                         const std::string& ca_file)
+    static std::unique_ptr<TlsMember> LogIn(const std::string& account, const std::string& host, int port,
+                                            const std::string& ca_file)
     {
-        auto member = std::make_unique<Member>();
+        auto member = std::make_unique<TlsMember>();
         sigsdk::SignalOptions options;
         options.host = host;
         options.port = port;
@@ -75,12 +75,12 @@ TEST_F(SignalTlsTest, MembersTalkOverTlsToTheCertifiedName)
     auto b = LogIn("2002", "localhost", broker_->TlsPort(), certificates_->CaFile());
     ASSERT_TRUE(a->events.WaitFor("login"));
     ASSERT_TRUE(b->events.WaitFor("login"));
-    for (Member* member : {a.get(), b.get()}) {
-        member->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+    for (TlsMember* member : {a.get(), b.get()}) {
+        member->sdk->ChannelJoin(kTlsLesson.data(), kTlsLesson.size());
         ASSERT_TRUE(member->events.WaitFor("joined"));
     }
     const std::string text = "over TLS 加密";
-    a->sdk->MessageChannelSend(kLesson.data(), kLesson.size(), text.data(), text.size(), "m", 1);
+    a->sdk->MessageChannelSend(kTlsLesson.data(), kTlsLesson.size(), text.data(), text.size(), "m", 1);
     ASSERT_TRUE(b->events.WaitFor("channel"));
     EXPECT_EQ(b->events.Events("channel")[0].text, text);
 }

@@ -17,12 +17,12 @@
 namespace velqo::test {
 namespace {
 
-QStringList debug_lines;
+QStringList rename_lines;
 
-void CaptureDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
+void CaptureRenameDebug(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
     if (type == QtDebugMsg)
-        debug_lines << text;
+        rename_lines << text;
 }
 
 // Runs step in a child process, as the unprivileged user "nobody" when the
@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder_.isValid());
-        debug_lines.clear();
-        previous_ = qInstallMessageHandler(CaptureDebug);
+        rename_lines.clear();
+        previous_ = qInstallMessageHandler(CaptureRenameDebug);
     }
     void TearDown() override { qInstallMessageHandler(previous_); }
     QString File(const QString& name) const { return folder_.path() + '/' + name; }
@@ -75,7 +75,7 @@ TEST_F(RenameToOldTest, RenamesEachFileAndReplacesAnOlderOldCopy)
         EXPECT_EQ(ReadBytes(File(name + ".old")), "running " + name.toUtf8());
         EXPECT_EQ(ModeOf(File(name + ".old")), 0755);
     }
-    EXPECT_TRUE(debug_lines.isEmpty()) << debug_lines.join('\n').toStdString();
+    EXPECT_TRUE(rename_lines.isEmpty()) << rename_lines.join('\n').toStdString();
 }
 
 TEST_F(RenameToOldTest, FailuresAreWrittenToTheDebugOutput)
@@ -87,7 +87,7 @@ TEST_F(RenameToOldTest, FailuresAreWrittenToTheDebugOutput)
     // Outside the list.
     EXPECT_FALSE(RenameToOld(folder_.path(), -1));
     EXPECT_FALSE(RenameToOld(folder_.path(), UpdaterOwnFiles().size()));
-    EXPECT_EQ(debug_lines, (QStringList{"Rename failed.", "Rename failed.", "Rename failed."}));
+    EXPECT_EQ(rename_lines, (QStringList{"Rename failed.", "Rename failed.", "Rename failed."}));
 }
 
 TEST_F(RenameToOldTest, AReadOnlyFolderKeepsBothFiles)

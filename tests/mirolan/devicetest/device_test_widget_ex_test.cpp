@@ -14,6 +14,7 @@
 #include "mirolan/devicetest/teacher_device_test_widget.h"
 #include "platform/devnotify/usb_device_notifier.h"
 #include "tests/mirolan/devicetest/recording_engine.h"
+#include "tests/mirolan/session/log_lines.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/wait_until.h"
 
@@ -41,29 +42,6 @@
 
 namespace velqo {
 namespace {
-
-// Qt debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines() { previous_ = qInstallMessageHandler(&DebugLines::Handle); }
-    ~DebugLines() { qInstallMessageHandler(previous_); }
-    static std::vector<std::string>& Lines()
-    {
-        static std::vector<std::string> lines;
-        return lines;
-    }
-    bool Has(const std::string& line) const
-    {
-        return std::find(Lines().begin(), Lines().end(), line) != Lines().end();
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& text)
-    {
-        Lines().push_back(text.toStdString());
-    }
-    QtMessageHandler previous_ = nullptr;
-};
 
 // A wizard that is deleted at the end of the test unless it closed itself.
 template <typename Wizard>
@@ -504,26 +482,26 @@ TEST_F(DeviceTestWizard, SelectingADeviceNeedsAListedIdAndWritesADebugLine)
 {
     Opened<TeacherDeviceTestWidget> opened;
     DeviceTestWidgetEx& wizard = *opened.wizard;
-    DebugLines debug;
+    test::LogLines debug;
     const size_t before = engine_->calls.size();
     EXPECT_FALSE(wizard.SelectPlayoutDevice(""));
-    EXPECT_TRUE(debug.Has("SelectPlayoutDevice:"));
+    EXPECT_TRUE(debug.All().contains("SelectPlayoutDevice:"));
     EXPECT_EQ(engine_->calls.size(), before);
 
     EXPECT_FALSE(wizard.SelectPlayoutDevice("spk-9"));
     EXPECT_TRUE(wizard.SelectPlayoutDevice("spk-2"));
-    EXPECT_TRUE(debug.Has("SelectPlayoutDevice:spk-2"));
+    EXPECT_TRUE(debug.All().contains("SelectPlayoutDevice:spk-2"));
     EXPECT_EQ(engine_->calls.back(), "SetPlayoutDevice(spk-2)");
     EXPECT_EQ(DeviceConfig().GetPlayoutName(), "spk-2");
 
     EXPECT_FALSE(wizard.SelectMicphone(""));
     EXPECT_TRUE(wizard.SelectMicphone("mic-1"));
-    EXPECT_TRUE(debug.Has("SelectMicphone:mic-1"));
+    EXPECT_TRUE(debug.All().contains("SelectMicphone:mic-1"));
     EXPECT_EQ(DeviceConfig().GetInputName(), "mic-1");
     EXPECT_FALSE(wizard.SelectCamera(""));
     EXPECT_FALSE(wizard.SelectCamera("CAM-1"));
     EXPECT_TRUE(wizard.SelectCamera("cam-1"));
-    EXPECT_TRUE(debug.Has("SelectCamera:cam-1"));
+    EXPECT_TRUE(debug.All().contains("SelectCamera:cam-1"));
     EXPECT_EQ(DeviceConfig().GetCaptureName(), "cam-1");
 }
 
@@ -531,11 +509,11 @@ TEST_F(DeviceTestWizard, VolumesArePercentagesUpToAHundredForANamedDevice)
 {
     Opened<TeacherDeviceTestWidget> opened;
     DeviceTestWidgetEx& wizard = *opened.wizard;
-    DebugLines debug;
+    test::LogLines debug;
     QSlider* speaker = wizard.GetPlayoutWidget()->GetVolumeSlider();
     QSlider* microphone = wizard.GetMicrophoneWidget()->GetVolumeSlider();
     EXPECT_FALSE(wizard.SetPlayoutVolume("spk-1", 101));
-    EXPECT_TRUE(debug.Has("SetPlayoutVolume:101, spk-1"));
+    EXPECT_TRUE(debug.All().contains("SetPlayoutVolume:101, spk-1"));
     EXPECT_FALSE(wizard.SetPlayoutVolume("", 50));
     EXPECT_TRUE(wizard.SetPlayoutVolume("spk-1", 100));
     EXPECT_EQ(speaker->value(), 255);
@@ -544,7 +522,7 @@ TEST_F(DeviceTestWizard, VolumesArePercentagesUpToAHundredForANamedDevice)
     EXPECT_EQ(engine_->calls.back(), "SetPlayoutVolume(127)");
 
     EXPECT_FALSE(wizard.SetMicphoneVolume("mic-1", 101));
-    EXPECT_TRUE(debug.Has("SetMicphoneVolume:101, mic-1"));
+    EXPECT_TRUE(debug.All().contains("SetMicphoneVolume:101, mic-1"));
     EXPECT_FALSE(wizard.SetMicphoneVolume("", 10));
     EXPECT_TRUE(wizard.SetMicphoneVolume("mic-1", 100));
     EXPECT_EQ(microphone->value(), 255);
@@ -556,7 +534,7 @@ TEST_F(DeviceTestWizard, EachDeviceChangeReloadsTheMicrophoneAndCameraListsAfter
     DeviceTestWidgetEx& wizard = *opened.wizard;
     constexpr int kDelayMs = 60;
     wizard.SetDeviceReloadDelay(kDelayMs);
-    DebugLines debug;
+    test::LogLines debug;
     QSignalSpy changes(&wizard, &DeviceTestWidgetEx::SigDeviceChange);
     const int microphones = engine_->Count("GetAudioDeviceInfo");
     const int cameras = engine_->Count("GetCameraDeviceInfo");
@@ -568,7 +546,7 @@ TEST_F(DeviceTestWizard, EachDeviceChangeReloadsTheMicrophoneAndCameraListsAfter
     wizard.OnDeviceEvent(kDeviceRemoveComplete);
     wizard.OnDeviceEvent(0x0007);  // another device message: ignored
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_TRUE(debug.Has("device change event"));
+    EXPECT_TRUE(debug.All().contains("device change event"));
     EXPECT_EQ(engine_->Count("GetAudioDeviceInfo"), microphones);
 
     ASSERT_TRUE(test::WaitUntil([&] { return engine_->Count("GetCameraDeviceInfo") == cameras + 2; }));

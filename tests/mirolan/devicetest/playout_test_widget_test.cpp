@@ -5,6 +5,7 @@
 #include "mirolan/devicetest/device_list_text.h"
 #include "tests/mirolan/devicetest/page_signals.h"
 #include "tests/mirolan/devicetest/recording_engine.h"
+#include "tests/mirolan/session/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -115,34 +116,17 @@ TEST_F(SpeakerPage, ListsTheSpeakersAndKeepsTheStoredChoiceOrStoresTheFirst)
     EXPECT_TRUE(signals_.Take().isEmpty());
 }
 
-// The Qt debug lines written while it lives.
-class DebugLines {
-public:
-    DebugLines() { previous_ = qInstallMessageHandler(&DebugLines::Handle); }
-    ~DebugLines() { qInstallMessageHandler(previous_); }
-    static QStringList& Lines()
-    {
-        static QStringList lines;
-        return lines;
-    }
-
-private:
-    static void Handle(QtMsgType, const QMessageLogContext&, const QString& text) { Lines() << text; }
-    QtMessageHandler previous_ = nullptr;
-};
-
 TEST_F(SpeakerPage, NoSpeakerFailsTheTestAndClearsTheStoredChoice)
 {
     DeviceConfig().SetPlayoutName("spk-1");
     engine_->speakers.clear();
     auto page = MakePage();
     QSignalSpy lists(page.get(), &PlayoutTestWidget::SigPlayoutList);
-    DebugLines::Lines().clear();
-    DebugLines debug;
+    test::LogLines debug;
     page->EmitPlayoutList();
     ASSERT_EQ(lists.count(), 1);
     EXPECT_EQ(lists.at(0).at(0).toString().trimmed(), "[\n]");
-    EXPECT_EQ(DebugLines::Lines(), QStringList{"play-out device: " + lists.at(0).at(0).toString()});
+    EXPECT_EQ(debug.All(), QStringList{"play-out device: " + lists.at(0).at(0).toString()});
     EXPECT_EQ(signals_.Take(), QStringList{"result(false,\"未检测到可用设备\")"});
     EXPECT_EQ(DeviceConfig().GetPlayoutName(), "");
     EXPECT_FALSE(page->IsTestOk());

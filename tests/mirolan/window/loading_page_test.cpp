@@ -20,7 +20,7 @@ namespace {
 using test::WaitUntil;
 
 // Notes the page's requests instead of answering them.
-class RecordingHomePage : public HomePageWebWidget {
+class NotingHomePage : public HomePageWebWidget {
 public:
     using HomePageWebWidget::HomePageWebWidget;
     QString Invoke(QString request) override
@@ -38,7 +38,7 @@ TEST_F(LoadingPage, AsksForTheHomeAddressAndGoesThere)
     test::HttpStub stub;
     stub.On("/home", test::Page("<html><body>home</body></html>", "text/html"));
     for (int role : {0, 1}) {
-        RecordingHomePage page(nullptr, MainWindow::StartPageAddress(role));
+        NotingHomePage page(nullptr, MainWindow::StartPageAddress(role));
         page.resize(400, 300);
         page.show();
         ASSERT_TRUE(WaitUntil([&] { return !page.requests.isEmpty(); }, 30000)) << role;
@@ -54,7 +54,7 @@ TEST_F(LoadingPage, AsksForTheHomeAddressAndGoesThere)
 
 TEST_F(LoadingPage, FollowsOnlyAWebAddress)
 {
-    RecordingHomePage page(nullptr, MainWindow::StartPageAddress(0));
+    NotingHomePage page(nullptr, MainWindow::StartPageAddress(0));
     page.show();
     ASSERT_TRUE(WaitUntil([&] { return !page.requests.isEmpty(); }, 30000));
     const QString start = page.url();
