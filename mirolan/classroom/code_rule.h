@@ -45,8 +45,8 @@ enum class AlsoWhen {
     kSpeaking,
     // The current speaker, or a student while drawing is granted.
     kDrawing,
-    // As kDrawing, or any member while nobody speaks: those who stayed hand
-    // the board to a member entering again.
+    // As kDrawing, or a student while nobody speaks: the student who stayed
+    // hands the board to a teacher entering again (a parent never draws).
     kDrawingOrNobodySpeaks,
 };
 
