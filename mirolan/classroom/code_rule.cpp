@@ -22,7 +22,8 @@ bool SenderAllowed(RoleSet roles, AlsoWhen also, const SenderFacts& sender)
             return sender.speaking || (sender.role == kRoleStudent && sender.drawing_granted);
         case AlsoWhen::kDrawingOrNobodySpeaks:
             return sender.speaking ||
-                   (sender.role == kRoleStudent && (sender.drawing_granted || sender.nobody_speaking));
+                   (sender.role == kRoleStudent &&
+                    (sender.drawing_granted || sender.nobody_speaking || sender.boards_blank));
     }
     return false;
 }
