@@ -27,6 +27,7 @@ TransientMessage::TransientMessage(QWidget* parent, const QString& title, const 
 {
     setAutoFillBackground(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    KeepProgramOnClose();
     skins_dir_ = UiDirectoryManager()->GetSkinsDirPath();
     setWindowIcon(QIcon(skins_dir_ + QStringLiteral("/default/LoginForm/logo.png")));
     setMinimumSize(360, 150);
@@ -72,6 +73,7 @@ TransientMessage::TransientMessage(QWidget* parent, bool hideOnTimeout)
 {
     setAutoFillBackground(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    KeepProgramOnClose();
     setMinimumSize(32, 32);
     icon_label_ = NewPlainLabel();
     icon_label_->setPixmap(QPixmap(QStringLiteral(":/Images/information")));
@@ -159,6 +161,13 @@ void TransientMessage::addWidget(QWidget* widget)
 void TransientMessage::SetSecondLength(int milliseconds)
 {
     second_length_ms_ = milliseconds < 0 ? 0 : milliseconds;
+}
+
+void TransientMessage::KeepProgramOnClose()
+{
+    // A message going away never ends the program, even when it was the
+    // last window shown (its window not up yet, the main window hidden).
+    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 }  // namespace velqo

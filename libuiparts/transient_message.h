@@ -42,6 +42,7 @@ private slots:
     void OnTimeOut();
 
 private:
+    void KeepProgramOnClose();
     QLabel* NewPlainLabel();
 
     bool hide_on_timeout_ = false;

@@ -21,8 +21,9 @@ bool SenderAllowed(RoleSet roles, AlsoWhen also, const SenderFacts& sender)
         case AlsoWhen::kDrawing:
             return sender.speaking || (sender.role == kRoleStudent && sender.drawing_granted);
         case AlsoWhen::kDrawingOrNobodySpeaks:
-            return sender.nobody_speaking || sender.speaking ||
-                   (sender.role == kRoleStudent && sender.drawing_granted);
+            return sender.speaking ||
+                   (sender.role == kRoleStudent &&
+                    (sender.drawing_granted || sender.nobody_speaking || sender.boards_blank));
     }
     return false;
 }

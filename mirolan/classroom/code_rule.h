@@ -45,8 +45,10 @@ enum class AlsoWhen {
     kSpeaking,
     // The current speaker, or a student while drawing is granted.
     kDrawing,
-    // As kDrawing, or any member while nobody speaks: those who stayed hand
-    // the board to a member entering again.
+    // As kDrawing, or a student while nobody speaks or while this side's
+    // boards are blank: the student who stayed hands the board to a teacher
+    // entering again, who speaks at once (a parent never draws, and a
+    // student never replaces a board that holds anything).
     kDrawingOrNobodySpeaks,
 };
 
@@ -58,6 +60,8 @@ struct SenderFacts {
     bool speaking = false;
     bool drawing_granted = false;
     bool nobody_speaking = false;
+    // Nothing is on this side's boards yet (no courseware, no stroke).
+    bool boards_blank = false;
 };
 
 bool HasRole(RoleSet roles, int role);

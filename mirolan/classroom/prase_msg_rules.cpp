@@ -1,8 +1,10 @@
 // The receiver's rules: one row per message code, driving the rights check
 // and the dispatch of PraseMsgManager.
 #include "mirolan/classroom/classroom_model.h"
+#include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/peer_rules.h"
 #include "mirolan/classroom/prase_msg_manager.h"
+
 #include "mirolan/constants/message_codes.h"
 
 #include <glog/logging.h>
@@ -114,6 +116,7 @@ SenderFacts PraseMsgManager::FactsOf(uint sender) const
     facts.speaking = model_ && sender != 0 && model_->GetSpeakerUid() == sender;
     facts.drawing_granted = model_ && model_->IsDrawAuthorized();
     facts.nobody_speaking = model_ && model_->GetSpeakerUid() == 0;
+    facts.boards_blank = !CoursewaresManager::GetInstance()->HoldsDrawing();
     return facts;
 }
 

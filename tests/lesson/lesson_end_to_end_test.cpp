@@ -133,7 +133,6 @@ protected:
         return difference;
     }
 
-
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
     {

@@ -162,5 +162,36 @@ TEST(TransientMessage, LoadingPictureGoesAwayByItself)
     EXPECT_TRUE(test::WaitUntil([&toast] { return toast.isNull(); }));
 }
 
+// A message going away while no other window is up (the main window hidden,
+// the classroom not shown yet) leaves the program running; a plain window
+// closing there ends it. Qt tells of a last window only inside the
+// program's own loop.
+TEST(TransientMessageClose, AMessageClosingLastNeverEndsTheProgram)
+{
+    QStringList ended;
+    QString closing;
+    const auto counting =
+        QObject::connect(qApp, &QGuiApplication::lastWindowClosed, qApp, [&] { ended << closing; });
+    QWidget window;
+    QTimer::singleShot(0, qApp, [&] {
+        for (const bool titled : {true, false}) {
+            closing = titled ? QStringLiteral("titled message") : QStringLiteral("picture message");
+            auto* message =
+                titled ? new TransientMessage(nullptr, QStringLiteral("提示"), QStringLiteral("text"))
+                       : new TransientMessage(nullptr, false);
+            message->show();
+            message->close();
+            delete message;
+        }
+        closing = QStringLiteral("window");
+        window.show();
+        window.close();
+    });
+    QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
+    QApplication::exec();
+    QObject::disconnect(counting);
+    EXPECT_EQ(ended, QStringList{QStringLiteral("window")});
+}
+
 }  // namespace
 }  // namespace velqo

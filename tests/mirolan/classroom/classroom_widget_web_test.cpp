@@ -534,13 +534,18 @@ TEST_F(TeacherWindowTest, ShowsTheTimeOnTheExitButtonAndNeedsTheFloorForThePenPa
 }
 
 // Without a presenter (the real one's part is the wire tests'): the test
-// window is kept while it runs, its result reaches the title bar, and it is
-// forgotten afterwards or when it goes without a result.
+// window is kept while it runs; closed before any verdict it reports
+// nothing and is forgotten once it has gone; a verdict reaches the title
+// bar; a test window deleted without a result is forgotten too.
 TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
 {
     bool stored_while_running = false;
+    bool with_verdict = false;
     ScopedModalAnswerer answerer([&](QObject* dialog) {
         stored_while_running = window_.IsDeviceTestShowing();
+        if (with_verdict)
+            QMetaObject::invokeMethod(dialog, "SigTestResult", Q_ARG(bool, true), Q_ARG(bool, true),
+                                      Q_ARG(bool, false));
         // The user ends the test with the window's own close.
         QMetaObject::invokeMethod(dialog, "OnCloseWidget");
         return 0;
@@ -548,10 +553,19 @@ TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
     window_.OnDeviceTest(true);
     EXPECT_EQ(answerer.count(), 1);
     EXPECT_TRUE(stored_while_running);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window_.IsDeviceTestShowing()) << "the unrun test closed itself";
+    Settle();
+    EXPECT_EQ(window_.GetTitleWidget()->GetDeviceTestNotify(), nullptr) << "no verdict, no badge";
+
+    with_verdict = true;
+    window_.OnDeviceTest(true);
+    EXPECT_EQ(answerer.count(), 2);
     // The result comes queued, after the modal run.
     EXPECT_EQ(window_.GetTitleWidget()->GetDeviceTestNotify(), nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return !window_.IsDeviceTestShowing(); }, 2000));
-    EXPECT_NE(window_.GetTitleWidget()->GetDeviceTestNotify(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return window_.GetTitleWidget()->GetDeviceTestNotify() != nullptr; }, 2000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window_.IsDeviceTestShowing());
 
     DeviceTestWidgetEx* test = window_.GetDeviceTestWidget();
     ASSERT_TRUE(window_.IsDeviceTestShowing());

@@ -3,7 +3,8 @@
 // is touched (this suite also runs under the address sanitizer), and the
 // next lesson starts.
 #include "libbedrock/modal_hook.h"
-#include "mirolan/classroom/notify_msg_manager.h"
+#include "mirolan/classroom/classroom_message.h"
+#include "mirolan/constants/message_codes.h"
 #include "mirolan/support/teacher_feedback_widget.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
@@ -46,13 +47,10 @@ QString Label(QObject* dialog)
     return QString::fromLatin1(dialog->metaObject()->className());
 }
 
-// The request of a speaker as the student's side writes it.
+// The second teacher's request to be the speaker.
 QString SpeakerRequestText()
 {
-    test::SentMessages wire;
-    NotifyMsgManager student_side(&wire);
-    student_side.SendRequestSpeaker();
-    return QString::fromStdString(wire.Texts().at(0));
+    return QString::fromStdString(WriteEnvelope({CODE_SPEAKER_REQUEST, std::to_string(kSecondTeacher), ""}));
 }
 
 FinishCourseResponse Finished()
@@ -91,8 +89,11 @@ TEST_F(LessonEndTest, ALessonEndingUnderAnOpenBoxClosesItAndTheNextLessonStarts)
         lesson->OnMessageInstanceReceive(QString::number(lesson->GetLessonPeerUid()),
                                          lesson->GetLessonPeerUid(), "00");
     };
+    // Only a teacher asks for the speaker: a second teacher of the lesson.
     auto speaker_request = [channel](ClassroomPresenter* lesson, RecordingClassroomWidget*) {
-        lesson->OnMessageChannelReceive(channel, "200", kStudent, SpeakerRequestText());
+        lesson->GetClassroomModel()->AddUser(kSecondTeacher, "teacher2", kRoleTeacher);
+        lesson->OnMessageChannelReceive(channel, QString::number(kSecondTeacher), kSecondTeacher,
+                                        SpeakerRequestText());
     };
     auto refused = [](ClassroomPresenter* lesson, RecordingClassroomWidget*) {
         lesson->SendExitClassroomRequest(lesson->GetLessonPeerUid());

@@ -719,7 +719,14 @@ TEST_F(PraseMsgManagerTest, RightsFollowTheMomentsRolesAndGrant)
         {"no longer speaking", [this] { model_.SetSpeaker(100, true); }, 200, clear, {}},
         {"the monitor answers no request", [] {}, 300, Envelope(CODE_SPEAKER_ACCEPT, "x"), {}},
         {"a head teacher answers one", [] {}, 400, Envelope(CODE_SPEAKER_ACCEPT, "x"), {"accept x"}},
-        {"a student's board while the teacher speaks", [] {}, 200, board, {}},
+        // A teacher entering again speaks at once, its boards blank: the
+        // student who stayed hands it the board.
+        {"a student's board to a blank side while the teacher speaks", [] {}, 200, board, {"loading off"}},
+        {"a student's board over a courseware while the teacher speaks",
+         [] { test::OpenCourseware("cw-r", 2); },
+         200,
+         board,
+         {}},
         // A member who stayed hands its board to one entering again.
         {"a student's board while nobody speaks",
          [this] { model_.SetSpeaker(100, false); },

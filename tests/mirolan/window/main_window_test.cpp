@@ -14,6 +14,7 @@
 #include "libuiparts/shadow_window.h"
 #include "libuiparts/shared_toast.h"
 
+#include "tests/support/played_compositor.h"
 #include "tests/mirolan/window/window_test_support.h"
 #include "tests/support/http_stub.h"
 #include "tests/support/modal_answerer.h"
@@ -192,6 +193,10 @@ TEST_F(MainWindowTest, LoggedInElsewhereDuringALessonLeavesFirstAndNotifiesOverT
 
 TEST_F(MainWindowTest, LogOutAsksThenClosesAndRestartsOnlyTheNormalRun)
 {
+    // As on a composed desktop: the shadow shows (without a compositor it
+    // stays hidden, which the probe's own test covers).
+    test::PlayedCompositor compositor;
+    ASSERT_TRUE(compositor.Held());
     for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
         MainWindowPresenter presenter;
         presenter.Initialize();
@@ -330,6 +335,10 @@ TEST_F(MainWindowTest, AFirstShowMaximisedWaitsForTheNextShow)
 
 TEST_F(MainWindowTest, PresenterFramesTheWindowAndShowsTheShadowFirst)
 {
+    // As on a composed desktop: the shadow shows (without a compositor it
+    // stays hidden, which the probe's own test covers).
+    test::PlayedCompositor compositor;
+    ASSERT_TRUE(compositor.Held());
     auto presenter = std::make_unique<MainWindowPresenter>();
     EXPECT_TRUE(presenter->Initialize());
     auto* window = qobject_cast<MainWindow*>(presenter->GetView());

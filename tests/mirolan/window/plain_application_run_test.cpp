@@ -7,6 +7,7 @@
 
 #include "libuiparts/shadow_window.h"
 
+#include "tests/support/played_compositor.h"
 #include "tests/mirolan/window/window_test_support.h"
 #include "tests/support/modal_answerer.h"
 
@@ -60,6 +61,10 @@ TEST_F(PlainApplicationRun, ALoginThatIsNotMadeEndsTheRun)
 
 TEST_F(PlainApplicationRun, AfterALoginTheFramedMainWindowRunsUntilTheLoopEnds)
 {
+    // As on a composed desktop: the shadow shows (without a compositor it
+    // stays hidden, which the probe's own test covers).
+    test::PlayedCompositor compositor;
+    ASSERT_TRUE(compositor.Held());
     test::SetRole(0);
     MirolanApplication application(0, nullptr);
     test::ScopedModalAnswerer answerer(

@@ -20,6 +20,7 @@
 
 #include "libpagehost/web_browser_widget.h"
 
+#include "tests/support/played_compositor.h"
 #include "tests/mirolan/window/window_test_support.h"
 #include "tests/support/http_stub.h"
 #include "tests/support/modal_answerer.h"
@@ -258,6 +259,10 @@ TEST_F(LearnTestWidgetTest, ShowsThePageModalAndIsMadeOnce)
 
 TEST(ForgetPasswordWidgetTest, PageUnderTheTitleBarInAShadowWindow)
 {
+    // As on a composed desktop: the shadow shows (without a compositor it
+    // stays hidden, which the probe's own test covers).
+    test::PlayedCompositor compositor;
+    ASSERT_TRUE(compositor.Held());
     test::HttpStub stub;
     stub.On("/reset", Html("reset"));
     auto* window = new ForgetPasswordWidget(stub.Url("/reset"));
