@@ -23,6 +23,14 @@ function(_mirolan_common target)
     INSTALL_RPATH "$ORIGIN")
 endfunction()
 
+# mirolan_compile_alone(<files...>): files of this folder that stay out of
+# the unity batches (see CMAKE_UNITY_BUILD in the top CMakeLists.txt) because
+# a name at file scope repeats one of a neighbour.
+function(mirolan_compile_alone)
+  set_source_files_properties(${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                              PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # mirolan_add_library(<name> <sources...>): a shared library named lib<name>.so,
 # or <name>.so when the name already starts with "lib".
 function(mirolan_add_library name)
@@ -37,9 +45,6 @@ function(mirolan_add_program name)
   add_executable(${name} ${ARGN})
   _mirolan_common(${name})
 endfunction()
-
-option(MIROLAN_UNITY_TESTS "Compile the test suites in batches of files" ON)
-set(MIROLAN_UNITY_BATCH 8 CACHE STRING "Test files a batch of a suite holds")
 
 # mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [XVFB] [LABELS ...])
 # GUI tests run on the offscreen platform; WEB tests need a real X display
@@ -56,11 +61,6 @@ function(mirolan_add_test name)
     BUILD_RPATH "${MIROLAN_BIN_DIR}")
   if(T_GUI OR T_WEB OR T_XVFB)
     target_compile_definitions(${name} PRIVATE MIROLAN_TEST_GUI=1)
-  endif()
-  # A suite's files compile in batches: each batch reads the Qt and
-  # GoogleTest headers once instead of once a file.
-  if(MIROLAN_UNITY_TESTS)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MIROLAN_UNITY_BATCH})
   endif()
   if(MIROLAN_FUZZ)
     # The sanitizer tree builds only the suites that run under it.

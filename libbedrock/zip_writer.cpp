@@ -15,7 +15,7 @@ namespace {
 
 constexpr uLong kMadeByUnix = (3u << 8) | 20u;
 constexpr uLong kUtf8Names = 1u << 11;
-constexpr uLong kDosDirectory = 0x10;
+constexpr uLong kDosFolderAttribute = 0x10;
 
 zip_fileinfo InfoFor(const QDateTime& time, uLong mode)
 {
@@ -29,7 +29,7 @@ zip_fileinfo InfoFor(const QDateTime& time, uLong mode)
     info.tmz_date.tm_year = static_cast<uInt>(local.date().year());
     info.external_fa = mode << 16;
     if (S_ISDIR(mode))
-        info.external_fa |= kDosDirectory;
+        info.external_fa |= kDosFolderAttribute;
     return info;
 }
 

@@ -4,6 +4,7 @@
 // finished and leaves the reply body (or an error body in the backend's
 // envelope form) in LastResponse(). URLs and paths are UTF-8 text.
 
+#include "hostprobe/class_factory.h"
 #include "libcomms/http_response.h"
 
 #include <cstddef>
@@ -27,14 +28,6 @@ public:
     virtual void DownloadVerified(const char* url, const char* path, const char* md5) = 0;
     virtual void DownloadToFile(const char* url, const char* path) = 0;
     virtual CHttpResponse* LastResponse() = 0;
-};
-
-// Creates objects of T that the caller owns.
-template <typename T>
-class ClassFactory {
-public:
-    virtual ~ClassFactory() = default;
-    virtual T* CreateInstance() = 0;
 };
 
 }  // namespace velqo

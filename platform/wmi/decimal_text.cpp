@@ -66,5 +66,10 @@ std::uint64_t ParseUnsignedPrefix(const std::string& text)
     return value;
 }
 
+std::uint32_t Clamp32(std::uint64_t value)
+{
+    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
+}
+
 }  // namespace wmi
 }  // namespace velqo

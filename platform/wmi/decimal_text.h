@@ -15,5 +15,8 @@ std::int64_t ParseDecimalPrefix(const std::wstring& text);
 // The same for unsigned counters (no sign; clamps at the top).
 std::uint64_t ParseUnsignedPrefix(const std::string& text);
 
+// A counter as the query layer's 32-bit properties hold it: clamped at the top.
+std::uint32_t Clamp32(std::uint64_t value);
+
 }  // namespace wmi
 }  // namespace velqo

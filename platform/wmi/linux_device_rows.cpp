@@ -15,11 +15,6 @@ std::string Supply(const std::string& name, const char* attribute)
     return files::ReadLine("sys/class/power_supply/" + name + "/" + attribute);
 }
 
-std::uint32_t Clamp32(std::uint64_t value)
-{
-    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
-}
-
 // The query layer's battery chemistry codes.
 std::uint16_t Chemistry(const std::string& technology)
 {

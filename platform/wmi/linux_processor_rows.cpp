@@ -40,11 +40,6 @@ std::string Field(const Block& block, std::initializer_list<const char*> keys)
     return std::string();
 }
 
-std::uint32_t Clamp32(std::uint64_t value)
-{
-    return value > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(value);
-}
-
 // Level 2 and level 3 cache sizes of one logical processor, in KB.
 void AddCacheSizes(const std::string& cpu, Row& row)
 {
