@@ -43,7 +43,12 @@ AgoraChatEngine::AgoraChatEngine(ChatEngineCallback* callback, sigsdk::SignalIns
     instance_->SetCallback(relay_);
 }
 
-AgoraChatEngine::~AgoraChatEngine() = default;
+AgoraChatEngine::~AgoraChatEngine()
+{
+    // The instance outlives the engine: nothing of it may reach the
+    // engine's callback once the engine is gone.
+    ReleaseManager();
+}
 
 void AgoraChatEngine::SetLoginRetry(std::chrono::milliseconds time, int count)
 {

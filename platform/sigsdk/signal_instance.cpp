@@ -134,7 +134,8 @@ SignalInstance::~SignalInstance()
 
 void SignalInstance::SetCallback(ICallBack* callback)
 {
-    callback_.store(callback);
+    std::lock_guard<std::recursive_mutex> lock(callback_mutex_);
+    callback_ = callback;
 }
 
 void SignalInstance::Login(const char*, size_t, const char* account, size_t account_size, const char* token,
@@ -235,8 +236,9 @@ void SignalInstance::Send(const std::string& topic, const char* message, size_t 
 
 void SignalInstance::Deliver(Event event)
 {
-    if (ICallBack* callback = callback_.load())
-        event(*callback);
+    std::lock_guard<std::recursive_mutex> lock(callback_mutex_);
+    if (callback_)
+        event(*callback_);
 }
 
 std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::string& client_kind,

@@ -139,7 +139,10 @@ private:
 
     const std::string app_id_;
     const SignalOptions options_;
-    std::atomic<ICallBack*> callback_{nullptr};
+    // Taken for each delivery and by SetCallback: once SetCallback returns,
+    // no event reaches the callback it replaced, which may then be deleted.
+    std::recursive_mutex callback_mutex_;
+    ICallBack* callback_ = nullptr;
     uint64_t next_link_id_ = 1;
 
     // Event-thread state.

@@ -170,9 +170,10 @@ TEST(DevServerHeartbeat, TheHeartbeatPortIsChosenOnTheCommandLine)
     ASSERT_TRUE(first.Start()) << first.Log().toStdString();
     const quint16 port = first.HeartbeatPort();
     EXPECT_NE(port, first.Port());
-    // Taken by the first server: the second one refuses to start.
+    // Taken by the first server: the second one refuses to start and ends
+    // (the wait ends with it; the bound is for a loaded machine).
     DevServerProcess second;
-    EXPECT_FALSE(second.Start({"--heartbeat-port", QString::number(port)}, 5000));
+    EXPECT_FALSE(second.Start({"--heartbeat-port", QString::number(port)}, 60000));
     EXPECT_TRUE(second.Log().contains(QStringLiteral("for heartbeats")));
     ASSERT_TRUE(first.Stop());
     ASSERT_TRUE(second.Start({"--heartbeat-port", QString::number(port)})) << second.Log().toStdString();
