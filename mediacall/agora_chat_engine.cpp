@@ -45,9 +45,10 @@ AgoraChatEngine::AgoraChatEngine(ChatEngineCallback* callback, sigsdk::SignalIns
 
 AgoraChatEngine::~AgoraChatEngine()
 {
-    // The instance outlives the engine: nothing of it may reach the
-    // engine's callback once the engine is gone.
+    // Nothing of the instance may reach the engine's callback once the
+    // engine is gone; the instance, the engine's own, goes with it.
     ReleaseManager();
+    delete instance_;
 }
 
 void AgoraChatEngine::SetLoginRetry(std::chrono::milliseconds time, int count)

@@ -15,6 +15,7 @@ using DeviceNames = std::map<std::wstring, std::wstring>;
 // requests arrive through AvCallEngineCallback.
 class AvCallEngine {
 public:
+    virtual ~AvCallEngine() = default;
     virtual bool ReleaseManager() = 0;
     virtual bool SetLogPath(const std::wstring& folder) = 0;
     virtual bool SetAudioProfile(int type) = 0;

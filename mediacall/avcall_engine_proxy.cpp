@@ -14,6 +14,11 @@ AvCallEngineProxy::AvCallEngineProxy(AvCallEngineFactory* factory, AvCallEngineC
     engine_ = factory->Create(callback, enable_video);
 }
 
+AvCallEngineProxy::~AvCallEngineProxy()
+{
+    delete engine_;
+}
+
 bool AvCallEngineProxy::ReleaseManager()
 {
     LOG(INFO) << "AvCallEngineProxy::ReleaseManager()";

@@ -12,7 +12,11 @@ class AvCallEngineFactory;
 // others before; the call key is never logged.
 class AvCallEngineProxy : public AvCallEngine {
 public:
+    // Owns the engine the factory makes.
     AvCallEngineProxy(AvCallEngineFactory* factory, AvCallEngineCallback* callback, bool enable_video);
+    ~AvCallEngineProxy() override;
+    AvCallEngineProxy(const AvCallEngineProxy&) = delete;
+    AvCallEngineProxy& operator=(const AvCallEngineProxy&) = delete;
 
     bool ReleaseManager() override;
     bool SetLogPath(const std::wstring& folder) override;

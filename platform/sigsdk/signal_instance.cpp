@@ -48,31 +48,35 @@ bool Refused(const std::vector<int>& granted, int* code)
 }  // namespace
 
 // Hands the reports of one link, tagged with its id, to the event thread.
+// The tasks carry the id, not the relay: the link may be gone when they run
+// (its reports then find no link and are dropped).
 class SignalInstance::LinkRelay final : public LinkListener {
 public:
     LinkRelay(SignalInstance* instance, uint64_t id) : instance_(instance), id_(id) {}
 
     void OnLinkConnected(int reason) override
     {
-        Post([=](SignalInstance& s) { s.HandleConnected(id_, reason); });
+        Post([id = id_, reason](SignalInstance& s) { s.HandleConnected(id, reason); });
     }
     void OnLinkLost(int reason) override
     {
-        Post([=](SignalInstance& s) { s.HandleLost(id_, reason); });
+        Post([id = id_, reason](SignalInstance& s) { s.HandleLost(id, reason); });
     }
     void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
     {
-        Post([=, payload = std::move(payload)](SignalInstance& s) {
-            s.HandleMessage(id_, topic, payload, retained);
+        Post([id = id_, topic, payload = std::move(payload), retained](SignalInstance& s) {
+            s.HandleMessage(id, topic, payload, retained);
         });
     }
     void OnLinkPublished(int mid, int reason) override
     {
-        Post([=](SignalInstance& s) { s.HandlePublished(id_, mid, reason); });
+        Post([id = id_, mid, reason](SignalInstance& s) { s.HandlePublished(id, mid, reason); });
     }
     void OnLinkSubscribed(int mid, std::vector<int> granted) override
     {
-        Post([=, granted = std::move(granted)](SignalInstance& s) { s.HandleSubscribed(id_, mid, granted); });
+        Post([id = id_, mid, granted = std::move(granted)](SignalInstance& s) {
+            s.HandleSubscribed(id, mid, granted);
+        });
     }
 
 private:

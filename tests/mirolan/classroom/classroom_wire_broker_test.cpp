@@ -262,7 +262,9 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     const size_t expected = 1 + 2 + controls.size() + 10000 + 1;
     NotifyMsgManager student_side(&student);
     student_side.SendChat(QStringLiteral("老师好"));
-    ASSERT_TRUE(teacher_events.WaitForCount("channel ", expected, 60000));
+    // Ten thousand messages through the broker: the bound is for the
+    // sanitizer build on a loaded machine.
+    ASSERT_TRUE(teacher_events.WaitForCount("channel ", expected, 240000));
     pump.Run();
 
     // The two chat lines: the retained one as it came live, and the real
