@@ -2,12 +2,15 @@
 // way, the backend gone silent (its process stopped: connections are still
 // accepted, nothing is answered), the user closes the main window. The
 // client ends within 5 s, with none of the threads its own code started
-// still running at its exit (the preloaded driver reports them).
+// still running at its exit (the preloaded driver reports them) and no
+// program of its folder left running.
 #include "tests/lesson/lesson_room.h"
 
 #include "tests/support/test_environment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QThread>
@@ -90,6 +93,15 @@ TEST(ClientExit, ClosedDuringAnUploadToASilentBackendItEndsWithinFiveSecondsWith
     EXPECT_EQ(exit_code, 0) << output.toStdString();
     EXPECT_LT(took, 5000) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("确定要退出吗？"))) << output.toStdString();
+    // Nothing started from the client's program folder runs on.
+    QStringList left;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QString program =
+            QFileInfo(QStringLiteral("/proc/") + pid + QStringLiteral("/exe")).symLinkTarget();
+        if (program.startsWith(teacher.Folder() + QLatin1Char('/')))
+            left << pid + QLatin1Char(' ') + program;
+    }
+    EXPECT_TRUE(left.isEmpty()) << left.join(QLatin1Char('\n')).toStdString();
     const QRegularExpression report(QStringLiteral("driver: threads of ours alive at exit: (\\d+)(.*)"));
     const QRegularExpressionMatch match = report.match(output);
     ASSERT_TRUE(match.hasMatch()) << "the client did not reach its exit\n" << output.toStdString();
