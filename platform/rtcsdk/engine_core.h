@@ -40,11 +40,9 @@ public:
     EngineCore();
     ~EngineCore();
 
+    // Ends media, calls and the event thread; later calls do nothing. The
+    // program's end runs it on the engines never released.
     void Shutdown();
-    // Ends the media (a recording gets its file finished) before the
-    // application object goes: engines the process never released are
-    // stopped this way when it ends.
-    void StopMedia();
     int Initialize(const RtcEngineContext& context);
     bool Initialized() const;
 

@@ -1,6 +1,7 @@
 #include "platform/sigsdk/signal_instance.h"
 
 #include "platform/sigsdk/channel_roster.h"
+#include "platform/sigsdk/instance_registry.h"
 #include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_topics.h"
@@ -120,10 +121,19 @@ struct SignalInstance::Channel {
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
     : app_id_(std::move(app_id)), options_(std::move(options))
 {
+    RegisterInstance(this);
 }
 
 SignalInstance::~SignalInstance()
 {
+    UnregisterInstance(this);
+    ShutDown();
+}
+
+void SignalInstance::ShutDown()
+{
+    if (shut_down_.exchange(true))
+        return;
     loop_.Stop();
     for (auto& [name, channel] : channels_)
         channel->slot->Stop(true);

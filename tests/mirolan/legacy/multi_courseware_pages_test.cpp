@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -484,6 +485,46 @@ TEST_F(MultiCoursewarePagesTest, APeersPageTurnKeepsTheOwnStrokesOfThePageLeft)
     EXPECT_EQ(a->StoredPageStrokes(2).size(), 2u);
     a->OnBtnPageUp();
     EXPECT_EQ(board->GetSelfDraws().size(), 2u);
+}
+
+TEST_F(MultiCoursewarePagesTest, APageTurnArrivingWhileAPictureIsFetchedPutsTheOwnStrokesBackOnce)
+{
+    ClassroomToMultiWidget* window = Enter(6201, false);
+    window->ParseClassRoomInfo(BoardState(0));
+    ASSERT_EQ(window->CurrentPage(), 0);
+    PaintArea* board = window->Board(0);
+    window->PagePicker()->setCurrentIndex(2);
+    Draw(window, 20);
+    const std::vector<PaintStrokePtr> own = board->GetSelfDraws();
+    ASSERT_EQ(own.size(), 1u);
+    window->PagePicker()->setCurrentIndex(0);
+    ASSERT_TRUE(board->GetSelfDraws().empty());
+
+    const auto turn = [&](int page) {
+        const std::string payload =
+            JsonToCompactText(QJsonObject{{"pageNum", page},
+                                          {"courseId", QString::fromStdString(courseware_)},
+                                          {"drawData", StrokeListText(QVariantList())}})
+                .toStdString();
+        return MultiBoardEnvelope(MultiBoardMessage{"10", payload, "", "page_up_message"});
+    };
+    // A member turns to page 1 and at once to page 2: the second turn is
+    // read inside the loop that fetches page 1's picture (not fetched yet).
+    bool first_read = false;
+    bool second_inside_first = false;
+    const std::string second = turn(2);
+    QTimer::singleShot(0, window, [&] {
+        second_inside_first = !first_read;
+        window->ParseChannelMessage(second.data(), second.size());
+    });
+    const std::string first = turn(1);
+    window->ParseChannelMessage(first.data(), first.size());
+    first_read = true;
+    ASSERT_TRUE(second_inside_first) << "page 1's picture came without a loop of its own";
+    EXPECT_EQ(window->CurrentPage(), 2);
+    const std::vector<PaintStrokePtr> shown = board->GetSelfDraws();
+    ASSERT_EQ(shown.size(), 1u) << "page 2's own stroke is on the board more than once";
+    EXPECT_EQ(shown.front(), own.front());
 }
 
 TEST_F(MultiCoursewarePagesTest, APeersClearClearsTheOwnStrokesOfThePageForGood)
