@@ -146,6 +146,22 @@ protected:
         return difference;
     }
 
+    // The teacher draws a rectangle (the shape tool's rectangle, a drag
+    // "x1 y1 x2 y2") and the student's board comes to show it: the teacher's
+    // board, or a null picture when it was not drawn or never shown.
+    QImage RectangleBothSee(const QString& drag, const QString& name)
+    {
+        LessonClient& teacher = room_.Teacher();
+        if (!teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")) ||
+            !teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")) ||
+            !teacher.Command(QStringLiteral("drag velqo::PaintWidget ") + drag))
+            return QImage();
+        const QImage drawn = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-") + name);
+        const int difference =
+            DifferenceOnceSettled(room_.Student(), drawn, QStringLiteral("student-") + name);
+        return difference == 0 ? drawn : QImage();
+    }
+
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
     {
@@ -444,11 +460,8 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     ASSERT_TRUE(opened) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
-    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-before-outage"));
-    ASSERT_EQ(DifferenceOnceSettled(room_.Student(), before, QStringLiteral("student-before-outage")), 0);
+    const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-outage"));
+    ASSERT_FALSE(before.isNull()) << student.Output().toStdString();
 
     room_.Broker().Stop();
     for (LessonClient* client : {&teacher, &student}) {
@@ -505,11 +518,8 @@ TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
     ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
-    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-before-hostile"));
-    ASSERT_EQ(DifferenceOnceSettled(student, before, QStringLiteral("student-before-hostile")), 0);
+    const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-hostile"));
+    ASSERT_FALSE(before.isNull()) << student.Output().toStdString();
 
     const SeedAccount& account = SeedData::AccountOf(1);
     const std::string user = std::to_string(account.agora_uid);
@@ -575,9 +585,8 @@ TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
     EXPECT_EQ(
         BoardDifference(before, Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-after-hostile"))),
         0);
-    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 400 250 600 350")));
-    const QImage more = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-more-hostile"));
-    EXPECT_EQ(DifferenceOnceSettled(student, more, QStringLiteral("student-more-hostile")), 0);
+    EXPECT_FALSE(RectangleBothSee(QStringLiteral("400 250 600 350"), QStringLiteral("more-hostile")).isNull())
+        << student.Output().toStdString();
 }
 
 // A link of the client's scheme for the seeded teacher's upcoming lesson,
