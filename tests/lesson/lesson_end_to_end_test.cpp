@@ -627,6 +627,18 @@ TEST_F(LessonEndToEnd, ALaunchLinkEntersTheTeachersLessonAndEndsWithIt)
     EXPECT_EQ(linked.WaitForExit(), 0) << linked.Output().toStdString();
 }
 
+// Ends a process this test started (through the client): asks, then kills
+// after a grace time.
+void EndProcess(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    const QString entry = QStringLiteral("/proc/%1").arg(pid);
+    for (int waited = 0; waited < 100 && QFile::exists(entry); ++waited)
+        QThread::msleep(50);
+    if (QFile::exists(entry))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
 // Started from a link, the client hears "logged in elsewhere" from its
 // first heartbeat while the entering dialog runs, and the enter reply comes
 // while the notice is still open: the session stops there. No classroom
@@ -667,23 +679,22 @@ TEST_F(LessonEndToEnd, ALaunchedClientLoggedInElsewhereStopsAndRestartsOnce)
     EXPECT_EQ(room_.Server().Log().count(QStringLiteral(" HEARTBEAT ")), 1)
         << room_.Server().Log().toStdString();
 
-    // One restart: a new client process of the same program.
+    // One restart: a new client process of the same program, waiting at
+    // its login; the test ends every one it finds.
     const QRegularExpression restarted(QStringLiteral("restart: the new client runs as process (\\d+)"));
-    std::vector<qint64> pids;
-    for (auto match = restarted.globalMatch(output); match.hasNext();)
-        pids.push_back(match.next().captured(1).toLongLong());
-    ASSERT_EQ(pids.size(), 1u) << output.toStdString();
-    QFile command_line(QStringLiteral("/proc/%1/cmdline").arg(pids.front()));
-    ASSERT_TRUE(command_line.open(QIODevice::ReadOnly)) << "the restarted client is not running";
-    EXPECT_TRUE(command_line.readAll().startsWith((linked.Folder() + QStringLiteral("/mirolan")).toUtf8()));
-    command_line.close();
-    // It waits at its login; the test ends it.
-    ::kill(static_cast<pid_t>(pids.front()), SIGTERM);
-    for (int waited = 0; waited < 100 && QFile::exists(QStringLiteral("/proc/%1").arg(pids.front()));
-         ++waited)
-        QThread::msleep(50);
-    if (QFile::exists(QStringLiteral("/proc/%1").arg(pids.front())))
-        ::kill(static_cast<pid_t>(pids.front()), SIGKILL);
+    const QByteArray program = (linked.Folder() + QStringLiteral("/mirolan")).toUtf8();
+    int running = 0;
+    for (auto match = restarted.globalMatch(output); match.hasNext();) {
+        const qint64 pid = match.next().captured(1).toLongLong();
+        QFile command_line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (pid <= 0 || !command_line.open(QIODevice::ReadOnly) ||
+            !command_line.readAll().startsWith(program))
+            continue;
+        ++running;
+        EndProcess(pid);
+    }
+    EXPECT_EQ(output.count(restarted), 1) << output.toStdString();
+    EXPECT_EQ(running, 1) << "restarted clients found running";
 }
 
 }  // namespace
