@@ -40,6 +40,8 @@ constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
 constexpr char kChannel[] = "sig-课件 60";
 constexpr char kCall[] = "comm-pages-60";
 constexpr int kPages = 5;
+// The teacher of the lesson in the course record; no window here is its own.
+constexpr uint32_t kLessonTeacher = 6200;
 
 class MultiCoursewarePagesTest : public BackendTest {
 protected:
@@ -107,6 +109,7 @@ protected:
         info.signalingKey_ = "sk-" + std::to_string(uid);
         info.channelKey_ = "ck-" + std::to_string(uid);
         info.course_.courseUuid = SeedData::kEndedCourse;
+        info.course_.channelTeacherId = kLessonTeacher;
         rtcbridge::RtcBridgeSettings settings;
         settings.app_id = on_broker ? kAppId : "";
         settings.broker_port = on_broker ? broker_->Port() : 1;
@@ -508,17 +511,18 @@ TEST_F(MultiCoursewarePagesTest, APageTurnArrivingWhileAPictureIsFetchedPutsTheO
                 .toStdString();
         return MultiBoardEnvelope(MultiBoardMessage{"10", payload, "", "page_up_message"});
     };
-    // A member turns to page 1 and at once to page 2: the second turn is
+    // The lesson's teacher turns to page 1 and at once to page 2: the second
+    // turn is
     // read inside the loop that fetches page 1's picture (not fetched yet).
     bool first_read = false;
     bool second_inside_first = false;
     const std::string second = turn(2);
     QTimer::singleShot(0, window, [&] {
         second_inside_first = !first_read;
-        window->ParseChannelMessage(second.data(), second.size());
+        window->ParseChannelMessage(second.data(), second.size(), kLessonTeacher);
     });
     const std::string first = turn(1);
-    window->ParseChannelMessage(first.data(), first.size());
+    window->ParseChannelMessage(first.data(), first.size(), kLessonTeacher);
     first_read = true;
     ASSERT_TRUE(second_inside_first) << "page 1's picture came without a loop of its own";
     EXPECT_EQ(window->CurrentPage(), 2);
