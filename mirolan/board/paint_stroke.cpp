@@ -190,6 +190,22 @@ void PaintStroke::Redraw(QImage* layer)
     }
 }
 
+bool PaintStroke::DrawnAsReplayed(const PaintContext& release, size_t points_before_release) const
+{
+    const std::string& mode = context.draw_mode;
+    if (release.draw_mode != mode || release.pen != context.pen || release.solid != context.solid)
+        return false;
+    if (IsFreehandMode(mode)) {
+        // Live segments take the context pen, replayed ones the stroke pen;
+        // a release point that was not dragged to is replayed but not drawn.
+        return (mode == CODE_ERASER || context.pen == StrokePen(context.pen)) &&
+               points.size() == points_before_release;
+    }
+    // Shapes are drawn whole at the release, between the same two points;
+    // text is not committed by a drag.
+    return mode != CODE_TEXT;
+}
+
 QRect PaintStroke::PaintedRect() const
 {
     if (points.empty() || context.draw_mode == CODE_TEXT)

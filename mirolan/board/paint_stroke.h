@@ -31,6 +31,10 @@ public:
     // Replays the whole stroke onto layer; nothing for a null layer or a
     // stroke without points.
     void Redraw(QImage* layer);
+    // Whether the drag that ended with OnRelease(release) left on the layer
+    // exactly what Redraw draws: the same pen and mode throughout, and no
+    // point added at the release that the drag did not draw.
+    bool DrawnAsReplayed(const PaintContext& release, size_t points_before_release) const;
     // What Redraw may change on the layer; empty where that is not known in
     // advance (text wraps inside its box), which means the whole layer.
     QRect PaintedRect() const;
