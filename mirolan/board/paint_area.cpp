@@ -258,15 +258,20 @@ bool PaintArea::HasVerticalScroll() const
 PaintContext PaintArea::CreatePaintContext(const QPoint& point, QImage* layer) const
 {
     PaintContext ctx;
-    ctx.brush = brush_;
-    ctx.point = point;
-    ctx.pen = pen_;
-    ctx.last_point = last_point_;
-    ctx.layer = layer;
-    ctx.preview_layer = paint_widget_->GetPreviewPixmap();
-    ctx.draw_mode = draw_mode_;
-    ctx.solid = solid_;
+    FillPaintContext(&ctx, point, layer);
     return ctx;
+}
+
+void PaintArea::FillPaintContext(PaintContext* ctx, const QPoint& point, QImage* layer) const
+{
+    ctx->brush = brush_;
+    ctx->point = point;
+    ctx->pen = pen_;
+    ctx->last_point = last_point_;
+    ctx->layer = layer;
+    ctx->preview_layer = paint_widget_->GetPreviewPixmap();
+    ctx->draw_mode = draw_mode_;
+    ctx->solid = solid_;
 }
 
 QPoint PaintArea::ScalePoint(const QPoint& point) const
@@ -302,7 +307,8 @@ void PaintArea::MousePressEvent(QPoint point)
 
 void PaintArea::MouseMoveEvent(QPoint point)
 {
-    MouseMoveEvent(point, Layer());
+    // Not through Layer(): a drag's moves keep its painter open.
+    MouseMoveEvent(point, paint_widget_->GetLayer());
 }
 
 void PaintArea::MouseReleaseEvent(QPoint point)
@@ -408,6 +414,7 @@ bool PaintArea::GetMouseStatusFlag()
 
 void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
 {
+    live_painter_.Close();
     filed_copy_.reset();
     if (draw_mode_ != CODE_TEXT) {
         mouse_pressed_ = true;
@@ -433,10 +440,15 @@ void PaintArea::MouseMoveEvent(QPoint point, QImage* layer)
 {
     if (!mouse_pressed_ || draw_mode_ == CODE_TEXT || !current_draw_pen_)
         return;
-    PaintContext ctx = CreatePaintContext(point, layer);
+    // One context for every move: a mouse move is frequent enough that
+    // building a context each time shows.
+    PaintContext& ctx = move_context_;
+    FillPaintContext(&ctx, point, layer);
     replay_.DrawnLive();
     drag_repeated_ = drag_repeated_ || point == last_point_;
-    current_draw_pen_->OnMove(&ctx);
+    // The layer is drawn on by nothing else until the drag ends or another
+    // operation closes the painter.
+    current_draw_pen_->OnMove(&ctx, IsFreehandMode(ctx.draw_mode) ? live_painter_.On(layer) : nullptr);
     // A freehand segment changes only its own rectangle; a shape's preview
     // may shrink, so the whole board.
     if (IsFreehandMode(draw_mode_))
@@ -457,6 +469,7 @@ void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
     mouse_pressed_ = false;
     last_point_ = point;
     PaintContext ctx = CreatePaintContext(last_point_, layer);
+    live_painter_.Close();
     if (current_draw_pen_) {
         const size_t points_before = current_draw_pen_->points.size();
         current_draw_pen_->OnRelease(&ctx);
@@ -483,8 +496,10 @@ void PaintArea::wheelEvent(QWheelEvent* event)
         RepaintLayers();
 }
 
-QImage* PaintArea::Layer() const
+QImage* PaintArea::Layer()
 {
+    // Everything but a drag's moves reaches the layer through here.
+    live_painter_.Close();
     return paint_widget_->GetLayer();
 }
 

@@ -6,6 +6,7 @@
 
 #include "mirolan/board/draw_pen_param.h"
 #include "mirolan/board/layer_replay_cache.h"
+#include "mirolan/board/live_painter.h"
 #include "mirolan/board/paint_context.h"
 #include "mirolan/board/paint_stroke.h"
 
@@ -77,6 +78,8 @@ public:
     void SetScrollPercent(float percent);
     bool HasVerticalScroll() const;
     PaintContext CreatePaintContext(const QPoint& point, QImage* layer) const;
+    // The same fields written into an existing context.
+    void FillPaintContext(PaintContext* ctx, const QPoint& point, QImage* layer) const;
 
     QPoint ScalePoint(const QPoint& point) const;
     void ResetPen();
@@ -116,7 +119,7 @@ protected:
 private:
     // The image layer widget's drawing layer; null until the board has a
     // size or a page.
-    QImage* Layer() const;
+    QImage* Layer();
     // Keeps the drawing layer's picture before the layer is replaced.
     void KeepLayer();
     void FreshLayer();
@@ -153,6 +156,9 @@ private:
     // The copy of the stroke in progress filed by ClearOtherDraw.
     PaintStrokePtr filed_copy_;
     LayerReplayCache replay_;
+    // Open on the layer only between the moves of a freehand drag.
+    LivePainter live_painter_;
+    PaintContext move_context_;
     // The drag went over a point twice: a live segment of no length.
     bool drag_repeated_ = false;
     std::string board_id_;

@@ -97,10 +97,23 @@ bool PaintStroke::OnPress(PaintContext* ctx)
 
 void PaintStroke::OnMove(PaintContext* ctx)
 {
+    OnMove(ctx, nullptr);
+}
+
+void PaintStroke::OnMove(PaintContext* ctx, QPainter* open)
+{
     if (!ctx)
         return;
     if (IsFreehandMode(ctx->draw_mode)) {
-        if (auto painter = OpenPainter(ctx->layer, QPainter::Antialiasing)) {
+        std::unique_ptr<QPainter> own;
+        QPainter* painter = open;
+        if (!painter) {
+            own = OpenPainter(ctx->layer, QPainter::Antialiasing);
+            painter = own.get();
+        }
+        if (painter) {
+            // An open painter may have drawn the eraser before.
+            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
             UseFreehandPen(*painter, *ctx);
             painter->drawLine(ctx->last_point, ctx->point);
         }

@@ -6,6 +6,7 @@
 #include "mirolan/board/paint_context.h"
 
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -24,6 +25,9 @@ public:
     // Begins the stroke at ctx->point; returns the result of AddPoint.
     bool OnPress(PaintContext* ctx);
     void OnMove(PaintContext* ctx);
+    // The same, a freehand segment drawn with painter (antialiased, open on
+    // ctx->layer) when one is given.
+    void OnMove(PaintContext* ctx, QPainter* painter);
     void OnRelease(PaintContext* ctx);
     // The shape of ctx->draw_mode between start_point and ctx->point, on the
     // preview surface (cleared first) or on ctx->layer.
