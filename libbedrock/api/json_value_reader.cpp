@@ -113,7 +113,18 @@ std::string JsonToText(const QJsonValue& value)
 {
     if (!value.isString())
         return {};
-    return value.toString().toUtf8().toStdString();
+    const QString text = value.toString();
+    // Replies are mostly ASCII: straight into the string, without the
+    // QByteArray that toUtf8 would make first.
+    std::string out(static_cast<size_t>(text.size()), '\0');
+    const QChar* chars = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return text.toUtf8().toStdString();
+        out[static_cast<size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
 }
 
 std::string JsonToVariantText(const QJsonValue& value)

@@ -55,7 +55,9 @@ void AppendJsonObjects(const QJsonValue& value, std::vector<Item>& list, Reader 
 {
     if (!value.isArray())
         return;
-    for (const QJsonValue& element : value.toArray())
+    const QJsonArray array = value.toArray();
+    list.reserve(list.size() + static_cast<size_t>(array.size()));
+    for (const QJsonValue& element : array)
         list.push_back(read(JsonToObject(element)));
 }
 
