@@ -168,6 +168,11 @@ bool LessonClient::Running() const
     return process_ && process_->state() != QProcess::NotRunning;
 }
 
+qint64 LessonClient::ProcessId() const
+{
+    return Running() ? process_->processId() : 0;
+}
+
 QString LessonClient::Output() const
 {
     return QString::fromUtf8(ReadFile(log_));
