@@ -109,6 +109,21 @@ uint64_t JsonToUInt64(const QJsonValue& value)
     return Clamp<uint64_t>(ToWide(value));
 }
 
+void JsonValuesByKey(const QJsonObject& object, const QLatin1String* keys, QJsonValue* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        values[i] = QJsonValue(QJsonValue::Undefined);
+    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+        const QString key = member.key();
+        for (size_t i = 0; i < count; ++i) {
+            if (keys[i].size() == key.size() && keys[i] == key) {
+                values[i] = member.value();
+                break;
+            }
+        }
+    }
+}
+
 std::string JsonToText(const QJsonValue& value)
 {
     if (!value.isString())

@@ -48,6 +48,11 @@ private:
     QJsonObject object_;
 };
 
+// The values of keys in one pass over the object's members, each at the
+// index of its key (undefined where the object has none): cheaper than a
+// lookup for each key when most of an object is read.
+void JsonValuesByKey(const QJsonObject& object, const QLatin1String* keys, QJsonValue* values, size_t count);
+
 // Appends read(element as object) for every element of an array; any other
 // value appends nothing.
 template <typename Item, typename Reader>
