@@ -1,8 +1,8 @@
 // What two clients holding a lesson cost while nobody does anything: a
 // private broker, devserver and the seeded teacher and student as real
 // clients on one machine (test devices: colour bars and a tone), left alone
-// for a minute with their cameras on, and a minute with both cameras closed
-// from their own tiles. Reads each client's processor time from /proc, its
+// for a minute with their cameras on, and a minute with both cameras
+// switched off as their own tiles' buttons do. Reads each client's processor time from /proc, its
 // own and with its helper processes (the web views' renderers), as a share
 // of one core over the minute, and its threads. The figures stand alone:
 // there is no baseline to divide by.
@@ -106,22 +106,16 @@ int IdleSeconds()
     return seconds > 0 ? seconds : 60;
 }
 
-// Each client closes (or opens) its camera from its own tile.
+// Each client switches its own camera as its tile's button does.
 bool SetCameras(bool on)
 {
     const std::pair<velqo::test::LessonClient*, int> members[] = {{&g_room->Teacher(), 0},
                                                                   {&g_room->Student(), 1}};
     for (const auto& [client, role] : members) {
-        const QString name = QString::fromUtf8(velqo::SeedData::AccountOf(role).name);
-        const QString wanted = on ? QStringLiteral("关闭视频") : QStringLiteral("打开视频");
-        // Already as wanted: nothing to click.
-        if (client->Command(QStringLiteral("wait-button velqo::VideoUserWidget %1 %2").arg(name, wanted),
-                            2000))
-            continue;
-        const QString click = on ? QStringLiteral("打开视频") : QStringLiteral("关闭视频");
-        if (!client->Command(QStringLiteral("click-button velqo::VideoUserWidget %1 %2").arg(name, click)) ||
-            !client->Command(QStringLiteral("wait-button velqo::VideoUserWidget %1 %2").arg(name, wanted),
-                             10000))
+        const uint uid = velqo::SeedData::AccountOf(role).agora_uid;
+        if (!client->Command(QStringLiteral("invoke velqo::ClassroomWidget OnOpenCamera %1u %2")
+                                 .arg(uid)
+                                 .arg(on ? QStringLiteral("true") : QStringLiteral("false"))))
             return false;
     }
     return true;
