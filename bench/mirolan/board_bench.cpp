@@ -33,15 +33,18 @@ QPen BoardPen()
     return QPen(QBrush(QColor(30, 60, 200)), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-// A hand-like path: small random steps that stay on the board, no repeats.
-std::vector<QPoint> Walk(int count, quint32 seed)
+// A hand-like path: small random steps that stay on a board of that size,
+// starting at least margin from its edges, no repeats.
+std::vector<QPoint> Walk(int count, quint32 seed, QSize board = QSize(kBoardSide, kBoardSide),
+                         int margin = 100)
 {
     QRandomGenerator random(seed);
     std::vector<QPoint> points;
-    QPoint at(random.bounded(100, kBoardSide - 100), random.bounded(100, kBoardSide - 100));
+    QPoint at(random.bounded(margin, board.width() - margin),
+              random.bounded(margin, board.height() - margin));
     while (int(points.size()) < count) {
-        const QPoint next(qBound(0, at.x() + random.bounded(-6, 7), kBoardSide - 1),
-                          qBound(0, at.y() + random.bounded(-6, 7), kBoardSide - 1));
+        const QPoint next(qBound(0, at.x() + random.bounded(-6, 7), board.width() - 1),
+                          qBound(0, at.y() + random.bounded(-6, 7), board.height() - 1));
         if (next == at)
             continue;
         points.push_back(next);
@@ -177,28 +180,12 @@ constexpr int kPageHeight = 982;
 constexpr int kPageStrokes = 10000;
 constexpr int kPageStrokePoints = 24;
 
-std::vector<QPoint> PageWalk(quint32 seed)
-{
-    QRandomGenerator random(seed);
-    std::vector<QPoint> points;
-    QPoint at(random.bounded(20, kPageWidth - 20), random.bounded(20, kPageHeight - 20));
-    while (int(points.size()) < kPageStrokePoints) {
-        const QPoint next(qBound(0, at.x() + random.bounded(-6, 7), kPageWidth - 1),
-                          qBound(0, at.y() + random.bounded(-6, 7), kPageHeight - 1));
-        if (next == at)
-            continue;
-        points.push_back(next);
-        at = next;
-    }
-    return points;
-}
-
 const std::vector<std::vector<QPoint>>& PagePaths()
 {
     static const std::vector<std::vector<QPoint>> paths = [] {
         std::vector<std::vector<QPoint>> all;
         for (int i = 0; i < kPageStrokes; ++i)
-            all.push_back(PageWalk(5000 + i));
+            all.push_back(Walk(kPageStrokePoints, 5000 + i, QSize(kPageWidth, kPageHeight), 20));
         return all;
     }();
     return paths;

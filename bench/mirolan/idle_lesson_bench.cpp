@@ -11,7 +11,6 @@
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/scratch_folder.h"
 #include "tests/lesson/lesson_room.h"
-#include "tools/devserver/seed_data.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,24 +105,10 @@ int IdleSeconds()
     return seconds > 0 ? seconds : 60;
 }
 
-// Each client switches its own camera as its tile's button does.
-bool SetCameras(bool on)
-{
-    const std::pair<velqo::test::LessonClient*, int> members[] = {{&g_room->Teacher(), 0},
-                                                                  {&g_room->Student(), 1}};
-    for (const auto& [client, role] : members) {
-        const uint uid = velqo::SeedData::AccountOf(role).agora_uid;
-        if (!client->Command(QStringLiteral("invoke velqo::ClassroomWidget OnOpenCamera %1u %2")
-                                 .arg(uid)
-                                 .arg(on ? QStringLiteral("true") : QStringLiteral("false"))))
-            return false;
-    }
-    return true;
-}
-
 void MeasureIdle(benchmark::State& state, bool video)
 {
-    if (!SetCameras(video)) {
+    QString error;
+    if (!g_room->SetCameras(video, &error)) {
         state.SkipWithError("the cameras could not be switched");
         return;
     }
