@@ -153,6 +153,18 @@ bool LessonRoom::StartDrawing(QString* error)
     return true;
 }
 
+bool LessonRoom::SetCameras(bool on, QString* error)
+{
+    for (LessonClient* client : {&teacher_, &student_}) {
+        const uint uid = SeedData::AccountOf(client == &teacher_ ? 0 : 1).agora_uid;
+        if (!client->Command(QStringLiteral("invoke velqo::ClassroomWidget OnOpenCamera %1u %2")
+                                 .arg(uid)
+                                 .arg(on ? QStringLiteral("true") : QStringLiteral("false"))))
+            return Fail(error, QStringLiteral("the camera did not switch"), *client);
+    }
+    return true;
+}
+
 std::string LessonRoom::BenchTopic() const
 {
     return sigsdk::topics::ChannelMessage(kBenchChannel, kBenchAccount);

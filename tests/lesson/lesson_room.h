@@ -43,6 +43,9 @@ public:
     bool Open(QString* error);
     // The pen chosen on the teacher's tool bar.
     bool StartDrawing(QString* error);
+    // Both members switch their own cameras on or off, as their own tiles'
+    // buttons do.
+    bool SetCameras(bool on, QString* error);
 
     LessonClient& Teacher() { return teacher_; }
     LessonClient& Student() { return student_; }
