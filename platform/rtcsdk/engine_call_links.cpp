@@ -34,6 +34,7 @@ void EngineCore::OpenLinks()
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink);
     rate_ = VideoRateController(video_rtp::kBitrate);
     video_bytes_sent_ = 0;
+    video_sent_bps_ = 0;
     rate_measured_at_ = {};
     camera_.SetTargetBitrate(rate_.Target());
     audio_->UseLinks(
@@ -92,6 +93,7 @@ void EngineCore::AdaptVideoRate()
         worst.sent_bps =
             static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
     video_bytes_sent_ = bytes_sent;
+    video_sent_bps_ = worst.sent_bps;
     rate_measured_at_ = now;
     const int before = rate_.Target();
     camera_.SetTargetBitrate(rate_.Update(worst));
@@ -104,6 +106,12 @@ int EngineCore::VideoTargetBitrate() const
 {
     Lock lock(mutex_);
     return rate_.Target();
+}
+
+int EngineCore::VideoSentBitrate() const
+{
+    Lock lock(mutex_);
+    return static_cast<int>(video_sent_bps_);
 }
 
 }  // namespace velqo::rtcsdk
