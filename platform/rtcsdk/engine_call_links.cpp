@@ -31,7 +31,15 @@ void EngineCore::OpenLinks()
                                                  size_t size) {
         (kind == "audio" ? audio : video)->Deliver(uid, data, size);
     };
-    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink);
+    // A peer that lost part of our picture asks for a key frame.
+    auto key_frame = [self] {
+        if (auto core = self.lock())
+            core->loop_.Post([core] {
+                Lock lock(core->mutex_);
+                core->camera_.RequestKeyFrame();
+            });
+    };
+    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame);
     rate_ = VideoRateController(video_rtp::kBitrate);
     video_bytes_sent_ = 0;
     video_sent_bps_ = 0;
@@ -87,14 +95,18 @@ void EngineCore::AdaptVideoRate()
         worst.fraction_lost = std::max(worst.fraction_lost, report.fraction_lost);
         worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
     }
+    // The statistics come a moment after they are asked for: counts that
+    // did not move are stale, and the rate is measured over a longer span.
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - rate_measured_at_).count();
-    if (bytes_sent > video_bytes_sent_ && seconds > 0 && rate_measured_at_.time_since_epoch().count() > 0)
-        worst.sent_bps =
-            static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
-    video_bytes_sent_ = bytes_sent;
-    video_sent_bps_ = worst.sent_bps;
-    rate_measured_at_ = now;
+    if (bytes_sent > video_bytes_sent_) {
+        if (seconds > 0 && rate_measured_at_.time_since_epoch().count() > 0 && video_bytes_sent_ > 0)
+            video_sent_bps_ =
+                static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
+        video_bytes_sent_ = bytes_sent;
+        rate_measured_at_ = now;
+    }
+    worst.sent_bps = video_sent_bps_;
     const int before = rate_.Target();
     camera_.SetTargetBitrate(rate_.Update(worst));
     if (rate_.Target() != before)

@@ -2,7 +2,10 @@
 // network namespaces: the broker (over TLS) and a coturn relay sit on the
 // public network, whose firewall keeps the homes from reaching each other
 // directly. The teacher's colour bars reach the student's window and the
-// student's tone reaches the teacher through the relay.
+// student's tone reaches the teacher through the relay, and over a lossy,
+// narrow uplink the picture keeps coming while the video's rate gives way,
+// then comes back. MIROLAN_NETNS_LOGS names a folder for the members'
+// engine logs.
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/network_lab.h"
 #include "tests/support/tls_certificates.h"
@@ -201,6 +204,36 @@ TEST_F(NetworkCallTest, PictureAndToneCrossTwoAddressTranslationsThroughTheRelay
     ASSERT_TRUE(StartLesson());
     // The direct paths were tried, and the firewall took them.
     EXPECT_GT(lab_.DroppedBetweenHomes(), 0);
+}
+
+TEST_F(NetworkCallTest, OverALossyNarrowUplinkThePictureKeepsComingAndTheRateGivesWayThenReturns)
+{
+    ASSERT_TRUE(StartLesson());
+    const int clean = teacher_->Last().target;
+    ASSERT_GT(clean, 0);
+    ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 1000, 0.10)) << lab_.Error();
+    const long frames_before = student_->Last().frames;
+    EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.target < clean * 3 / 4; }, 30000))
+        << "target " << teacher_->Last().target << " of " << clean << "\n"
+        << teacher_->History();
+    // The encoder follows.
+    EXPECT_TRUE(
+        teacher_->WaitFor([&](const Status& s) { return s.sent > 0 && s.sent < clean * 3 / 4; }, 20000))
+        << teacher_->History();
+    const int lowest_sent = teacher_->Last().sent;
+    // Still pictures, still the colour bars.
+    EXPECT_TRUE(student_->WaitFor(
+        [&](const Status& s) { return s.frames > frames_before + 15 && IsCyan(s.pixel); }, 20000))
+        << "student:\n"
+        << student_->History() << "teacher:\n"
+        << teacher_->History();
+
+    ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 0, 0)) << lab_.Error();
+    EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.target >= clean * 9 / 10; }, 60000))
+        << "target " << teacher_->Last().target << " of " << clean << "\n"
+        << teacher_->History();
+    EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.sent > lowest_sent; }, 20000))
+        << "sent " << teacher_->Last().sent << ", at the lowest " << lowest_sent;
 }
 
 }  // namespace
