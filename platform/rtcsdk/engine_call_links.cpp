@@ -6,15 +6,40 @@
 #include "platform/rtcsdk/engine_core.h"
 #include "platform/rtcsdk/video_rtp.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace velqo::rtcsdk {
+
+namespace {
+
+// The relays with these credentials (escaped) in place of their own; as they
+// are without any.
+std::vector<std::string> WithCredentials(const std::vector<std::string>& relays, const std::string& username,
+                                         const std::string& password)
+{
+    if (username.empty())
+        return relays;
+    const std::string userinfo =
+        QUrl::toPercentEncoding(QString::fromStdString(username)).toStdString() + ":" +
+        QUrl::toPercentEncoding(QString::fromStdString(password)).toStdString() + "@";
+    std::vector<std::string> result;
+    constexpr size_t kScheme = 7;  // "turn://"
+    for (const std::string& relay : relays) {
+        const size_t at = relay.rfind('@');
+        result.push_back("turn://" + userinfo + relay.substr(at == std::string::npos ? kScheme : at + 1));
+    }
+    return result;
+}
+
+}  // namespace
 
 void EngineCore::OpenLinks()
 {
     IceServers servers;
     servers.stun = context_.stun_server;
-    servers.turn = context_.turn_servers;
+    servers.turn = WithCredentials(context_.turn_servers, turn_username_, turn_password_);
     servers.relay_only = context_.relay_only;
     audio_ = std::make_shared<MediaChannel>(audio_rtp::kClockRate);
     video_ = std::make_shared<MediaChannel>(video_rtp::kClockRate);

@@ -224,6 +224,9 @@ private:
     VideoRateController rate_{video_rtp::kBitrate};
     uint64_t video_bytes_sent_ = 0;
     int64_t video_sent_bps_ = 0;
+    // The relay credentials an admission brought (empty: the configured ones).
+    std::string turn_username_;
+    std::string turn_password_;
     std::chrono::steady_clock::time_point rate_measured_at_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
