@@ -37,6 +37,11 @@ bool AvCallEngineProxy::SetAudioProfile(int type)
     return engine_->SetAudioProfile(type);
 }
 
+bool AvCallEngineProxy::SetRelayCredentials(const std::string& username, const std::string& password)
+{
+    return engine_->SetRelayCredentials(username, password);
+}
+
 bool AvCallEngineProxy::JoinCall(const std::string& key, const std::string& channel, unsigned uid,
                                  bool communication)
 {

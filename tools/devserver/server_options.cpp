@@ -69,9 +69,11 @@ void Describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("write-turn"),
                       QStringLiteral("Write the files a coturn relay for the calls starts from and stop."),
                       QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("turn-secret"),
-                      QStringLiteral("The secret the relay's time-limited credentials are made with."),
-                      QStringLiteral("secret")});
+    parser.addOption(
+        {QStringLiteral("turn-secret"),
+         QStringLiteral("The secret the relay's time-limited credentials are made with; serving, "
+                        "each admission to a lesson carries credentials made with it."),
+         QStringLiteral("secret")});
     parser.addOption({QStringLiteral("turn-listen"), QStringLiteral("The relay's address and port."),
                       QStringLiteral("address:port")});
     parser.addOption({QStringLiteral("turn-external"),

@@ -16,6 +16,10 @@ namespace velqo {
 
 namespace {
 
+// Long enough for a lesson and its running late; the relay refuses them
+// after, and a new admission brings new ones.
+constexpr std::chrono::hours kTurnCredentialLifetime{4};
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "devserver: %s\n", message.c_str());
@@ -77,7 +81,9 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     } catch (const std::exception& failure) {
         return Fail(failure.what());
     }
-    const LessonAccessIssuer access(store.Meta("secret"));
+    LessonAccessIssuer access(store.Meta("secret"));
+    if (!options.turn_secret.empty())
+        access.IssueTurnCredentials(options.turn_secret, kTurnCredentialLifetime);
     DevServer server(ServerContext{store, clock, access, broker, folder, 0}, RouteTable::Standard(),
                      options.limits);
     const int port = server.Bind(options.port);
