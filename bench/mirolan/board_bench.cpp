@@ -133,19 +133,25 @@ std::vector<std::vector<QPoint>> Strokes()
     return strokes;
 }
 
+// A stroke as a peer sends it, in the board's pen.
+velqo::PaintStrokePtr ReceivedStroke(const std::vector<QPoint>& points)
+{
+    auto stroke = std::make_shared<velqo::PaintStroke>();
+    velqo::PaintContext ctx;
+    ctx.draw_mode = velqo::CODE_DRAW;
+    ctx.pen = BoardPen();
+    stroke->SetContext(ctx);
+    stroke->SetPoints(points);
+    return stroke;
+}
+
 // A full replay of a board holding 500 freehand strokes of 200 points.
 void BM_RenderDrawBoard(benchmark::State& state)
 {
     velqo::PaintArea area;
     area.SetBoardSize(kBoardSide, kBoardSide);
     for (const std::vector<QPoint>& points : Strokes()) {
-        auto stroke = std::make_shared<velqo::PaintStroke>();
-        velqo::PaintContext ctx;
-        ctx.draw_mode = velqo::CODE_DRAW;
-        ctx.pen = BoardPen();
-        stroke->SetContext(ctx);
-        stroke->SetPoints(points);
-        area.AddOtherDraw(stroke);
+        area.AddOtherDraw(ReceivedStroke(points));
     }
     for (auto _ : state) {
         area.RenderDrawBoard();
@@ -189,17 +195,6 @@ const std::vector<std::vector<QPoint>>& PagePaths()
         return all;
     }();
     return paths;
-}
-
-velqo::PaintStrokePtr ReceivedStroke(const std::vector<QPoint>& points)
-{
-    auto stroke = std::make_shared<velqo::PaintStroke>();
-    velqo::PaintContext ctx;
-    ctx.draw_mode = velqo::CODE_DRAW;
-    ctx.pen = BoardPen();
-    stroke->SetContext(ctx);
-    stroke->SetPoints(points);
-    return stroke;
 }
 
 // A whiteboard of two blank pages on the board, as the classroom keeps it.
