@@ -271,15 +271,16 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
     ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
     ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
+    const QImage student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("student-stroke-student"));
+    EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
+    EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("student-stroke-teacher")), 0)
+        << "the student's stroke reaches the teacher";
     ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
-
-    const QImage student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("both-strokes-student"));
-    EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
-    EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("both-strokes-teacher")), 0)
-        << "the teacher's board shows both strokes";
     const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("both-strokes-teacher"));
-    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("both-strokes-student")), 0);
+    EXPECT_GT(BoardDifference(teacher_board, student_board), 0) << "the teacher's own stroke";
+    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("both-strokes-student")), 0)
+        << "the student's board shows both strokes";
     Grab(teacher, kClassroom, QStringLiteral("i68_strokes_teacher"));
     Grab(student, kClassroom, QStringLiteral("i68_strokes_student"));
 
