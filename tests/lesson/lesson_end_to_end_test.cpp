@@ -271,7 +271,8 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
     ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
     ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
-    const QImage student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("student-stroke-student"));
+    const QImage student_board =
+        Grab(student, "velqo::PaintWidget", QStringLiteral("student-stroke-student"));
     EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
     EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("student-stroke-teacher")), 0)
         << "the student's stroke reaches the teacher";
@@ -317,6 +318,9 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
     // The teacher switches its microphone off: the student's tile of the
     // teacher shows it off, and keeps showing it while sound reports come.
     const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
+    // The switch is offered once the teacher's microphone is on in the call.
+    ASSERT_TRUE(teacher.Command(
+        QStringLiteral("wait-button velqo::VideoUserWidget %1 关闭麦克风").arg(teacher_name), 20000));
     ASSERT_TRUE(teacher.Command(
         QStringLiteral("click-button velqo::VideoUserWidget %1 关闭麦克风").arg(teacher_name)));
     EXPECT_TRUE(student.Command(
