@@ -59,7 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MultiBoardReader reader(&board);
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    reader.ParseChannelMessage(text.data(), text.size());
+    // As a drawing member, and as the board record.
+    reader.ParseChannelMessage(text.data(), text.size(), 1);
+    reader.ParseChannelMessage(text.data(), text.size(), MultiBoardReader::kFromRecord);
     reader.ParseDrawMessage(text);
     reader.ParsePageDrawData(text);
     reader.ParseClassRoomInfo(text);

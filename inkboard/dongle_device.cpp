@@ -26,6 +26,7 @@ DongleDevice::DongleDevice(HandwriteDeviceCallback* callback, QObject* parent)
 DongleDevice::~DongleDevice()
 {
     Close();
+    FinishClosing(false);
 }
 
 void DongleDevice::SetSettleDelay(int milliseconds)
@@ -45,9 +46,10 @@ void DongleDevice::Open()
         std::lock_guard<std::mutex> lock(queue_mutex_);
         start_loop = !loop_running_ || quit_;
     }
+    // A closing still under way, or a worker closing itself (the receiver
+    // reported itself closed), ends first, without its quiet time.
+    FinishClosing(start_loop);
     if (start_loop) {
-        // A worker closing itself (the receiver reported itself closed) ends first.
-        wait();
         std::lock_guard<std::mutex> lock(queue_mutex_);
         quit_ = false;
         queue_.clear();
@@ -76,20 +78,49 @@ void DongleDevice::Close()
     queue_changed_.notify_all();
     CancelScan();
     ReportState(static_cast<int>(InkboardState::kDisconnecting));
-    PenReceiverLibrary* library = GetPenReceiverLibrary();
-    library->Open(receiver_mode_, nullptr, nullptr);
-    library->SendReceiverCommand(kCommandQuiet);
-    QThread::msleep(static_cast<unsigned long>(settle_ms_.load()));
-    GetPenReceiverLibrary()->Close();
-    ReportState(static_cast<int>(InkboardState::kDisconnected));
-    // Off the worker's own thread the worker has ended once wait returns; the
-    // quit request is then withdrawn so that the next Open runs a fresh loop.
-    if (QThread::currentThread() != this) {
-        wait();
+    if (QThread::currentThread() == this) {
+        CloseReceiver();
+        return;
+    }
+    // A worker closing itself (the receiver reported itself closed) is cut
+    // short too; the worker has ended once this returns, and the quit
+    // request is withdrawn so that the next Open runs a fresh loop.
+    FinishClosing(true);
+    {
         std::lock_guard<std::mutex> lock(queue_mutex_);
         quit_ = false;
         queue_.clear();
     }
+    closer_ = std::thread(&DongleDevice::CloseReceiver, this);
+}
+
+void DongleDevice::CloseReceiver()
+{
+    PenReceiverLibrary* library = GetPenReceiverLibrary();
+    library->Open(receiver_mode_, nullptr, nullptr);
+    library->SendReceiverCommand(kCommandQuiet);
+    {
+        std::unique_lock<std::mutex> lock(close_mutex_);
+        close_hurried_.wait_for(lock, std::chrono::milliseconds(settle_ms_.load()),
+                                [this] { return hurry_; });
+    }
+    GetPenReceiverLibrary()->Close();
+    ReportState(static_cast<int>(InkboardState::kDisconnected));
+}
+
+void DongleDevice::FinishClosing(bool with_worker)
+{
+    {
+        std::lock_guard<std::mutex> lock(close_mutex_);
+        hurry_ = true;
+    }
+    close_hurried_.notify_all();
+    if (closer_.joinable())
+        closer_.join();
+    if (with_worker)
+        wait();
+    std::lock_guard<std::mutex> lock(close_mutex_);
+    hurry_ = false;
 }
 
 void DongleDevice::CancelScan()

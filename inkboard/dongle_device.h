@@ -27,8 +27,10 @@ public:
 
     // Starts a scan unless one runs, and the worker unless it runs.
     void Open();
-    // Stops the worker and closes the receiver; reports 5 and 6. Runs on the
-    // calling thread, the worker's own included.
+    // Stops the worker and closes the receiver; reports 5, then 6 once the
+    // receiver is closed. On the worker's own thread it all runs there; on
+    // any other the receiver's quiet time and close run on a closing thread,
+    // so that the caller (the user-interface thread) never sleeps.
     void Close();
     void SetTargetSize(int width, int height);
     void SetSettleDelay(int milliseconds);
@@ -44,6 +46,11 @@ private:
 
     void ScanReceivers();
     bool Settle();
+    // Quiets and closes the receiver, reports 6.
+    void CloseReceiver();
+    // Cuts the quiet time of a closing short and waits for the closing
+    // thread, with_worker also for the worker's end.
+    void FinishClosing(bool with_worker);
     void CancelScan();
     void ParsePacket(const Packet& packet);
     void ReportState(int state);
@@ -67,6 +74,13 @@ private:
     std::condition_variable scan_cancelled_;
     bool cancel_scan_ = false;
     std::thread scan_thread_;
+
+    // The closing thread of a Close off the worker; hurry_ ends its quiet
+    // time (another Open, or the device going).
+    std::mutex close_mutex_;
+    std::condition_variable close_hurried_;
+    bool hurry_ = false;
+    std::thread closer_;
 };
 
 }  // namespace velqo

@@ -11,6 +11,8 @@
 #include "platform/rtcsdk/rtc_interfaces.h"
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <climits>
@@ -149,6 +151,16 @@ bool AgoraAvCallEngine::SetAudioProfile(int type)
 {
     rtcsdk::RtcEngine* engine = holder_->Get(std::string());
     return engine && engine->SetAudioProfile(type, kAudioScenario) == 0;
+}
+
+bool AgoraAvCallEngine::SetRelayCredentials(const std::string& username, const std::string& password)
+{
+    const QJsonObject credentials{{QStringLiteral("username"), QString::fromStdString(username)},
+                                  {QStringLiteral("password"), QString::fromStdString(password)}};
+    const QByteArray text = QJsonDocument(credentials).toJson(QJsonDocument::Compact);
+    return WithParameters([&text](rtcsdk::RtcParameters& parameters) {
+               return parameters.SetObject("rtc.ice.turn_credentials", text.constData());
+           }) == 0;
 }
 
 bool AgoraAvCallEngine::JoinCall(const std::string& key, const std::string& channel, unsigned uid, bool)

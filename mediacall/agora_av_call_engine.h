@@ -36,6 +36,7 @@ public:
     bool ReleaseManager() override;
     bool SetLogPath(const std::wstring& folder) override;
     bool SetAudioProfile(int type) override;
+    bool SetRelayCredentials(const std::string& username, const std::string& password) override;
     bool JoinCall(const std::string& key, const std::string& channel, unsigned uid,
                   bool communication) override;
     bool LeaveCall() override;

@@ -43,7 +43,13 @@ AgoraChatEngine::AgoraChatEngine(ChatEngineCallback* callback, sigsdk::SignalIns
     instance_->SetCallback(relay_);
 }
 
-AgoraChatEngine::~AgoraChatEngine() = default;
+AgoraChatEngine::~AgoraChatEngine()
+{
+    // Nothing of the instance may reach the engine's callback once the
+    // engine is gone; the instance, the engine's own, goes with it.
+    ReleaseManager();
+    delete instance_;
+}
 
 void AgoraChatEngine::SetLoginRetry(std::chrono::milliseconds time, int count)
 {

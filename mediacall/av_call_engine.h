@@ -15,12 +15,19 @@ using DeviceNames = std::map<std::wstring, std::wstring>;
 // requests arrive through AvCallEngineCallback.
 class AvCallEngine {
 public:
+    virtual ~AvCallEngine() = default;
     virtual bool ReleaseManager() = 0;
     virtual bool SetLogPath(const std::wstring& folder) = 0;
     virtual bool SetAudioProfile(int type) = 0;
     virtual bool JoinCall(const std::string& key, const std::string& channel, unsigned uid,
                           bool communication) = 0;
     virtual bool LeaveCall() = 0;
+    // The TURN relay's credentials of this lesson's admission, for the next
+    // JoinCall (empty: the configured ones). Engines without relays ignore them.
+    virtual bool SetRelayCredentials(const std::string& /*username*/, const std::string& /*password*/)
+    {
+        return true;
+    }
     virtual bool SetClientRole(bool broadcaster) = 0;
     virtual bool ShowLocalVideo(bool show, WindowHandle view) = 0;
     virtual bool ShowRemoteVideo(unsigned uid, WindowHandle view) = 0;

@@ -36,9 +36,11 @@ void AvcEngineManagerImpl::Release()
 {
     if (call_engine_)
         call_engine_->ReleaseManager();
+    delete call_engine_;
     call_engine_ = nullptr;
     if (chat_engine_)
         chat_engine_->ReleaseManager();
+    delete chat_engine_;
     chat_engine_ = nullptr;
 }
 

@@ -14,6 +14,11 @@ AvCallEngineProxy::AvCallEngineProxy(AvCallEngineFactory* factory, AvCallEngineC
     engine_ = factory->Create(callback, enable_video);
 }
 
+AvCallEngineProxy::~AvCallEngineProxy()
+{
+    delete engine_;
+}
+
 bool AvCallEngineProxy::ReleaseManager()
 {
     LOG(INFO) << "AvCallEngineProxy::ReleaseManager()";
@@ -30,6 +35,11 @@ bool AvCallEngineProxy::SetAudioProfile(int type)
 {
     LOG(INFO) << "AvCallEngineProxy::SetAudioProfile() type: " << type;
     return engine_->SetAudioProfile(type);
+}
+
+bool AvCallEngineProxy::SetRelayCredentials(const std::string& username, const std::string& password)
+{
+    return engine_->SetRelayCredentials(username, password);
 }
 
 bool AvCallEngineProxy::JoinCall(const std::string& key, const std::string& channel, unsigned uid,

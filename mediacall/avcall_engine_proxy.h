@@ -12,11 +12,16 @@ class AvCallEngineFactory;
 // others before; the call key is never logged.
 class AvCallEngineProxy : public AvCallEngine {
 public:
+    // Owns the engine the factory makes.
     AvCallEngineProxy(AvCallEngineFactory* factory, AvCallEngineCallback* callback, bool enable_video);
+    ~AvCallEngineProxy() override;
+    AvCallEngineProxy(const AvCallEngineProxy&) = delete;
+    AvCallEngineProxy& operator=(const AvCallEngineProxy&) = delete;
 
     bool ReleaseManager() override;
     bool SetLogPath(const std::wstring& folder) override;
     bool SetAudioProfile(int type) override;
+    bool SetRelayCredentials(const std::string& username, const std::string& password) override;
     bool JoinCall(const std::string& key, const std::string& channel, unsigned uid,
                   bool communication) override;
     bool LeaveCall() override;

@@ -8,6 +8,7 @@ namespace velqo {
 // signalling service; its outcome arrives through ChatEngineCallback.
 class ChatEngine {
 public:
+    virtual ~ChatEngine() = default;
     virtual bool ReleaseManager() = 0;
     virtual bool SetLogPath(const std::wstring& folder) = 0;
     virtual bool Login(const std::string& key, unsigned uid, int unused) = 0;

@@ -8,6 +8,11 @@ namespace velqo {
 
 ChatEngineProxy::ChatEngineProxy(ChatEngine* engine) : engine_(engine) {}
 
+ChatEngineProxy::~ChatEngineProxy()
+{
+    delete engine_;
+}
+
 bool ChatEngineProxy::ReleaseManager()
 {
     LOG(INFO) << "ChatEngineProxy::ReleaseManager()";

@@ -8,7 +8,11 @@ namespace velqo {
 // and forwards it to the signalling engine.
 class ChatEngineProxy : public ChatEngine {
 public:
+    // Owns engine.
     explicit ChatEngineProxy(ChatEngine* engine);
+    ~ChatEngineProxy() override;
+    ChatEngineProxy(const ChatEngineProxy&) = delete;
+    ChatEngineProxy& operator=(const ChatEngineProxy&) = delete;
 
     bool ReleaseManager() override;
     bool SetLogPath(const std::wstring& folder) override;

@@ -85,6 +85,8 @@ UpdateModel* UpdatePresenter::Model() const
 
 bool UpdatePresenter::WorkerRunning()
 {
+    if (stop_worker_ && !stop_worker_->isFinished())
+        return true;
     if (check_worker_ && !check_worker_->isFinished()) {
         if (!check_reported_)
             return true;
@@ -100,8 +102,7 @@ bool UpdatePresenter::StartVersionCheck()
     delete check_worker_;
     check_worker_ = new DownloadConfigFileThread();
     check_reported_ = false;
-    // Blocking: the worker waits while the question is open or the client
-    // is being ended.
+    // Blocking: the worker waits while the question is open.
     connect(check_worker_, &DownloadConfigFileThread::VersionInfo, this, &UpdatePresenter::OnVersionInfo,
             Qt::BlockingQueuedConnection);
     connect(check_worker_, &DownloadConfigFileThread::NetworkConnectionFailed, this,
@@ -136,11 +137,17 @@ void UpdatePresenter::StopWorkers()
         disconnect(worker, nullptr, this, nullptr);
         worker->requestInterruption();
     }
+    if (stop_worker_) {
+        disconnect(stop_worker_.get(), nullptr, this, nullptr);
+        stop_worker_->requestInterruption();
+    }
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     for (DownloadFile* worker : workers) {
         if (worker)
             worker->wait();
     }
+    if (stop_worker_)
+        stop_worker_->wait();
 }
 
 bool UpdatePresenter::IsTeacherClient()
@@ -193,8 +200,10 @@ void UpdatePresenter::OnVersionInfo(VersionUpdateInfo info)
     Model()->SetVersionInfo(info);
     if (info.state == 0) {
         if (info.isforce != 0) {
-            StopClient();
-        } else if (GetUpdateFlags().startup) {
+            StartClientStop();
+            return;
+        }
+        if (GetUpdateFlags().startup) {
             const QMessageBox::StandardButton answer = showQuestion(
                 nullptr, QStringLiteral("检查到有新版客户端，请确认是否更新"), QString(), QString(), 0);
             if (answer != QMessageBox::Yes) {
@@ -209,6 +218,19 @@ void UpdatePresenter::OnVersionInfo(VersionUpdateInfo info)
         if (IsHidden())
             CloseView();
     }
+}
+
+void UpdatePresenter::StartClientStop()
+{
+    stop_worker_.reset(QThread::create(&UpdatePresenter::StopClient));
+    connect(stop_worker_.get(), &QThread::finished, this, &UpdatePresenter::OnClientStopped);
+    stop_worker_->start();
+}
+
+void UpdatePresenter::OnClientStopped()
+{
+    View()->show();
+    View()->ShowNewVersionPage();
 }
 
 void UpdatePresenter::OnNetworkConnectionFailed()

@@ -3,6 +3,10 @@
 #include "libuiparts/presenter.h"
 #include "update/version_update_info.h"
 
+#include <QThread>
+
+#include <memory>
+
 namespace velqo {
 
 class DownloadAppFileThread;
@@ -58,9 +62,14 @@ private:
     bool IsHidden() const;
     void CloseView();
     bool Install();
+    // A forced update ends the client on a thread of its own (up to the
+    // settings' passes of waits); the new version is offered after.
+    void StartClientStop();
+    void OnClientStopped();
 
     DownloadConfigFileThread* check_worker_ = nullptr;
     DownloadAppFileThread* download_worker_ = nullptr;
+    std::unique_ptr<QThread> stop_worker_;
     bool check_reported_ = false;
     int network_failed_ = 0;
 };

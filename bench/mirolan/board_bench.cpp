@@ -1,9 +1,12 @@
 // The whiteboard's drawing costs against the bare QPainter::drawLine calls
-// that put the same segments on an image, in the same run.
+// that put the same segments on an image, in the same run; and a page of
+// 10,000 strokes shown again after a page turn or a clear, against drawing
+// its segments once with one painter.
 #include "bench/support/ratio_reporter.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/board/paint_widget.h"
+#include "mirolan/classroom/courseware_data_manager.h"
 #include "mirolan/constants/message_codes.h"
 
 #include <QApplication>
@@ -30,15 +33,18 @@ QPen BoardPen()
     return QPen(QBrush(QColor(30, 60, 200)), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-// A hand-like path: small random steps that stay on the board, no repeats.
-std::vector<QPoint> Walk(int count, quint32 seed)
+// A hand-like path: small random steps that stay on a board of that size,
+// starting at least margin from its edges, no repeats.
+std::vector<QPoint> Walk(int count, quint32 seed, QSize board = QSize(kBoardSide, kBoardSide),
+                         int margin = 100)
 {
     QRandomGenerator random(seed);
     std::vector<QPoint> points;
-    QPoint at(random.bounded(100, kBoardSide - 100), random.bounded(100, kBoardSide - 100));
+    QPoint at(random.bounded(margin, board.width() - margin),
+              random.bounded(margin, board.height() - margin));
     while (int(points.size()) < count) {
-        const QPoint next(qBound(0, at.x() + random.bounded(-6, 7), kBoardSide - 1),
-                          qBound(0, at.y() + random.bounded(-6, 7), kBoardSide - 1));
+        const QPoint next(qBound(0, at.x() + random.bounded(-6, 7), board.width() - 1),
+                          qBound(0, at.y() + random.bounded(-6, 7), board.height() - 1));
         if (next == at)
             continue;
         points.push_back(next);
@@ -127,19 +133,25 @@ std::vector<std::vector<QPoint>> Strokes()
     return strokes;
 }
 
+// A stroke as a peer sends it, in the board's pen.
+velqo::PaintStrokePtr ReceivedStroke(const std::vector<QPoint>& points)
+{
+    auto stroke = std::make_shared<velqo::PaintStroke>();
+    velqo::PaintContext ctx;
+    ctx.draw_mode = velqo::CODE_DRAW;
+    ctx.pen = BoardPen();
+    stroke->SetContext(ctx);
+    stroke->SetPoints(points);
+    return stroke;
+}
+
 // A full replay of a board holding 500 freehand strokes of 200 points.
 void BM_RenderDrawBoard(benchmark::State& state)
 {
     velqo::PaintArea area;
     area.SetBoardSize(kBoardSide, kBoardSide);
     for (const std::vector<QPoint>& points : Strokes()) {
-        auto stroke = std::make_shared<velqo::PaintStroke>();
-        velqo::PaintContext ctx;
-        ctx.draw_mode = velqo::CODE_DRAW;
-        ctx.pen = BoardPen();
-        stroke->SetContext(ctx);
-        stroke->SetPoints(points);
-        area.AddOtherDraw(stroke);
+        area.AddOtherDraw(ReceivedStroke(points));
     }
     for (auto _ : state) {
         area.RenderDrawBoard();
@@ -167,6 +179,119 @@ void BM_RenderRawLines(benchmark::State& state)
 }
 BENCHMARK(BM_RenderRawLines)->Unit(benchmark::kMillisecond);
 
+// A page of the classroom's board size holding kPageStrokes short
+// freehand strokes, as hand-drawn pages hold them.
+constexpr int kPageWidth = 1543;
+constexpr int kPageHeight = 982;
+constexpr int kPageStrokes = 10000;
+constexpr int kPageStrokePoints = 24;
+
+const std::vector<std::vector<QPoint>>& PagePaths()
+{
+    static const std::vector<std::vector<QPoint>> paths = [] {
+        std::vector<std::vector<QPoint>> all;
+        for (int i = 0; i < kPageStrokes; ++i)
+            all.push_back(Walk(kPageStrokePoints, 5000 + i, QSize(kPageWidth, kPageHeight), 20));
+        return all;
+    }();
+    return paths;
+}
+
+// A whiteboard of two blank pages on the board, as the classroom keeps it.
+struct TwoPageBoard {
+    velqo::PaintArea area;
+    velqo::CoursewareDataManager pages;
+
+    TwoPageBoard()
+    {
+        area.SetBoardSize(kPageWidth, kPageHeight);
+        pages.SetImageList(
+            {velqo::CoursewareImage("p0", "whiteboard", "", kPageWidth, kPageHeight, "", "0"),
+             velqo::CoursewareImage("p1", "whiteboard", "", kPageWidth, kPageHeight, "", "1")});
+        pages.SetPaintArea(&area);
+        pages.ShowWhiteBoardPage(0);
+    }
+
+    // Page 0 filled the way a member's board fills: each stroke received and
+    // drawn as it arrives, or each drawn with the mouse.
+    void FillReceived()
+    {
+        for (const std::vector<QPoint>& points : PagePaths()) {
+            area.AddOtherDraw(ReceivedStroke(points));
+            area.OtherDrawBoard();
+        }
+    }
+    void FillDrawn()
+    {
+        velqo::DrawPenParam param;
+        param.drawMode = velqo::CODE_DRAW;
+        param.pen = BoardPen();
+        area.SetDrawPenParam(param);
+        for (const std::vector<QPoint>& points : PagePaths()) {
+            area.MousePressEvent(points.front());
+            for (size_t i = 1; i < points.size(); ++i)
+                area.MouseMoveEvent(points[i]);
+            area.MouseReleaseEvent(points.back());
+        }
+    }
+};
+
+// To page 1 and back to page 0 of 10,000 strokes (state.range(0): 0 the
+// strokes were received, 1 drawn here).
+void BM_PageTurn(benchmark::State& state)
+{
+    TwoPageBoard board;
+    if (state.range(0) == 0)
+        board.FillReceived();
+    else
+        board.FillDrawn();
+    for (auto _ : state) {
+        board.pages.ShowWhiteBoardPage(1);
+        board.pages.ShowWhiteBoardPage(0);
+        benchmark::DoNotOptimize(board.area.GetPaintWidget()->GetLayer()->constBits());
+    }
+    if (board.area.GetSelfDraws().size() != size_t(kPageStrokes))
+        state.SkipWithError("the page did not come back whole");
+}
+BENCHMARK(BM_PageTurn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A clear of the received strokes on a page of 10,000 own ones: the own
+// strokes are drawn again. One stroke is received again between runs.
+void BM_ClearReceived(benchmark::State& state)
+{
+    TwoPageBoard board;
+    board.FillDrawn();
+    const velqo::PaintStrokePtr received = ReceivedStroke(PagePaths().front());
+    for (auto _ : state) {
+        state.PauseTiming();
+        board.area.AddOtherDraw(received);
+        board.area.OtherDrawBoard();
+        state.ResumeTiming();
+        board.area.ClearOtherDraw();
+        benchmark::DoNotOptimize(board.area.GetPaintWidget()->GetLayer()->constBits());
+    }
+}
+BENCHMARK(BM_ClearReceived)->Unit(benchmark::kMillisecond);
+
+// The page's segments drawn once onto a fresh layer with one painter.
+void BM_PageRawLines(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QImage layer(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(BoardPen());
+        for (const std::vector<QPoint>& points : PagePaths()) {
+            for (size_t i = 1; i < points.size(); ++i)
+                painter.drawLine(points[i - 1], points[i]);
+        }
+        painter.end();
+        benchmark::DoNotOptimize(layer.constBits());
+    }
+}
+BENCHMARK(BM_PageRawLines)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -182,6 +307,9 @@ int main(int argc, char** argv)
     reporter.PrintRatios({
         {"BM_FreehandDrag", "BM_FreehandRawLines"},
         {"BM_RenderDrawBoard", "BM_RenderRawLines"},
+        {"BM_PageTurn/0", "BM_PageRawLines"},
+        {"BM_PageTurn/1", "BM_PageRawLines"},
+        {"BM_ClearReceived", "BM_PageRawLines"},
     });
     benchmark::Shutdown();
     return 0;

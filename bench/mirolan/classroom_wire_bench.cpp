@@ -1,7 +1,9 @@
-// The classroom wire's heavy messages against bare QJsonDocument work on the
-// same data, in the same run: building the board state of a page of 200
-// strokes of 500 points, and reading a board state of about 1 MiB back into
-// strokes (envelope, payload, drawData, points).
+// The classroom wire's heavy messages against the same work done with bare
+// QJsonDocument calls, in the same run: building the board state of a page
+// of 200 strokes of 500 points (its envelope around the payload around the
+// drawData array of stroke texts, every level built in the loop), reading a
+// board state of about 1 MiB back into points, and how the time of writing
+// a page's board state grows from 1,000 to 10,000 strokes.
 #include "bench/support/ratio_reporter.h"
 #include "mirolan/classroom/classroom_message.h"
 #include "mirolan/classroom/stroke_wire.h"
@@ -14,6 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -68,20 +71,61 @@ void BM_BuildBoardState(benchmark::State& state)
 }
 BENCHMARK(BM_BuildBoardState)->Unit(benchmark::kMillisecond);
 
-// The same strokes as one plain JSON document: an array of stroke objects
-// whose points are the same points texts.
-void BM_PlainToJson(benchmark::State& state)
+// The same document with bare Qt: each stroke object and its points text,
+// its indented text in a QJsonArray, the array's text in the payload, the
+// payload's text in the envelope.
+QString PlainPoints(const PaintStroke& stroke)
+{
+    QString text;
+    for (size_t i = 0; i < stroke.points.size(); ++i) {
+        text += QString::number(stroke.points[i].x()) + QLatin1Char(',') +
+                QString::number(stroke.points[i].y()) + QLatin1Char(',') +
+                QString::number(stroke.point_times[i] - kStartMs) + QLatin1Char('|');
+    }
+    return text;
+}
+
+std::string PlainBuildBoardState(const std::vector<std::shared_ptr<PaintStroke>>& page)
+{
+    QJsonArray strokes;
+    for (const auto& stroke : page) {
+        const QColor color = stroke->context.pen.color();
+        QJsonObject object;
+        object.insert(QStringLiteral("color"),
+                      QStringLiteral("(%1,%2,%3)").arg(color.red()).arg(color.green()).arg(color.blue()));
+        object.insert(QStringLiteral("drawMode"), QString::fromStdString(stroke->context.draw_mode));
+        object.insert(QStringLiteral("solid"), stroke->context.solid);
+        object.insert(QStringLiteral("points"), PlainPoints(*stroke));
+        object.insert(QStringLiteral("lineWidth"), stroke->context.pen.width());
+        strokes.append(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)));
+    }
+    const QJsonObject state =
+        StateAround(QString::fromUtf8(QJsonDocument(strokes).toJson(QJsonDocument::Indented)));
+    QJsonObject envelope;
+    envelope.insert(QStringLiteral("methodtype"), QString::fromStdString(velqo::CODE_BOARD_SYNC));
+    envelope.insert(QStringLiteral("methodparam"),
+                    QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Indented)));
+    envelope.insert(QStringLiteral("scaling"), QString());
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString();
+}
+
+void BM_PlainBuildBoardState(benchmark::State& state)
 {
     const auto page = Page(kStrokes, kPoints);
-    QJsonArray strokes;
-    for (const auto& stroke : page)
-        strokes.append(velqo::DrawDataStroke(*stroke, kStartMs));
-    QJsonObject document = StateAround(QString());
-    document.insert(QStringLiteral("drawData"), strokes);
     for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument(document).toJson());
+        benchmark::DoNotOptimize(PlainBuildBoardState(page));
 }
-BENCHMARK(BM_PlainToJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainBuildBoardState)->Unit(benchmark::kMillisecond);
+
+// The board state of a page of state.range(0) strokes of 24 points: its
+// time per stroke stays the same as the page grows.
+void BM_WriteBoardState(benchmark::State& state)
+{
+    const auto page = Page(int(state.range(0)), 24);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BuildBoardState(page));
+}
+BENCHMARK(BM_WriteBoardState)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A board state of about 1 MiB: enough strokes of kPoints points.
 std::string MegabyteState()
@@ -116,13 +160,43 @@ void BM_ReadBoardState(benchmark::State& state)
 }
 BENCHMARK(BM_ReadBoardState)->Unit(benchmark::kMillisecond);
 
-void BM_PlainFromJson(benchmark::State& state)
+// The same reading with bare Qt: each level parsed from the text of the
+// level around it, each points text split into numbers.
+size_t PlainReadBoardState(const std::string& text)
 {
-    const QByteArray text = QByteArray::fromStdString(MegabyteState());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(QJsonDocument::fromJson(text));
+    const QJsonObject envelope =
+        QJsonDocument::fromJson(QByteArray::fromRawData(text.data(), int(text.size()))).object();
+    const QJsonObject payload =
+        QJsonDocument::fromJson(envelope.value(QStringLiteral("methodparam")).toString().toUtf8()).object();
+    const QJsonArray strokes =
+        QJsonDocument::fromJson(payload.value(QStringLiteral("drawData")).toString().toUtf8()).array();
+    size_t points = 0;
+    for (const QJsonValue& element : strokes) {
+        const QJsonObject stroke = QJsonDocument::fromJson(element.toString().toUtf8()).object();
+        benchmark::DoNotOptimize(stroke.value(QStringLiteral("color")).toString());
+        benchmark::DoNotOptimize(stroke.value(QStringLiteral("lineWidth")).toInt());
+        const QString list = stroke.value(QStringLiteral("points")).toString();
+        for (const QStringRef& item : list.splitRef(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QVector<QStringRef> parts = item.split(QLatin1Char(','));
+            if (parts.size() < 3)
+                continue;
+            const QPoint point(int(float(parts[0].toInt()) * 0.8f), int(float(parts[1].toInt()) * 0.8f));
+            benchmark::DoNotOptimize(point);
+            ++points;
+        }
+    }
+    return points;
 }
-BENCHMARK(BM_PlainFromJson)->Unit(benchmark::kMillisecond);
+
+void BM_PlainReadBoardState(benchmark::State& state)
+{
+    const std::string text = MegabyteState();
+    if (PlainReadBoardState(text) != ReadBoardState(text))
+        state.SkipWithError("the two readings differ");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PlainReadBoardState(text));
+}
+BENCHMARK(BM_PlainReadBoardState)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -136,9 +210,12 @@ int main(int argc, char** argv)
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({
-        {"BM_BuildBoardState", "BM_PlainToJson"},
-        {"BM_ReadBoardState", "BM_PlainFromJson"},
+        {"BM_BuildBoardState", "BM_PlainBuildBoardState"},
+        {"BM_ReadBoardState", "BM_PlainReadBoardState"},
+        {"BM_WriteBoardState/10000", "BM_WriteBoardState/1000"},
+        {"BM_WriteBoardState/3000", "BM_WriteBoardState/1000"},
     });
+    std::printf("(a linear board state: /10000 / /1000 = 10, /3000 / /1000 = 3)\n");
     benchmark::Shutdown();
     return 0;
 }

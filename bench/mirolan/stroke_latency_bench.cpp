@@ -6,6 +6,7 @@
 // message of a stroke's size in the same run: one libmosquitto connection
 // publishing, one subscribed. Prints p50/p99 of both and ours / baseline.
 // Needs an X display: xvfb-run -a build/bench/stroke_latency_bench
+// (MIROLAN_STROKE_CAMERAS=off measures with both cameras off).
 #include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/scratch_folder.h"
@@ -108,6 +109,12 @@ int main(int argc, char** argv)
     QString error;
     if (!room.Open(&error) || !room.StartDrawing(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    // MIROLAN_STROKE_CAMERAS=off: the same without video, to tell what the
+    // video costs the strokes.
+    if (qgetenv("MIROLAN_STROKE_CAMERAS") == "off" && !room.SetCameras(false, &error)) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
         return 1;
     }
     if (!room.Student().Command(QStringLiteral("watch-paint velqo::PaintWidget"))) {

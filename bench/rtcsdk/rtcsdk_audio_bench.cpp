@@ -134,6 +134,7 @@ struct Client {
         context.event_handler = &listener;
         context.app_id = kAppId;
         context.broker_port = g_broker->Port();
+        bench::UseLinksWhenAsked(context);
         engine->Initialize(context);
         void* result = nullptr;
         engine->QueryInterface(rtcsdk::kParameterEngineId, &result);
@@ -338,6 +339,7 @@ int main(int argc, char** argv)
         return 1;
     }
     g_broker = &broker;
+    std::printf("the engines' media: %s\n", bench::MediaPath());
     bench::RunWithRatios(
         {{"BM_EngineToneBurst", "BM_BareToneBurst"}, {"BM_EngineCpuPerClient", "BM_BareCpuPerClient"}},
         "bare GStreamer Opus/RTP pair");

@@ -199,6 +199,7 @@ public:
         context.event_handler = &listener_;
         context.app_id = kAppId;
         context.broker_port = g_broker->Port();
+        bench::UseLinksWhenAsked(context);
         engine_->Initialize(context);
         engine_->DisableAudio();
         engine_->SetVideoProfile(kProfile, false);
@@ -505,6 +506,7 @@ int main(int argc, char** argv)
         return 1;
     }
     g_broker = &broker;
+    std::printf("the engines' media: %s\n", bench::MediaPath());
     bench::RunWithRatios(
         {{"BM_EngineFrameLatency", "BM_BareFrameLatency"}, {"BM_EngineCpuPerClient", "BM_BareCpuPerClient"}},
         "bare GStreamer VP8/RTP pair");

@@ -35,6 +35,9 @@ struct ClassRoomModuleInfo {
     int64_t sysTime_ = 0;
     std::string channelKey_;
     std::string signalingKey_;
+    // The call's TURN relay credentials (empty without a relay).
+    std::string turnUsername_;
+    std::string turnPassword_;
     Course course_;
     ClassroomAllAgoraUid::Data agoraUids_;
     ClassroomAllAgoraUser agoraUsers_;

@@ -14,27 +14,67 @@ ListItem::Student::Student(uint32_t id, std::string name) : channelStudentId(id)
 
 namespace {
 
-ListItem::Student ReadStudent(const QJsonObject& o)
+ListItem::Student ReadStudent(const QJsonValue& id, const QJsonValue& name)
 {
-    const JsonFields v(o);
     ListItem::Student student;
-    ReadJsonField(v("channelStudentId"), student.channelStudentId, 0u);
-    student.studentName = JsonToText(v("studentName"));
+    ReadJsonField(id, student.channelStudentId, 0u);
+    student.studentName = JsonToText(name);
     return student;
 }
 
-// Students come from "studentList" (1-to-n), else from the course object
-// itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
-void ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault)
+ListItem::Student ReadStudent(const QJsonObject& o)
 {
     const JsonFields v(o);
-    const QJsonValue list = v("studentList");
+    return ReadStudent(v("channelStudentId"), v("studentName"));
+}
+
+// The members of a course object, read in one pass.
+enum CourseKey {
+    kCourseUuid,
+    kCourseDate,
+    kStartTime,
+    kEndTime,
+    kSubject,
+    kTeacherName,
+    kClassAppraiseUuid,
+    kGrade,
+    kCourseType,
+    kChannelTeacherId,
+    kChannelPatriarchId,
+    kStudentList,
+    kChannelStudentId,
+    kStudentName,
+    kCourseKeys
+};
+
+const QLatin1String kCourseKeyNames[kCourseKeys] = {
+    QLatin1String("courseUuid"),
+    QLatin1String("courseDate"),
+    QLatin1String("startTime"),
+    QLatin1String("endTime"),
+    QLatin1String("subject"),
+    QLatin1String("teacherName"),
+    QLatin1String("classAppraiseUuid"),
+    QLatin1String("grade"),
+    QLatin1String("courseType"),
+    QLatin1String("channelTeacherId"),
+    QLatin1String("channelPatriarchId"),
+    QLatin1String("studentList"),
+    QLatin1String("channelStudentId"),
+    QLatin1String("studentName"),
+};
+
+// Students come from "studentList" (1-to-n), else from the course object
+// itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
+void ReadStudents(const QJsonValue* v, ListItem& item, bool oneToOneByDefault)
+{
+    const QJsonValue& list = v[kStudentList];
     if (!IsNullOrMissing(list)) {
         item.studentList.clear();
-        AppendJsonObjects(list, item.studentList, ReadStudent);
+        AppendJsonObjects(list, item.studentList, [](const QJsonObject& o) { return ReadStudent(o); });
         item.classType = "1Tn";
-    } else if (!IsNullOrMissing(v("channelStudentId")) || !IsNullOrMissing(v("studentName"))) {
-        item.studentList.assign(1, ReadStudent(o));
+    } else if (!IsNullOrMissing(v[kChannelStudentId]) || !IsNullOrMissing(v[kStudentName])) {
+        item.studentList.assign(1, ReadStudent(v[kChannelStudentId], v[kStudentName]));
         item.classType = "1T1";
     } else if (oneToOneByDefault) {
         item.classType = "1T1";
@@ -43,20 +83,21 @@ void ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault)
 
 ListItem ReadCourseItem(const QJsonObject& o, bool oneToOneByDefault)
 {
-    const JsonFields v(o);
+    QJsonValue v[kCourseKeys];
+    JsonValuesByKey(o, kCourseKeyNames, v, kCourseKeys);
     ListItem item;
-    item.courseUuid = JsonToText(v("courseUuid"));
-    item.courseDate = JsonToText(v("courseDate"));
-    item.startTime = JsonToText(v("startTime"));
-    item.endTime = JsonToText(v("endTime"));
-    item.subject = JsonToText(v("subject"));
-    item.teacherName = JsonToText(v("teacherName"));
-    item.classAppraiseUuid = JsonToText(v("classAppraiseUuid"));
-    item.grade = JsonToText(v("grade"));
-    ReadJsonField(v("courseType"), item.courseType, 1u);
-    ReadJsonField(v("channelTeacherId"), item.channelTeacherId, 0u);
-    ReadJsonField(v("channelPatriarchId"), item.channelPatriarchId, 0u);
-    ReadStudents(o, item, oneToOneByDefault);
+    item.courseUuid = JsonToText(v[kCourseUuid]);
+    item.courseDate = JsonToText(v[kCourseDate]);
+    item.startTime = JsonToText(v[kStartTime]);
+    item.endTime = JsonToText(v[kEndTime]);
+    item.subject = JsonToText(v[kSubject]);
+    item.teacherName = JsonToText(v[kTeacherName]);
+    item.classAppraiseUuid = JsonToText(v[kClassAppraiseUuid]);
+    item.grade = JsonToText(v[kGrade]);
+    ReadJsonField(v[kCourseType], item.courseType, 1u);
+    ReadJsonField(v[kChannelTeacherId], item.channelTeacherId, 0u);
+    ReadJsonField(v[kChannelPatriarchId], item.channelPatriarchId, 0u);
+    ReadStudents(v, item, oneToOneByDefault);
     return item;
 }
 

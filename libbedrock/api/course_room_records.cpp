@@ -12,6 +12,8 @@ bool EnterCourseRoomResponseEx::Deserialize(const char* text)
         d.channelKey = JsonToVariantText(v("channelKey"));
         d.signalingKey = JsonToVariantText(v("signalingKey"));
         d.recordId = JsonToUInt32(v("recordId"));
+        d.turnUsername = JsonToText(v("turnUsername"));
+        d.turnPassword = JsonToText(v("turnPassword"));
     });
 }
 

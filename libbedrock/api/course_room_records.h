@@ -51,9 +51,14 @@ public:
         uint32_t recordId = 0;
         std::string channelKey;
         std::string signalingKey;
+        // The call's TURN relay credentials, time-limited; empty where the
+        // server has no relay.
+        std::string turnUsername;
+        std::string turnPassword;
 
         VELQO_META(VELQO_KEY(commChannelId), VELQO_KEY(signallingChannelId), VELQO_KEY(sysTime),
-                   VELQO_KEY(recordId), VELQO_KEY(channelKey), VELQO_KEY(signalingKey))
+                   VELQO_KEY(recordId), VELQO_KEY(channelKey), VELQO_KEY(signalingKey),
+                   VELQO_KEY(turnUsername), VELQO_KEY(turnPassword))
     };
 
     Data data;

@@ -109,11 +109,37 @@ uint64_t JsonToUInt64(const QJsonValue& value)
     return Clamp<uint64_t>(ToWide(value));
 }
 
+void JsonValuesByKey(const QJsonObject& object, const QLatin1String* keys, QJsonValue* values, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        values[i] = QJsonValue(QJsonValue::Undefined);
+    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
+        const QString key = member.key();
+        for (size_t i = 0; i < count; ++i) {
+            if (keys[i].size() == key.size() && keys[i] == key) {
+                values[i] = member.value();
+                break;
+            }
+        }
+    }
+}
+
 std::string JsonToText(const QJsonValue& value)
 {
     if (!value.isString())
         return {};
-    return value.toString().toUtf8().toStdString();
+    const QString text = value.toString();
+    // Replies are mostly ASCII: straight into the string, without the
+    // QByteArray that toUtf8 would make first.
+    std::string out(static_cast<size_t>(text.size()), '\0');
+    const QChar* chars = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const char16_t c = chars[i].unicode();
+        if (c >= 0x80)
+            return text.toUtf8().toStdString();
+        out[static_cast<size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
 }
 
 std::string JsonToVariantText(const QJsonValue& value)

@@ -48,6 +48,11 @@ private:
     QJsonObject object_;
 };
 
+// The values of keys in one pass over the object's members, each at the
+// index of its key (undefined where the object has none): cheaper than a
+// lookup for each key when most of an object is read.
+void JsonValuesByKey(const QJsonObject& object, const QLatin1String* keys, QJsonValue* values, size_t count);
+
 // Appends read(element as object) for every element of an array; any other
 // value appends nothing.
 template <typename Item, typename Reader>
@@ -55,7 +60,9 @@ void AppendJsonObjects(const QJsonValue& value, std::vector<Item>& list, Reader 
 {
     if (!value.isArray())
         return;
-    for (const QJsonValue& element : value.toArray())
+    const QJsonArray array = value.toArray();
+    list.reserve(list.size() + static_cast<size_t>(array.size()));
+    for (const QJsonValue& element : array)
         list.push_back(read(JsonToObject(element)));
 }
 

@@ -4,6 +4,7 @@
 #include <QJsonParseError>
 #include <QString>
 
+#include <cstdint>
 #include <cstring>
 
 namespace velqo {
@@ -18,14 +19,76 @@ bool SerializableKapokImpl::Deserialize(const char*)
     return false;
 }
 
+namespace {
+
+// Well-formed UTF-8 without a byte order mark, surrogates or
+// noncharacters: text that a UTF-8 round trip through QString leaves as it
+// is.
+bool IsPlainUtf8(const unsigned char* text, size_t length)
+{
+    if (length >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF)
+        return false;
+    size_t i = 0;
+    while (i < length) {
+        // Replies are mostly ASCII: eight bytes at a time while they are.
+        uint64_t block = 0;
+        if (length - i >= sizeof block) {
+            std::memcpy(&block, text + i, sizeof block);
+            if ((block & 0x8080808080808080ull) == 0) {
+                i += sizeof block;
+                continue;
+            }
+        }
+        const unsigned char lead = text[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        uint32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1;
+            code = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2;
+            code = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (length - i <= size_t(extra))
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char next = text[i + size_t(k)];
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const uint32_t lowest = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) ||
+            (code >= 0xFDD0 && code <= 0xFDEF) || (code & 0xFFFE) == 0xFFFE)
+            return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool ParseJsonText(const char* text, QJsonDocument& document)
 {
-    const QByteArray raw = text ? QByteArray(text, static_cast<int>(std::strlen(text))) : QByteArray();
-    // A UTF-8 round trip only mends invalid sequences; every character,
-    // emoji and rare CJK included, survives.
-    const QByteArray utf8 = QString::fromUtf8(raw).toUtf8();
+    const size_t length = text ? std::strlen(text) : 0;
+    const QByteArray raw = QByteArray::fromRawData(text, static_cast<int>(length));
     QJsonParseError error{};
-    document = QJsonDocument::fromJson(utf8, &error);
+    if (IsPlainUtf8(reinterpret_cast<const unsigned char*>(text), length)) {
+        document = QJsonDocument::fromJson(raw, &error);
+    } else {
+        // A UTF-8 round trip only mends invalid sequences; every character,
+        // emoji and rare CJK included, survives.
+        document = QJsonDocument::fromJson(QString::fromUtf8(raw).toUtf8(), &error);
+    }
     return error.error == QJsonParseError::NoError;
 }
 

@@ -268,7 +268,11 @@ void MirolanApplicationEx::Restart()
 {
     try {
         CloseLocalServer();
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath());
+        qint64 pid = 0;
+        if (QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath(), &pid))
+            LOG(INFO) << "restart: the new client runs as process " << pid;
+        else
+            LOG(WARNING) << "restart: the new client did not start";
         QCoreApplication::exit(0);
     } catch (const std::exception& error) {
         LOG(WARNING) << "restart: " << error.what();

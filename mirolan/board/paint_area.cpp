@@ -146,6 +146,7 @@ void PaintArea::AddTextDraw(QString text, QRectF rect, PaintContext ctx)
     if (!current_draw_pen_)
         current_draw_pen_ = std::make_shared<PaintStroke>();
     current_draw_pen_->DrawText(Layer(), std::move(text), rect, ctx, false);
+    replay_.LayerTouched();
     current_draw_pen_->SetContext(ctx);
     self_draws_.push_back(current_draw_pen_);
     RepaintLayers();
@@ -170,7 +171,9 @@ void PaintArea::SetBoardSize(int width, int height)
 void PaintArea::ResetBoardLayer(QColor colour)
 {
     const QImage base = FilledImage(board_width_, board_height_, colour);
+    KeepLayer();
     paint_widget_->SetLayer(base, board_width_, board_height_);
+    replay_.LayerFresh(Layer());
     emit SigBoardSizeChanged(draw_width_, draw_height_);
 }
 
@@ -181,6 +184,7 @@ bool PaintArea::LoadBoardImage(QString path)
     if (image.isNull())
         return false;
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    KeepLayer();
     // A board without a width shows the picture as it is.
     if (image.width() < board_width_ || board_width_ <= 0) {
         draw_width_ = image.width();
@@ -195,6 +199,7 @@ bool PaintArea::LoadBoardImage(QString path)
         draw_width_ = width;
         draw_height_ = height;
     }
+    replay_.LayerFresh(Layer());
     emit SigBoardSizeChanged(draw_width_, draw_height_);
     return Layer() != nullptr;
 }
@@ -253,15 +258,20 @@ bool PaintArea::HasVerticalScroll() const
 PaintContext PaintArea::CreatePaintContext(const QPoint& point, QImage* layer) const
 {
     PaintContext ctx;
-    ctx.brush = brush_;
-    ctx.point = point;
-    ctx.pen = pen_;
-    ctx.last_point = last_point_;
-    ctx.layer = layer;
-    ctx.preview_layer = paint_widget_->GetPreviewPixmap();
-    ctx.draw_mode = draw_mode_;
-    ctx.solid = solid_;
+    FillPaintContext(&ctx, point, layer);
     return ctx;
+}
+
+void PaintArea::FillPaintContext(PaintContext* ctx, const QPoint& point, QImage* layer) const
+{
+    ctx->brush = brush_;
+    ctx->point = point;
+    ctx->pen = pen_;
+    ctx->last_point = last_point_;
+    ctx->layer = layer;
+    ctx->preview_layer = paint_widget_->GetPreviewPixmap();
+    ctx->draw_mode = draw_mode_;
+    ctx->solid = solid_;
 }
 
 QPoint PaintArea::ScalePoint(const QPoint& point) const
@@ -297,7 +307,8 @@ void PaintArea::MousePressEvent(QPoint point)
 
 void PaintArea::MouseMoveEvent(QPoint point)
 {
-    MouseMoveEvent(point, Layer());
+    // Not through Layer(): a drag's moves keep its painter open.
+    MouseMoveEvent(point, paint_widget_->GetLayer());
 }
 
 void PaintArea::MouseReleaseEvent(QPoint point)
@@ -340,8 +351,7 @@ void PaintArea::ClearSelfDraw()
     filed_copy_.reset();
     FreshLayer();
     if (QImage* layer = Layer()) {
-        for (const PaintStrokePtr& stroke : other_draws_)
-            stroke->Redraw(layer);
+        ReplayOnto(layer);
         RepaintLayers();
     }
 }
@@ -357,10 +367,7 @@ void PaintArea::RenderDrawBoard()
     QImage* layer = Layer();
     if (!layer)
         return;
-    for (const PaintStrokePtr& stroke : self_draws_)
-        stroke->Redraw(layer);
-    for (const PaintStrokePtr& stroke : other_draws_)
-        stroke->Redraw(layer);
+    ReplayOnto(layer);
     RepaintLayers();
 }
 
@@ -369,7 +376,15 @@ void PaintArea::OtherDrawBoard()
     QImage* layer = Layer();
     if (!layer || other_draws_.empty())
         return;
+    const bool appended = replay_.Holds(self_draws_, other_draws_, 1, layer);
+    // The own strokes alone, for a clear of the received ones.
+    if (appended && other_draws_.size() == 1)
+        replay_.Keep(layer);
     other_draws_.back()->Redraw(layer);
+    if (appended)
+        replay_.StrokeAppended(other_draws_.back(), layer);
+    else
+        replay_.LayerTouched();
     paint_widget_->UpdateLayerRect(other_draws_.back()->PaintedRect());
 }
 
@@ -378,7 +393,12 @@ void PaintArea::SelfDrawBoard()
     QImage* layer = Layer();
     if (!layer || self_draws_.empty())
         return;
+    const bool appended = other_draws_.empty() && replay_.Holds(self_draws_, other_draws_, 1, layer);
     self_draws_.back()->Redraw(layer);
+    if (appended)
+        replay_.StrokeAppended(self_draws_.back(), layer);
+    else
+        replay_.LayerTouched();
     paint_widget_->UpdateLayerRect(self_draws_.back()->PaintedRect());
 }
 
@@ -394,6 +414,7 @@ bool PaintArea::GetMouseStatusFlag()
 
 void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
 {
+    live_painter_.Close();
     filed_copy_.reset();
     if (draw_mode_ != CODE_TEXT) {
         mouse_pressed_ = true;
@@ -401,6 +422,10 @@ void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
         PaintContext ctx = CreatePaintContext(last_point_, layer);
         current_draw_pen_ = std::make_shared<PaintStroke>();
         current_draw_pen_->SetContext(ctx);
+        // An own stroke lies under the received ones in a replay: only on a
+        // board without them can the live drawing stay a replay.
+        replay_.Suspend(other_draws_.empty() && replay_.Holds(self_draws_, other_draws_, 0, layer));
+        drag_repeated_ = false;
         current_draw_pen_->OnPress(&ctx);
         RepaintLayers();
         return;
@@ -415,8 +440,15 @@ void PaintArea::MouseMoveEvent(QPoint point, QImage* layer)
 {
     if (!mouse_pressed_ || draw_mode_ == CODE_TEXT || !current_draw_pen_)
         return;
-    PaintContext ctx = CreatePaintContext(point, layer);
-    current_draw_pen_->OnMove(&ctx);
+    // One context for every move: a mouse move is frequent enough that
+    // building a context each time shows.
+    PaintContext& ctx = move_context_;
+    FillPaintContext(&ctx, point, layer);
+    replay_.DrawnLive();
+    drag_repeated_ = drag_repeated_ || point == last_point_;
+    // The layer is drawn on by nothing else until the drag ends or another
+    // operation closes the painter.
+    current_draw_pen_->OnMove(&ctx, IsFreehandMode(ctx.draw_mode) ? live_painter_.On(layer) : nullptr);
     // A freehand segment changes only its own rectangle; a shape's preview
     // may shrink, so the whole board.
     if (IsFreehandMode(draw_mode_))
@@ -437,9 +469,14 @@ void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
     mouse_pressed_ = false;
     last_point_ = point;
     PaintContext ctx = CreatePaintContext(last_point_, layer);
+    live_painter_.Close();
     if (current_draw_pen_) {
+        const size_t points_before = current_draw_pen_->points.size();
         current_draw_pen_->OnRelease(&ctx);
         FileFinishedStroke(current_draw_pen_);
+        EndLiveDrawing(current_draw_pen_, ctx, points_before);
+    } else {
+        replay_.LayerTouched();
     }
     current_draw_pen_.reset();
     LOG(INFO) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
@@ -459,14 +496,49 @@ void PaintArea::wheelEvent(QWheelEvent* event)
         RepaintLayers();
 }
 
-QImage* PaintArea::Layer() const
+QImage* PaintArea::Layer()
 {
+    // Everything but a drag's moves reaches the layer through here.
+    live_painter_.Close();
     return paint_widget_->GetLayer();
+}
+
+void PaintArea::KeepLayer()
+{
+    replay_.Keep(Layer());
 }
 
 void PaintArea::FreshLayer()
 {
+    KeepLayer();
     paint_widget_->ResetLayer(draw_width_, draw_height_);
+    replay_.LayerFresh(Layer());
+}
+
+void PaintArea::ReplayOnto(QImage* layer)
+{
+    StrokeSequence order = self_draws_;
+    order.insert(order.end(), other_draws_.begin(), other_draws_.end());
+    const bool fresh = replay_.IsFresh(layer);
+    const size_t kept = fresh ? replay_.Restore(order, layer) : 0;
+    for (size_t i = kept; i < order.size(); ++i)
+        order[i]->Redraw(layer);
+    // Drawn over what was there, the layer is no replay of its own.
+    if (fresh)
+        replay_.LayerHolds(order, layer);
+    else
+        replay_.LayerTouched();
+}
+
+void PaintArea::EndLiveDrawing(const PaintStrokePtr& stroke, const PaintContext& release,
+                               size_t points_before)
+{
+    // Filed in place of an earlier copy, the stroke is not the last one.
+    const bool last = !self_draws_.empty() && self_draws_.back() == stroke && other_draws_.empty();
+    if (last && !drag_repeated_ && stroke->DrawnAsReplayed(release, points_before))
+        replay_.Resume(stroke, Layer());
+    else
+        replay_.LayerTouched();
 }
 
 void PaintArea::RepaintLayers()

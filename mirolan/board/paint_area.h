@@ -5,6 +5,8 @@
 #pragma once
 
 #include "mirolan/board/draw_pen_param.h"
+#include "mirolan/board/layer_replay_cache.h"
+#include "mirolan/board/live_painter.h"
 #include "mirolan/board/paint_context.h"
 #include "mirolan/board/paint_stroke.h"
 
@@ -24,8 +26,6 @@
 namespace velqo {
 
 class PaintWidget;
-
-using PaintStrokePtr = std::shared_ptr<PaintStroke>;
 
 class PaintArea : public QScrollArea {
     Q_OBJECT
@@ -78,6 +78,8 @@ public:
     void SetScrollPercent(float percent);
     bool HasVerticalScroll() const;
     PaintContext CreatePaintContext(const QPoint& point, QImage* layer) const;
+    // The same fields written into an existing context.
+    void FillPaintContext(PaintContext* ctx, const QPoint& point, QImage* layer) const;
 
     QPoint ScalePoint(const QPoint& point) const;
     void ResetPen();
@@ -117,8 +119,16 @@ protected:
 private:
     // The image layer widget's drawing layer; null until the board has a
     // size or a page.
-    QImage* Layer() const;
+    QImage* Layer();
+    // Keeps the drawing layer's picture before the layer is replaced.
+    void KeepLayer();
     void FreshLayer();
+    // Replays the own, then the received strokes onto layer; on a fresh
+    // layer from the kept picture of as many of them as there is one for.
+    void ReplayOnto(QImage* layer);
+    // The drag just filed stroke; tells the cache whether the layer is still
+    // a replay.
+    void EndLiveDrawing(const PaintStrokePtr& stroke, const PaintContext& release, size_t points_before);
     void RepaintLayers();
     // Files the stroke in progress (a copy of it) among the own strokes, in
     // place of an earlier copy of the same drag.
@@ -145,6 +155,12 @@ private:
     QImage board_image_;
     // The copy of the stroke in progress filed by ClearOtherDraw.
     PaintStrokePtr filed_copy_;
+    LayerReplayCache replay_;
+    // Open on the layer only between the moves of a freehand drag.
+    LivePainter live_painter_;
+    PaintContext move_context_;
+    // The drag went over a point twice: a live segment of no length.
+    bool drag_repeated_ = false;
     std::string board_id_;
 };
 

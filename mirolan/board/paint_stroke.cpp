@@ -97,10 +97,23 @@ bool PaintStroke::OnPress(PaintContext* ctx)
 
 void PaintStroke::OnMove(PaintContext* ctx)
 {
+    OnMove(ctx, nullptr);
+}
+
+void PaintStroke::OnMove(PaintContext* ctx, QPainter* open)
+{
     if (!ctx)
         return;
     if (IsFreehandMode(ctx->draw_mode)) {
-        if (auto painter = OpenPainter(ctx->layer, QPainter::Antialiasing)) {
+        std::unique_ptr<QPainter> own;
+        QPainter* painter = open;
+        if (!painter) {
+            own = OpenPainter(ctx->layer, QPainter::Antialiasing);
+            painter = own.get();
+        }
+        if (painter) {
+            // An open painter may have drawn the eraser before.
+            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
             UseFreehandPen(*painter, *ctx);
             painter->drawLine(ctx->last_point, ctx->point);
         }
@@ -188,6 +201,22 @@ void PaintStroke::Redraw(QImage* layer)
     } else if (mode == CODE_TEXT) {
         RedrawText(layer);
     }
+}
+
+bool PaintStroke::DrawnAsReplayed(const PaintContext& release, size_t points_before_release) const
+{
+    const std::string& mode = context.draw_mode;
+    if (release.draw_mode != mode || release.pen != context.pen || release.solid != context.solid)
+        return false;
+    if (IsFreehandMode(mode)) {
+        // Live segments take the context pen, replayed ones the stroke pen;
+        // a release point that was not dragged to is replayed but not drawn.
+        return (mode == CODE_ERASER || context.pen == StrokePen(context.pen)) &&
+               points.size() == points_before_release;
+    }
+    // Shapes are drawn whole at the release, between the same two points;
+    // text is not committed by a drag.
+    return mode != CODE_TEXT;
 }
 
 QRect PaintStroke::PaintedRect() const

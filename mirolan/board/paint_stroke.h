@@ -6,6 +6,7 @@
 #include "mirolan/board/paint_context.h"
 
 #include <QPaintDevice>
+#include <QPainter>
 #include <QPixmap>
 #include <QPoint>
 #include <QRect>
@@ -24,6 +25,9 @@ public:
     // Begins the stroke at ctx->point; returns the result of AddPoint.
     bool OnPress(PaintContext* ctx);
     void OnMove(PaintContext* ctx);
+    // The same, a freehand segment drawn with painter (antialiased, open on
+    // ctx->layer) when one is given.
+    void OnMove(PaintContext* ctx, QPainter* painter);
     void OnRelease(PaintContext* ctx);
     // The shape of ctx->draw_mode between start_point and ctx->point, on the
     // preview surface (cleared first) or on ctx->layer.
@@ -31,6 +35,10 @@ public:
     // Replays the whole stroke onto layer; nothing for a null layer or a
     // stroke without points.
     void Redraw(QImage* layer);
+    // Whether the drag that ended with OnRelease(release) left on the layer
+    // exactly what Redraw draws: the same pen and mode throughout, and no
+    // point added at the release that the drag did not draw.
+    bool DrawnAsReplayed(const PaintContext& release, size_t points_before_release) const;
     // What Redraw may change on the layer; empty where that is not known in
     // advance (text wraps inside its box), which means the whole layer.
     QRect PaintedRect() const;

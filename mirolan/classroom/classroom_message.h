@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velqo {
 
@@ -42,6 +43,9 @@ bool ReadEnvelope(const std::string& text, ClassroomMessage* out);
 // per level, a line end after the closing brace).
 std::string PayloadText(const QJsonObject& payload);
 
+// An array of texts as indented JSON text, byte for byte what QJsonDocument
+// writes for it, in time linear in the texts' length.
+std::string IndentedTextArray(const std::vector<std::string>& texts);
 // True, with out set, only when text is a JSON object.
 bool ParsePayloadObject(const std::string& text, QJsonObject* out);
 

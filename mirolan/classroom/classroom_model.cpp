@@ -15,19 +15,7 @@ ClassroomModel::~ClassroomModel() = default;
 void ClassroomModel::SetClassroomInfo(const ClassRoomModuleInfo& info)
 {
     classroom_info_ = info;
-    const ClassroomAllAgoraUser& members = classroom_info_.agoraUsers_;
-    // The order decides which role a uid listed twice keeps.
-    const std::pair<const ClassroomAllAgoraUser::AgoraUser*, int> singles[] = {
-        {&members.teacher, kRoleTeacher},  {&members.student, kRoleStudent},
-        {&members.cc, kRoleCourseAdviser}, {&members.cr, kRoleHeadTeacher},
-        {&members.parent, kRoleParent},    {&members.technical, kRoleTechnicalSupport},
-    };
-    for (const auto& [member, role] : singles)
-        AddUser(member->agoraUid, member->name, role);
-    for (const ClassroomAllAgoraUser::AgoraUser& member : members.qcUserList)
-        AddUser(member.agoraUid, member.name, kRoleClassMonitor);
-    for (const ClassroomAllAgoraUser::AgoraUser& member : members.tsUserList)
-        AddUser(member.agoraUid, member.name, kRoleClassMonitor);
+    AddLessonMembers(classroom_info_.agoraUsers_, users_.get());
 }
 
 void ClassroomModel::AddUser(uint32_t uid, const std::string& name, int role)

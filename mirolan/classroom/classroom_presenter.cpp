@@ -287,8 +287,10 @@ void ClassroomPresenter::JoinAvCall()
 {
     const ClassRoomModuleInfo info = GetClassroomInfo();
     LOG(INFO) << "[mediacall:invok] JoinCall => commChannelid" << info.commChannelId_;
-    if (AvCallEngine* call = CallEngine())
+    if (AvCallEngine* call = CallEngine()) {
+        call->SetRelayCredentials(info.turnUsername_, info.turnPassword_);
         call->JoinCall(info.channelKey_, info.commChannelId_, OwnUid(), true);
+    }
 }
 
 void ClassroomPresenter::LeaveAvCall()

@@ -291,15 +291,16 @@ void ClassroomPresenter::OnPreLoadPerchImage(std::string courseware_id, int star
 
 void ClassroomPresenter::OnPreLoadCourseImage(QString courseware_id, int page, int)
 {
-    if (page + 2 <= preload_page_count_)
-        return;
     const std::string id = courseware_id.toStdString();
-    // The page comes from a peer: nothing after the last page to fetch.
+    // The page comes from a peer: nothing outside the courseware's pages to
+    // fetch, and nothing to count past them.
     Courseware courseware;
     UserManager::GetInstance()->GetCourseware(id, courseware);
     const int count =
         std::max(coursewares_->GetPageCount(id), static_cast<int>(courseware.coursewareImages.size()));
-    if (page >= count)
+    if (page < 0 || page >= count)
+        return;
+    if (page + 2 <= preload_page_count_)
         return;
     PreLoadCourseImage(id, page + 1, page + kPeerPreloadPages);
 }

@@ -1,6 +1,9 @@
 #include "mirolan/classroom/classroom_user_list.h"
 
+#include "libbedrock/api/member_records.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace velqo {
 
@@ -178,6 +181,25 @@ int ClassroomUserList::NextIndexOfRole(int from, int role) const
     while (index < Size() && users_[static_cast<size_t>(index)].role != role)
         ++index;
     return index;
+}
+
+void AddLessonMembers(const ClassroomAllAgoraUser& members, ClassroomUserList* list)
+{
+    const auto add = [list](const ClassroomAllAgoraUser::AgoraUser& member, int role) {
+        list->AddUser(member.name, member.agoraUid, role, kOnlineNotSeen, kSpeakerNone, false);
+    };
+    // The order decides which role a uid listed twice keeps.
+    const std::pair<const ClassroomAllAgoraUser::AgoraUser*, int> singles[] = {
+        {&members.teacher, kRoleTeacher},  {&members.student, kRoleStudent},
+        {&members.cc, kRoleCourseAdviser}, {&members.cr, kRoleHeadTeacher},
+        {&members.parent, kRoleParent},    {&members.technical, kRoleTechnicalSupport},
+    };
+    for (const auto& [member, role] : singles)
+        add(*member, role);
+    for (const ClassroomAllAgoraUser::AgoraUser& member : members.qcUserList)
+        add(member, kRoleClassMonitor);
+    for (const ClassroomAllAgoraUser::AgoraUser& member : members.tsUserList)
+        add(member, kRoleClassMonitor);
 }
 
 }  // namespace velqo

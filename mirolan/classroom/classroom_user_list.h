@@ -9,6 +9,8 @@
 
 namespace velqo {
 
+class ClassroomAllAgoraUser;
+
 // Role numbers of the roster; kRoleUnknown answers a uid that is not on it.
 constexpr int kRoleTeacher = 0;
 constexpr int kRoleStudent = 1;
@@ -82,5 +84,9 @@ private:
     std::vector<ClassroomUser> users_;
     int cursor_ = 0;
 };
+
+// Adds the lesson's members as the backend lists them, each with its roster
+// role, not seen online yet; a uid listed twice keeps its first role.
+void AddLessonMembers(const ClassroomAllAgoraUser& members, ClassroomUserList* list);
 
 }  // namespace velqo

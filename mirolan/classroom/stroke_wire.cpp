@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QVariantList>
 
 #include <fmt/format.h>
 #include <glog/logging.h>
@@ -326,13 +325,16 @@ QJsonObject DrawDataStroke(const PaintStroke& stroke, int64_t start_ms)
 
 QString DrawDataText(const std::vector<std::shared_ptr<PaintStroke>>& strokes, int64_t start_ms)
 {
-    QVariantList texts;
+    // Written by hand: a QJsonArray of thousands of texts grows in time
+    // faster than its length.
+    std::vector<std::string> texts;
+    texts.reserve(strokes.size());
     for (const auto& stroke : strokes) {
         if (stroke && !stroke->points.empty())
-            texts.append(QString::fromStdString(PayloadText(DrawDataStroke(*stroke, start_ms))));
+            texts.push_back(PayloadText(DrawDataStroke(*stroke, start_ms)));
     }
-    return QString::fromUtf8(
-        QJsonDocument(QJsonArray::fromVariantList(texts)).toJson(QJsonDocument::Indented));
+    const std::string text = IndentedTextArray(texts);
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 
 std::shared_ptr<PaintStroke> StrokeFromMessage(const QJsonObject& object, BoardScale scale)

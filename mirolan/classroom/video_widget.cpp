@@ -34,11 +34,13 @@ VideoWidget::VideoWidget(QWidget* parent) : QFrame(parent)
     layout->addWidget(render_surface_, 1);
     connect(render_surface_, &Label::clicked, this, &VideoWidget::SigClicked);
 
-    // The logo is a window of its own so that it stays above the native
-    // video surface.
+    // The logo is a native child stacked above the native video surface: a
+    // window of its own would float apart from the tile when the classroom
+    // moves, and shows as a black box where no compositor runs.
     logo_ = new QLabel(this);
     logo_->setAttribute(Qt::WA_TranslucentBackground);
-    logo_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    logo_->setAttribute(Qt::WA_NativeWindow);
+    logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
     const QPixmap logo(UiDirectoryManager()->GetSkinsDirPath() +
                        QStringLiteral("/default/ClassRoom/classroom_v2/video_logo.png"));
     logo_->setPixmap(logo);
@@ -108,7 +110,7 @@ void VideoWidget::OnWindowState(Qt::WindowStates) {}
 void VideoWidget::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    logo_->move(mapToGlobal(kLogoOffset));
+    logo_->move(kLogoOffset);
     logo_->show();
     logo_->raise();
 }

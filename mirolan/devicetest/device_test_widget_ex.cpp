@@ -20,6 +20,7 @@
 #include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -50,6 +51,8 @@ DeviceTestWidgetEx::DeviceTestWidgetEx(QWidget* parent) : ShadowMoveWidget(paren
 
 DeviceTestWidgetEx::~DeviceTestWidgetEx()
 {
+    // The microphone and the camera stay open in the engine until told.
+    StopTests();
     delete device_notifier_;
     delete shadow_window_;
     delete sound_player_;
@@ -230,6 +233,14 @@ void DeviceTestWidgetEx::ConnectTestWidgets()
     connect(playout_widget_, &PlayoutTestWidget::SigTestResult, this, reached);
     connect(microphone_widget_, &MicrophoneTestWidget::SigTestResult, this, reached);
     connect(camera_widget_, &CameraTestWidget::SigTestResult, this, reached);
+}
+
+void DeviceTestWidgetEx::hideEvent(QHideEvent* event)
+{
+    // A minimised wizard is still under test.
+    if (!event->spontaneous())
+        StopTests();
+    ShadowMoveWidget::hideEvent(event);
 }
 
 void DeviceTestWidgetEx::StopTests()

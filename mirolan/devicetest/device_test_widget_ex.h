@@ -142,6 +142,8 @@ public slots:
     void OnDeviceEvent(int event);
 
 protected:
+    // Closed, rejected or hidden by its owner: no device stays under test.
+    void hideEvent(QHideEvent* event) override;
     virtual QString GetRadioButtonStyleSheet(const QString& image);
     virtual void CreateTestWidgets() = 0;
     // Wires the pages; every CreateTestWidgets ends with it.

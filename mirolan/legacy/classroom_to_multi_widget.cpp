@@ -6,6 +6,7 @@
 #include "libuiparts/list_widget_item.h"
 #include "libuiparts/message_functions.h"
 #include "mirolan/board/paint_text.h"
+#include "mirolan/classroom/classroom_user_list.h"
 #include "mirolan/constants/style_sheets.h"
 #include "mirolan/session/user_manager.h"
 #include "mirolan/window/title_widget.h"
@@ -49,9 +50,14 @@ QSize ScreenSize()
 
 ClassroomToMultiWidget::ClassroomToMultiWidget(const ClassRoomModuleInfo& info, QWidget* parent,
                                                rtcbridge::RtcBridgeSettings settings)
-    : QDialog(parent), classroom_info_(info), settings_(std::move(settings)), clock_(kLessonSeconds)
+    : QDialog(parent),
+      classroom_info_(info),
+      settings_(std::move(settings)),
+      clock_(kLessonSeconds),
+      roster_(std::make_unique<ClassroomUserList>())
 {
     UserManager::GetInstance()->GetUserInfo(user_info_);
+    AddLessonMembers(classroom_info_.agoraUsers_, roster_.get());
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     SetUpSignalling();
     InitWindow();

@@ -45,6 +45,7 @@ class QTimer;
 namespace velqo {
 
 class AccountComboBox;
+class ClassroomUserList;
 class PaintTextDialog;
 class SuspendWidget;
 class TitleWidget;
@@ -101,9 +102,14 @@ public:
     void LeaveClassroom();
 
     // Board messages (their format: multi_board_sender.h and
-    // multi_board_reader.h). Reads one channel message another member sent
-    // on this channel.
-    virtual void ParseChannelMessage(const char* text, size_t length);
+    // multi_board_reader.h). Reads one channel message the member with the
+    // signalling id sender sent on this channel; what its role may not send
+    // is logged and dropped.
+    virtual void ParseChannelMessage(const char* text, size_t length, uint32_t sender);
+    // The roster role of a signalling id: as the backend listed the
+    // lesson's members, the course's teacher, a student for another member
+    // of the channel, kRoleUnknown for anybody else.
+    int SenderRole(uint32_t uid) const;
     void ParseDrawMessage(std::string payload);
     void ParsePageDrawData(std::string payload);
     void ParseClassRoomInfo(std::string payload);
@@ -457,6 +463,8 @@ private:
     // 0 at start, then 3 (connected), 6 (disconnected) or 9 (no pad).
     int pen_pad_state_ = 0;
     MultiMemberMap members_;
+    // The lesson's members as the backend listed them, with their roles.
+    std::unique_ptr<ClassroomUserList> roster_;
 };
 
 }  // namespace velqo

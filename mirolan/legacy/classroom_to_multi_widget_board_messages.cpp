@@ -128,9 +128,10 @@ ClassroomToMultiWidget::BoardLink& ClassroomToMultiWidget::Link()
     return *board_link_;
 }
 
-void ClassroomToMultiWidget::ParseChannelMessage(const char* text, size_t length)
+void ClassroomToMultiWidget::ParseChannelMessage(const char* text, size_t length, uint32_t sender)
 {
-    Link().Reading([&](MultiBoardReader& reader) { reader.ParseChannelMessage(text, length); });
+    const int role = SenderRole(sender);
+    Link().Reading([&](MultiBoardReader& reader) { reader.ParseChannelMessage(text, length, role); });
 }
 
 void ClassroomToMultiWidget::ParseDrawMessage(std::string payload)

@@ -23,6 +23,8 @@
 
 #include <glog/logging.h>
 
+#include <algorithm>
+
 namespace velqo {
 
 namespace {
@@ -294,8 +296,13 @@ void ClassroomToMultiWidget::ShowOwnPageStrokes()
     const std::vector<PaintStrokePtr> own = StoredPageStrokes(current_page_);
     if (!HasPage(current_page_) || own.empty())
         return;
-    for (const PaintStrokePtr& stroke : own)
-        board0_->AddSelfDraw(stroke);
+    // A page's picture is fetched inside a loop of its own, where another
+    // page turn may already have put these strokes back.
+    const std::vector<PaintStrokePtr> shown = board0_->GetSelfDraws();
+    for (const PaintStrokePtr& stroke : own) {
+        if (std::find(shown.begin(), shown.end(), stroke) == shown.end())
+            board0_->AddSelfDraw(stroke);
+    }
     board0_->RenderDrawBoard();
 }
 

@@ -2,6 +2,8 @@
 // it acts on, the member map and leaving.
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 
+#include "mirolan/classroom/classroom_user_list.h"
+
 #include "platform/rtcbridge/agora_manager.h"
 #include "platform/rtcbridge/agora_object.h"
 #include "platform/rtcbridge/media_manager.h"
@@ -124,7 +126,20 @@ void ClassroomToMultiWidget::ChannelMessage(const std::string& channel, uint32_t
 {
     if (uid == own_signalling_id_ || channel != classroom_info_.signallingChannelId_)
         return;
-    ParseChannelMessage(text.data(), text.size());
+    ParseChannelMessage(text.data(), text.size(), uid);
+}
+
+int ClassroomToMultiWidget::SenderRole(uint32_t uid) const
+{
+    ClassroomUser user;
+    if (roster_->FindUser(uid, user))
+        return user.role;
+    if (uid != 0 && uid == classroom_info_.course_.channelTeacherId)
+        return kRoleTeacher;
+    for (const auto& [account, id] : members_.Entries())
+        if (id == uid)
+            return kRoleStudent;
+    return kRoleUnknown;
 }
 
 void ClassroomToMultiWidget::LeaveClassroom()

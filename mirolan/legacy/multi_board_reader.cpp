@@ -54,48 +54,15 @@ int PenWidth(const QJsonObject& object)
 
 }  // namespace
 
-void MultiBoardReader::ParseChannelMessage(const char* text, size_t length)
-{
-    if (!text)
-        return;
-    ClassroomMessage message;
-    if (!ReadEnvelope(std::string(text, length), &message))
-        return;
-    const std::string& code = message.methodtype;
-    if (code == CODE_DRAW) {
-        ParseDrawMessage(message.methodparam);
-        target_->EmitOtherDrawBoard();
-    } else if (code == CODE_13) {
-        // Read by nobody.
-    } else if (code == CODE_OPEN_DOC) {
-        if (message.methodparam.empty())
-            return;
-        if (!IsSafePathPart(message.methodparam)) {
-            LOG(WARNING) << "board message names a courseware that cannot be a folder; dropped";
-            return;
-        }
-        state_.courseware_id = message.methodparam;
-        target_->RequestCoursewareImgList(state_.courseware_id);
-    } else if (code == CODE_PAGE_TURN) {
-        if (message.methodparam.empty())
-            return;
-        target_->LeavingPage();
-        target_->EmitClearAllDraw();
-        ParsePageDrawData(message.methodparam);
-        target_->PageTurned();
-    } else if (code == CODE_CLEAR_DRAW) {
-        target_->EmitClearAllDraw();
-    } else if (code == CODE_BOARD_SYNC) {
-        ParseClassRoomInfo(message.methodparam);
-        target_->EmitReDrawBoard();
-    }
-}
-
 void MultiBoardReader::ParseDrawMessage(std::string payload)
 {
     QJsonObject object;
-    if (!Decode(payload, &object))
-        return;
+    if (Decode(payload, &object))
+        ApplyDraw(object);
+}
+
+void MultiBoardReader::ApplyDraw(const QJsonObject& object)
+{
     PaintContext context;
     if (object.contains(QStringLiteral("color")))
         context.pen.setColor(TextToColor(Text(object, "color").toStdString()));
@@ -133,8 +100,12 @@ void MultiBoardReader::ParsePageDrawData(std::string payload)
 void MultiBoardReader::ParseClassRoomInfo(std::string payload)
 {
     QJsonObject object;
-    if (!Decode(payload, &object))
-        return;
+    if (Decode(payload, &object))
+        ApplyClassRoomInfo(object);
+}
+
+void MultiBoardReader::ApplyClassRoomInfo(const QJsonObject& object)
+{
     const QString board_id = Text(object, "boardId");
     target_->EmitSwitchBoard(board_id);
     state_.sender_width = Text(object, "boardWidth").toInt();

@@ -5,10 +5,16 @@
 // and asks its window to redraw, clear, switch boards, show a page and
 // fetch a courseware's page list. Everything a peer sends is held within
 // bounds: points and sizes are clamped, a sender size of 0 never divides,
-// and a courseware id that could not name a folder is refused.
+// and a courseware id that could not name a folder is refused. Each code
+// has one row in the reader's rule table (multi_board_rules.cpp): who may
+// send it, how its payload reads and what handles it; anything else is
+// logged and dropped.
 #pragma once
 
 #include "mirolan/board/paint_stroke.h"
+#include "mirolan/classroom/code_rule.h"
+
+#include <QJsonObject>
 
 #include <QPoint>
 #include <QSize>
@@ -64,10 +70,23 @@ public:
         std::string courseware_id;
     };
 
+    // A message's handler, with its envelope and, for rows that read an
+    // object, the payload's object.
+    using Handler = void (MultiBoardReader::*)(const std::string& payload, const QJsonObject& object);
+    using Rule = CodeRule<Handler>;
+    // The rows, one per message code.
+    static const std::vector<Rule>& Rules();
+    // The sender of a row of the board record: it was judged when it was
+    // received, so every row with a handler is applied.
+    static constexpr int kFromRecord = -1;
+
     explicit MultiBoardReader(MultiBoardTarget* target) : target_(target) {}
 
-    // One envelope as a peer sent it; anything unreadable is dropped.
-    void ParseChannelMessage(const char* text, size_t length);
+    // One envelope as a member of the given roster role (kRoleUnknown for
+    // an account that is not a member, kFromRecord for the board record)
+    // sent it; anything unreadable, or not the sender's to send, is
+    // dropped.
+    void ParseChannelMessage(const char* text, size_t length, int sender_role);
     // The payloads of "01", "10" and "14".
     void ParseDrawMessage(std::string payload);
     void ParsePageDrawData(std::string payload);
@@ -84,6 +103,15 @@ public:
     const State& state() const { return state_; }
 
 private:
+    // The rows' handlers.
+    void OnDraw(const std::string& payload, const QJsonObject& object);
+    void OnClear(const std::string& payload, const QJsonObject& object);
+    void OnOpenDoc(const std::string& payload, const QJsonObject& object);
+    void OnPageTurn(const std::string& payload, const QJsonObject& object);
+    void OnBoardSync(const std::string& payload, const QJsonObject& object);
+    // The payload readers' work once the payload reads as an object.
+    void ApplyDraw(const QJsonObject& object);
+    void ApplyClassRoomInfo(const QJsonObject& object);
     // The item at *pos, scaled; false (with *pos moved past it) for an item
     // that cannot be read.
     bool ReadItem(std::string_view text, size_t* pos, QPoint* point) const;

@@ -118,7 +118,7 @@ void PlayDrawRecordWidget::OnTimerTask()
     for (const BoardMessage& row : rows_) {
         // The stored length never reaches beyond the stored text.
         const size_t length = std::min(static_cast<size_t>(std::max(row.data_size, 0)), row.data.size());
-        reader_.ParseChannelMessage(row.data.data(), length);
+        ParseChannelMessage(row.data.data(), length);
     }
     ++cursor_;
 }

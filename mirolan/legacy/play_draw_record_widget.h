@@ -47,8 +47,12 @@ public:
     // is empty or page is outside it.
     void RequestPageImage(int page);
 
-    // The reader of the multi-member board messages on this window's board.
-    void ParseChannelMessage(const char* text, size_t length) { reader_.ParseChannelMessage(text, length); }
+    // The reader of the multi-member board messages on this window's board;
+    // a stored message was judged when it was received.
+    void ParseChannelMessage(const char* text, size_t length)
+    {
+        reader_.ParseChannelMessage(text, length, MultiBoardReader::kFromRecord);
+    }
     MultiBoardReader& Reader() { return reader_; }
 
     // Playing until the cursor has passed the newest stored time.

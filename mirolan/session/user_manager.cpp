@@ -171,6 +171,8 @@ void UserManager::SetClassRoomModuleInfo(const EnterCourseRoomResponse& reply)
     classroom_.sysTime_ = data.sysTime;
     classroom_.channelKey_ = data.channelKey;
     classroom_.signalingKey_ = data.signalingKey;
+    classroom_.turnUsername_ = data.turnUsername;
+    classroom_.turnPassword_ = data.turnPassword;
 }
 
 void UserManager::SetCourseInfo(const std::string& course_json)

@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/camera_capture.h"
 
+#include "platform/rtcsdk/key_frame_requests.h"
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsink.h>
@@ -123,6 +124,19 @@ void CameraCapture::SetTargetBitrate(int bps)
     target_bps_ = std::max(bps, 0);
     if (GstElement* encoder = pipeline_.Element("encoder"); encoder && target_bps_ > 0)
         g_object_set(encoder, "target-bitrate", target_bps_, nullptr);
+}
+
+void CameraCapture::RequestKeyFrame()
+{
+    constexpr auto kClosest = std::chrono::milliseconds(300);
+    const auto now = std::chrono::steady_clock::now();
+    GstElement* encoder = pipeline_.Element("encoder");
+    if (!encoder || now - key_frame_requested_ < kClosest)
+        return;
+    key_frame_requested_ = now;
+    GstPad* pad = gst_element_get_static_pad(encoder, "src");
+    gst_pad_send_event(pad, key_frame_requests::New());
+    gst_object_unref(pad);
 }
 
 void CameraCapture::SetSendLoss(double probability)

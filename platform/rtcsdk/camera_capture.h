@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -42,12 +43,16 @@ public:
     // The encoder's target in bits a second (0: the default), for the rate
     // controller; kept across restarts.
     void SetTargetBitrate(int bps);
+    // A key frame soon, for a receiver that lost one; requests closer
+    // together than a few frames are one.
+    void RequestKeyFrame();
 
 private:
     GstPipeline pipeline_;
     FrameHandler on_frame_;
     std::string device_id_;
     bool sending_ = false;
+    std::chrono::steady_clock::time_point key_frame_requested_;
     double send_loss_ = 0;
     int target_bps_ = 0;
 };

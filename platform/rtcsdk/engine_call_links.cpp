@@ -6,15 +6,40 @@
 #include "platform/rtcsdk/engine_core.h"
 #include "platform/rtcsdk/video_rtp.h"
 
+#include <QUrl>
+
 #include <algorithm>
 
 namespace velqo::rtcsdk {
+
+namespace {
+
+// The relays with these credentials (escaped) in place of their own; as they
+// are without any.
+std::vector<std::string> WithCredentials(const std::vector<std::string>& relays, const std::string& username,
+                                         const std::string& password)
+{
+    if (username.empty())
+        return relays;
+    const std::string userinfo =
+        QUrl::toPercentEncoding(QString::fromStdString(username)).toStdString() + ":" +
+        QUrl::toPercentEncoding(QString::fromStdString(password)).toStdString() + "@";
+    std::vector<std::string> result;
+    constexpr size_t kScheme = 7;  // "turn://"
+    for (const std::string& relay : relays) {
+        const size_t at = relay.rfind('@');
+        result.push_back("turn://" + userinfo + relay.substr(at == std::string::npos ? kScheme : at + 1));
+    }
+    return result;
+}
+
+}  // namespace
 
 void EngineCore::OpenLinks()
 {
     IceServers servers;
     servers.stun = context_.stun_server;
-    servers.turn = context_.turn_servers;
+    servers.turn = WithCredentials(context_.turn_servers, turn_username_, turn_password_);
     servers.relay_only = context_.relay_only;
     audio_ = std::make_shared<MediaChannel>(audio_rtp::kClockRate);
     video_ = std::make_shared<MediaChannel>(video_rtp::kClockRate);
@@ -31,9 +56,18 @@ void EngineCore::OpenLinks()
                                                  size_t size) {
         (kind == "audio" ? audio : video)->Deliver(uid, data, size);
     };
-    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink);
+    // A peer that lost part of our picture asks for a key frame.
+    auto key_frame = [self] {
+        if (auto core = self.lock())
+            core->loop_.Post([core] {
+                Lock lock(core->mutex_);
+                core->camera_.RequestKeyFrame();
+            });
+    };
+    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame);
     rate_ = VideoRateController(video_rtp::kBitrate);
     video_bytes_sent_ = 0;
+    video_sent_bps_ = 0;
     rate_measured_at_ = {};
     camera_.SetTargetBitrate(rate_.Target());
     audio_->UseLinks(
@@ -86,13 +120,18 @@ void EngineCore::AdaptVideoRate()
         worst.fraction_lost = std::max(worst.fraction_lost, report.fraction_lost);
         worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
     }
+    // The statistics come a moment after they are asked for: counts that
+    // did not move are stale, and the rate is measured over a longer span.
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - rate_measured_at_).count();
-    if (bytes_sent > video_bytes_sent_ && seconds > 0 && rate_measured_at_.time_since_epoch().count() > 0)
-        worst.sent_bps =
-            static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
-    video_bytes_sent_ = bytes_sent;
-    rate_measured_at_ = now;
+    if (bytes_sent > video_bytes_sent_) {
+        if (seconds > 0 && rate_measured_at_.time_since_epoch().count() > 0 && video_bytes_sent_ > 0)
+            video_sent_bps_ =
+                static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
+        video_bytes_sent_ = bytes_sent;
+        rate_measured_at_ = now;
+    }
+    worst.sent_bps = video_sent_bps_;
     const int before = rate_.Target();
     camera_.SetTargetBitrate(rate_.Update(worst));
     if (rate_.Target() != before)
@@ -104,6 +143,12 @@ int EngineCore::VideoTargetBitrate() const
 {
     Lock lock(mutex_);
     return rate_.Target();
+}
+
+int EngineCore::VideoSentBitrate() const
+{
+    Lock lock(mutex_);
+    return static_cast<int>(video_sent_bps_);
 }
 
 }  // namespace velqo::rtcsdk

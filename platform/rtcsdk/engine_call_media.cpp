@@ -108,8 +108,12 @@ int EngineCore::ReportMediaQuality()
         video = video_->TakeReceptions();
         video_->SendReports(uid_, video);
     }
-    if (links_)
+    if (links_) {
+        for (const auto& [uid, window] : video)
+            if (window.expected > 0)
+                links_->SendReceiverReport(uid, "video", window.LostPercent() / 100.0);
         AdaptVideoRate();
+    }
     for (const auto& [uid, window] : audio) {
         if (window.expected == 0)
             continue;

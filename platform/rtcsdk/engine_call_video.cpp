@@ -37,6 +37,11 @@ void EngineCore::ApplyVideoVisibility()
 std::unique_ptr<MediaReceiver> EngineCore::MakeVideoReceiver(uint32_t uid)
 {
     auto receiver = std::make_unique<VideoReceiver>();
+    if (links_)
+        receiver->SetKeyFrameHandler([links = std::weak_ptr<PeerLinks>(links_), uid] {
+            if (auto held = links.lock())
+                held->RequestKeyFrame(uid);
+        });
     std::weak_ptr<EngineCore> self = weak_from_this();
     const auto since = joined_at_;
     std::string error;

@@ -88,11 +88,13 @@ std::set<EngineCore*>& Engines()
     return engines;
 }
 
-void StopEveryEngine()
+// Engines the process never released end with the program: their media
+// (a recording gets its file finished), calls and event thread.
+void ShutDownEveryEngine()
 {
     std::lock_guard<std::mutex> lock(EnginesMutex());
     for (EngineCore* core : Engines())
-        core->StopMedia();
+        core->Shutdown();
 }
 
 }  // namespace
@@ -103,7 +105,7 @@ EngineCore::EngineCore()
     static bool hooked = false;
     if (!hooked && QCoreApplication::instance()) {
         ProgramEnd::Add(ProgramEnd::Stage::kEngines, "media engines", [](int) {
-            StopEveryEngine();
+            ShutDownEveryEngine();
             return true;
         });
         hooked = true;
@@ -118,17 +120,6 @@ EngineCore::~EngineCore()
         Engines().erase(this);
     }
     Shutdown();
-}
-
-void EngineCore::StopMedia()
-{
-    Lock lock(mutex_);
-    echo_test_ = false;
-    preview_ = false;
-    monitor_.Stop();
-    recorder_.Stop();
-    speaker_test_.Stop();
-    camera_.Stop();
 }
 
 // --- life ---
@@ -769,6 +760,15 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
             return kRtcInvalidArgument;
         if (flag)
             StopRecording();
+    } else if (key == "rtc.ice.turn_credentials") {
+        // The relay's credentials of this admission, for the next call's
+        // links: {"username": ..., "password": ...}.
+        const QJsonObject object = value.toObject();
+        if (!value.isObject() || !object.value(QStringLiteral("username")).isString() ||
+            !object.value(QStringLiteral("password")).isString())
+            return kRtcInvalidArgument;
+        turn_username_ = object.value(QStringLiteral("username")).toString().toStdString();
+        turn_password_ = object.value(QStringLiteral("password")).toString().toStdString();
     } else if (key == "rtc.log_file") {
         if (!value.isString())
             return kRtcInvalidArgument;

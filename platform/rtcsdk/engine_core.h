@@ -40,11 +40,9 @@ public:
     EngineCore();
     ~EngineCore();
 
+    // Ends media, calls and the event thread; later calls do nothing. The
+    // program's end runs it on the engines never released.
     void Shutdown();
-    // Ends the media (a recording gets its file finished) before the
-    // application object goes: engines the process never released are
-    // stopped this way when it ends.
-    void StopMedia();
     int Initialize(const RtcEngineContext& context);
     bool Initialized() const;
 
@@ -91,6 +89,7 @@ public:
     uint64_t VideoFramesOf(unsigned uid) const;
     void SetVideoSendLoss(double probability);
     int VideoTargetBitrate() const;
+    int VideoSentBitrate() const;
 
     // CallListener, on the event loop.
     void CallJoined(bool rejoined, int elapsed_ms) override;
@@ -222,6 +221,10 @@ private:
     // The video's target over links, from the peers' reports.
     VideoRateController rate_{video_rtp::kBitrate};
     uint64_t video_bytes_sent_ = 0;
+    int64_t video_sent_bps_ = 0;
+    // The relay credentials an admission brought (empty: the configured ones).
+    std::string turn_username_;
+    std::string turn_password_;
     std::chrono::steady_clock::time_point rate_measured_at_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.

@@ -1,16 +1,31 @@
 #include "platform/rtcsdk/peer_links.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
 namespace velqo::rtcsdk {
 
 namespace {
 
 // What may wait for a link that never comes.
 constexpr size_t kMaxWaiting = 64;
+constexpr char kKeyFrameRequest[] = R"({"type":"key-frame"})";
+constexpr auto kKeyFrameInterval = std::chrono::milliseconds(300);
+constexpr char kReceiverReport[] = "receiver-report";
+// A peer's report older than this says nothing of now.
+constexpr auto kReportLifetime = std::chrono::seconds(3);
 
 }  // namespace
 
-PeerLinks::PeerLinks(uint32_t own_uid, IceServers servers, SignalSender send, PacketSink sink)
-    : own_uid_(own_uid), servers_(std::move(servers)), send_(std::move(send)), sink_(std::move(sink))
+PeerLinks::PeerLinks(uint32_t own_uid, IceServers servers, SignalSender send, PacketSink sink,
+                     std::function<void()> on_key_frame)
+    : own_uid_(own_uid),
+      servers_(std::move(servers)),
+      send_(std::move(send)),
+      sink_(std::move(sink)),
+      on_key_frame_(std::move(on_key_frame))
 {
 }
 
@@ -53,6 +68,9 @@ void PeerLinks::Close(uint32_t uid)
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = links_.find(uid);
         waiting_.erase(uid);
+        key_frames_asked_.erase(uid);
+        peer_reports_.erase({uid, "audio"});
+        peer_reports_.erase({uid, "video"});
         if (it == links_.end())
             return;
         link = std::move(it->second);
@@ -88,6 +106,23 @@ bool PeerLinks::Connected(uint32_t uid) const
 
 void PeerLinks::Receive(uint32_t uid, const std::string& message)
 {
+    if (message == kKeyFrameRequest) {
+        if (on_key_frame_ && Has(uid))
+            on_key_frame_();
+        return;
+    }
+    if (message.find(kReceiverReport) != std::string::npos) {
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(message)).object();
+        const std::string kind = report.value(QStringLiteral("kind")).toString().toStdString();
+        if (report.value(QStringLiteral("type")).toString() == QLatin1String(kReceiverReport) &&
+            (kind == "audio" || kind == "video")) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            peer_reports_[{uid, kind}] = {
+                std::clamp(report.value(QStringLiteral("lost")).toDouble(), 0.0, 1.0),
+                std::chrono::steady_clock::now()};
+            return;
+        }
+    }
     std::shared_ptr<WebRtcLink> link;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -115,17 +150,52 @@ void PeerLinks::Send(const std::string& kind, const uint8_t* data, size_t size)
         link->Send(kind, data, size);
 }
 
+void PeerLinks::RequestKeyFrame(uint32_t uid)
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto& asked = key_frames_asked_[uid];
+        if (links_.count(uid) == 0 || now - asked < kKeyFrameInterval)
+            return;
+        asked = now;
+    }
+    send_(uid, kKeyFrameRequest);
+}
+
+void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, double fraction_lost)
+{
+    const QJsonObject report{{QStringLiteral("type"), QString::fromLatin1(kReceiverReport)},
+                             {QStringLiteral("kind"), QString::fromStdString(kind)},
+                             {QStringLiteral("lost"), fraction_lost}};
+    if (Has(uid))
+        send_(uid, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
+}
+
 std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
 {
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links;
+    std::map<uint32_t, PeerReport> peer_reports;
+    const auto fresh = std::chrono::steady_clock::now() - kReportLifetime;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         links = links_;
+        for (const auto& [key, report] : peer_reports_)
+            if (key.second == kind && report.at > fresh)
+                peer_reports[key.first] = report;
     }
     std::map<uint32_t, SendReport> reports;
     for (const auto& [uid, link] : links) {
         link->RefreshReports();
-        reports[uid] = link->ReportOf(kind);
+        SendReport report = link->ReportOf(kind);
+        auto own = peer_reports.find(uid);
+        if (!report.reported && own != peer_reports.end()) {
+            report.reported = true;
+            report.fraction_lost = own->second.fraction_lost;
+            // One path carries both kinds.
+            report.round_trip_s = link->ReportOf(kind == "video" ? "audio" : "video").round_trip_s;
+        }
+        reports[uid] = report;
     }
     return reports;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/webrtc_link.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -13,7 +14,10 @@
 namespace velqo::rtcsdk {
 
 // This member's media links, one per other member of the call. The member
-// with the smaller uid offers. A peer's messages that come before its link
+// with the smaller uid offers. Requests for key frames and what arrived of
+// the peer's video go with the link's messages: bundled, webrtcbin here
+// neither turns a decoder's request into an RTCP picture loss indication
+// nor reports on the video in its receiver reports. A peer's messages that come before its link
 // (its offer may overtake its presence) wait for it. Safe from any thread;
 // links stop outside the lock, so their streaming threads may send.
 class PeerLinks {
@@ -24,7 +28,10 @@ public:
     using PacketSink =
         std::function<void(uint32_t uid, const std::string& kind, const uint8_t* data, size_t size)>;
 
-    PeerLinks(uint32_t own_uid, IceServers servers, SignalSender send, PacketSink sink);
+    // on_key_frame: a peer asked for a key frame of our video (on
+    // GStreamer's threads).
+    PeerLinks(uint32_t own_uid, IceServers servers, SignalSender send, PacketSink sink,
+              std::function<void()> on_key_frame = nullptr);
     ~PeerLinks();
     PeerLinks(const PeerLinks&) = delete;
     PeerLinks& operator=(const PeerLinks&) = delete;
@@ -39,8 +46,14 @@ public:
     void Receive(uint32_t uid, const std::string& message);
     // Our RTP of kind to every connected link.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
+    // Asks uid for a key frame of its video (requests closer together than
+    // a few frames are one).
+    void RequestKeyFrame(uint32_t uid);
+    // Tells uid the share of its packets of kind lost in the last interval.
+    void SendReceiverReport(uint32_t uid, const std::string& kind, double fraction_lost);
     // Each link's latest reports on what we send of kind (fresh ones asked
-    // for at the same time).
+    // for at the same time); the peer's own report of the last seconds
+    // where webrtcbin has none, with the round trip of the other kind.
     std::map<uint32_t, SendReport> Reports(const std::string& kind);
 
 private:
@@ -48,9 +61,16 @@ private:
     const IceServers servers_;
     SignalSender send_;
     PacketSink sink_;
+    std::function<void()> on_key_frame_;
     mutable std::mutex mutex_;
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links_;
     std::map<uint32_t, std::vector<std::string>> waiting_;
+    std::map<uint32_t, std::chrono::steady_clock::time_point> key_frames_asked_;
+    struct PeerReport {
+        double fraction_lost = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::map<std::pair<uint32_t, std::string>, PeerReport> peer_reports_;
 };
 
 }  // namespace velqo::rtcsdk

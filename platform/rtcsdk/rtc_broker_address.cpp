@@ -122,7 +122,7 @@ bool ParseRtcIceServers(const std::string& text, RtcIceServers* servers)
             parsed.relay_only = true;
         else if (word.startsWith(QLatin1String("stun://")) && word.size() > 7 && parsed.stun.empty())
             parsed.stun = word.toStdString();
-        else if (word.startsWith(QLatin1String("turn://")) && word.contains(QLatin1Char('@')))
+        else if (word.startsWith(QLatin1String("turn://")) && word.size() > 7)
             parsed.turn.push_back(word.toStdString());
         else
             return false;

@@ -45,8 +45,10 @@ RtcMediaAddress FindRtcMediaAddress(const std::string& config_path = std::string
 // DTLS-SRTP) with these servers, or straight to announced addresses.
 struct RtcIceServers {
     bool links = false;
-    std::string stun;               // "stun://host:port"
-    std::vector<std::string> turn;  // "turn://user:password@host:port"
+    std::string stun;  // "stun://host:port"
+    // "turn://user:password@host:port", or "turn://host:port" for a relay
+    // whose credentials come with each lesson's admission.
+    std::vector<std::string> turn;
     bool relay_only = false;
 };
 

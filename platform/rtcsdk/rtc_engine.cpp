@@ -198,6 +198,11 @@ int RtcEngine::VideoTargetBitrate() const
     return core_->VideoTargetBitrate();
 }
 
+int RtcEngine::VideoSentBitrate() const
+{
+    return core_->VideoSentBitrate();
+}
+
 void RtcEngine::SetVideoSendLoss(double probability)
 {
     core_->SetVideoSendLoss(probability);

@@ -134,6 +134,9 @@ public:
     // The own video's encoder target (bits a second), which follows the
     // others' reports when the media goes over links.
     int VideoTargetBitrate() const;
+    // What the own video sent in the last interval of the others' reports
+    // (bits a second; 0 before the second one, or when not over links).
+    int VideoSentBitrate() const;
 
 private:
     std::shared_ptr<EngineCore> core_;

@@ -6,7 +6,9 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-constexpr double kHeavyLoss = 0.10;
+// Below this a random loss is borne; above, fewer packets a frame lose
+// fewer pictures.
+constexpr double kHeavyLoss = 0.08;
 constexpr double kCleanLoss = 0.02;
 // Above the shortest round trip by this much, a queue is building.
 constexpr double kQueueingS = 0.15;

@@ -14,7 +14,7 @@ struct RateReport {
 };
 
 // The video encoder's target bitrate from the receivers' RTCP reports, once
-// an interval: loss above a tenth cuts it by half the loss, a round trip
+// an interval: loss above 8 % cuts it by half the loss, a round trip
 // that grows well past the shortest seen (a queue filling on the way) cuts
 // it by a sixth, a clean interval raises it by 8 % (at least 20 kb/s) up to
 // the maximum but not far above what was really sent. Between those it

@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/video_receiver.h"
 
+#include "platform/rtcsdk/key_frame_requests.h"
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsrc.h>
@@ -27,6 +28,11 @@ bool VideoReceiver::Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHa
     GstCaps* caps = gst_caps_from_string(video_rtp::RtpCaps().c_str());
     gst_app_src_set_caps(source_, caps);
     gst_caps_unref(caps);
+    if (on_key_frame_) {
+        GstPad* pad = gst_element_get_static_pad(pipeline_.Element("rtp"), "src");
+        key_frame_requests::Watch(pad, &on_key_frame_);
+        gst_object_unref(pad);
+    }
     on_first_frame_ = std::move(on_first_frame);
     on_frame_ = [this](const QImage& frame) { OnFrame(frame); };
     ForwardFrames(pipeline_, "frames", &on_frame_);

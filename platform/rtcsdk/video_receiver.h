@@ -23,6 +23,9 @@ public:
 
     ~VideoReceiver() override;
 
+    // Before Start: called when a loss leaves the pictures waiting for a key
+    // frame (on GStreamer's thread).
+    void SetKeyFrameHandler(std::function<void()> handler) { on_key_frame_ = std::move(handler); }
     bool Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHandler on_error, std::string* error);
     void Push(const uint8_t* data, size_t size) override;
     // Where the pictures go (null: nowhere); the engine owns the view.
@@ -38,6 +41,7 @@ private:
     GstAppSrc* source_ = nullptr;
     FrameHandler on_frame_;
     FirstFrameHandler on_first_frame_;
+    std::function<void()> on_key_frame_;
     std::mutex view_mutex_;
     std::shared_ptr<VideoView::Handle> view_;
     std::atomic<bool> hidden_{false};

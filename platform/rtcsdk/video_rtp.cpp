@@ -23,7 +23,7 @@ std::string RtpCaps()
 std::string DecoderText()
 {
     return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) +
-           " drop-on-latency=true ! rtpvp8depay wait-for-keyframe=true ! vp8dec";
+           " drop-on-latency=true ! rtpvp8depay wait-for-keyframe=true request-keyframe=true ! vp8dec";
 }
 
 }  // namespace velqo::rtcsdk::video_rtp

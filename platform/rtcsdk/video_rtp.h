@@ -21,7 +21,8 @@ constexpr int kMtu = 1200;
 std::string EncoderText();
 // The RTP caps a receiver's source carries.
 std::string RtpCaps();
-// RTP packets to raw frames (starts at the jitter buffer, ends in the decoder).
+// RTP packets to raw frames (starts at the jitter buffer, ends in the decoder);
+// a loss sends a key frame request upstream.
 std::string DecoderText();
 
 }  // namespace velqo::rtcsdk::video_rtp

@@ -1,6 +1,7 @@
 #include "platform/sigsdk/signal_instance.h"
 
 #include "platform/sigsdk/channel_roster.h"
+#include "platform/sigsdk/instance_registry.h"
 #include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_topics.h"
@@ -48,8 +49,8 @@ bool Refused(const std::vector<int>& granted, int* code)
 }  // namespace
 
 // Hands the reports of one link, tagged with its id, to the event thread.
-// What it posts carries the id itself: the relay may be gone (its channel
-// left) by the time the event thread runs it.
+// The tasks carry the id, not the relay: the link may be gone when they run
+// (its reports then find no link and are dropped).
 class SignalInstance::LinkRelay final : public LinkListener {
 public:
     LinkRelay(SignalInstance* instance, uint64_t id) : instance_(instance), id_(id) {}
@@ -120,10 +121,19 @@ struct SignalInstance::Channel {
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
     : app_id_(std::move(app_id)), options_(std::move(options))
 {
+    RegisterInstance(this);
 }
 
 SignalInstance::~SignalInstance()
 {
+    UnregisterInstance(this);
+    ShutDown();
+}
+
+void SignalInstance::ShutDown()
+{
+    if (shut_down_.exchange(true))
+        return;
     loop_.Stop();
     for (auto& [name, channel] : channels_)
         channel->slot->Stop(true);
@@ -138,7 +148,8 @@ SignalInstance::~SignalInstance()
 
 void SignalInstance::SetCallback(ICallBack* callback)
 {
-    callback_.store(callback);
+    std::lock_guard<std::recursive_mutex> lock(callback_mutex_);
+    callback_ = callback;
 }
 
 void SignalInstance::Login(const char*, size_t, const char* account, size_t account_size, const char* token,
@@ -239,8 +250,9 @@ void SignalInstance::Send(const std::string& topic, const char* message, size_t 
 
 void SignalInstance::Deliver(Event event)
 {
-    if (ICallBack* callback = callback_.load())
-        event(*callback);
+    std::lock_guard<std::recursive_mutex> lock(callback_mutex_);
+    if (callback_)
+        event(*callback_);
 }
 
 std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::string& client_kind,

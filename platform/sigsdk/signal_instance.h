@@ -65,6 +65,11 @@ public:
                             size_t message_size, const char* message_id, size_t message_id_size);
     void QueryUserStatus(const char* account, size_t account_size);
 
+    // Stops the event thread and ends the broker connections at once; every
+    // request after it is dropped. The destructor and the program's end
+    // call it; later calls do nothing. Not on the event thread.
+    void ShutDown();
+
 private:
     class LinkRelay;
     struct LinkSlot;
@@ -139,7 +144,10 @@ private:
 
     const std::string app_id_;
     const SignalOptions options_;
-    std::atomic<ICallBack*> callback_{nullptr};
+    // Taken for each delivery and by SetCallback: once SetCallback returns,
+    // no event reaches the callback it replaced, which may then be deleted.
+    std::recursive_mutex callback_mutex_;
+    ICallBack* callback_ = nullptr;
     uint64_t next_link_id_ = 1;
 
     // Event-thread state.
@@ -170,6 +178,8 @@ private:
     std::map<int, Outgoing> pending_;
     std::deque<Outgoing> held_;
     bool holding_ = false;
+
+    std::atomic<bool> shut_down_{false};
 
     // Last member: stopped first, so no task runs on a half-destroyed object.
     EventLoop loop_;

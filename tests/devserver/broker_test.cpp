@@ -38,12 +38,7 @@ struct Entered {
 
 Entered Enter(const DevServerProcess& server, int role)
 {
-    EnterCourseRoomRequest request;
-    request.set_token(LogInAt(server, role));
-    request.set_courseUuid(SeedData::kUpcomingCourse);
-    const QString path = QString::fromStdString(FindEndpoint(UrlConfigurator::req_enter_course_room)->path);
-    const auto reply = Parse<EnterCourseRoomResponseEx>(
-        HttpPostJson(server.Url(path), StructJsonWriter().Serialize(request)).body.toStdString());
+    const auto reply = EnterAt(server, role);
     return {!reply.hasError,
             reply.code,
             reply.data.signallingChannelId,

@@ -97,4 +97,14 @@ std::string LogInAt(const DevServerProcess& server, int role)
     return Parse<LoginResponseEx>(outcome.body.toStdString()).data.token;
 }
 
+EnterCourseRoomResponse EnterAt(const DevServerProcess& server, int role)
+{
+    EnterCourseRoomRequest request;
+    request.set_token(LogInAt(server, role));
+    request.set_courseUuid(SeedData::kUpcomingCourse);
+    const QString path = QString::fromStdString(FindEndpoint(UrlConfigurator::req_enter_course_room)->path);
+    return Parse<EnterCourseRoomResponseEx>(
+        HttpPostJson(server.Url(path), StructJsonWriter().Serialize(request)).body.toStdString());
+}
+
 }  // namespace velqo::test

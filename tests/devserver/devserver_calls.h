@@ -5,6 +5,7 @@
 
 #include "tools/devserver/seed_data.h"
 
+#include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/login_records.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/role_type.h"
@@ -66,5 +67,7 @@ ExchangeOutcome HttpGet(const QString& url);
 ExchangeOutcome HttpPostJson(const QString& url, const std::string& body);
 // A login on a server of the test's own; its token (empty on failure).
 std::string LogInAt(const DevServerProcess& server, int role);
+// The seeded account of role, logged in there, enters the upcoming lesson.
+EnterCourseRoomResponse EnterAt(const DevServerProcess& server, int role);
 
 }  // namespace velqo::test

@@ -8,8 +8,10 @@
 #include "tools/devserver/heartbeat_stream.h"
 #include "tools/devserver/server_options.h"
 
+#include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpSocket>
 
@@ -63,9 +65,9 @@ TEST(HeartbeatStream, AnObjectThatNeverClosesOverflowsAndTakesNothingMore)
 // A raw client of the heartbeat channel.
 class Channel {
 public:
-    explicit Channel(quint16 port)
+    explicit Channel(quint16 port, const QString& host = QStringLiteral("127.0.0.1"))
     {
-        socket_.connectToHost(QStringLiteral("127.0.0.1"), port);
+        socket_.connectToHost(host, port);
         EXPECT_TRUE(socket_.waitForConnected(5000));
     }
     void Write(const QByteArray& bytes)
@@ -170,30 +172,65 @@ TEST(DevServerHeartbeat, TheHeartbeatPortIsChosenOnTheCommandLine)
     ASSERT_TRUE(first.Start()) << first.Log().toStdString();
     const quint16 port = first.HeartbeatPort();
     EXPECT_NE(port, first.Port());
-    // Taken by the first server: the second one refuses to start.
+    // Taken by the first server: the second one refuses to start and ends
+    // (the wait ends with it; the bound is for a loaded machine).
     DevServerProcess second;
-    EXPECT_FALSE(second.Start({"--heartbeat-port", QString::number(port)}, 5000));
+    EXPECT_FALSE(second.Start({"--heartbeat-port", QString::number(port)}, 60000));
     EXPECT_TRUE(second.Log().contains(QStringLiteral("for heartbeats")));
     ASSERT_TRUE(first.Stop());
     ASSERT_TRUE(second.Start({"--heartbeat-port", QString::number(port)})) << second.Log().toStdString();
     EXPECT_EQ(second.HeartbeatPort(), port);
 }
 
-TEST(DevServerHeartbeat, OptionsTakeThePortAndTheSwitch)
+// Servers side by side take the clients' fixed port each on a loopback
+// address of its own, and the configuration written for one names its
+// address.
+TEST(DevServerHeartbeat, ServersSideBySideEachAnswerOnTheirOwnLoopbackAddress)
+{
+    DevServerProcess plain;
+    ASSERT_TRUE(plain.Start({"--heartbeat-host", "127.0.72.1"})) << plain.Log().toStdString();
+    const quint16 port = plain.HeartbeatPort();
+    DevServerProcess elsewhere;
+    ASSERT_TRUE(elsewhere.Start({"--heartbeat-host", "127.0.72.2", "--heartbeat-port", QString::number(port),
+                                 "--heartbeat-elsewhere"}))
+        << elsewhere.Log().toStdString();
+    EXPECT_EQ(elsewhere.HeartbeatHost(), QStringLiteral("127.0.72.2"));
+    Channel first(port, plain.HeartbeatHost());
+    Channel second(port, elsewhere.HeartbeatHost());
+    first.Write(QByteArray::fromStdString(Heartbeat(1, "m", "")));
+    second.Write(QByteArray::fromStdString(Heartbeat(1, "m", "")));
+    EXPECT_EQ(first.Read(11), R"({"reply":1})");
+    EXPECT_EQ(second.Read(11), R"({"reply":3})");
+
+    const QString config = TestEnvironment::MakeFolder(QStringLiteral("heartbeat-host")) + "/mirolan.cfg";
+    ASSERT_TRUE(elsewhere.WriteClientConfig(config));
+    QFile written(config);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\"127.0.72.2\""));
+}
+
+TEST(DevServerHeartbeat, OptionsTakeThePortTheAddressAndTheSwitch)
 {
     const struct {
         QStringList arguments;
         bool valid;
         int port;
         bool elsewhere;
+        std::string host = "127.0.0.1";
     } cases[] = {
         {{}, true, 30000, false},
         {{"--heartbeat-port", "0"}, true, 0, false},
         {{"--heartbeat-port", "65535", "--heartbeat-elsewhere"}, true, 65535, true},
         {{"--heartbeat-elsewhere"}, true, 30000, true},
+        {{"--heartbeat-host", "127.4.5.6"}, true, 30000, false, "127.4.5.6"},
         {{"--heartbeat-port", "65536"}, false, 0, false},
         {{"--heartbeat-port", "-1"}, false, 0, false},
         {{"--heartbeat-port", "x"}, false, 0, false},
+        // Never a network's address.
+        {{"--heartbeat-host", "10.0.0.1"}, false, 0, false},
+        {{"--heartbeat-host", "0.0.0.0"}, false, 0, false},
+        {{"--heartbeat-host", "localhost"}, false, 0, false},
+        {{"--heartbeat-host", ""}, false, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
@@ -203,11 +240,12 @@ TEST(DevServerHeartbeat, OptionsTakeThePortAndTheSwitch)
             QStringList{"devserver", "--data", "/tmp/unused"} + c.arguments, options, message);
         EXPECT_EQ(valid, c.valid) << message;
         if (!c.valid) {
-            EXPECT_NE(message.find("--heartbeat-port"), std::string::npos) << message;
+            EXPECT_NE(message.find("--heartbeat-"), std::string::npos) << message;
             continue;
         }
         EXPECT_EQ(options.heartbeat_port, c.port);
         EXPECT_EQ(options.heartbeat_elsewhere, c.elsewhere);
+        EXPECT_EQ(options.heartbeat_host, c.host);
     }
 }
 

@@ -1,6 +1,10 @@
 // devserver writes a TURN relay's files for a deployment; coturn started
 // from them takes the credentials made with the same secret and no others.
+// Serving with the relay's secret, devserver hands each member entering a
+// lesson credentials of its own that the relay takes.
+#include "tests/devserver/devserver_calls.h"
 #include "tests/support/dev_server_process.h"
+#include "tests/support/turn_relay.h"
 #include "tests/support/turn_probe.h"
 #include "tools/turnaccess/turn_credentials.h"
 #include "tools/turnaccess/turn_files.h"
@@ -50,6 +54,47 @@ TEST(DevServerTurn, WritesARelaysFilesThatTakeOnlyItsCredentials)
     EXPECT_EQ(probe.Allocate(other.username, other.password), 401);
     relay.terminate();
     relay.waitForFinished(5000);
+}
+
+EnterCourseRoomResponse::Data Enter(const DevServerProcess& server, int role)
+{
+    const auto reply = EnterAt(server, role);
+    EXPECT_FALSE(reply.hasError);
+    return reply.data;
+}
+
+TEST(DevServerTurn, AnAdmissionCarriesTimeLimitedCredentialsTheRelayTakes)
+{
+    constexpr char kSecret[] = "lesson-relay-secret";
+    TurnRelay relay;
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.secret = kSecret;
+    ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start({QStringLiteral("--turn-secret"), QString::fromLatin1(kSecret)}))
+        << server.Log().toStdString();
+    const auto teacher = Enter(server, kRoleTeacher);
+    const auto student = Enter(server, kRoleStudent);
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    for (const auto* entered : {&teacher, &student}) {
+        ASSERT_FALSE(entered->turnUsername.empty());
+        const int64_t expires = std::stoll(entered->turnUsername.substr(0, entered->turnUsername.find(':')));
+        EXPECT_GT(expires, now + 3600) << "lasts a lesson";
+        EXPECT_LT(expires, now + 24 * 3600) << "but not for days";
+        EXPECT_TRUE(
+            turnaccess::TurnCredentials::Valid(kSecret, entered->turnUsername, entered->turnPassword, now));
+        EXPECT_EQ(TurnProbe("127.0.0.1", relay.Port()).Allocate(entered->turnUsername, entered->turnPassword),
+                  0)
+            << relay.Log();
+    }
+    EXPECT_NE(teacher.turnUsername, student.turnUsername) << "each member its own";
+
+    DevServerProcess plain;
+    ASSERT_TRUE(plain.Start()) << plain.Log().toStdString();
+    const auto without = Enter(plain, kRoleTeacher);
+    EXPECT_TRUE(without.turnUsername.empty() && without.turnPassword.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -240,8 +241,9 @@ TEST_F(DongleDriverTest, StopThenStartWorksAgain)
     StartAndWaitForScan();
     Connect();
     pad_->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.HasState(6); }));
     EXPECT_THAT(recorder_.States(), ElementsAre(4, 10, 2, 3, 5, 6));
-    EXPECT_EQ(recorder_.Events().back().thread, QThread::currentThread()) << "Stop reports on its caller";
+    EXPECT_NE(recorder_.Events().back().thread, QThread::currentThread()) << "closed off the caller";
     const auto calls = receiver_->Calls();
     EXPECT_THAT(std::vector<std::string>(calls.end() - 3, calls.end()),
                 ElementsAre("detach 10", "command 11", "close"));
@@ -256,10 +258,53 @@ TEST_F(DongleDriverTest, StopThenStartWorksAgain)
     }
 }
 
+TEST_F(DongleDriverTest, TheReceiversQuietTimeIsNotSpentOnTheCallerOfStop)
+{
+    MakePad(kFast);
+    StartAndWaitForScan();
+    Connect();
+    constexpr int kQuietMs = 5000;
+    pad_->SetTimings(DongleTimings{kQuietMs, 8});
+    QElapsedTimer clock;
+    clock.start();
+    pad_->Stop();
+    EXPECT_LT(clock.elapsed(), kQuietMs / 5) << "Stop waited for the receiver";
+    EXPECT_EQ(recorder_.States().back(), 5);
+    // The receiver still gets its quiet time before it is closed.
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.HasState(6); }, 3 * kQuietMs));
+    EXPECT_GE(clock.elapsed(), kQuietMs - 100);
+    const auto calls = receiver_->Calls();
+    EXPECT_THAT(std::vector<std::string>(calls.end() - 3, calls.end()),
+                ElementsAre("detach 10", "command 11", "close"));
+
+    // A Start, or the pad going, during the quiet time ends it at once.
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "started again" : "deleted");
+        pad_->SetTimings(kFast);
+        StartAndWaitForScan();
+        Connect();
+        pad_->SetTimings(DongleTimings{kQuietMs, 8});
+        const int closes = CallCount("close");
+        clock.restart();
+        pad_->Stop();
+        if (restart) {
+            pad_->SetTimings(kFast);
+            StartAndWaitForScan();
+        } else {
+            pad_.reset();
+        }
+        EXPECT_LT(clock.elapsed(), kQuietMs / 5);
+        // Deleting the pad closes it once more, as the pad's end always does.
+        EXPECT_EQ(CallCount("close"), closes + (restart ? 1 : 2));
+        EXPECT_EQ(recorder_.States().back(), 6);
+    }
+}
+
 TEST_F(DongleDriverTest, StopBeforeAnyStartLeavesStartWorking)
 {
     MakePad(kFast);
     pad_->Stop();
+    ASSERT_TRUE(WaitUntil([&] { return recorder_.HasState(6); }));
     EXPECT_THAT(recorder_.States(), ElementsAre(5, 6));
     StartAndWaitForScan();
     Connect();

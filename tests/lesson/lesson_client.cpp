@@ -163,6 +163,11 @@ int LessonClient::Stop(int grace_ms)
     return process_->exitCode();
 }
 
+qint64 LessonClient::Pid() const
+{
+    return Running() ? process_->processId() : 0;
+}
+
 bool LessonClient::Running() const
 {
     return process_ && process_->state() != QProcess::NotRunning;

@@ -41,6 +41,8 @@ public:
     // Ends the process (asks, then kills after a grace time); its exit code.
     int Stop(int grace_ms = 10000);
     bool Running() const;
+    // The client's process id; 0 when it does not run.
+    qint64 Pid() const;
     QString Output() const;
     QString Folder() const { return folder_; }
     QString Name() const { return name_; }

@@ -42,6 +42,7 @@
 //   invoke <class> <slot> [args]      a slot of the widget itself
 //   close <class>                     closes the window, as its frame's button would
 //   answer <class> <number|exec>      how modal runs of a class end from now on
+//   choose-file <path>                the next file dialog picks this file
 //   windows                           the visible top-level windows, as
 //                                     "class(<width>x<height>)"
 // Modal runs: message boxes are answered with their yes button, every other dialog (the login
@@ -62,6 +63,7 @@
 #include <QRadioButton>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,6 +243,12 @@ private:
             text = box->GetTextWidget()->text();
         const QString name = dialog ? QString::fromLatin1(dialog->metaObject()->className()) : QString();
         Say(QStringLiteral("modal %1 %2").arg(name, text));
+        if (auto* files = qobject_cast<QFileDialog*>(dialog); files && !chosen_file_.isEmpty()) {
+            files->setOption(QFileDialog::DontUseNativeDialog);
+            files->selectFile(chosen_file_);
+            chosen_file_.clear();
+            return QDialog::Accepted;
+        }
         for (auto it = answers_.cbegin(); it != answers_.cend(); ++it) {
             if (!Inherits(dialog, it.key()))
                 continue;
@@ -393,6 +401,9 @@ private:
             ok = window != nullptr;
         } else if (command == QLatin1String("answer") && args.size() == 2) {
             answers_.insert(args[0], args[1] == QLatin1String("exec") ? -1 : args[1].toInt());
+            ok = true;
+        } else if (command == QLatin1String("choose-file") && !args.isEmpty()) {
+            chosen_file_ = args.join(QLatin1Char(' '));
             ok = true;
         } else if (command == QLatin1String("windows")) {
             QStringList names;
@@ -682,6 +693,7 @@ private:
     bool busy_ = false;
     // Class name → result, or -1 to run the dialog for real.
     QMap<QString, int> answers_;
+    QString chosen_file_;
 };
 
 void StartDriver()

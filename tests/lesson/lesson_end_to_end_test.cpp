@@ -6,19 +6,32 @@
 
 #include "libbedrock/password_hash.h"
 #include "libbedrock/time_stamps.h"
+#include "platform/sigsdk/signal_topics.h"
+#include "tools/devserver/dev_store.h"
+#include "tools/devserver/lesson_access.h"
 #include "tools/devserver/seed_data.h"
+#include "tools/devserver/server_context.h"
 
+#include "tests/support/raw_mqtt_client.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/wire_mqtt_client.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QThread>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
+#include <signal.h>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace velqo::test {
@@ -133,6 +146,22 @@ protected:
         return difference;
     }
 
+    // The teacher draws a rectangle (the shape tool's rectangle, a drag
+    // "x1 y1 x2 y2") and the student's board comes to show it: the teacher's
+    // board, or a null picture when it was not drawn or never shown.
+    QImage RectangleBothSee(const QString& drag, const QString& name)
+    {
+        LessonClient& teacher = room_.Teacher();
+        if (!teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")) ||
+            !teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")) ||
+            !teacher.Command(QStringLiteral("drag velqo::PaintWidget ") + drag))
+            return QImage();
+        const QImage drawn = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-") + name);
+        const int difference =
+            DifferenceOnceSettled(room_.Student(), drawn, QStringLiteral("student-") + name);
+        return difference == 0 ? drawn : QImage();
+    }
+
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
     {
@@ -242,15 +271,17 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
     ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
     ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
+    const QImage student_board =
+        Grab(student, "velqo::PaintWidget", QStringLiteral("student-stroke-student"));
+    EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
+    EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("student-stroke-teacher")), 0)
+        << "the student's stroke reaches the teacher";
     ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
-
-    const QImage student_board = Grab(student, "velqo::PaintWidget", QStringLiteral("both-strokes-student"));
-    EXPECT_GT(InkCells(GridOf(student_board)), 4) << "the student's own stroke";
-    EXPECT_EQ(DifferenceOnceSettled(teacher, student_board, QStringLiteral("both-strokes-teacher")), 0)
-        << "the teacher's board shows both strokes";
     const QImage teacher_board = Grab(teacher, "velqo::PaintWidget", QStringLiteral("both-strokes-teacher"));
-    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("both-strokes-student")), 0);
+    EXPECT_GT(BoardDifference(teacher_board, student_board), 0) << "the teacher's own stroke";
+    EXPECT_EQ(DifferenceOnceSettled(student, teacher_board, QStringLiteral("both-strokes-student")), 0)
+        << "the student's board shows both strokes";
     Grab(teacher, kClassroom, QStringLiteral("i68_strokes_teacher"));
     Grab(student, kClassroom, QStringLiteral("i68_strokes_student"));
 
@@ -287,6 +318,9 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
     // The teacher switches its microphone off: the student's tile of the
     // teacher shows it off, and keeps showing it while sound reports come.
     const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
+    // The switch is offered once the teacher's microphone is on in the call.
+    ASSERT_TRUE(teacher.Command(
+        QStringLiteral("wait-button velqo::VideoUserWidget %1 关闭麦克风").arg(teacher_name), 20000));
     ASSERT_TRUE(teacher.Command(
         QStringLiteral("click-button velqo::VideoUserWidget %1 关闭麦克风").arg(teacher_name)));
     EXPECT_TRUE(student.Command(
@@ -431,11 +465,8 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     ASSERT_TRUE(opened) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnSuspendChangedIndex 2 1")));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 60 60 300 200")));
-    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-before-outage"));
-    ASSERT_EQ(DifferenceOnceSettled(room_.Student(), before, QStringLiteral("student-before-outage")), 0);
+    const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-outage"));
+    ASSERT_FALSE(before.isNull()) << student.Output().toStdString();
 
     room_.Broker().Stop();
     for (LessonClient* client : {&teacher, &student}) {
@@ -470,6 +501,111 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
         << student.Output().toStdString();
 }
 
+// A channel message as members write it.
+std::string Envelope(const char* code, const QJsonObject& payload)
+{
+    const QJsonObject envelope{
+        {"methodtype", code},
+        {"methodparam", QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact))},
+        {"scaling", ""}};
+    return QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString();
+}
+
+// A hostile member: a second connection under the student's own broker
+// account, with the key the backend gives the student, sends what no client
+// of ours sends: oversized messages, a retained chat line and control code,
+// every control code, ten thousand extensions. The teacher's real client
+// stays within 50 MB of the memory it started with, opens no box, keeps its
+// board, and the lesson goes on.
+TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-hostile"));
+    ASSERT_FALSE(before.isNull()) << student.Output().toStdString();
+
+    const SeedAccount& account = SeedData::AccountOf(1);
+    const std::string user = std::to_string(account.agora_uid);
+    DevStore store;
+    store.Open(DataFolder{room_.Server().DataFolder().toStdString()}.Database());
+    const std::string key = LessonAccessIssuer(store.Meta("secret")).SignalingKey(account.agora_uid);
+    const std::string topic = sigsdk::topics::ChannelMessage(
+        LessonAccessIssuer::SignallingChannel(SeedData::kUpcomingCourse), user);
+    const int teacher_from = teacher.Output().size();
+    ResidentSampler memory(teacher.Pid());
+
+    RawMqttClient hostile(room_.Broker().Port(), user, key);
+    ASSERT_EQ(hostile.Connect(), 0);
+    // Sizes no client of ours sends, from a client that ignores the
+    // broker's announced maximum.
+    for (size_t size : {size_t{200} << 20, size_t{16} << 20, size_t{65} * 1024}) {
+        WireMqttClient raw(room_.Broker().Port(), user, key);
+        ASSERT_EQ(raw.Connect().reason, 0);
+        raw.Publish(topic, size);
+    }
+    const QJsonObject chat{{"msg", QStringLiteral("留下的话")}, {"role", 0}, {"time", 1700000000}};
+    ASSERT_LT(hostile.Publish(topic, Envelope("IM", chat), true), 128);
+    ASSERT_LT(hostile.Publish(topic, Envelope("21", {{"delayTime", 240}}), true), 128);
+    const std::vector<std::pair<const char*, QJsonObject>> controls = {
+        {"08", {{"time", 1}}},
+        {"15", {}},
+        {"16", {}},
+        {"18", {{"uid", QString::fromStdString(user)}}},
+        {"19", {}},
+        {"20", {}},
+        {"23", {{"uid", QString::fromStdString(user)}}},
+        {"25", {{"duration", 60000}}},
+        {"26", {{"uid", QString::fromStdString(user)}}},
+        {"27", {{"filterhook", true}}},
+        {"29", {{"delayFlag", false}}},
+        {"100", {{"userid", "10001"}}},
+        {"101", {{"userid", "10001"}}},
+        {"103", {{"userid", "10001"}}},
+    };
+    for (const auto& [code, payload] : controls)
+        ASSERT_LT(hostile.Publish(topic, Envelope(code, payload)), 128) << code;
+    const std::string extend = Envelope("21", {{"delayTime", 240}});
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_LT(hostile.Publish(topic, extend), 128) << i;
+
+    // The student's own line comes behind all of it.
+    const QString line = QStringLiteral("老师，我在");
+    ASSERT_TRUE(student.Command(QStringLiteral("type velqo::ChatWidget/velqo::TextEditEx ") + line));
+    ASSERT_TRUE(student.Command(QStringLiteral("click velqo::ChatWidget 发送")));
+    EXPECT_TRUE(PageShows(teacher, line)) << teacher.Output().toStdString();
+    memory.Stop();
+    std::cout << "teacher's resident memory: start " << memory.Start() << ", peak " << memory.Peak()
+              << ", end " << memory.End() << " bytes" << std::endl;
+    ASSERT_GT(memory.Start(), 0);
+    EXPECT_LT(memory.Peak() - memory.Start(), qint64{50} << 20);
+    EXPECT_LT(memory.End() - memory.Start(), qint64{50} << 20);
+
+    ASSERT_TRUE(teacher.Running());
+    EXPECT_FALSE(teacher.Output().mid(teacher_from).contains(QStringLiteral("modal ")))
+        << teacher.Output().mid(teacher_from).toStdString();
+    // The board as it was, and the lesson goes on: a new shape reaches the
+    // student.
+    EXPECT_EQ(
+        BoardDifference(before, Grab(teacher, "velqo::PaintWidget", QStringLiteral("teacher-after-hostile"))),
+        0);
+    EXPECT_FALSE(RectangleBothSee(QStringLiteral("400 250 600 350"), QStringLiteral("more-hostile")).isNull())
+        << student.Output().toStdString();
+}
+
+// A link of the client's scheme for the seeded teacher's upcoming lesson,
+// with the hashed password.
+QString TeachersLink()
+{
+    const SeedAccount& account = SeedData::AccountOf(0);
+    const std::string stamp = GetTimestamp();
+    return QStringLiteral("mirolan://courseUuid=%1&subject=%2&user=%3&userPwd=%4&timestemp=%5")
+        .arg(QLatin1String(SeedData::kUpcomingCourse), QStringLiteral("数学"), QLatin1String(account.account),
+             QString::fromStdString(CryptPassword(account.account, account.password, stamp)),
+             QString::fromStdString(stamp));
+}
+
 // A link of the client's scheme: the hashed login, the entering dialog and
 // the teacher's classroom, with no login window and no main window; the
 // client ends when the classroom closes.
@@ -477,16 +613,9 @@ TEST_F(LessonEndToEnd, ALaunchLinkEntersTheTeachersLessonAndEndsWithIt)
 {
     QString error;
     ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
-    const SeedAccount& account = SeedData::AccountOf(0);
-    const std::string stamp = GetTimestamp();
-    const QString link =
-        QStringLiteral("mirolan://courseUuid=%1&subject=%2&user=%3&userPwd=%4&timestemp=%5")
-            .arg(QLatin1String(SeedData::kUpcomingCourse), QStringLiteral("数学"),
-                 QLatin1String(account.account),
-                 QString::fromStdString(CryptPassword(account.account, account.password, stamp)),
-                 QString::fromStdString(stamp));
     LessonClient linked(TestEnvironment::MakeFolder(QStringLiteral("link")), QStringLiteral("linked"), 0);
-    ASSERT_TRUE(linked.Start(room_.Server(), QString::fromStdString(room_.Broker().Address()), {link}))
+    ASSERT_TRUE(
+        linked.Start(room_.Server(), QString::fromStdString(room_.Broker().Address()), {TeachersLink()}))
         << linked.Output().toStdString();
     ASSERT_TRUE(linked.Command(QStringLiteral("wait-visible ") + kClassroom))
         << linked.Output().toStdString();
@@ -501,6 +630,76 @@ TEST_F(LessonEndToEnd, ALaunchLinkEntersTheTeachersLessonAndEndsWithIt)
 
     ASSERT_TRUE(linked.Command(QStringLiteral("close ") + kClassroom));
     EXPECT_EQ(linked.WaitForExit(), 0) << linked.Output().toStdString();
+}
+
+// Ends a process this test started (through the client): asks, then kills
+// after a grace time.
+void EndProcess(qint64 pid)
+{
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
+    const QString entry = QStringLiteral("/proc/%1").arg(pid);
+    for (int waited = 0; waited < 100 && QFile::exists(entry); ++waited)
+        QThread::msleep(50);
+    if (QFile::exists(entry))
+        ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
+// Started from a link, the client hears "logged in elsewhere" from its
+// first heartbeat while the entering dialog runs, and the enter reply comes
+// while the notice is still open: the session stops there. No classroom
+// opens and no channel is joined, devserver sees no heartbeat after the
+// first, and the client restarts once, as a new process at its login.
+TEST_F(LessonEndToEnd, ALaunchedClientLoggedInElsewhereStopsAndRestartsOnce)
+{
+    QString error;
+    ASSERT_TRUE(room_.StartServicesWithOwnHeartbeat({QStringLiteral("--heartbeat-elsewhere")}, &error))
+        << error.toStdString();
+    LessonClient linked(TestEnvironment::MakeFolder(QStringLiteral("elsewhere")), QStringLiteral("elsewhere"),
+                        0);
+    ASSERT_TRUE(
+        linked.Start(room_.Server(), QString::fromStdString(room_.Broker().Address()), {TeachersLink()}))
+        << linked.Output().toStdString();
+    // The notice stays open until this test closes it.
+    ASSERT_TRUE(linked.Command(QStringLiteral("answer velqo::MessageWidget exec")));
+    ASSERT_TRUE(linked.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 账号在异地登录")))
+        << linked.Output().toStdString();
+    const QString server_log_before = room_.Server().Log();
+    // The entering dialog, under the notice, asks to enter and is answered.
+    for (int waited = 0; waited < 200 && !room_.Server().Log().contains(QStringLiteral("/api/course/enter"));
+         ++waited)
+        QThread::msleep(50);
+    EXPECT_TRUE(room_.Server().Log().contains(QStringLiteral("/api/course/enter")))
+        << server_log_before.toStdString();
+    QThread::msleep(1000);
+    ASSERT_TRUE(linked.Command(QStringLiteral("invoke velqo::MessageWidget accept")));
+    EXPECT_EQ(linked.WaitForExit(), 0) << linked.Output().toStdString();
+
+    const QString output = linked.Output();
+    const int entering = output.indexOf(QStringLiteral("modal velqo::ClassroomEnterWidget"));
+    EXPECT_GE(entering, 0) << output.toStdString();
+    EXPECT_GT(output.indexOf(QStringLiteral("modal velqo::MessageWidget 账号在异地登录")), entering);
+    EXPECT_TRUE(output.contains(QStringLiteral("the session was taken over; no classroom is opened")))
+        << output.toStdString();
+    EXPECT_FALSE(output.contains(QStringLiteral("OnChannelJoin"))) << output.toStdString();
+    EXPECT_EQ(room_.Server().Log().count(QStringLiteral(" HEARTBEAT ")), 1)
+        << room_.Server().Log().toStdString();
+
+    // One restart: a new client process of the same program, waiting at
+    // its login; the test ends every one it finds.
+    const QRegularExpression restarted(QStringLiteral("restart: the new client runs as process (\\d+)"));
+    const QByteArray program = (linked.Folder() + QStringLiteral("/mirolan")).toUtf8();
+    int running = 0;
+    for (auto match = restarted.globalMatch(output); match.hasNext();) {
+        const qint64 pid = match.next().captured(1).toLongLong();
+        QFile command_line(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (pid <= 0 || !command_line.open(QIODevice::ReadOnly) ||
+            !command_line.readAll().startsWith(program))
+            continue;
+        ++running;
+        EndProcess(pid);
+    }
+    EXPECT_EQ(output.count(restarted), 1) << output.toStdString();
+    EXPECT_EQ(running, 1) << "restarted clients found running";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "platform/sigsdk/signal_topics.h"
 #include "tools/devserver/seed_data.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
@@ -52,23 +53,54 @@ LessonRoom::LessonRoom(QString root)
     QDir().mkpath(root_);
 }
 
+bool LessonRoom::StartBroker(QString* error)
+{
+    if (broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}}))
+        return true;
+    *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
+    return false;
+}
+
+QStringList LessonRoom::ServerArguments() const
+{
+    return {QStringLiteral("--broker"),
+            QString::fromStdString(broker_.Address()),
+            QStringLiteral("--broker-admin-file"),
+            QString::fromStdString(broker_.AdminFile()),
+            QStringLiteral("--now"),
+            QString::number(LateInTheLessonDay())};
+}
+
 bool LessonRoom::StartServices(QString* error)
 {
-    if (!broker_.Start() || !broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}})) {
-        *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
+    if (!StartBroker(error))
         return false;
-    }
-    const QStringList broker{QStringLiteral("--broker"),
-                             QString::fromStdString(broker_.Address()),
-                             QStringLiteral("--broker-admin-file"),
-                             QString::fromStdString(broker_.AdminFile()),
-                             QStringLiteral("--now"),
-                             QString::number(LateInTheLessonDay())};
     // The client keeps its heartbeat on the backend's fixed port. When
     // another devserver holds it, that one answers the heartbeats.
+    const QStringList broker = ServerArguments();
     if (server_.Start(broker + QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000")}) ||
         server_.Start(broker))
         return true;
+    *error = QStringLiteral("devserver: ") + server_.Log();
+    return false;
+}
+
+bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QString* error)
+{
+    if (!StartBroker(error))
+        return false;
+    // Addresses of 127.0.0.0/8 from this process's id: rooms of other test
+    // processes take other ones, and a taken one is passed over.
+    const qint64 pid = QCoreApplication::applicationPid();
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const qint64 n = pid * 8 + attempt;
+        const QString host =
+            QStringLiteral("127.%1.%2.%3").arg(1 + n / 65025 % 254).arg(n / 255 % 255).arg(1 + n % 254);
+        if (server_.Start(ServerArguments() + arguments +
+                          QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000"),
+                                      QStringLiteral("--heartbeat-host"), host}))
+            return true;
+    }
     *error = QStringLiteral("devserver: ") + server_.Log();
     return false;
 }
@@ -118,6 +150,18 @@ bool LessonRoom::StartDrawing(QString* error)
 {
     if (!teacher_.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")))
         return Fail(error, QStringLiteral("no pen"), teacher_);
+    return true;
+}
+
+bool LessonRoom::SetCameras(bool on, QString* error)
+{
+    for (LessonClient* client : {&teacher_, &student_}) {
+        const uint uid = SeedData::AccountOf(client == &teacher_ ? 0 : 1).agora_uid;
+        if (!client->Command(QStringLiteral("invoke velqo::ClassroomWidget OnOpenCamera %1u %2")
+                                 .arg(uid)
+                                 .arg(on ? QStringLiteral("true") : QStringLiteral("false"))))
+            return Fail(error, QStringLiteral("the camera did not switch"), *client);
+    }
     return true;
 }
 

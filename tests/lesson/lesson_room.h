@@ -10,6 +10,7 @@
 #include "tests/support/mosquitto_broker.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -27,6 +28,10 @@ public:
 
     // Starts the broker and devserver; false with the reason.
     bool StartServices(QString* error);
+    // The same with a heartbeat channel of this room's own on the client's
+    // fixed port, at a loopback address no other room uses, with devserver's
+    // further arguments (such as "--heartbeat-elsewhere").
+    bool StartServicesWithOwnHeartbeat(const QStringList& arguments, QString* error);
     // Starts a client of the role and logs its seeded account in, up to its
     // main window.
     bool LogIn(LessonClient& client, int role, QString* error);
@@ -38,6 +43,9 @@ public:
     bool Open(QString* error);
     // The pen chosen on the teacher's tool bar.
     bool StartDrawing(QString* error);
+    // Both members switch their own cameras on or off, as their own tiles'
+    // buttons do.
+    bool SetCameras(bool on, QString* error);
 
     LessonClient& Teacher() { return teacher_; }
     LessonClient& Student() { return student_; }
@@ -49,6 +57,9 @@ public:
     std::string BenchFilter() const;
 
 private:
+    bool StartBroker(QString* error);
+    QStringList ServerArguments() const;
+
     QString root_;
     MosquittoBroker broker_;
     DevServerProcess server_;

@@ -245,8 +245,8 @@ TEST(RtcIceServers, LinksWhenServersAreNamedAndRelayOnlyWithARelay)
     for (const Case& c :
          {Case{"stun://192.0.2.1:3478", true, 0, false},
           Case{"stun://s:3478 turn://u:p@t:3478 turn://u:p@t2:3478 relay", true, 2, true},
-          Case{"relay stun://s:3478", false, 0, false}, Case{"turn://t:3478", false, 0, false},
-          Case{"http://x", false, 0, false}, Case{"", false, 0, false}}) {
+          Case{"relay stun://s:3478", false, 0, false}, Case{"turn://t:3478 relay", true, 1, true},
+          Case{"turn://", false, 0, false}, Case{"http://x", false, 0, false}, Case{"", false, 0, false}}) {
         RtcIceServers servers;
         EXPECT_EQ(ParseRtcIceServers(c.text, &servers), c.ok) << c.text;
         EXPECT_EQ(servers.links, c.ok) << c.text;

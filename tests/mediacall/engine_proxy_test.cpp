@@ -226,8 +226,9 @@ public:
 TEST(ChatEngineProxy, LogsEveryOperationButTheTwoSendsAndForwardsAll)
 {
     LogCapture log;
-    RecordingChatEngine engine;
-    ChatEngineProxy proxy(&engine);
+    auto* recorded = new RecordingChatEngine;  // the proxy's own
+    RecordingChatEngine& engine = *recorded;
+    ChatEngineProxy proxy(recorded);
     struct Case {
         std::function<bool()> call;
         std::string text;  // empty: no line at all

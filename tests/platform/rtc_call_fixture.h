@@ -47,6 +47,8 @@ protected:
                     adjust_(context);
             });
         member->parameters = Query<rtcsdk::RtcParameters>(*member->engine, rtcsdk::kParameterEngineId);
+        if (prepare_)
+            prepare_(*member->parameters);
         return member;
     }
 
@@ -69,6 +71,8 @@ protected:
     std::unique_ptr<MosquittoBroker> broker_;
     // How the engines made by Make differ from the default ones.
     std::function<void(rtcsdk::RtcEngineContext&)> adjust_;
+    // What the engines made by Make are told before they join.
+    std::function<void(rtcsdk::RtcParameters&)> prepare_;
 };
 
 }  // namespace velqo::test

@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QUrl>
 #include <QWidget>
 
 namespace velqo::test {
@@ -62,19 +61,20 @@ protected:
             ASSERT_TRUE(relay_.Start(settings)) << relay_.Error();
             const auto credentials = turnaccess::TurnCredentials::Issue(
                 settings.secret, "call", QDateTime::currentSecsSinceEpoch(), std::chrono::minutes(10));
-            turn.push_back("turn://" + Escaped(credentials.username) + ":" + Escaped(credentials.password) +
-                           "@127.0.0.1:" + std::to_string(relay_.Port()));
+            // The relay's address is configured, its credentials come with the
+            // admission (as devserver hands them out).
+            turn.push_back("turn://127.0.0.1:" + std::to_string(relay_.Port()));
+            const std::string admission = R"({"username":")" + credentials.username + R"(","password":")" +
+                                          credentials.password + R"("})";
+            prepare_ = [admission](RtcParameters& parameters) {
+                ASSERT_EQ(parameters.SetObject("rtc.ice.turn_credentials", admission.c_str()), kRtcOk);
+            };
         }
         adjust_ = [turn, relayed](RtcEngineContext& context) {
             context.media_links = true;
             context.turn_servers = turn;
             context.relay_only = relayed;
         };
-    }
-
-    static std::string Escaped(const std::string& text)
-    {
-        return QUrl::toPercentEncoding(QString::fromStdString(text)).toStdString();
     }
 
     TurnRelay relay_;

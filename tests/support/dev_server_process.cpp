@@ -68,12 +68,14 @@ QString DevServerProcess::ReadLine(const QDeadlineTimer& deadline)
 bool DevServerProcess::ReadAnnouncedPorts(int timeout_ms)
 {
     static const QRegularExpression announced(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
-    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on 127\\.0\\.0\\.1:(\\d+)"));
+    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on (127\\.[0-9.]+):(\\d+)"));
     const QDeadlineTimer deadline(timeout_ms);
     const QRegularExpressionMatch match = announced.match(ReadLine(deadline));
     port_ = match.hasMatch() ? match.captured(1).toUShort() : 0;
     const QRegularExpressionMatch heartbeat_match = heartbeat.match(ReadLine(deadline));
-    heartbeat_port_ = heartbeat_match.hasMatch() ? heartbeat_match.captured(1).toUShort() : 0;
+    if (heartbeat_match.hasMatch())
+        heartbeat_host_ = heartbeat_match.captured(1);
+    heartbeat_port_ = heartbeat_match.hasMatch() ? heartbeat_match.captured(2).toUShort() : 0;
     return port_ != 0 && heartbeat_port_ != 0;
 }
 
@@ -137,7 +139,8 @@ QString DevServerProcess::Log() const
 
 bool DevServerProcess::WriteClientConfig(const QString& path) const
 {
-    return QProcess::execute(Program(), {"--write-config", path, "--port", QString::number(port_)}) == 0;
+    return QProcess::execute(Program(), {"--write-config", path, "--port", QString::number(port_),
+                                         "--heartbeat-host", heartbeat_host_}) == 0;
 }
 
 void DevServerEnvironment::SetUp()

@@ -34,6 +34,8 @@ public:
 
     quint16 Port() const { return port_; }
     quint16 HeartbeatPort() const { return heartbeat_port_; }
+    // The loopback address the heartbeat channel listens on.
+    QString HeartbeatHost() const { return heartbeat_host_; }
     qint64 Pid() const;
     QString BaseUrl() const;  // "http://127.0.0.1:<port>"
     QString Url(const QString& path) const;
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<QProcess> process_;
     quint16 port_ = 0;
     quint16 heartbeat_port_ = 0;
+    QString heartbeat_host_ = QStringLiteral("127.0.0.1");
 };
 
 // One devserver for a whole test binary, with "mirolan.cfg" beside the

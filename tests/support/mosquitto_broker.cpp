@@ -118,7 +118,7 @@ bool MosquittoBroker::Launch()
 {
     brokeraccess::BrokerFiles files(folder_);
     if (tls_port_ != 0)
-        files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_);
+        files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_, tls_address_);
     if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
     const pid_t pid = StartChildProcess({kBroker, "-c", files.ConfigPath()});
@@ -150,10 +150,12 @@ bool MosquittoBroker::WaitForPort(int timeout_ms)
     return false;
 }
 
-void MosquittoBroker::UseTls(const std::string& cert_file, const std::string& key_file)
+void MosquittoBroker::UseTls(const std::string& cert_file, const std::string& key_file,
+                             const std::string& address)
 {
     tls_cert_file_ = cert_file;
     tls_key_file_ = key_file;
+    tls_address_ = address;
 }
 
 void MosquittoBroker::Pause()

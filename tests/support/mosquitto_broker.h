@@ -40,8 +40,10 @@ public:
     void Pause();
     void Resume();
 
-    // Adds a TLS listener with this certificate and key (before Start).
-    void UseTls(const std::string& cert_file, const std::string& key_file);
+    // Adds a TLS listener with this certificate and key on address (before
+    // Start).
+    void UseTls(const std::string& cert_file, const std::string& key_file,
+                const std::string& address = "127.0.0.1");
     int Port() const { return port_; }
     int TlsPort() const { return tls_port_; }
     // "127.0.0.1:<port>", as MIROLAN_RTC_BROKER takes it.
@@ -72,6 +74,7 @@ private:
     int tls_port_ = 0;
     std::string tls_cert_file_;
     std::string tls_key_file_;
+    std::string tls_address_;
     pid_t pid_ = 0;
     bool uncapped_ = false;
     std::string admin_password_;

@@ -22,6 +22,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -412,6 +413,10 @@ TEST_F(UpdateFlowTest, DecisionTable)
         if (row.answer) {
             EXPECT_TRUE(question.contains("检查到有新版客户端，请确认是否更新"));
         }
+        if (row.client_ended) {
+            // Offered once the client has been ended.
+            EXPECT_TRUE(WaitUntil([this] { return presenter_->GetView()->isVisible(); }));
+        }
         EXPECT_EQ(presenter_->GetView()->isVisible(), row.visible);
         if (row.page >= 0) {
             EXPECT_EQ(presenter_->Window()->CurrentPage(), row.page);
@@ -527,6 +532,30 @@ TEST_F(UpdateFlowTest, ClosingWhileAForcedStopBlocksTheCheckJoinsIt)
     presenter_.reset();
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_TRUE(folder_->ClientRunning(client_));
+}
+
+TEST_F(UpdateFlowTest, AForcedUpdateEndsTheClientOffTheWindowsThread)
+{
+    // A long pause after each kill keeps the stop going.
+    constexpr int kPauseMs = 30000;
+    server_.SetDescription("2.1.0.0", "notes", 1);
+    GetUpdaterSettings().stop_interval_ms = kPauseMs;
+    QElapsedTimer clock;
+    clock.start();
+    Start(true, true);
+    ASSERT_TRUE(WaitChecked());
+    ASSERT_TRUE(WaitUntil([this] { return !folder_->ClientRunning(client_); }));
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    EXPECT_TRUE(WaitUntil([&ran] { return ran; }));
+    EXPECT_LT(clock.elapsed(), kPauseMs / 2) << "the window's thread waited for the client stop";
+    EXPECT_FALSE(presenter_->GetView()->isVisible()) << "offered before the client stop ended";
+    EXPECT_FALSE(presenter_->StartDownload()) << "downloading while the client is being ended";
+
+    QElapsedTimer closing;
+    closing.start();
+    presenter_.reset();
+    EXPECT_LT(closing.elapsed(), 5000);
 }
 
 TEST_F(UpdateFlowTest, OnlyThisFoldersClientIsEndedAndExecMustBeABareName)

@@ -7,6 +7,8 @@
 #include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/member_records.h"
 
+#include <chrono>
+
 namespace velqo {
 
 namespace {
@@ -24,6 +26,15 @@ struct CommandLogRequest {
                VELQO_KEY(agoraUuid))
 };
 
+// The relay checks credentials against the real time, whatever time the
+// backend plays.
+int64_t RelayNow()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 EnterCourseRoomResponse EnterReply(const LessonAccess& access, const CourseView& view, int64_t now_ms)
 {
     EnterCourseRoomResponse reply;
@@ -33,6 +44,8 @@ EnterCourseRoomResponse EnterReply(const LessonAccess& access, const CourseView&
     reply.data.recordId = static_cast<uint32_t>(view.course.number);
     reply.data.channelKey = access.channel_key;
     reply.data.signalingKey = access.signaling_key;
+    reply.data.turnUsername = access.turn_username;
+    reply.data.turnPassword = access.turn_password;
     return reply;
 }
 
@@ -48,7 +61,8 @@ HttpAnswer EnterCourse(ServerContext& context, const ApiRequest& request)
         return refusal;
     if (IsOver(view->course, context.clock.NowSeconds()))
         return ErrorReply(api_code::kCourseOver, "课程已结束");
-    const LessonAccess access = context.access.Issue(view->course.uuid, caller->agora_uid, MemberUids(*view));
+    const LessonAccess access =
+        context.access.Issue(view->course.uuid, caller->agora_uid, MemberUids(*view), RelayNow());
     if (!context.broker.Grant(access))
         return ErrorReply(api_code::kBrokerRefused, "课堂通道暂不可用");
     return Reply(EnterReply(access, *view, context.clock.NowMs()));

@@ -26,12 +26,13 @@ void AddText(libconfig::Setting& group, const char* name, const std::string& val
     group.add(name, libconfig::Setting::TypeString) = value;
 }
 
-void Fill(libconfig::Config& config, int port)
+void Fill(libconfig::Config& config, int port, const std::string& heartbeat_host)
 {
     libconfig::Setting& application = AddGroup(config.getRoot(), "application");
     libconfig::Setting& api = AddGroup(application, "api");
     for (std::size_t k = 0; k < kUrlKeyCount; ++k)
-        AddText(api, UrlKeyName(k), EndpointValue(static_cast<UrlConfigurator::Url>(k), port));
+        AddText(api, UrlKeyName(k),
+                EndpointValue(static_cast<UrlConfigurator::Url>(k), port, heartbeat_host));
     libconfig::Setting& encrypt = AddGroup(application, "encrypt");
     AddInteger(encrypt, "isencrypt", 0);
     AddInteger(encrypt, "type", 0);
@@ -44,12 +45,13 @@ void Fill(libconfig::Config& config, int port)
 
 }  // namespace
 
-bool WriteClientConfig(const std::string& path, int port, std::string& error)
+bool WriteClientConfig(const std::string& path, int port, const std::string& heartbeat_host,
+                       std::string& error)
 {
     libconfig::Config config;
     config.setOptions(kConfigOptions);
     try {
-        Fill(config, port);
+        Fill(config, port, heartbeat_host);
     } catch (const libconfig::ConfigException& failure) {
         error = failure.what();
         return false;

@@ -83,10 +83,10 @@ std::string BaseUrl(int port)
     return std::string("http://") + kDevServerHost + ":" + std::to_string(port);
 }
 
-std::string EndpointValue(UrlConfigurator::Url key, int port)
+std::string EndpointValue(UrlConfigurator::Url key, int port, const std::string& heartbeat_host)
 {
     if (key == UrlConfigurator::req_heartbeat)
-        return kDevServerHost;
+        return heartbeat_host;
     const Endpoint* endpoint = FindEndpoint(key);
     if (endpoint == nullptr)
         return std::string();

@@ -44,7 +44,8 @@ const Endpoint* FindEndpoint(UrlConfigurator::Url key);
 const Endpoint* FindEndpointByPath(const std::string& path);
 
 // The value "mirolan.cfg" holds for key when the server listens on port.
-std::string EndpointValue(UrlConfigurator::Url key, int port);
+std::string EndpointValue(UrlConfigurator::Url key, int port,
+                          const std::string& heartbeat_host = kDevServerHost);
 
 // The reset-password page the login windows open, and the folder of files
 // the server hands out (page images, documents, uploads).

@@ -81,7 +81,7 @@ HeartbeatServer::~HeartbeatServer()
         ::close(listener_);
 }
 
-int HeartbeatServer::Bind(int port)
+int HeartbeatServer::Bind(int port, const std::string& host)
 {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
@@ -91,7 +91,11 @@ int HeartbeatServer::Bind(int port)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, kDevServerHost, &address.sin_addr);
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) {
+        ::close(listener_);
+        listener_ = -1;
+        return -1;
+    }
     socklen_t length = sizeof address;
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         ::listen(listener_, 16) != 0 ||

@@ -32,9 +32,9 @@ public:
     HeartbeatServer(const HeartbeatServer&) = delete;
     HeartbeatServer& operator=(const HeartbeatServer&) = delete;
 
-    // Binds to the loopback address; port 0 picks a free one. Returns the
-    // bound port, or -1.
-    int Bind(int port);
+    // Binds to a loopback address (127.0.0.1 unless given); port 0 picks a
+    // free one. Returns the bound port, or -1.
+    int Bind(int port, const std::string& host = "127.0.0.1");
     // Serves on a thread of its own until Stop.
     bool Start();
     void Stop();

@@ -1,6 +1,7 @@
 #include "tools/devserver/lesson_access.h"
 
 #include "libbedrock/sha512.h"
+#include "tools/turnaccess/turn_credentials.h"
 
 #include <QUuid>
 
@@ -13,6 +14,12 @@ constexpr std::size_t kKeyLength = 32;
 }  // namespace
 
 LessonAccessIssuer::LessonAccessIssuer(std::string secret) : secret_(std::move(secret)) {}
+
+void LessonAccessIssuer::IssueTurnCredentials(std::string turn_secret, std::chrono::seconds lifetime)
+{
+    turn_secret_ = std::move(turn_secret);
+    turn_lifetime_ = lifetime;
+}
 
 std::string LessonAccessIssuer::CommChannel(const std::string& course_uuid)
 {
@@ -35,7 +42,7 @@ std::string LessonAccessIssuer::ChannelKey(const std::string& comm_channel, uint
 }
 
 LessonAccess LessonAccessIssuer::Issue(const std::string& course_uuid, uint32_t uid,
-                                       std::vector<uint32_t> member_uids) const
+                                       std::vector<uint32_t> member_uids, int64_t now_s) const
 {
     LessonAccess access;
     access.course_uuid = course_uuid;
@@ -45,6 +52,12 @@ LessonAccess LessonAccessIssuer::Issue(const std::string& course_uuid, uint32_t 
     access.channel_key = ChannelKey(access.comm_channel, uid);
     access.signaling_key = SignalingKey(uid);
     access.member_uids = std::move(member_uids);
+    if (!turn_secret_.empty()) {
+        const auto turn =
+            turnaccess::TurnCredentials::Issue(turn_secret_, std::to_string(uid), now_s, turn_lifetime_);
+        access.turn_username = turn.username;
+        access.turn_password = turn.password;
+    }
     return access;
 }
 

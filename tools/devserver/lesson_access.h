@@ -7,6 +7,7 @@
 
 #include "tools/devserver/store_records.h"
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct LessonAccess {
     std::string channel_key;            // admits uid to the audio/video channel
     std::string signaling_key;          // uid's password for signalling
     std::vector<uint32_t> member_uids;  // everyone who may read the lesson's channels
+    // Time-limited credentials of the TURN relay (empty without a relay).
+    std::string turn_username;
+    std::string turn_password;
 };
 
 // Keys are derived from a secret kept with the server's data: the same data
@@ -30,6 +34,9 @@ struct LessonAccess {
 class LessonAccessIssuer {
 public:
     explicit LessonAccessIssuer(std::string secret);
+    // Admissions then carry TURN credentials made with the relay's secret
+    // (its use-auth-secret), valid for lifetime from their issue.
+    void IssueTurnCredentials(std::string turn_secret, std::chrono::seconds lifetime);
 
     static std::string CommChannel(const std::string& course_uuid);
     static std::string SignallingChannel(const std::string& course_uuid);
@@ -39,7 +46,9 @@ public:
     std::string SignalingKey(uint32_t uid) const;
     std::string ChannelKey(const std::string& comm_channel, uint32_t uid) const;
 
-    LessonAccess Issue(const std::string& course_uuid, uint32_t uid, std::vector<uint32_t> member_uids) const;
+    // now_s: the real time, for the TURN credentials' expiry.
+    LessonAccess Issue(const std::string& course_uuid, uint32_t uid, std::vector<uint32_t> member_uids,
+                       int64_t now_s = 0) const;
 
     // A new secret for a new data folder.
     static std::string NewSecret();
@@ -48,6 +57,8 @@ private:
     std::string Derive(const std::string& purpose) const;
 
     std::string secret_;
+    std::string turn_secret_;
+    std::chrono::seconds turn_lifetime_{0};
 };
 
 // The hook through which the broker learns an admission before the member

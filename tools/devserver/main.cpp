@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     }
     if (!options.write_config.empty()) {
         std::string error;
-        if (velqo::WriteClientConfig(options.write_config, options.port, error))
+        if (velqo::WriteClientConfig(options.write_config, options.port, options.heartbeat_host, error))
             return 0;
         std::fprintf(stderr, "devserver: %s\n", error.c_str());
         return 1;

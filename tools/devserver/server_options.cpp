@@ -6,6 +6,9 @@
 
 #include <QCommandLineParser>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 namespace velqo {
 
 namespace {
@@ -21,6 +24,13 @@ bool ReadNumber(const QCommandLineParser& parser, const QString& name, int64_t l
         return false;
     value = number;
     return true;
+}
+
+// Only loopback: the server never listens on a network.
+bool IsLoopbackAddress(const std::string& text)
+{
+    in_addr address{};
+    return ::inet_pton(AF_INET, text.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 void Describe(QCommandLineParser& parser)
@@ -45,6 +55,9 @@ void Describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("heartbeat-port"),
                       QStringLiteral("Port of the heartbeat channel on 127.0.0.1; 0 picks a free one."),
                       QStringLiteral("port"), QString::number(kHeartbeatDefaultPort)});
+    parser.addOption({QStringLiteral("heartbeat-host"),
+                      QStringLiteral("Loopback address (127.x.y.z) of the heartbeat channel."),
+                      QStringLiteral("address"), QString::fromLatin1(kDevServerHost)});
     parser.addOption({QStringLiteral("heartbeat-elsewhere"),
                       QStringLiteral("Answer every heartbeat that the account has logged in elsewhere.")});
     parser.addOption({QStringLiteral("write-broker"),
@@ -56,9 +69,11 @@ void Describe(QCommandLineParser& parser)
     parser.addOption({QStringLiteral("write-turn"),
                       QStringLiteral("Write the files a coturn relay for the calls starts from and stop."),
                       QStringLiteral("folder")});
-    parser.addOption({QStringLiteral("turn-secret"),
-                      QStringLiteral("The secret the relay's time-limited credentials are made with."),
-                      QStringLiteral("secret")});
+    parser.addOption(
+        {QStringLiteral("turn-secret"),
+         QStringLiteral("The secret the relay's time-limited credentials are made with; serving, "
+                        "each admission to a lesson carries credentials made with it."),
+         QStringLiteral("secret")});
     parser.addOption({QStringLiteral("turn-listen"), QStringLiteral("The relay's address and port."),
                       QStringLiteral("address:port")});
     parser.addOption({QStringLiteral("turn-external"),
@@ -131,6 +146,11 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
     options.port = static_cast<int>(port);
     options.heartbeat_port = static_cast<int>(heartbeat_port);
     options.heartbeat_elsewhere = parser.isSet(QStringLiteral("heartbeat-elsewhere"));
+    options.heartbeat_host = parser.value(QStringLiteral("heartbeat-host")).toStdString();
+    if (!IsLoopbackAddress(options.heartbeat_host)) {
+        message = "--heartbeat-host takes a loopback address, 127.x.y.z";
+        return false;
+    }
     if (parser.isSet(QStringLiteral("now")))
         options.now = now;
     options.limits = BodyLimits{static_cast<std::size_t>(json), static_cast<std::size_t>(upload)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/dev_server.h"
+#include "tools/devserver/endpoint_table.h"
 #include "tools/devserver/heartbeat_server.h"
 
 #include <QStringList>
@@ -14,8 +15,8 @@ namespace velqo {
 // The command line:
 //   devserver --data FOLDER [--port N] [--now SECONDS] [--max-body BYTES]
 //             [--max-upload BYTES] [--broker HOST:PORT --broker-admin-file FILE]
-//             [--heartbeat-port N] [--heartbeat-elsewhere]
-//   devserver --write-config FILE [--port N]
+//             [--heartbeat-port N] [--heartbeat-host ADDRESS] [--heartbeat-elsewhere]
+//   devserver --write-config FILE [--port N] [--heartbeat-host ADDRESS]
 //   devserver --write-broker FOLDER --broker HOST:PORT [--broker-tls PORT:CERT:KEY]
 //   devserver --write-turn FOLDER --turn-secret SECRET [--turn-listen ADDRESS:PORT]
 //             [--turn-external ADDRESS]
@@ -47,6 +48,10 @@ struct ServerOptions {
     // heartbeat is answered "logged in elsewhere".
     int heartbeat_port = kHeartbeatDefaultPort;
     bool heartbeat_elsewhere = false;
+    // The loopback address the heartbeat channel listens on: clients look
+    // for it on a fixed port, so servers side by side each take an address
+    // of their own (and a client configuration names it).
+    std::string heartbeat_host = kDevServerHost;
 
     // False with a message for the user when the arguments do not make sense.
     static bool Parse(const QStringList& arguments, ServerOptions& options, std::string& message);

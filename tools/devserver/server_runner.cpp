@@ -16,6 +16,10 @@ namespace velqo {
 
 namespace {
 
+// Long enough for a lesson and its running late; the relay refuses them
+// after, and a new admission brings new ones.
+constexpr std::chrono::hours kTurnCredentialLifetime{4};
+
 int Fail(const std::string& message)
 {
     std::fprintf(stderr, "devserver: %s\n", message.c_str());
@@ -77,7 +81,9 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     } catch (const std::exception& failure) {
         return Fail(failure.what());
     }
-    const LessonAccessIssuer access(store.Meta("secret"));
+    LessonAccessIssuer access(store.Meta("secret"));
+    if (!options.turn_secret.empty())
+        access.IssueTurnCredentials(options.turn_secret, kTurnCredentialLifetime);
     DevServer server(ServerContext{store, clock, access, broker, folder, 0}, RouteTable::Standard(),
                      options.limits);
     const int port = server.Bind(options.port);
@@ -87,12 +93,12 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     const sigset_t stop_signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
     HeartbeatServer heartbeat(store, options.heartbeat_elsewhere);
-    const int heartbeat_port = heartbeat.Bind(options.heartbeat_port);
+    const int heartbeat_port = heartbeat.Bind(options.heartbeat_port, options.heartbeat_host);
     if (heartbeat_port < 0 || !heartbeat.Start())
-        return Fail("cannot listen on " + std::string(kDevServerHost) + ":" +
+        return Fail("cannot listen on " + options.heartbeat_host + ":" +
                     std::to_string(options.heartbeat_port) + " for heartbeats");
     std::printf("devserver listening on %s/\n", BaseUrl(port).c_str());
-    std::printf("devserver heartbeat on %s:%d%s\n", kDevServerHost, heartbeat_port,
+    std::printf("devserver heartbeat on %s:%d%s\n", options.heartbeat_host.c_str(), heartbeat_port,
                 options.heartbeat_elsewhere ? " (answering: logged in elsewhere)" : "");
     std::fflush(stdout);
     const int result = Serve(server);

@@ -4,11 +4,14 @@
 #include "libbedrock/api/course_room_records.h"
 
 #include <QJsonDocument>
+#include <QJsonParseError>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <optional>
+#include <string>
 
 namespace velqo {
 namespace {
@@ -83,6 +86,40 @@ TEST(EnvelopeTest, InvalidUtf8IsMendedNotRejected)
     EXPECT_EQ(parser.GetParseObject().message,
               "a\xEF\xBF\xBD"
               "b");
+}
+
+// Well-formed text is parsed as it is, anything else after the UTF-8 round
+// trip that mends it: either way the document is the round trip's.
+TEST(EnvelopeTest, EveryTextReadsAsAfterTheUtf8RoundTrip)
+{
+    const char* const names[] = {
+        "plain ascii",
+        u8"汉字 and emoji 😀",
+        "\xEF\xBB\xBF",      // a byte order mark inside
+        "\xED\xA0\x80",      // an encoded surrogate
+        "\xC0\xAF",          // overlong
+        "\xE0\x80\xAF",      // overlong
+        "\xF4\x90\x80\x80",  // above U+10FFFF
+        "\xF5\x80\x80\x80",  // no such lead byte
+        "\xEF\xBF\xBE",      // U+FFFE
+        "\xEF\xB7\x90",      // U+FDD0
+        "\xF0\x9F\x98",      // cut short
+        "\xC3",              // cut short at the end
+        "\x80 lone continuation",
+        "\xE2\x82\xAC\xF0\x90\x8D\x88",  // euro sign, gothic letter
+    };
+    for (const char* name : names) {
+        for (const std::string& text : {"{\"message\":\"" + std::string(name) + "\"}",
+                                        "\xEF\xBB\xBF{\"message\":\"" + std::string(name) + "\"}"}) {
+            QJsonParseError expected_error{};
+            const QJsonDocument expected = QJsonDocument::fromJson(
+                QString::fromUtf8(text.data(), int(text.size())).toUtf8(), &expected_error);
+            QJsonDocument parsed;
+            EXPECT_EQ(ParseJsonText(text.c_str(), parsed), expected_error.error == QJsonParseError::NoError)
+                << text;
+            EXPECT_EQ(parsed, expected) << text;
+        }
+    }
 }
 
 TEST(SerializerChainTest, ParseObjectAccessAndCopies)

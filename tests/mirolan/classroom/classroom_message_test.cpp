@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <string>
+#include <vector>
 
 namespace velqo {
 namespace {
@@ -41,6 +45,28 @@ TEST(ClassroomMessage, ChineseTravelsAsUtf8AndControlCharactersEscaped)
     ClassroomMessage back;
     ASSERT_TRUE(ReadEnvelope(text, &back));
     EXPECT_EQ(back.methodparam, u8"你好\t\"x\"\\\x01");
+}
+
+// A page's drawData is written without QJsonArray; the bytes stay what
+// QJsonDocument writes.
+TEST(ClassroomMessage, TextArraysAreWrittenAsQJsonDocumentWritesThem)
+{
+    std::string every_byte;
+    for (int c = 1; c < 0x80; ++c)
+        every_byte += static_cast<char>(c);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {""},
+        {"{\n    \"points\": \"1,2,3|\"\n}\n"},
+        {u8"文字 😀 \"quoted\" back\\slash", "\b\f\n\r\t\x1f\x7f", every_byte, "last"},
+    };
+    for (const auto& texts : cases) {
+        QJsonArray array;
+        for (const std::string& text : texts)
+            array.append(QString::fromStdString(text));
+        EXPECT_EQ(IndentedTextArray(texts),
+                  QJsonDocument(array).toJson(QJsonDocument::Indented).toStdString());
+    }
 }
 
 TEST(ClassroomMessage, ReadingEnvelopes)

@@ -117,6 +117,9 @@ TEST_F(ClassroomPresenterTest, WhileNobodySpeaksAMemberKeepingABoardHandsItToANe
     QJsonObject state;
     ASSERT_TRUE(ParsePayloadObject(Messages(*teacher, kStudent).front().methodparam, &state));
     EXPECT_FALSE(state.value("drawData").toString().isEmpty()) << "the stroke travels with the board";
+    // The board state goes to the whole channel: the monitor gets it too,
+    // maybe a moment after the teacher.
+    EXPECT_TRUE(test::WaitUntil([&] { return !Codes(*monitor, kStudent).isEmpty(); }, 5000));
     EXPECT_EQ(Codes(*monitor, kStudent), QStringList{"14"})
         << "the monitor's arrival, before the stroke, was not answered";
 

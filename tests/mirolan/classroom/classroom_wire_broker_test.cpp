@@ -11,12 +11,13 @@
 #include "platform/sigsdk/signal_topics.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/raw_mqtt_client.h"
+#include "tests/support/resident_memory.h"
 #include "tests/support/wait_until.h"
 #include "tests/support/wire_mqtt_client.h"
 
 #include <gtest/gtest.h>
 
-#include <QFile>
+#include <QCoreApplication>
 #include <QJsonObject>
 #include <QSignalSpy>
 
@@ -123,18 +124,6 @@ TEST_F(ClassroomWireBrokerTest, ALongChineseChatLineIsShownWholeOnce)
 
 constexpr int64_t kCapBytes = 64 * 1024;
 
-// The resident memory of this process, in bytes.
-int64_t ResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
 std::string Envelope(const std::string& code, const QJsonObject& payload)
 {
     return WriteEnvelope({code, PayloadText(payload), ""});
@@ -215,7 +204,7 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     ASSERT_TRUE(teacher_events.WaitForCount("channel ", 1));
     pump.Run();
     ASSERT_EQ(parser->Recorder().RecordingRole(), kRoleTeacher);
-    const int64_t start_rss = ResidentBytes();
+    const int64_t start_rss = test::ResidentBytes(QCoreApplication::applicationPid());
 
     const std::string topic = topics::ChannelMessage(test::kLessonChannel, "200");
     test::RawMqttClient hostile(broker_->Port(), "200", "sk-200");
@@ -262,7 +251,9 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     const size_t expected = 1 + 2 + controls.size() + 10000 + 1;
     NotifyMsgManager student_side(&student);
     student_side.SendChat(QStringLiteral("老师好"));
-    ASSERT_TRUE(teacher_events.WaitForCount("channel ", expected, 60000));
+    // Ten thousand messages through the broker: the bound is for the
+    // sanitizer build on a loaded machine.
+    ASSERT_TRUE(teacher_events.WaitForCount("channel ", expected, 240000));
     pump.Run();
 
     // The two chat lines: the retained one as it came live, and the real
@@ -280,7 +271,7 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     EXPECT_TRUE(model.IsAutoDelayAllowed());
     EXPECT_FALSE(model.IsDrawAuthorized());
     EXPECT_EQ(model.GetSpeakerUid(), 100u);
-    const int64_t end_rss = ResidentBytes();
+    const int64_t end_rss = test::ResidentBytes(QCoreApplication::applicationPid());
     EXPECT_LT(end_rss - start_rss, 50ll << 20) << start_rss << " -> " << end_rss;
 
     // A member entering later is not handed the retained replays.

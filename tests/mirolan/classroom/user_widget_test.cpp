@@ -226,15 +226,20 @@ TEST_F(TileTest, SurfaceShowsVideoOnlyWhenAskedAndReportsClicks)
     emit render->clicked();
     EXPECT_EQ(clicked.count(), 1);
 
-    // The logo floats over the corner while the surface shows, and goes
-    // with it.
+    // The logo sits over the corner, above the video, while the surface
+    // shows, and goes with it; it is part of the tile, never a window of
+    // its own.
     ASSERT_NE(surface.GetLogo(), nullptr);
+    EXPECT_FALSE(surface.GetLogo()->isWindow());
     EXPECT_TRUE(surface.GetLogo()->isVisible());
     surface.hide();
     EXPECT_FALSE(surface.GetLogo()->isVisible());
     surface.show();
     EXPECT_TRUE(surface.GetLogo()->isVisible());
-    EXPECT_EQ(surface.GetLogo()->pos(), surface.mapToGlobal(QPoint(7, 7)));
+    EXPECT_EQ(surface.GetLogo()->mapTo(&surface, QPoint(0, 0)), QPoint(7, 7));
+    surface.move(surface.pos() + QPoint(40, 30));
+    EXPECT_EQ(surface.GetLogo()->mapToGlobal(QPoint(0, 0)), surface.mapToGlobal(QPoint(7, 7)))
+        << "the logo moves with its tile";
 }
 
 }  // namespace

@@ -238,6 +238,34 @@ TEST_F(DeviceTestWizard, LeavingAPageStopsTheSpeakerMicrophoneAndCameraTests)
     EXPECT_EQ(wizard.GetSoundPlayer()->state(), QMediaPlayer::StoppedState);
 }
 
+TEST_F(DeviceTestWizard, AWizardThatGoesMidTestStopsTheMicrophoneAndTheCamera)
+{
+    struct Ending {
+        const char* name;
+        std::function<void(QPointer<TeacherDeviceTestWidget>&)> end;
+    };
+    const Ending endings[] = {
+        {"closed", [](auto& wizard) { wizard->close(); }},
+        // As a lesson that ends closes the boxes it opened.
+        {"rejected", [](auto& wizard) { wizard->reject(); }},
+        {"deleted", [](auto& wizard) { delete wizard.data(); }},
+    };
+    for (const Ending& ending : endings) {
+        for (const int page : {2, 3}) {
+            SCOPED_TRACE(std::string(ending.name) + (page == 2 ? ", microphone" : ", camera"));
+            Opened<TeacherDeviceTestWidget> opened;
+            opened->show();
+            NavigationButton(*opened.wizard, page)->click();
+            const size_t from = engine_->calls.size();
+            ending.end(opened.wizard);
+            ProcessDeferredDeletes();
+            const std::vector<std::string> calls = engine_->Since(from);
+            const std::string stop = page == 2 ? "AudioTest(false)" : "CameraTest(0)";
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), stop), 1);
+        }
+    }
+}
+
 struct SignalCase {
     const char* name;
     std::function<void(DeviceTestWidgetEx&)> emit_from_page;

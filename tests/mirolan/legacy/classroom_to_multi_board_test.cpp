@@ -4,6 +4,7 @@
 #include "libbedrock/api/login_records.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_widget.h"
+#include "mirolan/classroom/classroom_user_list.h"
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 #include "mirolan/legacy/multi_board_codec.h"
 #include "mirolan/session/user_manager.h"
@@ -28,6 +29,8 @@ namespace {
 
 constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
 constexpr char kChannel[] = "sig-多人 59";
+constexpr uint32_t kTeacherUid = 5900;
+constexpr uint32_t kParentUid = 5950;
 
 // The window with the send failures it hears kept.
 class BoardWindow : public ClassroomToMultiWidget {
@@ -70,6 +73,8 @@ ClassRoomModuleInfo Classroom(uint32_t uid)
     info.signalingKey_ = "sk-" + std::to_string(uid);
     info.channelKey_ = "ck-" + std::to_string(uid);
     info.course_.courseUuid = "course-59";
+    info.course_.channelTeacherId = kTeacherUid;
+    info.agoraUsers_.parent = ClassroomAllAgoraUser::AgoraUser(kParentUid, "家长");
     return info;
 }
 
@@ -107,7 +112,7 @@ TEST(ClassroomToMultiBoard, TheReaderKeepsItsStateInTheWindow)
     QJsonObject stroke{{"drawMode", "01"}, {"boardWidth", width * 2}, {"boardHeight", 1000},
                        {"lineWidth", "2"}, {"color", "(250,10,10)"},  {"points", "40,40|100,40|"}};
     const std::string draw = Envelope("01", stroke);
-    window->ParseChannelMessage(draw.data(), draw.size());
+    window->ParseChannelMessage(draw.data(), draw.size(), kTeacherUid);
     EXPECT_EQ(other.count(), 1);
     EXPECT_FLOAT_EQ(window->HorizontalScale(), 0.5f);
     EXPECT_EQ(window->SenderBoardWidth(), width * 2);
@@ -122,7 +127,7 @@ TEST(ClassroomToMultiBoard, TheReaderKeepsItsStateInTheWindow)
                      {"boardHeight", "480"},
                      {"drawData", StrokeListText({})}};
     const std::string state = Envelope("14", info);
-    window->ParseChannelMessage(state.data(), state.size());
+    window->ParseChannelMessage(state.data(), state.size(), kTeacherUid);
     EXPECT_EQ(redraw.count(), 1);
     EXPECT_EQ(window->SenderBoardWidth(), 640);
     EXPECT_EQ(window->SenderBoardHeight(), 480);
@@ -134,6 +139,35 @@ TEST(ClassroomToMultiBoard, TheReaderKeepsItsStateInTheWindow)
     window->NoitfyClassRoomInfo();
     window->SendPageDrawData(42, "cw");
     EXPECT_TRUE(window->BuildDrawDataList(false, 42).isEmpty());
+}
+
+// The sender's role comes from the lesson's roster, the course's teacher
+// and the channel's members; a parent's or a stranger's stroke is dropped.
+TEST(ClassroomToMultiBoard, StrokesActOnlyFromMembersWhoDraw)
+{
+    auto window = Enter(5921, 0);
+    const char* accounts[] = {"5922"};
+    uint32_t ids[] = {5922};
+    window->onChannelUserList(1, const_cast<char**>(accounts), ids);
+    ASSERT_TRUE(test::WaitUntil([&] { return window->Members().Contains("5922"); }, 2000));
+    const struct {
+        uint32_t sender;
+        int role;
+        bool draws;
+    } cases[] = {
+        {kTeacherUid, kRoleTeacher, true}, {5922, kRoleStudent, true}, {kParentUid, kRoleParent, false},
+        {5999, kRoleUnknown, false},       {0, kRoleUnknown, false},
+    };
+    QJsonObject stroke{{"drawMode", "01"}, {"boardWidth", 800},      {"boardHeight", 600},
+                       {"lineWidth", "2"}, {"color", "(250,10,10)"}, {"points", "40,40|100,40|"}};
+    const std::string draw = Envelope("01", stroke);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sender);
+        EXPECT_EQ(window->SenderRole(c.sender), c.role);
+        QSignalSpy other(window.get(), &ClassroomToMultiWidget::sigOtherDrawBoard);
+        window->ParseChannelMessage(draw.data(), draw.size(), c.sender);
+        EXPECT_EQ(other.count(), c.draws ? 1 : 0);
+    }
 }
 
 class ClassroomToMultiBoardBrokerTest : public ::testing::Test {

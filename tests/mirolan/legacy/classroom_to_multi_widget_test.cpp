@@ -62,7 +62,7 @@ class RecordingWindow : public ClassroomToMultiWidget {
 public:
     using ClassroomToMultiWidget::ClassroomToMultiWidget;
 
-    void ParseChannelMessage(const char* text, size_t length) override
+    void ParseChannelMessage(const char* text, size_t length, uint32_t) override
     {
         std::lock_guard<std::mutex> hold(mutex_);
         parsed_.emplace_back(text, length);

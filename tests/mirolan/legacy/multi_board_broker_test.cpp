@@ -76,7 +76,9 @@ public:
             return;
         QMetaObject::invokeMethod(
             &context_,
-            [this, text = std::string(text, size)] { reader.ParseChannelMessage(text.data(), text.size()); },
+            [this, text = std::string(text, size)] {
+                reader.ParseChannelMessage(text.data(), text.size(), kRoleStudent);
+            },
             Qt::QueuedConnection);
     }
     void onMessageSendError(const char* id, size_t size, int code) override

@@ -5,6 +5,7 @@
 #include "mirolan/legacy/multi_board_codec.h"
 #include "mirolan/legacy/multi_board_reader.h"
 #include "mirolan/legacy/multi_board_sender.h"
+#include "tests/mediacall/log_capture.h"
 #include "tests/mirolan/legacy/multi_board_fakes.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,10 @@ std::string Compact(const QJsonObject& object)
     return JsonToCompactText(object).toStdString();
 }
 
+// As the lesson's teacher sends it.
 void Apply(MultiBoardReader& reader, const std::string& envelope)
 {
-    reader.ParseChannelMessage(envelope.data(), envelope.size());
+    reader.ParseChannelMessage(envelope.data(), envelope.size(), kRoleTeacher);
 }
 
 TEST(MultiBoardCodec, ColourTextRoundTripAndOddColourText)
@@ -251,11 +253,60 @@ TEST(MultiBoardReader, IgnoredAndUnreadableMessagesChangeNothing)
     };
     for (const std::string& envelope : envelopes)
         Apply(reader, envelope);
-    reader.ParseChannelMessage(nullptr, 5);
+    reader.ParseChannelMessage(nullptr, 5, kRoleTeacher);
     EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join(", ").toStdString();
     EXPECT_EQ(window.board.GetLastOtherDraw(), nullptr);
     EXPECT_FLOAT_EQ(reader.state().scale_x, 1.0f);
     EXPECT_TRUE(reader.state().courseware_id.empty());
+}
+
+// Who may send what: the board codes act for a drawing member (a student
+// here) and for the board record, never for a parent or an account that
+// is not a member; the lesson window's controls act for nobody. Refusals
+// are logged, one line in twenty.
+TEST(MultiBoardReader, EachCodeActsOnlyForTheRolesItsRowNames)
+{
+    const QJsonObject stroke{{"drawMode", "01"}, {"boardWidth", 800},  {"boardHeight", 600},
+                             {"lineWidth", 2},   {"color", "(1,2,3)"}, {"points", "1,1|20,20|"}};
+    const QJsonObject state{{"boardId", "board1"}, {"boardWidth", "800"}, {"boardHeight", "600"}};
+    const QJsonObject page{{"pageNum", 2}, {"drawData", StrokeListText({})}};
+    struct Case {
+        std::string envelope;
+        QStringList acted;  // as a student or the record
+    };
+    const Case board_codes[] = {
+        {Envelope("01", Compact(stroke)), {"other"}},
+        {Envelope("08", ""), {"clear"}},
+        {Envelope("09", "cw-1"), {"list cw-1"}},
+        {Envelope("10", Compact(page)), {"leave", "clear", "page 2", "turned"}},
+        {Envelope("14", Compact(state)), {"switch board1", "redraw"}},
+    };
+    for (const Case& c : board_codes) {
+        for (int role :
+             {kRoleStudent, static_cast<int>(MultiBoardReader::kFromRecord), kRoleParent, kRoleUnknown}) {
+            SCOPED_TRACE(c.envelope + " as role " + std::to_string(role));
+            FakeMultiWindow window(800, 600);
+            MultiBoardReader reader(&window);
+            reader.ParseChannelMessage(c.envelope.data(), c.envelope.size(), role);
+            const bool may = role == kRoleStudent || role == MultiBoardReader::kFromRecord;
+            EXPECT_EQ(window.calls, may ? c.acted : QStringList());
+        }
+    }
+    // The lesson window's controls, from a student's account, over twenty
+    // times.
+    FakeMultiWindow window(800, 600);
+    MultiBoardReader reader(&window);
+    test::LogCapture log;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* code : {"15", "16", "18", "21", "24", "27", "100", "101", "IM"}) {
+            const std::string envelope = Envelope(code, R"({"delayTime":240,"uid":"200"})");
+            reader.ParseChannelMessage(envelope.data(), envelope.size(), kRoleStudent);
+        }
+    }
+    EXPECT_TRUE(window.calls.isEmpty()) << window.calls.join(", ").toStdString();
+    ASSERT_FALSE(log.Lines().empty());
+    for (const std::string& line : log.Lines())
+        EXPECT_NE(line.find("from role 1 ignored"), std::string::npos) << line;
 }
 
 TEST(MultiBoardReader, CoursewareIdsFromPeersMustBeOneSafeFolderName)

@@ -26,6 +26,7 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -39,6 +40,8 @@ constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
 constexpr char kChannel[] = "sig-课件 60";
 constexpr char kCall[] = "comm-pages-60";
 constexpr int kPages = 5;
+// The teacher of the lesson in the course record; no window here is its own.
+constexpr uint32_t kLessonTeacher = 6200;
 
 class MultiCoursewarePagesTest : public BackendTest {
 protected:
@@ -106,6 +109,7 @@ protected:
         info.signalingKey_ = "sk-" + std::to_string(uid);
         info.channelKey_ = "ck-" + std::to_string(uid);
         info.course_.courseUuid = SeedData::kEndedCourse;
+        info.course_.channelTeacherId = kLessonTeacher;
         rtcbridge::RtcBridgeSettings settings;
         settings.app_id = on_broker ? kAppId : "";
         settings.broker_port = on_broker ? broker_->Port() : 1;
@@ -484,6 +488,47 @@ TEST_F(MultiCoursewarePagesTest, APeersPageTurnKeepsTheOwnStrokesOfThePageLeft)
     EXPECT_EQ(a->StoredPageStrokes(2).size(), 2u);
     a->OnBtnPageUp();
     EXPECT_EQ(board->GetSelfDraws().size(), 2u);
+}
+
+TEST_F(MultiCoursewarePagesTest, APageTurnArrivingWhileAPictureIsFetchedPutsTheOwnStrokesBackOnce)
+{
+    ClassroomToMultiWidget* window = Enter(6201, false);
+    window->ParseClassRoomInfo(BoardState(0));
+    ASSERT_EQ(window->CurrentPage(), 0);
+    PaintArea* board = window->Board(0);
+    window->PagePicker()->setCurrentIndex(2);
+    Draw(window, 20);
+    const std::vector<PaintStrokePtr> own = board->GetSelfDraws();
+    ASSERT_EQ(own.size(), 1u);
+    window->PagePicker()->setCurrentIndex(0);
+    ASSERT_TRUE(board->GetSelfDraws().empty());
+
+    const auto turn = [&](int page) {
+        const std::string payload =
+            JsonToCompactText(QJsonObject{{"pageNum", page},
+                                          {"courseId", QString::fromStdString(courseware_)},
+                                          {"drawData", StrokeListText(QVariantList())}})
+                .toStdString();
+        return MultiBoardEnvelope(MultiBoardMessage{"10", payload, "", "page_up_message"});
+    };
+    // The lesson's teacher turns to page 1 and at once to page 2: the second
+    // turn is
+    // read inside the loop that fetches page 1's picture (not fetched yet).
+    bool first_read = false;
+    bool second_inside_first = false;
+    const std::string second = turn(2);
+    QTimer::singleShot(0, window, [&] {
+        second_inside_first = !first_read;
+        window->ParseChannelMessage(second.data(), second.size(), kLessonTeacher);
+    });
+    const std::string first = turn(1);
+    window->ParseChannelMessage(first.data(), first.size(), kLessonTeacher);
+    first_read = true;
+    ASSERT_TRUE(second_inside_first) << "page 1's picture came without a loop of its own";
+    EXPECT_EQ(window->CurrentPage(), 2);
+    const std::vector<PaintStrokePtr> shown = board->GetSelfDraws();
+    ASSERT_EQ(shown.size(), 1u) << "page 2's own stroke is on the board more than once";
+    EXPECT_EQ(shown.front(), own.front());
 }
 
 TEST_F(MultiCoursewarePagesTest, APeersClearClearsTheOwnStrokesOfThePageForGood)
