@@ -187,7 +187,12 @@ TEST(TransientMessageClose, AMessageClosingLastNeverEndsTheProgram)
         window.show();
         window.close();
     });
-    QTimer::singleShot(5000, qApp, &QCoreApplication::quit);
+    // A timer of the test's own: a pending quit left behind would end the
+    // modal loops of the tests after this one.
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, qApp, &QCoreApplication::quit);
+    fallback.start(5000);
     QApplication::exec();
     QObject::disconnect(counting);
     EXPECT_EQ(ended, QStringList{QStringLiteral("window")});

@@ -54,7 +54,7 @@ namespace {
 constexpr char kMultiAppId[] = "0123456789abcdef0123456789abcdef";
 constexpr char kMultiChannel[] = "sig-多人 58";
 constexpr char kCall[] = "comm-58";
-constexpr uint32_t kTeacherUid = 5800;
+constexpr uint32_t kMultiTeacherUid = 5800;
 
 // The window with its channel messages kept: the board message reader is
 // where they end.
@@ -102,7 +102,7 @@ ClassRoomModuleInfo MultiClassroom(uint32_t uid)
     info.signalingKey_ = "sk-" + std::to_string(uid);
     info.channelKey_ = "ck-" + std::to_string(uid);
     info.course_.courseUuid = "course-58";
-    info.course_.channelTeacherId = kTeacherUid;
+    info.course_.channelTeacherId = kMultiTeacherUid;
     return info;
 }
 
@@ -295,7 +295,7 @@ TEST_F(ClassroomToMultiWidgetTest, LeavingAsksFirstUnlessTheWindowSystemCloses)
 TEST_F(ClassroomToMultiWidgetTest, MediaMembersShowTheirVideoFrame)
 {
     ASSERT_EQ(window_->VideoFrames().size(), 1u);
-    EXPECT_EQ(window_->VideoFrames().at(kTeacherUid), window_->VideoFrame(1));
+    EXPECT_EQ(window_->VideoFrames().at(kMultiTeacherUid), window_->VideoFrame(1));
     window_->VideoFrame(1)->hide();
     window_->VideoFrame(1)->setStyleSheet(QStringLiteral("background:red;"));
 
@@ -303,11 +303,11 @@ TEST_F(ClassroomToMultiWidgetTest, MediaMembersShowTheirVideoFrame)
     EXPECT_TRUE(QCoreApplication::sendEvent(window_.get(), stranger.get()));
     EXPECT_TRUE(window_->VideoFrame(1)->isHidden());
 
-    std::unique_ptr<QEvent> joined(rtcbridge::RtcBridgeEvent::UserJoined(kTeacherUid));
+    std::unique_ptr<QEvent> joined(rtcbridge::RtcBridgeEvent::UserJoined(kMultiTeacherUid));
     EXPECT_TRUE(QCoreApplication::sendEvent(window_.get(), joined.get()));
     EXPECT_FALSE(window_->VideoFrame(1)->isHidden());
 
-    std::unique_ptr<QEvent> left(rtcbridge::RtcBridgeEvent::UserOffline(kTeacherUid));
+    std::unique_ptr<QEvent> left(rtcbridge::RtcBridgeEvent::UserOffline(kMultiTeacherUid));
     EXPECT_TRUE(QCoreApplication::sendEvent(window_.get(), left.get()));
     EXPECT_TRUE(window_->VideoFrame(1)->styleSheet().contains(QStringLiteral("/default/video/bk_video.png")));
 }
