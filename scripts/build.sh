@@ -22,7 +22,11 @@ if ! $client_only; then
   cmake --build "$fuzz" --target fuzzers asan_suites --parallel "$(nproc)"
 fi
 
+# clang for both trees: it compiles this code base about a sixth faster
+# than GCC 12 (CONTRIBUTING.md, "Build time"); MIROLAN_CC/MIROLAN_CXX choose
+# another compiler.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIROLAN_BUILD_TYPE:-RelWithDebInfo}" \
+  -DCMAKE_C_COMPILER="${MIROLAN_CC:-clang}" -DCMAKE_CXX_COMPILER="${MIROLAN_CXX:-clang++}" \
   -DMIROLAN_FUZZ_BIN_DIR="$fuzz/fuzz/bin" -DMIROLAN_ASAN_BUILD_DIR="$fuzz" "$@"
 if $client_only; then
   cmake --build "$build" --target client --parallel "$(nproc)"

@@ -110,9 +110,10 @@ uint ClassroomVideoChatWidgetEx::AddUser(const QString& name, const QString& rol
         tile = new UserWidget(name, role, uid);
         tile->SetUid(uid);
         tiles_[uid] = tile;
-        connect(tile, &UserWidget::SigOpenCamera, this, &ClassroomVideoChatWidgetEx::OnUserEnableCamera,
-                Qt::UniqueConnection);
-        connect(tile, &UserWidget::SigOpenMicphone, this, &ClassroomVideoChatWidgetEx::OnUserEnableMicphone,
+        connect(tile, &UserWidget::SigOpenCamera, this,
+                qOverload<uint, bool>(&ClassroomVideoChatWidgetEx::OnUserEnableCamera), Qt::UniqueConnection);
+        connect(tile, &UserWidget::SigOpenMicphone, this,
+                qOverload<uint, bool>(&ClassroomVideoChatWidgetEx::OnUserEnableMicphone),
                 Qt::UniqueConnection);
         tile_layout_->addWidget(tile);
         if (role != QString::fromUtf8(kTeacherRole))

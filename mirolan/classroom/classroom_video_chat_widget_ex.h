@@ -18,6 +18,9 @@ class UserWidget;
 class ClassroomVideoChatWidgetEx : public ClassroomVideoChatWidget {
     Q_OBJECT
 public:
+    // The per-member overloads below sit beside the base's own-member ones.
+    using ClassroomVideoChatWidget::OnUserEnableCamera;
+    using ClassroomVideoChatWidget::OnUserEnableMicphone;
     explicit ClassroomVideoChatWidgetEx(QWidget* parent = nullptr);
 
     // A member strip (a staff window's roster) goes into the column of

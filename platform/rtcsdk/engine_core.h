@@ -33,7 +33,7 @@ class LastmileProbe;
 // come on the client's threads and take the engine's lock; the call's
 // broker session lives on the event loop; events are posted to the loop and
 // delivered without any lock held, so a handler may call the engine again.
-class EngineCore : public CallListener, public std::enable_shared_from_this<EngineCore> {
+class EngineCore final : public CallListener, public std::enable_shared_from_this<EngineCore> {
 public:
     using Event = std::function<void(IRtcEngineEventHandler&)>;
 

@@ -7,6 +7,7 @@
 #include "tests/support/wait_until.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -25,12 +26,19 @@ using test::HttpStub;
 using test::JsonObjectOf;
 using test::WaitUntil;
 
-// Runs one turn of a real event loop, where deferred deletions happen.
-void SpinEventLoop()
+// Runs turns of a real event loop, where deferred deletions happen, until
+// object is gone or two seconds have passed (a loaded machine may need more
+// than one turn).
+bool GoneAfterEventLoops(const QPointer<CoursewareImgConnectEx>& object)
 {
-    QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
-    loop.exec();
+    QElapsedTimer waited;
+    waited.start();
+    while (!object.isNull() && waited.elapsed() < 2000) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return object.isNull();
 }
 
 class CoursewarePage : public ::testing::Test {
@@ -103,8 +111,7 @@ TEST_F(CoursewarePage, VerifiedCopyFinishesInsideConnectWithoutRequestThenGoesAw
     EXPECT_EQ(reply.value("data").toObject().value("courseware_id").toString(), "c-1");
     EXPECT_EQ(counts.LastBody(), page->GetResult().toStdString());
 
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoneAfterEventLoops(page));
     EXPECT_TRUE(stub.Requests().isEmpty());
 }
 
@@ -125,8 +132,7 @@ TEST_F(CoursewarePage, BlockingDownloadLeavesTheResultReadableUntilTheLoopRuns)
     EXPECT_EQ(file.readAll(), page_bytes);
     EXPECT_EQ(checked, (QStringList{path(), path()}));  // skip check, then after the download
 
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoneAfterEventLoops(page));
 }
 
 TEST_F(CoursewarePage, WithoutCheckAnExistingFileIsFetchedAgain)
@@ -137,8 +143,7 @@ TEST_F(CoursewarePage, WithoutCheckAnExistingFileIsFetchedAgain)
     ASSERT_TRUE(WaitUntil([&] { return counts.handled == 1; }));
     EXPECT_FALSE(JsonObjectOf(counts.LastBody()).value("hasError").toBool(true));
     EXPECT_EQ(stub.Requests().size(), 2);  // HEAD and GET
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoneAfterEventLoops(page));
 }
 
 TEST_F(CoursewarePage, RejectedOrFailedDownloadsReportIntegrityFailure)
@@ -165,8 +170,7 @@ TEST_F(CoursewarePage, RejectedOrFailedDownloadsReportIntegrityFailure)
         EXPECT_TRUE(result.value("hasError").toBool());
         EXPECT_EQ(result.value("message").toString(), "Integrity verify failed");
         EXPECT_EQ(counts.LastBody(), page->GetResult().toStdString());
-        SpinEventLoop();
-        EXPECT_TRUE(page.isNull());
+        EXPECT_TRUE(GoneAfterEventLoops(page));
     }
 }
 
@@ -180,8 +184,7 @@ TEST_F(CoursewarePage, SavePathOutsideItsFolderIsNeitherCheckedNorFetched)
     EXPECT_EQ(result.value("message").toString(), "invalid save path");
     EXPECT_TRUE(checked.isEmpty());
     EXPECT_TRUE(stub.Requests().isEmpty());
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoneAfterEventLoops(page));
 }
 
 }  // namespace

@@ -42,7 +42,8 @@ TEST(AvcEngineManager, OneManagerWhoseEnginesLiveFromInitToRelease)
     manager->Init(&chat, nullptr, true);
     EXPECT_NE(manager->GetAvCallEngine(), nullptr);
     EXPECT_NE(manager->GetChatEngine(), nullptr);
-    EXPECT_NE(manager->GetChatEngine(), signalling);
+    // A new engine, which may sit at the freed one's address: it works.
+    EXPECT_TRUE(manager->GetChatEngine()->SetLogPath(L"/logs/"));
     manager->Release();
 }
 

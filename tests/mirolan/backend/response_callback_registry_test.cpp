@@ -38,7 +38,10 @@ TEST(ResponseCallbackRegistryTest, HoldsOneInstancePerIdAndNoneFor18)
 TEST(ResponseCallbackRegistryTest, IdsHoldTheirCallbackKinds)
 {
     ResponseCallbackRegistry registry;
-    const auto kind = [&](int id) { return std::string(typeid(*registry.GetCallback(id)).name()); };
+    const auto kind = [&](int id) {
+        const auto* callback = registry.GetCallback(id);
+        return std::string(typeid(*callback).name());
+    };
     EXPECT_EQ(kind(0), typeid(LoginCallback).name());
     EXPECT_EQ(kind(14), typeid(LoginCallback).name());
     for (int id : {1, 2, 3, 4, 15, 16})

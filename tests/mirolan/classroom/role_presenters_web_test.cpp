@@ -153,9 +153,12 @@ protected:
         // without the scripted members and without this lesson's own account.
         if (own_ != 0)
             Peer(own_, false);
-        for (auto& [uid, peer] : peers_)
+        for (auto& entry : peers_) {
+            const uint uid = entry.first;
+            auto& peer = entry.second;
             if (peer->Publish(Presence(uid), "", true) == 0)
                 test::WaitUntil([&] { return HasEmptyPresence(*peer, uid); }, 2000);
+        }
         peers_.clear();
     }
     static std::string Presence(uint uid)
