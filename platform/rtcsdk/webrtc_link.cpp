@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstring>
+
 namespace velqo::rtcsdk {
 
 namespace {
@@ -77,6 +79,8 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     on_signal_ = std::move(on_signal);
     on_packet_ = std::move(on_packet);
     on_state_ = std::move(on_state);
+    relays_named_ = !servers.turn.empty();
+    relay_gathered_ = false;
     const std::string text =
         "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs) +
         SourceText("audio_src", AudioCaps()) + SourceText("video_src", VideoCaps());
@@ -98,6 +102,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
     g_signal_connect(rtc_, "pad-added", G_CALLBACK(&WebRtcLink::OnPadAdded), this);
     g_signal_connect(rtc_, "notify::connection-state", G_CALLBACK(&WebRtcLink::OnConnectionState), this);
+    g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
     return pipeline_.Play(error);
 }
 
@@ -157,6 +162,8 @@ void WebRtcLink::SendDescription(GstPromise* promise, const char* field, const c
 
 void WebRtcLink::OnIceCandidate(GstElement*, unsigned mline, char* candidate, void* self)
 {
+    if (std::strstr(candidate, " typ relay"))
+        static_cast<WebRtcLink*>(self)->relay_gathered_ = true;
     const QJsonObject message{{QStringLiteral("candidate"), QString::fromUtf8(candidate)},
                               {QStringLiteral("mline"), static_cast<int>(mline)}};
     static_cast<WebRtcLink*>(self)->Emit(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
@@ -229,6 +236,16 @@ void WebRtcLink::OnConnectionState(GstElement* rtc, void*, void* self)
     const bool connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
     if (link->connected_.exchange(connected) != connected && link->on_state_)
         link->on_state_(connected);
+}
+
+void WebRtcLink::OnGatheringState(GstElement* rtc, void*, void* self)
+{
+    auto* link = static_cast<WebRtcLink*>(self);
+    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+    g_object_get(rtc, "ice-gathering-state", &state, nullptr);
+    if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE && link->relays_named_ && !link->relay_gathered_ &&
+        link->on_relay_missing_)
+        link->on_relay_missing_();
 }
 
 void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
