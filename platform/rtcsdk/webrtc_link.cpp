@@ -35,11 +35,25 @@ std::string VideoCaps()
     return video_rtp::RtpCaps();
 }
 
+// Straight into webrtcbin from the source's own thread (a queue would
+// only add a thread hop for every packet); when the link stalls, the
+// oldest packets go.
 std::string SourceText(const char* name, const std::string& caps)
 {
     return std::string(" appsrc name=") + name +
-           " is-live=true do-timestamp=true format=time max-bytes=2000000 block=false caps=\"" + caps +
-           "\" ! queue leaky=downstream max-size-buffers=200 ! rtc.";
+           " is-live=true do-timestamp=true format=time max-bytes=2000000 max-buffers=200 "
+           "leaky-type=downstream block=false caps=\"" +
+           caps + "\" ! rtc.";
+}
+
+// webrtcbin holds each packet it sends until the pipeline clock reaches
+// its time: ours come stamped as they leave our own live pipelines, so
+// the wait only adds a clock wait per packet and a late tail.
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
+        g_object_set(element, "sync", FALSE, nullptr);
 }
 
 // With one transport for both, the payload type tells the kinds apart.
@@ -87,6 +101,10 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     if (!pipeline_.Build(text, nullptr, error))
         return false;
     rtc_ = pipeline_.Element("rtc");
+    if (GstObject* top = gst_object_get_parent(GST_OBJECT(rtc_))) {
+        g_signal_connect(top, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
+        gst_object_unref(top);
+    }
     audio_source_ = GST_APP_SRC(pipeline_.Element("audio_src"));
     video_source_ = GST_APP_SRC(pipeline_.Element("video_src"));
     if (!servers.stun.empty())
