@@ -5,7 +5,6 @@
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
@@ -33,17 +32,6 @@ std::string AudioCaps()
 std::string VideoCaps()
 {
     return video_rtp::RtpCaps();
-}
-
-// Straight into webrtcbin from the source's own thread (a queue would
-// only add a thread hop for every packet); when the link stalls, the
-// oldest packets go.
-std::string SourceText(const char* name, const std::string& caps)
-{
-    return std::string(" appsrc name=") + name +
-           " is-live=true do-timestamp=true format=time max-bytes=2000000 max-buffers=200 "
-           "leaky-type=downstream block=false caps=\"" +
-           caps + "\" ! rtc.";
 }
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
@@ -96,8 +84,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     relays_named_ = !servers.turn.empty();
     relay_gathered_ = false;
     const std::string text =
-        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs) +
-        SourceText("audio_src", AudioCaps()) + SourceText("video_src", VideoCaps());
+        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs);
     if (!pipeline_.Build(text, nullptr, error))
         return false;
     rtc_ = pipeline_.Element("rtc");
@@ -105,8 +92,6 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
         g_signal_connect(top, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
         gst_object_unref(top);
     }
-    audio_source_ = GST_APP_SRC(pipeline_.Element("audio_src"));
-    video_source_ = GST_APP_SRC(pipeline_.Element("video_src"));
     if (!servers.stun.empty())
         g_object_set(rtc_, "stun-server", servers.stun.c_str(), nullptr);
     for (const std::string& turn : servers.turn) {
@@ -121,7 +106,14 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     g_signal_connect(rtc_, "pad-added", G_CALLBACK(&WebRtcLink::OnPadAdded), this);
     g_signal_connect(rtc_, "notify::connection-state", G_CALLBACK(&WebRtcLink::OnConnectionState), this);
     g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
-    return pipeline_.Play(error);
+    if (!pipeline_.Play(error))
+        return false;
+    if (!audio_input_.Attach(rtc_, "audio", AudioCaps()) ||
+        !video_input_.Attach(rtc_, "video", VideoCaps())) {
+        *error = "webrtcbin took no input";
+        return false;
+    }
+    return true;
 }
 
 void WebRtcLink::Stop()
@@ -129,10 +121,10 @@ void WebRtcLink::Stop()
     std::lock_guard<std::mutex> lock(control_mutex_);
     if (rtc_)
         g_signal_handlers_disconnect_by_data(rtc_, this);
+    audio_input_.Detach();
+    video_input_.Detach();
     pipeline_.Stop();
     rtc_ = nullptr;
-    audio_source_ = nullptr;
-    video_source_ = nullptr;
     connected_ = false;
 }
 
@@ -268,14 +260,13 @@ void WebRtcLink::OnGatheringState(GstElement* rtc, void*, void* self)
 
 void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
 {
-    GstAppSrc* source = kind == "audio" ? audio_source_ : kind == "video" ? video_source_ : nullptr;
-    if (!source || !connected_ || size < 12)
+    LinkInput* input = kind == "audio" ? &audio_input_ : kind == "video" ? &video_input_ : nullptr;
+    if (!input || !connected_ || size < 12)
         return;
-    if (source == video_source_)
+    if (input == &video_input_)
         video_source_id_ =
             (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
-    GstBuffer* buffer = gst_buffer_new_memdup(data, size);
-    gst_app_src_push_buffer(source, buffer);
+    input->Push(data, size);
 }
 
 SendReport WebRtcLink::ReportOf(const std::string& kind) const

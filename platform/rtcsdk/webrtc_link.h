@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/link_input.h"
 
 #include <atomic>
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-typedef struct _GstAppSrc GstAppSrc;
 typedef struct _GstPad GstPad;
 typedef struct _GstPromise GstPromise;
 
@@ -93,8 +93,8 @@ private:
 
     GstPipeline pipeline_;
     GstElement* rtc_ = nullptr;
-    GstAppSrc* audio_source_ = nullptr;
-    GstAppSrc* video_source_ = nullptr;
+    LinkInput audio_input_;
+    LinkInput video_input_;
     bool offerer_ = false;
     SignalHandler on_signal_;
     PacketHandler on_packet_;
