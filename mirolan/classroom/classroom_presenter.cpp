@@ -288,7 +288,9 @@ void ClassroomPresenter::JoinAvCall()
     const ClassRoomModuleInfo info = GetClassroomInfo();
     LOG(INFO) << "[mediacall:invok] JoinCall => commChannelid" << info.commChannelId_;
     if (AvCallEngine* call = CallEngine()) {
-        call->SetRelayCredentials(info.turnUsername_, info.turnPassword_);
+        // Expired ones are refused, never passed on to fail at the relay.
+        if (!call->SetRelayCredentials(info.turnUsername_, info.turnPassword_))
+            LOG(WARNING) << "[mediacall:invok] relay credentials refused: expired";
         call->JoinCall(info.channelKey_, info.commChannelId_, OwnUid(), true);
     }
 }

@@ -4,42 +4,58 @@
 // pair messages. Under the engine's lock unless said otherwise.
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/engine_core.h"
+#include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rtp.h"
 
-#include <QUrl>
+#include <QDateTime>
+#include <QJsonObject>
 
 #include <algorithm>
 
 namespace velqo::rtcsdk {
 
-namespace {
-
-// The relays with these credentials (escaped) in place of their own; as they
-// are without any.
-std::vector<std::string> WithCredentials(const std::vector<std::string>& relays, const std::string& username,
-                                         const std::string& password)
+int EngineCore::SetRelayCredentials(const QJsonValue& value)
 {
-    if (username.empty())
-        return relays;
-    const std::string userinfo =
-        QUrl::toPercentEncoding(QString::fromStdString(username)).toStdString() + ":" +
-        QUrl::toPercentEncoding(QString::fromStdString(password)).toStdString() + "@";
-    std::vector<std::string> result;
-    constexpr size_t kScheme = 7;  // "turn://"
-    for (const std::string& relay : relays) {
-        const size_t at = relay.rfind('@');
-        result.push_back("turn://" + userinfo + relay.substr(at == std::string::npos ? kScheme : at + 1));
+    const QJsonObject object = value.toObject();
+    if (!value.isObject() || !object.value(QStringLiteral("username")).isString() ||
+        !object.value(QStringLiteral("password")).isString())
+        return kRtcInvalidArgument;
+    RelayCredentials credentials{object.value(QStringLiteral("username")).toString().toStdString(),
+                                 object.value(QStringLiteral("password")).toString().toStdString()};
+    // Neither these nor the last admission's: a relay would refuse both.
+    relay_credentials_ = {};
+    if (credentials.ExpiredAt(QDateTime::currentSecsSinceEpoch())) {
+        Log("relay credentials refused: expired at " + std::to_string(credentials.Expiry()));
+        return kRtcInvalidArgument;
     }
-    return result;
+    relay_credentials_ = std::move(credentials);
+    return kRtcOk;
 }
 
-}  // namespace
+std::vector<std::string> EngineCore::RelaysWithCredentials()
+{
+    if (!relay_credentials_.ExpiredAt(QDateTime::currentSecsSinceEpoch()))
+        return relay_credentials_.Apply(context_.turn_servers);
+    const std::string message =
+        "relay credentials expired at " + std::to_string(relay_credentials_.Expiry()) + ": no relay";
+    Log(message);
+    Emit([message](IRtcEngineEventHandler& h) { h.OnWarning(kRtcWarningRelayRefused, message.c_str()); });
+    return {};
+}
+
+void EngineCore::RelayMissing(uint32_t uid)
+{
+    const std::string message = "no relay address for the link to " + std::to_string(uid) +
+                                ": the relay refused the credentials or did not answer";
+    Log(message);
+    Emit([message](IRtcEngineEventHandler& h) { h.OnWarning(kRtcWarningRelayRefused, message.c_str()); });
+}
 
 void EngineCore::OpenLinks()
 {
     IceServers servers;
     servers.stun = context_.stun_server;
-    servers.turn = WithCredentials(context_.turn_servers, turn_username_, turn_password_);
+    servers.turn = RelaysWithCredentials();
     servers.relay_only = context_.relay_only;
     audio_ = std::make_shared<MediaChannel>(audio_rtp::kClockRate);
     video_ = std::make_shared<MediaChannel>(video_rtp::kClockRate);
@@ -64,7 +80,11 @@ void EngineCore::OpenLinks()
                 core->camera_.RequestKeyFrame();
             });
     };
-    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame);
+    auto relay_missing = [self](uint32_t uid) {
+        if (auto core = self.lock())
+            core->loop_.Post([core, uid] { core->RelayMissing(uid); });
+    };
+    links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);
     video_bytes_sent_ = 0;
     video_sent_bps_ = 0;
@@ -119,6 +139,9 @@ void EngineCore::AdaptVideoRate()
         worst.reported = true;
         worst.fraction_lost = std::max(worst.fraction_lost, report.fraction_lost);
         worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
+        worst.queue_delay_s = std::max(worst.queue_delay_s, report.queue_delay_s);
+        if (report.received_bps > 0 && (worst.received_bps == 0 || report.received_bps < worst.received_bps))
+            worst.received_bps = report.received_bps;
     }
     // The statistics come a moment after they are asked for: counts that
     // did not move are stale, and the rate is measured over a longer span.
@@ -136,7 +159,9 @@ void EngineCore::AdaptVideoRate()
     camera_.SetTargetBitrate(rate_.Update(worst));
     if (rate_.Target() != before)
         Log("video target " + std::to_string(rate_.Target()) + " b/s (lost " +
-            std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %)");
+            std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %, queued " +
+            std::to_string(static_cast<int>(worst.queue_delay_s * 1000)) + " ms, received " +
+            std::to_string(worst.received_bps) + " b/s)");
 }
 
 int EngineCore::VideoTargetBitrate() const

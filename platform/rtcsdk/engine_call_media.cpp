@@ -111,7 +111,9 @@ int EngineCore::ReportMediaQuality()
     if (links_) {
         for (const auto& [uid, window] : video)
             if (window.expected > 0)
-                links_->SendReceiverReport(uid, "video", window.LostPercent() / 100.0);
+                links_->SendReceiverReport(
+                    uid, "video",
+                    {window.LostPercent() / 100.0, window.BitsPerSecond(), window.queue_delay_ms / 1000.0});
         AdaptVideoRate();
     }
     for (const auto& [uid, window] : audio) {

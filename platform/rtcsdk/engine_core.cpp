@@ -761,14 +761,7 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
         if (flag)
             StopRecording();
     } else if (key == "rtc.ice.turn_credentials") {
-        // The relay's credentials of this admission, for the next call's
-        // links: {"username": ..., "password": ...}.
-        const QJsonObject object = value.toObject();
-        if (!value.isObject() || !object.value(QStringLiteral("username")).isString() ||
-            !object.value(QStringLiteral("password")).isString())
-            return kRtcInvalidArgument;
-        turn_username_ = object.value(QStringLiteral("username")).toString().toStdString();
-        turn_password_ = object.value(QStringLiteral("password")).toString().toStdString();
+        result = SetRelayCredentials(value);
     } else if (key == "rtc.log_file") {
         if (!value.isString())
             return kRtcInvalidArgument;

@@ -6,6 +6,7 @@
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/peer_links.h"
+#include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
 #include "platform/rtcsdk/video_rate_controller.h"
@@ -128,6 +129,14 @@ private:
     void UpdateMemberLink(uint32_t uid);
     // Under the lock, each quality interval over links.
     void AdaptVideoRate();
+    // The relay's credentials of this admission, for the next call's links:
+    // {"username": ..., "password": ...}; expired ones are refused.
+    int SetRelayCredentials(const QJsonValue& value);
+    // The relays the next links use: none, with a warning, once their
+    // credentials have expired.
+    std::vector<std::string> RelaysWithCredentials();
+    // No relay gave uid's link an address: its credentials were refused.
+    void RelayMissing(uint32_t uid);
     void CloseMedia();
     std::shared_ptr<MediaChannel> OpenChannel(const char* kind, int clock_rate, const std::string& host,
                                               int port);
@@ -223,8 +232,7 @@ private:
     uint64_t video_bytes_sent_ = 0;
     int64_t video_sent_bps_ = 0;
     // The relay credentials an admission brought (empty: the configured ones).
-    std::string turn_username_;
-    std::string turn_password_;
+    RelayCredentials relay_credentials_;
     std::chrono::steady_clock::time_point rate_measured_at_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.

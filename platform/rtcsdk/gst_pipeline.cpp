@@ -79,6 +79,12 @@ bool GstPipeline::Build(const std::string& description, const DeviceEntry* devic
         *error = TakeError(parse_error);
         return false;
     }
+    // One element comes alone: it goes into a pipeline too.
+    if (!GST_IS_PIPELINE(pipeline)) {
+        GstElement* alone = pipeline;
+        pipeline = gst_pipeline_new(nullptr);
+        gst_bin_add(GST_BIN(pipeline), alone);
+    }
     if (parse_error)
         g_error_free(parse_error);  // a recoverable warning: the pipeline stands
     pipeline_ = pipeline;

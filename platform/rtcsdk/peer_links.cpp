@@ -20,12 +20,13 @@ constexpr auto kReportLifetime = std::chrono::seconds(3);
 }  // namespace
 
 PeerLinks::PeerLinks(uint32_t own_uid, IceServers servers, SignalSender send, PacketSink sink,
-                     std::function<void()> on_key_frame)
+                     std::function<void()> on_key_frame, std::function<void(uint32_t uid)> on_relay_missing)
     : own_uid_(own_uid),
       servers_(std::move(servers)),
       send_(std::move(send)),
       sink_(std::move(sink)),
-      on_key_frame_(std::move(on_key_frame))
+      on_key_frame_(std::move(on_key_frame)),
+      on_relay_missing_(std::move(on_relay_missing))
 {
 }
 
@@ -38,6 +39,8 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
 {
     std::vector<std::string> waiting;
     auto link = std::make_shared<WebRtcLink>();
+    if (on_relay_missing_)
+        link->OnRelayMissing([missing = on_relay_missing_, uid] { missing(uid); });
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (links_.count(uid) > 0)
@@ -116,10 +119,14 @@ void PeerLinks::Receive(uint32_t uid, const std::string& message)
         const std::string kind = report.value(QStringLiteral("kind")).toString().toStdString();
         if (report.value(QStringLiteral("type")).toString() == QLatin1String(kReceiverReport) &&
             (kind == "audio" || kind == "video")) {
+            Reception reception;
+            reception.fraction_lost = std::clamp(report.value(QStringLiteral("lost")).toDouble(), 0.0, 1.0);
+            reception.received_bps = std::max<int64_t>(
+                0, static_cast<int64_t>(report.value(QStringLiteral("received_bps")).toDouble()));
+            reception.queue_delay_s =
+                std::clamp(report.value(QStringLiteral("queue_delay_s")).toDouble(), 0.0, 60.0);
             std::lock_guard<std::mutex> lock(mutex_);
-            peer_reports_[{uid, kind}] = {
-                std::clamp(report.value(QStringLiteral("lost")).toDouble(), 0.0, 1.0),
-                std::chrono::steady_clock::now()};
+            peer_reports_[{uid, kind}] = {reception, std::chrono::steady_clock::now()};
             return;
         }
     }
@@ -163,11 +170,13 @@ void PeerLinks::RequestKeyFrame(uint32_t uid)
     send_(uid, kKeyFrameRequest);
 }
 
-void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, double fraction_lost)
+void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception)
 {
     const QJsonObject report{{QStringLiteral("type"), QString::fromLatin1(kReceiverReport)},
                              {QStringLiteral("kind"), QString::fromStdString(kind)},
-                             {QStringLiteral("lost"), fraction_lost}};
+                             {QStringLiteral("lost"), reception.fraction_lost},
+                             {QStringLiteral("received_bps"), static_cast<double>(reception.received_bps)},
+                             {QStringLiteral("queue_delay_s"), reception.queue_delay_s}};
     if (Has(uid))
         send_(uid, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
 }
@@ -189,9 +198,13 @@ std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
         link->RefreshReports();
         SendReport report = link->ReportOf(kind);
         auto own = peer_reports.find(uid);
+        if (own != peer_reports.end()) {
+            report.received_bps = own->second.reception.received_bps;
+            report.queue_delay_s = own->second.reception.queue_delay_s;
+        }
         if (!report.reported && own != peer_reports.end()) {
             report.reported = true;
-            report.fraction_lost = own->second.fraction_lost;
+            report.fraction_lost = own->second.reception.fraction_lost;
             // One path carries both kinds.
             report.round_trip_s = link->ReportOf(kind == "video" ? "audio" : "video").round_trip_s;
         }

@@ -28,10 +28,12 @@ public:
     using PacketSink =
         std::function<void(uint32_t uid, const std::string& kind, const uint8_t* data, size_t size)>;
 
-    // on_key_frame: a peer asked for a key frame of our video (on
-    // GStreamer's threads).
+    // on_key_frame: a peer asked for a key frame of our video;
+    // on_relay_missing: relays were named but none gave uid's link an
+    // address (both on GStreamer's threads).
     PeerLinks(uint32_t own_uid, IceServers servers, SignalSender send, PacketSink sink,
-              std::function<void()> on_key_frame = nullptr);
+              std::function<void()> on_key_frame = nullptr,
+              std::function<void(uint32_t uid)> on_relay_missing = nullptr);
     ~PeerLinks();
     PeerLinks(const PeerLinks&) = delete;
     PeerLinks& operator=(const PeerLinks&) = delete;
@@ -49,11 +51,18 @@ public:
     // Asks uid for a key frame of its video (requests closer together than
     // a few frames are one).
     void RequestKeyFrame(uint32_t uid);
-    // Tells uid the share of its packets of kind lost in the last interval.
-    void SendReceiverReport(uint32_t uid, const std::string& kind, double fraction_lost);
+    // What we received of uid's kind in the last interval.
+    struct Reception {
+        double fraction_lost = 0;  // 0 to 1
+        int64_t received_bps = 0;
+        double queue_delay_s = 0;
+    };
+    // Tells uid what arrived of its kind in the last interval.
+    void SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception);
     // Each link's latest reports on what we send of kind (fresh ones asked
     // for at the same time); the peer's own report of the last seconds
-    // where webrtcbin has none, with the round trip of the other kind.
+    // where webrtcbin has none, with the round trip of the other kind. The
+    // receive rate and queueing delay come from the peer's report alone.
     std::map<uint32_t, SendReport> Reports(const std::string& kind);
 
 private:
@@ -62,12 +71,13 @@ private:
     SignalSender send_;
     PacketSink sink_;
     std::function<void()> on_key_frame_;
+    std::function<void(uint32_t uid)> on_relay_missing_;
     mutable std::mutex mutex_;
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links_;
     std::map<uint32_t, std::vector<std::string>> waiting_;
     std::map<uint32_t, std::chrono::steady_clock::time_point> key_frames_asked_;
     struct PeerReport {
-        double fraction_lost = 0;
+        Reception reception;
         std::chrono::steady_clock::time_point at;
     };
     std::map<std::pair<uint32_t, std::string>, PeerReport> peer_reports_;

@@ -29,6 +29,9 @@ enum RtcEventError : int {
 // Warning events.
 enum RtcEventWarning : int {
     kRtcWarningNoDevice = 1201,  // the request needs a device the machine does not have
+    // A relay refused the call's credentials (wrong or expired) or gave no
+    // address: paths that need it are missing.
+    kRtcWarningRelayRefused = 1202,
 };
 
 // Device kinds and states of the device-state events.

@@ -8,8 +8,16 @@ namespace {
 
 constexpr size_t kHeaderSize = 12;
 constexpr uint8_t kVersion2 = 0x80;
+// How many windows back the fastest transit counts as the path's own
+// (a path that became longer for good stops looking like a queue).
+constexpr size_t kRecentWindows = 10;
 
 }  // namespace
+
+int64_t RtpReception::Window::BitsPerSecond() const
+{
+    return seconds > 0 ? static_cast<int64_t>(static_cast<double>(bytes) * 8 / seconds) : 0;
+}
 
 int RtpReception::Window::LostPercent() const
 {
@@ -28,7 +36,14 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
     if (started_ && source != source_) {
         EndSource();
         have_transit_ = false;
+        have_window_transit_ = false;
+        recent_min_transits_.clear();
     }
+    if (!window_begun_) {
+        window_begun_ = true;
+        window_start_time_ = arrival;
+    }
+    bytes_ += size;
     Transit(static_cast<uint32_t>(data[4]) << 24 | static_cast<uint32_t>(data[5]) << 16 |
                 static_cast<uint32_t>(data[6]) << 8 | data[7],
             arrival);
@@ -60,6 +75,12 @@ void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival)
     const auto arrived = static_cast<int64_t>(arrived_us * clock_rate_ / 1000000);
     // Stamps wrap at 32 bits: the transit is kept in that arithmetic too.
     const int64_t transit = static_cast<int32_t>(static_cast<uint32_t>(arrived) - timestamp);
+    if (!have_transit_ && recent_min_transits_.empty() && !have_window_transit_)
+        first_transit_ = transit;
+    const int64_t relative = static_cast<int32_t>(static_cast<uint32_t>(transit - first_transit_));
+    if (!have_window_transit_ || relative < window_min_transit_)
+        window_min_transit_ = relative;
+    have_window_transit_ = true;
     if (have_transit_) {
         const int64_t delta = static_cast<int32_t>(static_cast<uint32_t>(transit - transit_));
         const uint64_t d = static_cast<uint64_t>(delta < 0 ? -delta : delta);
@@ -69,17 +90,43 @@ void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival)
     have_transit_ = true;
 }
 
+void RtpReception::TakeQueueDelay(Window* window)
+{
+    if (clock_rate_ <= 0 || !have_window_transit_)
+        return;
+    have_window_transit_ = false;
+    if (!recent_min_transits_.empty()) {
+        const int64_t fastest = *std::min_element(recent_min_transits_.begin(), recent_min_transits_.end());
+        window->queue_delay_ms =
+            static_cast<int>(std::max<int64_t>(0, window_min_transit_ - fastest) * 1000 / clock_rate_);
+    }
+    recent_min_transits_.push_back(window_min_transit_);
+    if (recent_min_transits_.size() > kRecentWindows)
+        recent_min_transits_.pop_front();
+}
+
 void RtpReception::EndSource()
 {
-    const Window window = Take();
+    // The bytes and the time span stay with the window the next Take makes.
+    const uint64_t bytes = bytes_;
+    const Clock::time_point start = window_start_time_;
+    const Window window = Take(start);
+    bytes_ = bytes;
+    window_start_time_ = start;
     ended_expected_ += window.expected;
     ended_received_ += window.received;
     started_ = false;
 }
 
-RtpReception::Window RtpReception::Take()
+RtpReception::Window RtpReception::Take(Clock::time_point now)
 {
     Window window;
+    window.bytes = bytes_;
+    bytes_ = 0;
+    if (window_begun_)
+        window.seconds = std::chrono::duration<double>(now - window_start_time_).count();
+    window_start_time_ = now;
+    TakeQueueDelay(&window);
     window.expected = ended_expected_;
     window.received = ended_received_;
     ended_expected_ = ended_received_ = 0;

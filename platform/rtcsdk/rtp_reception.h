@@ -3,14 +3,17 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 
 namespace velqo::rtcsdk {
 
 // Counts one sender's RTP packets by their sequence numbers, so the loss
 // since the last look is known (wrap-around, late and repeated packets
 // included), and with the stream's clock rate the jitter of their arrival
-// (the running estimate of RTP's receiver reports). A new source (its
-// pipeline started again) numbers anew.
+// (the running estimate of RTP's receiver reports), the bytes that came
+// and how much later than the fastest of the last windows the fastest
+// packet of this one travelled (a queue building up on the way). A new
+// source (its pipeline started again) numbers anew.
 class RtpReception {
 public:
     using Clock = std::chrono::steady_clock;
@@ -19,6 +22,11 @@ public:
         uint32_t expected = 0;
         uint32_t received = 0;
         int jitter_ms = 0;  // at the end of the window
+        uint64_t bytes = 0;
+        double seconds = 0;  // since the previous window (or the first packet)
+        // The window's shortest transit above the shortest of the recent
+        // windows; 0 when unknown.
+        int queue_delay_ms = 0;
         // For the report to the sender, of the source heard last.
         uint32_t source = 0;
         uint32_t highest_sequence = 0;  // extended
@@ -26,6 +34,8 @@ public:
         uint32_t jitter = 0;            // in clock units
         // Lost packets in percent of those expected (0 when none were).
         int LostPercent() const;
+        // What came in bits a second (0 when unknown).
+        int64_t BitsPerSecond() const;
     };
 
     // clock_rate 0: no jitter is estimated.
@@ -34,11 +44,12 @@ public:
     // False for what is not an RTP packet.
     bool Count(const uint8_t* data, size_t size, Clock::time_point arrival = Clock::now());
     // What came since the previous call.
-    Window Take();
+    Window Take(Clock::time_point now = Clock::now());
 
 private:
     // Closes the current source's count into the window.
     void EndSource();
+    void TakeQueueDelay(Window* window);
 
     bool started_ = false;
     uint32_t source_ = 0;
@@ -55,6 +66,14 @@ private:
     bool have_transit_ = false;
     int64_t transit_ = 0;
     uint64_t jitter16_ = 0;
+    // Transits relative to the source's first (wrap-free), in clock units.
+    int64_t first_transit_ = 0;
+    bool have_window_transit_ = false;
+    int64_t window_min_transit_ = 0;
+    std::deque<int64_t> recent_min_transits_;
+    uint64_t bytes_ = 0;
+    bool window_begun_ = false;
+    Clock::time_point window_start_time_;
 };
 
 }  // namespace velqo::rtcsdk

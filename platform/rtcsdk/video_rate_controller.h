@@ -11,15 +11,21 @@ struct RateReport {
     double fraction_lost = 0;  // 0 to 1
     double round_trip_s = 0;   // 0: unknown
     int64_t sent_bps = 0;      // what left here in the interval (0: unknown)
+    int64_t received_bps = 0;  // what reached the receiver (0: unknown)
+    // How much longer than on the path's best the receiver's packets
+    // travelled (a queue on the way).
+    double queue_delay_s = 0;
 };
 
-// The video encoder's target bitrate from the receivers' RTCP reports, once
-// an interval: loss above 8 % cuts it by half the loss, a round trip
-// that grows well past the shortest seen (a queue filling on the way) cuts
-// it by a sixth, a clean interval raises it by 8 % (at least 20 kb/s) up to
-// the maximum but not far above what was really sent. Between those it
-// holds, so a link of 1 Mb/s with some loss settles below its capacity
-// instead of swinging.
+// The video encoder's target bitrate from the receivers' reports, once an
+// interval: loss above 8 % cuts it by half the loss; a queue on the way
+// (packets a tenth of a second slower than on the path's best, or a round
+// trip grown well past the shortest seen) cuts it by a sixth and at least
+// to a little under what the receiver really got, so the queue drains. A
+// clean interval raises it by 8 % (at least 20 kb/s) up to the maximum,
+// but not far above what really arrived (or, without a receive rate, what
+// was sent). Between those it holds, so a link of 1 Mb/s with some loss
+// settles below its capacity instead of swinging.
 class VideoRateController {
 public:
     static constexpr int kMinBps = 100000;
@@ -31,6 +37,8 @@ public:
     int Target() const { return target_; }
 
 private:
+    bool Queueing(const RateReport& report);
+
     int max_bps_;
     int target_;
     double shortest_round_trip_s_ = 0;

@@ -5,13 +5,14 @@
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsink.h>
-#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cstring>
 
 namespace velqo::rtcsdk {
 
@@ -33,11 +34,14 @@ std::string VideoCaps()
     return video_rtp::RtpCaps();
 }
 
-std::string SourceText(const char* name, const std::string& caps)
+// webrtcbin holds each packet it sends until the pipeline clock reaches
+// its time: ours come stamped as they leave our own live pipelines, so
+// the wait only adds a clock wait per packet and a late tail.
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 {
-    return std::string(" appsrc name=") + name +
-           " is-live=true do-timestamp=true format=time max-bytes=2000000 block=false caps=\"" + caps +
-           "\" ! queue leaky=downstream max-size-buffers=200 ! rtc.";
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
+        g_object_set(element, "sync", FALSE, nullptr);
 }
 
 // With one transport for both, the payload type tells the kinds apart.
@@ -77,14 +81,17 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     on_signal_ = std::move(on_signal);
     on_packet_ = std::move(on_packet);
     on_state_ = std::move(on_state);
+    relays_named_ = !servers.turn.empty();
+    relay_gathered_ = false;
     const std::string text =
-        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs) +
-        SourceText("audio_src", AudioCaps()) + SourceText("video_src", VideoCaps());
+        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs);
     if (!pipeline_.Build(text, nullptr, error))
         return false;
     rtc_ = pipeline_.Element("rtc");
-    audio_source_ = GST_APP_SRC(pipeline_.Element("audio_src"));
-    video_source_ = GST_APP_SRC(pipeline_.Element("video_src"));
+    if (GstObject* top = gst_object_get_parent(GST_OBJECT(rtc_))) {
+        g_signal_connect(top, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
+        gst_object_unref(top);
+    }
     if (!servers.stun.empty())
         g_object_set(rtc_, "stun-server", servers.stun.c_str(), nullptr);
     for (const std::string& turn : servers.turn) {
@@ -98,7 +105,15 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
     g_signal_connect(rtc_, "pad-added", G_CALLBACK(&WebRtcLink::OnPadAdded), this);
     g_signal_connect(rtc_, "notify::connection-state", G_CALLBACK(&WebRtcLink::OnConnectionState), this);
-    return pipeline_.Play(error);
+    g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
+    if (!pipeline_.Play(error))
+        return false;
+    if (!audio_input_.Attach(rtc_, "audio", AudioCaps()) ||
+        !video_input_.Attach(rtc_, "video", VideoCaps())) {
+        *error = "webrtcbin took no input";
+        return false;
+    }
+    return true;
 }
 
 void WebRtcLink::Stop()
@@ -106,10 +121,10 @@ void WebRtcLink::Stop()
     std::lock_guard<std::mutex> lock(control_mutex_);
     if (rtc_)
         g_signal_handlers_disconnect_by_data(rtc_, this);
+    audio_input_.Detach();
+    video_input_.Detach();
     pipeline_.Stop();
     rtc_ = nullptr;
-    audio_source_ = nullptr;
-    video_source_ = nullptr;
     connected_ = false;
 }
 
@@ -157,6 +172,8 @@ void WebRtcLink::SendDescription(GstPromise* promise, const char* field, const c
 
 void WebRtcLink::OnIceCandidate(GstElement*, unsigned mline, char* candidate, void* self)
 {
+    if (std::strstr(candidate, " typ relay"))
+        static_cast<WebRtcLink*>(self)->relay_gathered_ = true;
     const QJsonObject message{{QStringLiteral("candidate"), QString::fromUtf8(candidate)},
                               {QStringLiteral("mline"), static_cast<int>(mline)}};
     static_cast<WebRtcLink*>(self)->Emit(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
@@ -231,16 +248,25 @@ void WebRtcLink::OnConnectionState(GstElement* rtc, void*, void* self)
         link->on_state_(connected);
 }
 
+void WebRtcLink::OnGatheringState(GstElement* rtc, void*, void* self)
+{
+    auto* link = static_cast<WebRtcLink*>(self);
+    GstWebRTCICEGatheringState state = GST_WEBRTC_ICE_GATHERING_STATE_NEW;
+    g_object_get(rtc, "ice-gathering-state", &state, nullptr);
+    if (state == GST_WEBRTC_ICE_GATHERING_STATE_COMPLETE && link->relays_named_ && !link->relay_gathered_ &&
+        link->on_relay_missing_)
+        link->on_relay_missing_();
+}
+
 void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
 {
-    GstAppSrc* source = kind == "audio" ? audio_source_ : kind == "video" ? video_source_ : nullptr;
-    if (!source || !connected_ || size < 12)
+    LinkInput* input = kind == "audio" ? &audio_input_ : kind == "video" ? &video_input_ : nullptr;
+    if (!input || !connected_ || size < 12)
         return;
-    if (source == video_source_)
+    if (input == &video_input_)
         video_source_id_ =
             (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
-    GstBuffer* buffer = gst_buffer_new_memdup(data, size);
-    gst_app_src_push_buffer(source, buffer);
+    input->Push(data, size);
 }
 
 SendReport WebRtcLink::ReportOf(const std::string& kind) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/link_input.h"
 
 #include <atomic>
 #include <cstddef>
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-typedef struct _GstAppSrc GstAppSrc;
 typedef struct _GstPad GstPad;
 typedef struct _GstPromise GstPromise;
 
@@ -33,6 +33,10 @@ struct SendReport {
     double jitter_s = 0;
     uint64_t bytes_sent = 0;
     bool reported = false;  // a receiver report has come
+    // From the peer's own reports only (0: unknown): what reached it, and
+    // how much longer than on the path's best its packets travelled.
+    int64_t received_bps = 0;
+    double queue_delay_s = 0;
 };
 
 // The media between this member and one other: an audio (Opus) and a video
@@ -54,6 +58,10 @@ public:
     WebRtcLink(const WebRtcLink&) = delete;
     WebRtcLink& operator=(const WebRtcLink&) = delete;
 
+    // Called once gathering ends without a relayed address although relays
+    // were named (they refused the credentials or did not answer); set
+    // before Start, called on GStreamer's threads.
+    void OnRelayMissing(std::function<void()> handler) { on_relay_missing_ = std::move(handler); }
     // The offerer makes the offer as soon as it runs; the other waits for it.
     bool Start(bool offerer, const IceServers& servers, SignalHandler on_signal, PacketHandler on_packet,
                StateHandler on_state, std::string* error);
@@ -74,6 +82,7 @@ private:
     static void OnIceCandidate(GstElement* rtc, unsigned mline, char* candidate, void* self);
     static void OnPadAdded(GstElement* rtc, GstPad* pad, void* self);
     static void OnConnectionState(GstElement* rtc, void* spec, void* self);
+    static void OnGatheringState(GstElement* rtc, void* spec, void* self);
     static void OnOfferMade(GstPromise* promise, void* self);
     static void OnAnswerMade(GstPromise* promise, void* self);
     static void OnStats(GstPromise* promise, void* self);
@@ -84,12 +93,15 @@ private:
 
     GstPipeline pipeline_;
     GstElement* rtc_ = nullptr;
-    GstAppSrc* audio_source_ = nullptr;
-    GstAppSrc* video_source_ = nullptr;
+    LinkInput audio_input_;
+    LinkInput video_input_;
     bool offerer_ = false;
     SignalHandler on_signal_;
     PacketHandler on_packet_;
     StateHandler on_state_;
+    std::function<void()> on_relay_missing_;
+    bool relays_named_ = false;
+    std::atomic<bool> relay_gathered_{false};
     std::atomic<bool> connected_{false};
     std::atomic<uint32_t> video_source_id_{0};  // the SSRC of the video we send
     // Receive, RefreshReports and Stop: rtc_ stays while they use it.

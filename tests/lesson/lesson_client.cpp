@@ -104,6 +104,8 @@ bool LessonClient::Start(const DevServerProcess& server, const QString& broker_a
     environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MIROLAN_LESSON_DRIVER));
+    for (auto it = environment_.cbegin(); it != environment_.cend(); ++it)
+        environment.insert(it.key(), it.value());
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(environment);
     process_->setWorkingDirectory(root_);
@@ -176,6 +178,11 @@ bool LessonClient::Running() const
 QString LessonClient::Output() const
 {
     return QString::fromUtf8(ReadFile(log_));
+}
+
+QString LessonClient::ConsoleOutput() const
+{
+    return QString::fromUtf8(ReadFile(log_ + QStringLiteral(".out")));
 }
 
 }  // namespace velqo::test

@@ -6,6 +6,7 @@
 // folders, and the lesson driver preloaded, which takes commands on standard
 // input and answers on standard error.
 
+#include <QMap>
 #include <QProcess>
 #include <QString>
 
@@ -28,6 +29,9 @@ public:
     bool Start(const DevServerProcess& server, const QString& broker_address,
                const QStringList& arguments = {});
 
+    // A variable of the client's environment from the next start on.
+    void SetEnvironment(const QString& name, const QString& value) { environment_[name] = value; }
+
     // Sends a command and waits for its answer; true when it was "ok".
     bool Command(const QString& command, int timeout_ms = 60000);
     // The detail of the last answer.
@@ -44,6 +48,8 @@ public:
     // The client's process id; 0 when it does not run.
     qint64 Pid() const;
     QString Output() const;
+    // What it wrote to standard output (the call engine's event lines).
+    QString ConsoleOutput() const;
     QString Folder() const { return folder_; }
     QString Name() const { return name_; }
 
@@ -57,6 +63,7 @@ private:
     QString log_;
     std::unique_ptr<QProcess> process_;
     QString last_detail_;
+    QMap<QString, QString> environment_;
 };
 
 }  // namespace velqo::test

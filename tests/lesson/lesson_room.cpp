@@ -63,12 +63,13 @@ bool LessonRoom::StartBroker(QString* error)
 
 QStringList LessonRoom::ServerArguments() const
 {
-    return {QStringLiteral("--broker"),
-            QString::fromStdString(broker_.Address()),
-            QStringLiteral("--broker-admin-file"),
-            QString::fromStdString(broker_.AdminFile()),
-            QStringLiteral("--now"),
-            QString::number(LateInTheLessonDay())};
+    return QStringList{QStringLiteral("--broker"),
+                       QString::fromStdString(broker_.Address()),
+                       QStringLiteral("--broker-admin-file"),
+                       QString::fromStdString(broker_.AdminFile()),
+                       QStringLiteral("--now"),
+                       QString::number(LateInTheLessonDay())} +
+           server_arguments_;
 }
 
 bool LessonRoom::StartServices(QString* error)

@@ -26,6 +26,9 @@ public:
 
     explicit LessonRoom(QString root);
 
+    // Further arguments of devserver (such as a relay's "--turn-secret"),
+    // before the services start.
+    void AddServerArguments(const QStringList& arguments) { server_arguments_ << arguments; }
     // Starts the broker and devserver; false with the reason.
     bool StartServices(QString* error);
     // The same with a heartbeat channel of this room's own on the client's
@@ -61,6 +64,7 @@ private:
     QStringList ServerArguments() const;
 
     QString root_;
+    QStringList server_arguments_;
     MosquittoBroker broker_;
     DevServerProcess server_;
     LessonClient teacher_;

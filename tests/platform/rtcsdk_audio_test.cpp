@@ -126,6 +126,56 @@ TEST(RtpReception, EstimatesTheJitterOfArrival)
     EXPECT_EQ(plain.Take().jitter_ms, 0);
 }
 
+// Windows of one second at 50 packets a second: what came in bits a second,
+// and how much slower than the fastest recent window the fastest packet of
+// each travelled. A queue builds up (each packet a little later), stands,
+// and drains; a new source starts its measure anew.
+TEST(RtpReception, MeasuresWhatArrivesAndTheQueueOnTheWay)
+{
+    const auto start = RtpReception::Clock::now();
+    auto packet = [](uint16_t sequence, uint32_t stamp, uint8_t source) {
+        std::vector<uint8_t> p = Rtp(sequence);
+        for (int i = 0; i < 4; ++i)
+            p[4 + i] = static_cast<uint8_t>(stamp >> (24 - 8 * i));
+        p[11] = source;
+        p.resize(125);  // a thousand bits
+        return p;
+    };
+    RtpReception reception(90000);
+    // Extra travel time of each window's packets in ms: none, growing by
+    // 200 ms over the third window, standing, then gone.
+    auto extra_ms = [](int n) { return n < 100 ? 0 : n < 150 ? (n - 100) * 4 : n < 200 ? 200 : 0; };
+    struct Expected {
+        int64_t bits_per_second;
+        int queue_min_ms, queue_max_ms;
+    };
+    const Expected expected[] = {
+        {50000, 0, 0}, {50000, 0, 0}, {50000, 0, 4}, {50000, 199, 201}, {50000, 0, 0}};
+    uint32_t stamp = 0xFFFFFFFFu - 1800 * 20;  // wraps on the way
+    int n = 0;
+    for (const Expected& e : expected) {
+        for (int i = 0; i < 50; ++i, ++n, stamp += 1800) {
+            const std::vector<uint8_t> p = packet(static_cast<uint16_t>(n), stamp, 1);
+            reception.Count(p.data(), p.size(), start + std::chrono::milliseconds(20 * n + extra_ms(n)));
+        }
+        const RtpReception::Window window = reception.Take(start + std::chrono::milliseconds(20 * n));
+        SCOPED_TRACE(n);
+        EXPECT_NEAR(static_cast<double>(window.BitsPerSecond()), e.bits_per_second, e.bits_per_second * 0.03);
+        EXPECT_GE(window.queue_delay_ms, e.queue_min_ms);
+        EXPECT_LE(window.queue_delay_ms, e.queue_max_ms);
+    }
+    // Another source, far later in its stamps: no queue until it has a
+    // past of its own.
+    for (int i = 0; i < 50; ++i, ++n) {
+        const std::vector<uint8_t> p = packet(static_cast<uint16_t>(i), 12345u + 1800u * i, 2);
+        reception.Count(p.data(), p.size(), start + std::chrono::milliseconds(20 * n + 500));
+    }
+    const RtpReception::Window first = reception.Take(start + std::chrono::milliseconds(20 * n));
+    EXPECT_EQ(first.queue_delay_ms, 0);
+    EXPECT_EQ(first.bytes, 50u * 125);
+    EXPECT_EQ(RtpReception().Take().BitsPerSecond(), 0) << "nothing came, nothing is known";
+}
+
 TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
 {
     struct Case {

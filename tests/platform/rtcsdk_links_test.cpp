@@ -3,6 +3,7 @@
 // the student's window and the student's tone reaches the teacher, directly
 // on loopback and through a coturn relay when only relayed paths may be
 // used.
+#include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rate_controller.h"
 #include "platform/rtcsdk/video_rtp.h"
@@ -118,7 +119,50 @@ TEST_P(RtcLinksTest, TheTeachersPictureAndTheStudentsToneCrossTheLink)
         10000));
 }
 
-TEST(VideoRateController, FollowsLossDelayAndWhatWasSent)
+// The credentials of an admission take the place of the configured
+// relay's; time-limited ones name their expiry, and expired ones are
+// refused rather than left for the relay to turn down.
+TEST(RelayCredentials, NameTheirExpiryAndTakeTheRelaysPlace)
+{
+    struct Case {
+        const char* username;
+        int64_t expiry;
+    };
+    for (const Case& c :
+         {Case{"1700000000:1001", 1700000000}, Case{"1700000000:", 1700000000}, Case{"static-user", 0},
+          Case{":1001", 0}, Case{"17x0:1001", 0}, Case{"1234567890123456789012:1", 0}, Case{"", 0}}) {
+        EXPECT_EQ((RelayCredentials{c.username, "p"}.Expiry()), c.expiry) << c.username;
+    }
+    const RelayCredentials credentials{"1700000000:1001", "a/b+c="};
+    EXPECT_FALSE(credentials.ExpiredAt(1699999999));
+    EXPECT_TRUE(credentials.ExpiredAt(1700000000));
+    EXPECT_FALSE((RelayCredentials{"static-user", "p"}.ExpiredAt(1900000000)));
+    EXPECT_EQ(credentials.Apply({"turn://relay:3478", "turn://old:secret@other:3479"}),
+              (std::vector<std::string>{"turn://1700000000%3A1001:a%2Fb%2Bc%3D@relay:3478",
+                                        "turn://1700000000%3A1001:a%2Fb%2Bc%3D@other:3479"}));
+    EXPECT_EQ(RelayCredentials{}.Apply({"turn://u:p@relay:3478"}),
+              (std::vector<std::string>{"turn://u:p@relay:3478"}));
+}
+
+TEST_F(RtcCallFixture, TheEngineRefusesExpiredRelayCredentials)
+{
+    auto member = Make();
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    auto admission = [](int64_t expiry) {
+        return R"({"username":")" + std::to_string(expiry) + R"(:1001","password":"p"})";
+    };
+    EXPECT_EQ(member->parameters->SetObject("rtc.ice.turn_credentials", admission(now + 600).c_str()),
+              kRtcOk);
+    EXPECT_EQ(member->parameters->SetObject("rtc.ice.turn_credentials", admission(now - 1).c_str()),
+              kRtcInvalidArgument);
+    EXPECT_EQ(member->parameters->SetObject("rtc.ice.turn_credentials", R"({"username":"u","password":"p"})"),
+              kRtcOk)
+        << "credentials without an expiry are the relay's to judge";
+    EXPECT_EQ(member->parameters->SetObject("rtc.ice.turn_credentials", R"({"username":"u"})"),
+              kRtcInvalidArgument);
+}
+
+TEST(VideoRateController, FollowsLossDelayAndWhatArrives)
 {
     struct Step {
         const char* what;
@@ -126,17 +170,23 @@ TEST(VideoRateController, FollowsLossDelayAndWhatWasSent)
         int expected;
     };
     constexpr int kMax = 800000;
+    // {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
     // clang-format off
     const Step steps[] = {
-        {"no report changes nothing",           {false, 0.5, 0.05, 0},        kMax},
-        {"a clean report at the top stays",     {true, 0.0, 0.05, 800000},    kMax},
-        {"a fifth lost cuts by a tenth",        {true, 0.2, 0.05, 800000},    720000},
-        {"some loss holds",                     {true, 0.05, 0.05, 700000},   720000},
-        {"a growing round trip cuts a sixth",   {true, 0.0, 0.30, 700000},    600000},
-        {"clean again grows by 8 %",            {true, 0.0, 0.06, 600000},    648000},
-        {"never far above what was sent",       {true, 0.0, 0.06, 400000},    648000},
-        {"all lost halves",                     {true, 1.0, 0.06, 400000},    324000},
-        {"grows while the sending keeps up",    {true, 0.0, 0.06, 240000},    349920},
+        {"no report changes nothing",              {false, 0.5, 0.05, 0},                 kMax},
+        {"a clean report at the top stays",        {true, 0.0, 0.05, 800000},             kMax},
+        {"a fifth lost cuts by a tenth",           {true, 0.2, 0.05, 800000},             720000},
+        {"some loss holds",                        {true, 0.05, 0.05, 700000},            720000},
+        {"a growing round trip cuts a sixth",      {true, 0.0, 0.30, 700000},             600000},
+        {"clean again grows by 8 %",               {true, 0.0, 0.06, 600000},             648000},
+        {"never far above what was sent",          {true, 0.0, 0.06, 400000},             648000},
+        {"a queue one way cuts a sixth",           {true, 0.0, 0.06, 700000, 700000, 0.2}, 540000},
+        {"and drains under what arrived",          {true, 0.0, 0.06, 500000, 300000, 0.15}, 270000},
+        {"what arrived, not what was sent, caps",  {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
+        {"all lost halves",                        {true, 1.0, 0.06, 400000},             135000},
+        {"loss alone is not drained to arrivals",  {true, 0.2, 0.06, 135000, 50000, 0.0}, 121500},
+        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     141500},
+        {"a short queue is no queue",              {true, 0.0, 0.06, 0, 150000, 0.08},    161500},
     };
     // clang-format on
     VideoRateController controller(kMax);

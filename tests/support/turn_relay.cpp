@@ -85,10 +85,13 @@ void TurnRelay::Stop()
     pid_ = 0;
 }
 
-std::string TurnRelay::Log() const
+std::string TurnRelay::Log(int tail_chars) const
 {
     QFile file(QString::fromStdString(turnaccess::TurnFiles(folder_).LogPath()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().right(2000).toStdString() : std::string();
+    if (!file.open(QIODevice::ReadOnly))
+        return std::string();
+    const QByteArray text = file.readAll();
+    return (tail_chars > 0 ? text.right(tail_chars) : text).toStdString();
 }
 
 }  // namespace velqo::test

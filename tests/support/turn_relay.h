@@ -25,7 +25,8 @@ public:
 
     int Port() const { return settings_.port; }
     const std::string& Error() const { return error_; }
-    std::string Log() const;
+    // The end of its log (all of it for tail_chars 0).
+    std::string Log(int tail_chars = 2000) const;
 
 private:
     std::string folder_;

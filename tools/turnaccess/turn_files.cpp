@@ -42,6 +42,8 @@ std::string TurnFiles::ConfigText(const TurnSettings& settings) const
         text += "denied-peer-ip=127.0.0.0-127.255.255.255\ndenied-peer-ip=::1\n";
     for (const std::string& range : settings.denied_peer_ranges)
         text += "denied-peer-ip=" + range + "\n";
+    if (settings.log_requests)
+        text += "verbose\n";
     return text;
 }
 

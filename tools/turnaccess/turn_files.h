@@ -24,6 +24,8 @@ struct TurnSettings {
     std::vector<std::string> denied_peer_ranges;
     // Lets peers on loopback be relayed to (tests on one machine only).
     bool allow_loopback_peers = false;
+    // Logs each request with its user name (finding who a relay served).
+    bool log_requests = false;
 };
 
 // The files a coturn relay starts from, in one folder:

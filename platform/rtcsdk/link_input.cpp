@@ -1,0 +1,87 @@
+#include "platform/rtcsdk/link_input.h"
+
+#include <gst/gst.h>
+
+namespace velqo::rtcsdk {
+
+LinkInput::~LinkInput()
+{
+    Detach();
+}
+
+int LinkInput::OnQuery(GstPad* pad, void* parent, void* query)
+{
+    auto* self = static_cast<LinkInput*>(gst_pad_get_element_private(pad));
+    auto* question = static_cast<GstQuery*>(query);
+    if (GST_QUERY_TYPE(question) == GST_QUERY_CAPS && self && self->caps_) {
+        GstCaps* filter = nullptr;
+        gst_query_parse_caps(question, &filter);
+        GstCaps* answer = filter ? gst_caps_intersect(filter, self->caps_) : gst_caps_ref(self->caps_);
+        gst_query_set_caps_result(question, answer);
+        gst_caps_unref(answer);
+        return TRUE;
+    }
+    return gst_pad_query_default(pad, static_cast<GstObject*>(parent), question);
+}
+
+bool LinkInput::Attach(GstElement* rtc, const std::string& name, const std::string& caps)
+{
+    Detach();
+    std::lock_guard<std::mutex> lock(mutex_);
+    caps_ = gst_caps_from_string(caps.c_str());
+    pad_ = gst_pad_new(name.c_str(), GST_PAD_SRC);
+    peer_ = gst_element_request_pad_simple(rtc, "sink_%u");
+    rtc_ = GST_ELEMENT(gst_object_ref(rtc));
+    if (!caps_ || !pad_ || !peer_)
+        return false;
+    gst_pad_set_element_private(pad_, this);
+    gst_pad_set_query_function(pad_, reinterpret_cast<GstPadQueryFunction>(&LinkInput::OnQuery));
+    gst_pad_set_active(pad_, TRUE);
+    if (gst_pad_link(pad_, peer_) != GST_PAD_LINK_OK)
+        return false;
+    gst_pad_push_event(pad_, gst_event_new_stream_start(name.c_str()));
+    gst_pad_push_event(pad_, gst_event_new_caps(caps_));
+    GstSegment segment;
+    gst_segment_init(&segment, GST_FORMAT_TIME);
+    gst_pad_push_event(pad_, gst_event_new_segment(&segment));
+    return true;
+}
+
+void LinkInput::Push(const uint8_t* data, size_t size)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pad_ || !rtc_)
+        return;
+    GstBuffer* buffer = gst_buffer_new_memdup(data, size);
+    if (GstClock* clock = gst_element_get_clock(rtc_)) {
+        const GstClockTime now = gst_clock_get_time(clock);
+        const GstClockTime base = gst_element_get_base_time(rtc_);
+        if (now >= base)
+            GST_BUFFER_PTS(buffer) = now - base;
+        gst_object_unref(clock);
+    }
+    gst_pad_push(pad_, buffer);
+}
+
+// webrtcbin's pad stays with it until the pipeline goes.
+void LinkInput::Detach()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pad_) {
+        gst_pad_set_active(pad_, FALSE);
+        if (peer_)
+            gst_pad_unlink(pad_, peer_);
+        gst_object_unref(pad_);
+    }
+    if (peer_)
+        gst_object_unref(peer_);
+    if (rtc_)
+        gst_object_unref(rtc_);
+    if (caps_)
+        gst_caps_unref(caps_);
+    pad_ = peer_ = nullptr;
+    rtc_ = nullptr;
+    caps_ = nullptr;
+}
+
+}  // namespace velqo::rtcsdk
