@@ -470,3 +470,7 @@ void RefreshList(int type)
 }
 
 }  // namespace velqo
+
+// The meta-object code here, not in the library's shared one: a program that
+// uses this class then links only what the class uses.
+#include "moc_user_manager.cpp"
