@@ -20,7 +20,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -43,6 +45,7 @@ std::string g_file;
 std::string g_queue_folder;
 std::string g_url;
 std::string g_token;
+QString g_server_files;
 
 using Outcome = bench::ChildOutcome;
 std::map<std::string, std::vector<Outcome>> g_runs;
@@ -61,11 +64,23 @@ bool LogIn()
     return bench::LogInTeacher(Teacher().account, Teacher().password);
 }
 
+// The server keeps every upload; each copy goes after its run, so that the
+// benchmark's folder never holds more than one (all runs would keep 3 GB).
+bool DropKeptUploads()
+{
+    QDirIterator kept(g_server_files, QDir::Files, QDirIterator::Subdirectories);
+    while (kept.hasNext()) {
+        const QString path = kept.next();
+        if (QFileInfo(path).size() == kFileBytes)
+            QFile::remove(path);
+    }
+    return true;
+}
+
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
     // The child checks the server's reply itself.
-    bench::MeasureChildRuns(
-        state, command, [] { return true; }, "upload failed", &g_runs[name]);
+    bench::MeasureChildRuns(state, command, DropKeptUploads, "upload failed", &g_runs[name]);
 }
 
 void UploadQueue(benchmark::State& state)
@@ -122,6 +137,7 @@ int main(int argc, char** argv)
     g_queue_folder = folder.filePath("queue").toStdString();
 
     velqo::test::DevServerProcess server(folder.filePath("devserver"));
+    g_server_files = folder.filePath("devserver/files");
     // The children read the endpoint table beside the program.
     const QString config = QCoreApplication::applicationDirPath() + "/mirolan.cfg";
     if (!server.Start() || !server.WriteClientConfig(config)) {
