@@ -40,6 +40,10 @@ public:
         return Serialize(record, key);
     }
 
+    // Room for a text of about bytes, so that a long one is not copied again
+    // and again as the buffer grows.
+    void Reserve(std::size_t bytes) { buffer_.Reserve(bytes); }
+
     // The text written last; valid until the next write.
     const char* GetString() const { return buffer_.GetString(); }
 

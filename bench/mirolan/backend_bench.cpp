@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -61,11 +62,12 @@ const std::string& Reply()
     return reply;
 }
 
-// Ours: the reply record, then the whole list into the session store.
+// Ours: the reply record, then the whole list into the session store
+// (handed over, not copied).
 void ParseIntoStore(const std::string& body)
 {
-    const auto reply = HttpConnectionCallback2::ParseResponse<CourseListResponse, CourseListResponseEx>(body);
-    UserManager::GetInstance()->SetCourseList(reply);
+    auto reply = HttpConnectionCallback2::ParseResponse<CourseListResponse, CourseListResponseEx>(body);
+    UserManager::GetInstance()->SetCourseList(std::move(reply));
 }
 
 // Ours, the course lookup: the reply record, the last course found and

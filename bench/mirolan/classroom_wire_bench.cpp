@@ -44,13 +44,20 @@ std::vector<std::shared_ptr<PaintStroke>> Page(int strokes, int points)
     return page;
 }
 
-QJsonObject StateAround(const QString& draw_data)
+// The members of a board state besides its drawData.
+QJsonObject StateFields()
 {
     QJsonObject state;
     state.insert(QStringLiteral("time"), 60000);
     state.insert(QStringLiteral("version"), QStringLiteral("2.0"));
     state.insert(QStringLiteral("boardId"), QStringLiteral("board1"));
     state.insert(QStringLiteral("pageNum"), QStringLiteral("0"));
+    return state;
+}
+
+QJsonObject StateAround(const QString& draw_data)
+{
+    QJsonObject state = StateFields();
     state.insert(QStringLiteral("drawData"), draw_data);
     return state;
 }
@@ -59,8 +66,9 @@ QJsonObject StateAround(const QString& draw_data)
 // array, the payload and the envelope.
 std::string BuildBoardState(const std::vector<std::shared_ptr<PaintStroke>>& page)
 {
-    const QString draw_data = velqo::DrawDataText(page, kStartMs);
-    return velqo::WriteEnvelope({velqo::CODE_BOARD_SYNC, velqo::PayloadText(StateAround(draw_data)), ""});
+    const std::string draw_data = velqo::DrawDataUtf8(page, kStartMs);
+    return velqo::WriteEnvelope(
+        {velqo::CODE_BOARD_SYNC, velqo::PayloadTextWith(StateFields(), "drawData", draw_data), ""});
 }
 
 void BM_BuildBoardState(benchmark::State& state)

@@ -2,14 +2,14 @@
 // loopback, beside `curl -F` of the same file to the same endpoint. Each
 // run is a process of its own (the queue's: log in, queue the file, wait
 // for the reply), so its peak resident memory is its own (see RunChild);
-// both times are whole-process wall times. Prints ours / curl for the
+// both times are whole-process wall times. The queue runs in
+// upload_queue_child, a program beside this one. Prints ours / curl for the
 // median times and the highest peaks, and the peak of a queue process that
 // logs in and uploads nothing, for scale.
+#include "bench/mirolan/upload_queue_login.h"
 #include "bench/support/child_run.h"
 #include "bench/support/ratio_reporter.h"
 
-#include "mirolan/backend/backend_server.h"
-#include "mirolan/backend/courseware_upload_manager.h"
 #include "mirolan/session/user_manager.h"
 
 #include "tests/support/dev_server_process.h"
@@ -20,8 +20,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,11 +40,12 @@ namespace {
 
 constexpr qint64 kFileBytes = 100LL * 1024 * 1024;
 
-std::string g_self;
+std::string g_child;
 std::string g_file;
 std::string g_queue_folder;
 std::string g_url;
 std::string g_token;
+QString g_server_files;
 
 using Outcome = bench::ChildOutcome;
 std::map<std::string, std::vector<Outcome>> g_runs;
@@ -57,54 +59,33 @@ const velqo::SeedAccount& Teacher()
     return velqo::SeedData::Accounts().front();
 }
 
-// Logs the teacher in (blocking); false when that fails.
 bool LogIn()
 {
-    velqo::UserManager::GetInstance()->SetRole(velqo::kRoleTeacher);
-    bool ok = false;
-    QObject context;
-    QObject::connect(
-        velqo::BackendServer::GetInstance(), &velqo::BackendServer::SigReqLoginRet, &context,
-        [&](velqo::LoginResponse reply) { ok = !reply.hasError; }, Qt::DirectConnection);
-    velqo::BackendServer::GetInstance()->ReqLogin(Teacher().account, Teacher().password, false);
-    return ok;
+    return bench::LogInTeacher(Teacher().account, Teacher().password);
 }
 
-// The queue side of one run, in the child process: with a path, the file
-// goes through a queue of its own and the child waits for the reply.
-int QueueChild(const char* queue_folder, const char* path)
+// The server keeps every upload; each copy goes after its run, so that the
+// benchmark's folder never holds more than one (all runs would keep 3 GB).
+bool DropKeptUploads()
 {
-    int argc = 1;
-    char name[] = "queue_child";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-    if (!LogIn())
-        return 2;
-    if (path == nullptr)
-        return 0;
-    velqo::CoursewareUploadManager queue(QString::fromUtf8(queue_folder));
-    bool ok = false;
-    QEventLoop loop;
-    QObject::connect(velqo::BackendServer::GetInstance(), &velqo::BackendServer::SigReqUploadCoursewareRet,
-                     &loop, [&](velqo::UploadCoursewareResponse reply) {
-                         ok = !reply.hasError;
-                         loop.quit();
-                     });
-    queue.AddTaskAndStart(QString::fromUtf8(path), velqo::UploadTask::kFirstUpload);
-    loop.exec();
-    return ok ? 0 : 1;
+    QDirIterator kept(g_server_files, QDir::Files, QDirIterator::Subdirectories);
+    while (kept.hasNext()) {
+        const QString path = kept.next();
+        if (QFileInfo(path).size() == kFileBytes)
+            QFile::remove(path);
+    }
+    return true;
 }
 
 void Measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& command)
 {
     // The child checks the server's reply itself.
-    bench::MeasureChildRuns(
-        state, command, [] { return true; }, "upload failed", &g_runs[name]);
+    bench::MeasureChildRuns(state, command, DropKeptUploads, "upload failed", &g_runs[name]);
 }
 
 void UploadQueue(benchmark::State& state)
 {
-    Measure(state, "ours", {g_self, "--queue-child", g_queue_folder, g_file});
+    Measure(state, "ours", {g_child, Teacher().account, Teacher().password, g_queue_folder, g_file});
 }
 
 void UploadCurl(benchmark::State& state)
@@ -117,7 +98,7 @@ void UploadCurl(benchmark::State& state)
 
 void QueueIdle(benchmark::State& state)
 {
-    Measure(state, "idle", {g_self, "--queue-child", g_queue_folder});
+    Measure(state, "idle", {g_child, Teacher().account, Teacher().password, g_queue_folder});
 }
 
 BENCHMARK(UploadQueue)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
@@ -145,11 +126,8 @@ bool WriteFile(const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--queue-child") == 0)
-        return QueueChild(argv[2], argc >= 4 ? argv[3] : nullptr);
-
     QCoreApplication app(argc, argv);
-    g_self = QCoreApplication::applicationFilePath().toStdString();
+    g_child = (QCoreApplication::applicationDirPath() + "/upload_queue_child").toStdString();
     QTemporaryDir folder(QDir::tempPath() + "/mirolan_upload_queue_bench_XXXXXX");
     if (!folder.isValid() || !WriteFile(folder.filePath("lesson.pdf"))) {
         std::fprintf(stderr, "cannot write the test file under /tmp\n");
@@ -159,6 +137,7 @@ int main(int argc, char** argv)
     g_queue_folder = folder.filePath("queue").toStdString();
 
     velqo::test::DevServerProcess server(folder.filePath("devserver"));
+    g_server_files = folder.filePath("devserver/files");
     // The children read the endpoint table beside the program.
     const QString config = QCoreApplication::applicationDirPath() + "/mirolan.cfg";
     if (!server.Start() || !server.WriteClientConfig(config)) {

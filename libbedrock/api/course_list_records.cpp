@@ -14,21 +14,17 @@ ListItem::Student::Student(uint32_t id, std::string name) : channelStudentId(id)
 
 namespace {
 
-ListItem::Student ReadStudent(const QJsonValue& id, const QJsonValue& name)
+uint32_t ReadUInt32(const QCborValue& value, uint32_t defaultValue)
 {
-    ListItem::Student student;
-    ReadJsonField(id, student.channelStudentId, 0u);
-    student.studentName = JsonToText(name);
-    return student;
+    return IsNullOrMissing(value) ? defaultValue : MemberToUInt32(value);
 }
 
-ListItem::Student ReadStudent(const QJsonObject& o)
+ListItem::Student ReadStudent(const QCborValue& id, const QCborValue& name)
 {
-    const JsonFields v(o);
-    return ReadStudent(v("channelStudentId"), v("studentName"));
+    return ListItem::Student(ReadUInt32(id, 0u), MemberToText(name));
 }
 
-// The members of a course object, read in one pass.
+// The members of a course object.
 enum CourseKey {
     kCourseUuid,
     kCourseDate,
@@ -36,69 +32,86 @@ enum CourseKey {
     kEndTime,
     kSubject,
     kTeacherName,
-    kClassAppraiseUuid,
-    kGrade,
     kCourseType,
-    kChannelTeacherId,
-    kChannelPatriarchId,
     kStudentList,
     kChannelStudentId,
     kStudentName,
+    kChannelTeacherId,
+    kClassAppraiseUuid,
+    kGrade,
+    kChannelPatriarchId,
     kCourseKeys
 };
 
-const QLatin1String kCourseKeyNames[kCourseKeys] = {
-    QLatin1String("courseUuid"),
-    QLatin1String("courseDate"),
-    QLatin1String("startTime"),
-    QLatin1String("endTime"),
-    QLatin1String("subject"),
-    QLatin1String("teacherName"),
-    QLatin1String("classAppraiseUuid"),
-    QLatin1String("grade"),
-    QLatin1String("courseType"),
-    QLatin1String("channelTeacherId"),
-    QLatin1String("channelPatriarchId"),
-    QLatin1String("studentList"),
-    QLatin1String("channelStudentId"),
-    QLatin1String("studentName"),
+const char* const kCourseKeyNames[kCourseKeys] = {
+    "courseUuid",
+    "courseDate",
+    "startTime",
+    "endTime",
+    "subject",
+    "teacherName",
+    "courseType",
+    "studentList",
+    "channelStudentId",
+    "studentName",
+    "channelTeacherId",
+    "classAppraiseUuid",
+    "grade",
+    "channelPatriarchId",
 };
+
+// Ten thousand courses in a reply: members are read in place, not copied
+// out of the document one by one. One reader serves a whole reply.
+class CourseReader {
+public:
+    ListItem Read(const QJsonObject& o, bool oneToOneByDefault);
+
+private:
+    void ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault);
+
+    JsonMemberReader course_{kCourseKeyNames, kCourseKeys};
+    std::vector<QCborValue> v_;
+};
+
+ListItem CourseReader::Read(const QJsonObject& o, bool oneToOneByDefault)
+{
+    course_.Read(o, v_);
+    ListItem item;
+    item.courseUuid = MemberToText(v_[kCourseUuid]);
+    item.courseDate = MemberToText(v_[kCourseDate]);
+    item.startTime = MemberToText(v_[kStartTime]);
+    item.endTime = MemberToText(v_[kEndTime]);
+    item.subject = MemberToText(v_[kSubject]);
+    item.teacherName = MemberToText(v_[kTeacherName]);
+    item.classAppraiseUuid = MemberToText(v_[kClassAppraiseUuid]);
+    item.grade = MemberToText(v_[kGrade]);
+    item.courseType = ReadUInt32(v_[kCourseType], 1u);
+    item.channelTeacherId = ReadUInt32(v_[kChannelTeacherId], 0u);
+    item.channelPatriarchId = ReadUInt32(v_[kChannelPatriarchId], 0u);
+    ReadStudents(o, item, oneToOneByDefault);
+    return item;
+}
 
 // Students come from "studentList" (1-to-n), else from the course object
 // itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
-void ReadStudents(const QJsonValue* v, ListItem& item, bool oneToOneByDefault)
+void CourseReader::ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault)
 {
-    const QJsonValue& list = v[kStudentList];
-    if (!IsNullOrMissing(list)) {
+    if (!IsNullOrMissing(v_[kStudentList])) {
+        static const char* const kStudentKeys[] = {"channelStudentId", "studentName"};
+        JsonMemberReader student(kStudentKeys, 2);
+        std::vector<QCborValue> s;
         item.studentList.clear();
-        AppendJsonObjects(list, item.studentList, [](const QJsonObject& o) { return ReadStudent(o); });
+        AppendJsonObjects(o.value(QLatin1String("studentList")), item.studentList, [&](const QJsonObject& e) {
+            student.Read(e, s);
+            return ReadStudent(s[0], s[1]);
+        });
         item.classType = "1Tn";
-    } else if (!IsNullOrMissing(v[kChannelStudentId]) || !IsNullOrMissing(v[kStudentName])) {
-        item.studentList.assign(1, ReadStudent(v[kChannelStudentId], v[kStudentName]));
+    } else if (!IsNullOrMissing(v_[kChannelStudentId]) || !IsNullOrMissing(v_[kStudentName])) {
+        item.studentList.assign(1, ReadStudent(v_[kChannelStudentId], v_[kStudentName]));
         item.classType = "1T1";
     } else if (oneToOneByDefault) {
         item.classType = "1T1";
     }
-}
-
-ListItem ReadCourseItem(const QJsonObject& o, bool oneToOneByDefault)
-{
-    QJsonValue v[kCourseKeys];
-    JsonValuesByKey(o, kCourseKeyNames, v, kCourseKeys);
-    ListItem item;
-    item.courseUuid = JsonToText(v[kCourseUuid]);
-    item.courseDate = JsonToText(v[kCourseDate]);
-    item.startTime = JsonToText(v[kStartTime]);
-    item.endTime = JsonToText(v[kEndTime]);
-    item.subject = JsonToText(v[kSubject]);
-    item.teacherName = JsonToText(v[kTeacherName]);
-    item.classAppraiseUuid = JsonToText(v[kClassAppraiseUuid]);
-    item.grade = JsonToText(v[kGrade]);
-    ReadJsonField(v[kCourseType], item.courseType, 1u);
-    ReadJsonField(v[kChannelTeacherId], item.channelTeacherId, 0u);
-    ReadJsonField(v[kChannelPatriarchId], item.channelPatriarchId, 0u);
-    ReadStudents(v, item, oneToOneByDefault);
-    return item;
 }
 
 // Whole numbers within the 32-bit signed range only; anything else is 0.
@@ -119,8 +132,9 @@ bool CourseListResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
         parse_object_.data.total = ReadTotal(v("total"));
+        CourseReader reader;
         AppendJsonObjects(v("list"), parse_object_.data.list,
-                          [](const QJsonObject& o) { return ReadCourseItem(o, false); });
+                          [&](const QJsonObject& o) { return reader.Read(o, false); });
     });
 }
 
@@ -134,7 +148,7 @@ bool CourseResponseEx::Deserialize(const char* text)
     if (!ParseJsonText(text, document_))
         return false;
     if (document_.isObject() && !document_.object().isEmpty())
-        parse_object_ = ReadCourseItem(document_.object(), true);
+        parse_object_ = CourseReader().Read(document_.object(), true);
     return true;
 }
 

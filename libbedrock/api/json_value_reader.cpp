@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -71,6 +72,26 @@ WideNumber ToWide(const QJsonValue& value)
     }
 }
 
+// The same reading of a member viewed in the parsed document, whose numbers
+// are already integers or doubles.
+WideNumber ToWide(const QCborValue& value)
+{
+    switch (value.type()) {
+        case QCborValue::False:
+            return {};
+        case QCborValue::True:
+            return {false, 1u};
+        case QCborValue::Integer:
+            return FromSigned(value.toInteger());
+        case QCborValue::Double:
+            return FromDouble(value.toDouble());
+        case QCborValue::String:
+            return FromText(value.toString());
+        default:
+            return {};
+    }
+}
+
 template <typename T>
 T Clamp(const WideNumber& n)
 {
@@ -109,37 +130,95 @@ uint64_t JsonToUInt64(const QJsonValue& value)
     return Clamp<uint64_t>(ToWide(value));
 }
 
-void JsonValuesByKey(const QJsonObject& object, const QLatin1String* keys, QJsonValue* values, size_t count)
+JsonMemberReader::JsonMemberReader(const char* const* keys, size_t count)
 {
+    keys_.reserve(count);
     for (size_t i = 0; i < count; ++i)
-        values[i] = QJsonValue(QJsonValue::Undefined);
-    for (auto member = object.constBegin(); member != object.constEnd(); ++member) {
-        const QString key = member.key();
-        for (size_t i = 0; i < count; ++i) {
-            if (keys[i].size() == key.size() && keys[i] == key) {
-                values[i] = member.value();
+        keys_.emplace_back(QLatin1String(keys[i]));
+}
+
+void JsonMemberReader::Read(const QJsonObject& object, std::vector<QCborValue>& values)
+{
+    // Values are overwritten where found and cleared only where not: a
+    // fresh list per object costs more than reading it.
+    values.resize(keys_.size());
+    found_.assign(keys_.size(), false);
+    // The same document seen as CBOR, shared, not converted.
+    const QCborMap map = QCborMap::fromJsonObject(object);
+    size_t position = 0;
+    for (auto member = map.constBegin(); member != map.constEnd(); ++member, ++position) {
+        if (position == hints_.size())
+            hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
+        const QCborValue key = member.key();
+        for (size_t tried = 0; tried < keys_.size(); ++tried) {
+            const size_t k = (hints_[position] + tried) % keys_.size();
+            if (key == keys_[k]) {
+                values[k] = member.value();
+                found_[k] = true;
+                hints_[position] = k;
                 break;
             }
         }
     }
+    for (size_t k = 0; k < keys_.size(); ++k) {
+        if (!found_[k])
+            values[k] = QCborValue(QCborValue::Undefined);
+    }
+}
+
+namespace {
+
+// UTF-8 of text, written straight into the string, without the QByteArray
+// that toUtf8 would make first. Text with surrogates (rare in replies) goes
+// through toUtf8, which also decides what an unpaired one becomes.
+std::string Utf8Text(const QString& text)
+{
+    const int size = text.size();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    // Sized for ASCII first (most texts, short ones kept inline), grown for
+    // three bytes a character only at the first that is not.
+    std::string out(static_cast<size_t>(size), '\0');
+    int i = 0;
+    for (; i < size && chars[i] < 0x80; ++i)
+        out[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
+    if (i == size)
+        return out;
+    out.resize(static_cast<size_t>(i) + static_cast<size_t>(size - i) * 3);
+    size_t at = static_cast<size_t>(i);
+    for (; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c < 0x80) {
+            out[at++] = static_cast<char>(c);
+        } else if (c < 0x800) {
+            out[at++] = static_cast<char>(0xC0 | (c >> 6));
+            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            return text.toUtf8().toStdString();
+        } else {
+            out[at++] = static_cast<char>(0xE0 | (c >> 12));
+            out[at++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out[at++] = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out.resize(at);
+    return out;
+}
+
+}  // namespace
+
+std::string MemberToText(const QCborValue& value)
+{
+    return value.isString() ? Utf8Text(value.toString()) : std::string();
+}
+
+uint32_t MemberToUInt32(const QCborValue& value)
+{
+    return Clamp<uint32_t>(ToWide(value));
 }
 
 std::string JsonToText(const QJsonValue& value)
 {
-    if (!value.isString())
-        return {};
-    const QString text = value.toString();
-    // Replies are mostly ASCII: straight into the string, without the
-    // QByteArray that toUtf8 would make first.
-    std::string out(static_cast<size_t>(text.size()), '\0');
-    const QChar* chars = text.constData();
-    for (int i = 0; i < text.size(); ++i) {
-        const char16_t c = chars[i].unicode();
-        if (c >= 0x80)
-            return text.toUtf8().toStdString();
-        out[static_cast<size_t>(i)] = static_cast<char>(c);
-    }
-    return out;
+    return value.isString() ? Utf8Text(value.toString()) : std::string();
 }
 
 std::string JsonToVariantText(const QJsonValue& value)

@@ -5,10 +5,11 @@
 // the target's range before conversion, so no reply value, however large,
 // negative or odd, reaches an undefined conversion.
 
+#include <QCborMap>
+#include <QCborValue>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-
-#include <QJsonArray>
 
 #include <cstdint>
 #include <string>
@@ -48,10 +49,27 @@ private:
     QJsonObject object_;
 };
 
-// The values of keys in one pass over the object's members, each at the
-// index of its key (undefined where the object has none): cheaper than a
-// lookup for each key when most of an object is read.
-void JsonValuesByKey(const QJsonObject& object, const QLatin1String* keys, QJsonValue* values, size_t count);
+// Reads the members of many objects of one shape by a fixed list of keys,
+// each value at the index of its key (undefined where an object has none; of
+// a key given twice, the last). Members are viewed in the parsed document,
+// not copied, and keys are compared as stored, no QString made: each
+// member's key first against the key its position held in the object before,
+// since the objects of one reply list their members in the same order.
+class JsonMemberReader {
+public:
+    JsonMemberReader(const char* const* keys, size_t count);
+    // values: resized to the number of keys.
+    void Read(const QJsonObject& object, std::vector<QCborValue>& values);
+
+private:
+    std::vector<QCborValue> keys_;
+    std::vector<size_t> hints_;  // by member position, the key found there last
+    std::vector<bool> found_;
+};
+
+// JsonToText and JsonToUInt32 for a member read that way, by the same rules.
+std::string MemberToText(const QCborValue& value);
+uint32_t MemberToUInt32(const QCborValue& value);
 
 // Appends read(element as object) for every element of an array; any other
 // value appends nothing.
@@ -67,6 +85,11 @@ void AppendJsonObjects(const QJsonValue& value, std::vector<Item>& list, Reader 
 }
 
 inline bool IsNullOrMissing(const QJsonValue& value)
+{
+    return value.isNull() || value.isUndefined();
+}
+
+inline bool IsNullOrMissing(const QCborValue& value)
 {
     return value.isNull() || value.isUndefined();
 }

@@ -419,3 +419,7 @@ void BackendServer::EmitUserAvatar(std::optional<QImage> picture)
 }
 
 }  // namespace velqo
+
+// The meta-object code here, not in the library's shared one: a program that
+// uses this class then links only what the class uses.
+#include "moc_backend_server.cpp"

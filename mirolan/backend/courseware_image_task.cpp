@@ -57,3 +57,7 @@ bool CoursewareImageTask::DownloadImage(const CoursewareImage& image)
 }
 
 }  // namespace velqo
+
+// The meta-object code here, not in the library's shared one: a program that
+// uses this class then links only what the class uses.
+#include "moc_courseware_image_task.cpp"

@@ -13,6 +13,9 @@ namespace velqo {
 std::string WriteEnvelope(const ClassroomMessage& message)
 {
     StructJsonWriter writer;
+    // A board state's payload is megabytes; escaping adds a little.
+    const size_t texts = message.methodtype.size() + message.methodparam.size() + message.scaling.size();
+    writer.Reserve(texts + texts / 8 + 64);
     return writer.Serialize(message);
 }
 
@@ -84,21 +87,54 @@ void AppendEscaped(std::string& out, const std::string& text)
 
 }  // namespace
 
+std::string PayloadTextWith(QJsonObject payload, const char* key, const std::string& text)
+{
+    // Written with the member empty, then the text escaped into its place:
+    // members sit one a line at four blanks, and no text of another member
+    // can hold a line end unescaped.
+    payload.insert(QLatin1String(key), QString());
+    const std::string around = PayloadText(payload);
+    const std::string member = std::string("\n    \"") + key + "\": \"\"";
+    const size_t at = around.find(member);
+    if (at == std::string::npos)
+        return around;
+    const size_t value = at + member.size() - 2;
+    std::string out;
+    out.reserve(around.size() + text.size() + text.size() / 8 + 16);
+    out.append(around, 0, value);
+    AppendEscaped(out, text);
+    out.append(around, value + 2, std::string::npos);
+    return out;
+}
+
+IndentedTextArrayWriter::IndentedTextArrayWriter(size_t expected_size)
+{
+    out_.reserve(expected_size + 4);
+    out_ += "[\n";
+}
+
+void IndentedTextArrayWriter::Append(const std::string& text)
+{
+    out_ += empty_ ? "    " : ",\n    ";
+    empty_ = false;
+    AppendEscaped(out_, text);
+}
+
+std::string IndentedTextArrayWriter::Finish()
+{
+    out_ += empty_ ? "]\n" : "\n]\n";
+    return std::move(out_);
+}
+
 std::string IndentedTextArray(const std::vector<std::string>& texts)
 {
     size_t size = 4;
     for (const std::string& text : texts)
         size += text.size() + text.size() / 8 + 8;
-    std::string out;
-    out.reserve(size);
-    out += "[\n";
-    for (size_t i = 0; i < texts.size(); ++i) {
-        out += "    ";
-        AppendEscaped(out, texts[i]);
-        out += i + 1 < texts.size() ? ",\n" : "\n";
-    }
-    out += "]\n";
-    return out;
+    IndentedTextArrayWriter writer(size);
+    for (const std::string& text : texts)
+        writer.Append(text);
+    return writer.Finish();
 }
 
 bool ParsePayloadObject(const std::string& text, QJsonObject* out)

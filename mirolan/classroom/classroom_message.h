@@ -43,9 +43,30 @@ bool ReadEnvelope(const std::string& text, ClassroomMessage* out);
 // per level, a line end after the closing brace).
 std::string PayloadText(const QJsonObject& payload);
 
+// A payload object's indented text with one more member, key: text, the
+// text given as UTF-8: byte for byte what PayloadText writes for payload
+// with that member (for valid UTF-8), without the member's text ever held as
+// a QString or copied into the object. Key is plain ASCII.
+std::string PayloadTextWith(QJsonObject payload, const char* key, const std::string& text);
+
 // An array of texts as indented JSON text, byte for byte what QJsonDocument
 // writes for it, in time linear in the texts' length.
 std::string IndentedTextArray(const std::vector<std::string>& texts);
+
+// The same written one text at a time into one buffer, so that a long array
+// needs no list of its texts besides.
+class IndentedTextArrayWriter {
+public:
+    // expected_size: about how long the array's text will be.
+    explicit IndentedTextArrayWriter(size_t expected_size = 0);
+    void Append(const std::string& text);
+    // The array's text; the last call.
+    std::string Finish();
+
+private:
+    std::string out_;
+    bool empty_ = true;
+};
 // True, with out set, only when text is a JSON object.
 bool ParsePayloadObject(const std::string& text, QJsonObject* out);
 

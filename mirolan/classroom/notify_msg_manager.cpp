@@ -148,8 +148,7 @@ void NotifyMsgManager::SendPageDrawData(int page)
     payload.insert(QStringLiteral("boardWidth"), model_ ? model_->GetBoardWidth() : 0);
     payload.insert(QStringLiteral("boardHeight"), model_ ? model_->GetBoardHeight() : 0);
     payload.insert(QStringLiteral("boardId"), QString());
-    payload.insert(QStringLiteral("drawData"), BuildDrawDataList());
-    Send(CODE_PAGE_TURN, JsonToText(payload), "");
+    Send(CODE_PAGE_TURN, PayloadTextWith(payload, "drawData", BuildDrawDataList()), "");
 }
 
 void NotifyMsgManager::SendBoardSize(int width, int height)
@@ -194,8 +193,7 @@ void NotifyMsgManager::SendBoardState()
     payload.insert(QStringLiteral("imgUrl"), current ? current->GetCurrentImageUrl() : QString());
     payload.insert(QStringLiteral("imgWidth"), board_width);
     payload.insert(QStringLiteral("imgHeight"), board_height);
-    payload.insert(QStringLiteral("drawData"), BuildDrawDataList());
-    Send(CODE_BOARD_SYNC, JsonToText(payload), "");
+    Send(CODE_BOARD_SYNC, PayloadTextWith(payload, "drawData", BuildDrawDataList()), "");
 }
 
 void NotifyMsgManager::SendDrawAuth(bool allow)
@@ -336,10 +334,10 @@ QString NotifyMsgManager::FormatScaledPoints(const std::string& drawMode, const 
     return velqo::FormatScaledPoints(drawMode, points, times, StartMs(), scale);
 }
 
-QString NotifyMsgManager::BuildDrawDataList() const
+std::string NotifyMsgManager::BuildDrawDataList() const
 {
     CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent();
-    return DrawDataText(
+    return DrawDataUtf8(
         current ? current->GetCurrentPageStrokes() : std::vector<std::shared_ptr<PaintStroke>>(), StartMs());
 }
 

@@ -79,7 +79,7 @@ public:
     QString FormatScaledPoints(const std::string& drawMode, const std::vector<QPoint>& points,
                                const std::vector<int64_t>& times) const;
     // The drawData text of the shown page of the board's current entry.
-    QString BuildDrawDataList() const;
+    std::string BuildDrawDataList() const;
 
 private:
     int64_t ElapsedMs() const;

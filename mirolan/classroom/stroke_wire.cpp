@@ -323,17 +323,27 @@ QJsonObject DrawDataStroke(const PaintStroke& stroke, int64_t start_ms)
     return object;
 }
 
-QString DrawDataText(const std::vector<std::shared_ptr<PaintStroke>>& strokes, int64_t start_ms)
+std::string DrawDataUtf8(const std::vector<std::shared_ptr<PaintStroke>>& strokes, int64_t start_ms)
 {
     // Written by hand: a QJsonArray of thousands of texts grows in time
-    // faster than its length.
-    std::vector<std::string> texts;
-    texts.reserve(strokes.size());
+    // faster than its length. Each stroke's text goes straight into the one
+    // buffer, sized ahead for about 16 bytes a point.
+    size_t expected = 0;
+    for (const auto& stroke : strokes) {
+        if (stroke)
+            expected += 160 + stroke->points.size() * 16;
+    }
+    IndentedTextArrayWriter writer(expected);
     for (const auto& stroke : strokes) {
         if (stroke && !stroke->points.empty())
-            texts.push_back(PayloadText(DrawDataStroke(*stroke, start_ms)));
+            writer.Append(PayloadText(DrawDataStroke(*stroke, start_ms)));
     }
-    const std::string text = IndentedTextArray(texts);
+    return writer.Finish();
+}
+
+QString DrawDataText(const std::vector<std::shared_ptr<PaintStroke>>& strokes, int64_t start_ms)
+{
+    const std::string text = DrawDataUtf8(strokes, start_ms);
     return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
 }
 

@@ -78,6 +78,8 @@ QJsonObject DrawDataStroke(const PaintStroke& stroke, int64_t start_ms);
 // The drawData text of a page: a JSON array of the indented texts of its
 // strokes that have points.
 QString DrawDataText(const std::vector<std::shared_ptr<PaintStroke>>& strokes, int64_t start_ms);
+// The same text in UTF-8, written in one buffer.
+std::string DrawDataUtf8(const std::vector<std::shared_ptr<PaintStroke>>& strokes, int64_t start_ms);
 
 // A received stroke object, converted by scale and held within the bounds
 // for peers' strokes; null when its points text is empty.

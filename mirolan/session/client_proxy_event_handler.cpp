@@ -139,3 +139,7 @@ void ClientProxyEventHandler::HandleData(std::string data)
 }
 
 }  // namespace velqo
+
+// The meta-object code here, not in the library's shared one: a program that
+// uses this class then links only what the class uses.
+#include "moc_client_proxy_event_handler.cpp"

@@ -21,7 +21,9 @@
 #include <algorithm>
 #include <iterator>
 #include <system_error>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 
 namespace velqo {
 
@@ -58,6 +60,26 @@ std::vector<uint32_t> UidsOf(const std::vector<ClassroomAllAgoraUser::AgoraUser>
     for (const auto& user : users)
         uids.push_back(user.agoraUid);
     return uids;
+}
+
+// Merges list into courses by courseUuid: a known course is replaced, others
+// appended in order. Items are moved when list is an rvalue.
+template <typename List>
+void MergeCourses(std::vector<UserManager::CourseItem>& courses, List&& list)
+{
+    std::unordered_map<std::string, std::size_t> known;
+    known.reserve(courses.size() + list.size());
+    for (std::size_t i = 0; i < courses.size(); ++i)
+        known.emplace(courses[i].courseUuid, i);
+    using Item = std::conditional_t<std::is_lvalue_reference_v<List>, const UserManager::CourseItem&,
+                                    UserManager::CourseItem&&>;
+    for (auto& item : list) {
+        const auto [at, added] = known.emplace(item.courseUuid, courses.size());
+        if (added)
+            courses.push_back(static_cast<Item>(item));
+        else
+            courses[at->second] = static_cast<Item>(item);
+    }
 }
 
 }  // namespace
@@ -324,17 +346,15 @@ void UserManager::SetCourseList(const CourseListResponse& reply)
     if (reply.hasError)
         return;
     Guard guard(lock_);
-    std::unordered_map<std::string, std::size_t> known;
-    known.reserve(courses_.size() + reply.data.list.size());
-    for (std::size_t i = 0; i < courses_.size(); ++i)
-        known.emplace(courses_[i].courseUuid, i);
-    for (const CourseItem& item : reply.data.list) {
-        const auto [at, added] = known.emplace(item.courseUuid, courses_.size());
-        if (added)
-            courses_.push_back(item);
-        else
-            courses_[at->second] = item;
-    }
+    MergeCourses(courses_, reply.data.list);
+}
+
+void UserManager::SetCourseList(CourseListResponse&& reply)
+{
+    if (reply.hasError)
+        return;
+    Guard guard(lock_);
+    MergeCourses(courses_, std::move(reply.data.list));
 }
 
 void UserManager::GetStarCommentList(std::vector<StarTag>& list)
@@ -470,3 +490,7 @@ void RefreshList(int type)
 }
 
 }  // namespace velqo
+
+// The meta-object code here, not in the library's shared one: a program that
+// uses this class then links only what the class uses.
+#include "moc_user_manager.cpp"

@@ -74,6 +74,8 @@ public:
     void GetCourseList(std::vector<CourseItem>& list);
     // Merges by courseUuid: a known course is updated, others appended.
     void SetCourseList(const CourseListResponse& reply);
+    // The same, taking the courses over instead of copying them.
+    void SetCourseList(CourseListResponse&& reply);
 
     void GetStarCommentList(std::vector<StarTag>& list);
     void SetStarCommentList(const StarCommentResponse& reply) override;

@@ -12,6 +12,7 @@
 #include <climits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velqo {
 namespace {
@@ -204,6 +205,34 @@ TEST(ReadJsonFieldTest, EachKindReadsByItsRule)
         EXPECT_EQ(u, c.asUInt);
         EXPECT_EQ(t, c.asText);
     }
+}
+
+// The course list reads its members in place; the same rules hold there.
+TEST(ReadJsonFieldTest, MembersReadInPlaceFollowTheSameRules)
+{
+    const char* const keys[] = {"w", "v"};
+    JsonMemberReader reader(keys, 2);
+    std::vector<QCborValue> values;
+    for (const FieldCase& c : kFieldCases) {
+        SCOPED_TRACE(c.object);
+        reader.Read(QJsonDocument::fromJson(c.object).object(), values);
+        ASSERT_EQ(values.size(), 2u);
+        EXPECT_TRUE(values[0].isUndefined());
+        const bool missing = IsNullOrMissing(values[1]);
+        EXPECT_EQ(missing, IsNullOrMissing(ValueOf(c.object)));
+        if (!missing) {
+            EXPECT_EQ(MemberToUInt32(values[1]), c.asUInt);
+            EXPECT_EQ(MemberToText(values[1]), c.asText);
+        }
+    }
+    // Members in another order, others between them, a key given twice.
+    const char* twice = R"({"x":1,"v":"a","w":2,"v":"b"})";
+    reader.Read(QJsonDocument::fromJson(twice).object(), values);
+    EXPECT_EQ(MemberToText(values[1]), JsonToText(ValueOf(twice)));
+    EXPECT_EQ(MemberToUInt32(values[0]), 2u);
+    reader.Read(QJsonDocument::fromJson(u8R"({"v":"汉字😀","w":null})").object(), values);
+    EXPECT_EQ(MemberToText(values[1]), u8"汉字😀");
+    EXPECT_TRUE(values[0].isNull());
 }
 
 TEST(ReadJsonFieldTest, WideConversionsKeepEveryDigitAndClamp)

@@ -69,6 +69,27 @@ TEST(ClassroomMessage, TextArraysAreWrittenAsQJsonDocumentWritesThem)
     }
 }
 
+// A board state's drawData goes into its payload as UTF-8 text; the bytes
+// stay what QJsonDocument writes with the member inserted.
+TEST(ClassroomMessage, PayloadWithATextMemberIsWrittenAsQJsonDocumentWritesIt)
+{
+    std::string every_byte;
+    for (int c = 1; c < 0x80; ++c)
+        every_byte += static_cast<char>(c);
+    QJsonObject around;
+    around.insert(QStringLiteral("boardId"), QStringLiteral("board1"));
+    around.insert(QStringLiteral("time"), static_cast<qint64>(60000));
+    // A member whose text looks like the one to fill must stay as it is.
+    around.insert(QStringLiteral("note"), QStringLiteral("\n    \"drawData\": \"\""));
+    const std::string page = IndentedTextArray({"{\n    \"points\": \"1,2,3|\"\n}\n", u8"文字 😀"});
+    for (const std::string& text : {std::string(), page, every_byte, std::string(u8"\"q\" \\ 你好\n")}) {
+        QJsonObject whole = around;
+        whole.insert(QStringLiteral("drawData"), QString::fromStdString(text));
+        EXPECT_EQ(PayloadTextWith(around, "drawData", text), PayloadText(whole));
+    }
+    EXPECT_EQ(PayloadTextWith(QJsonObject(), "drawData", "[\n]\n"), "{\n    \"drawData\": \"[\\n]\\n\"\n}\n");
+}
+
 TEST(ClassroomMessage, ReadingEnvelopes)
 {
     struct Case {

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace velqo::test {
 namespace {
@@ -303,6 +306,28 @@ TEST_F(UserManagerTest, CourseListMergesByCourse)
         }
     }
     EXPECT_EQ(a, 1);
+
+    // Handed over whole: the same merge, a course twice in one reply taking
+    // its last state.
+    CourseListResponse moved;
+    moved.data.list.resize(3);
+    moved.data.list[0].courseUuid = "merge-b";
+    moved.data.list[0].subject = "英语";
+    moved.data.list[1].courseUuid = "merge-c";
+    moved.data.list[1].subject = "物理";
+    moved.data.list[2].courseUuid = "merge-c";
+    moved.data.list[2].subject = "化学";
+    const size_t before = courses.size();
+    Session()->SetCourseList(std::move(moved));
+    Session()->GetCourseList(courses);
+    ASSERT_EQ(courses.size(), before + 1);
+    std::map<std::string, std::string> subjects;
+    for (const auto& course : courses)
+        subjects[course.courseUuid] = course.subject;
+    EXPECT_EQ(subjects["merge-a"], "数学");
+    EXPECT_EQ(subjects["merge-b"], "英语");
+    EXPECT_EQ(subjects["merge-c"], "化学");
+    EXPECT_EQ(courses.back().courseUuid, "merge-c");
 }
 
 TEST_F(UserManagerTest, HeartbeatSignals)
