@@ -48,6 +48,12 @@ std::shared_ptr<VideoView::Handle> VideoView::Attach(void* window, int render_mo
         return nullptr;
     auto handle = std::make_shared<Handle>();
     handle->view = view;
+    RunOn(view, [&] {
+        if (view) {
+            view->handle_ = handle;
+            handle->visible = view->isVisible();
+        }
+    });
     return handle;
 }
 
@@ -74,24 +80,47 @@ void VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame)
         return;
     std::lock_guard<std::mutex> lock(handle->mutex);
     handle->latest = frame;
-    if (handle->posted || !handle->view)
+    if (handle->posted || !handle->view || !handle->visible)
         return;
     handle->posted = true;
     QMetaObject::invokeMethod(handle->view, [handle] {
-        QImage latest;
         QPointer<VideoView> view;
         {
             std::lock_guard<std::mutex> lock(handle->mutex);
-            latest = std::move(handle->latest);
-            handle->latest = QImage();
             handle->posted = false;
             view = handle->view;
         }
-        if (!view || latest.isNull())
-            return;
-        view->frame_ = view->mirror_ ? latest.mirrored(true, false) : latest;
-        view->update();
+        if (view)
+            view->TakeLatest(handle);
     });
+}
+
+void VideoView::TakeLatest(const std::shared_ptr<Handle>& handle)
+{
+    QImage latest;
+    {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        latest = std::move(handle->latest);
+        handle->latest = QImage();
+    }
+    if (latest.isNull())
+        return;
+    frame_ = mirror_ ? latest.mirrored(true, false) : latest;
+    update();
+}
+
+void VideoView::showEvent(QShowEvent*)
+{
+    if (const std::shared_ptr<Handle> handle = handle_.lock()) {
+        handle->visible = true;
+        TakeLatest(handle);
+    }
+}
+
+void VideoView::hideEvent(QHideEvent*)
+{
+    if (const std::shared_ptr<Handle> handle = handle_.lock())
+        handle->visible = false;
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event)

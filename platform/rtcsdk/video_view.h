@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +24,9 @@ public:
         std::mutex mutex;
         QImage latest;
         bool posted = false;
+        // Frames wait without waking the window while the view is hidden
+        // (a closed camera's tile); the newest is drawn when it shows again.
+        std::atomic<bool> visible{true};
     };
 
     // Null when no widget of this program has that window id.
@@ -38,13 +42,19 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     VideoView(QWidget* target, int render_mode, bool mirror);
 
+    // Takes the newest frame waiting in the handle, if any.
+    void TakeLatest(const std::shared_ptr<Handle>& handle);
+
     int render_mode_;
     bool mirror_;
     QImage frame_;
+    std::weak_ptr<Handle> handle_;
 };
 
 }  // namespace velqo::rtcsdk
