@@ -9,8 +9,8 @@
 // (MIROLAN_STROKE_CAMERAS=off measures with both cameras off).
 #include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/scratch_folder.h"
 #include "tests/lesson/lesson_room.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/mosquitto_broker.h"
 
 #include <benchmark/benchmark.h>
@@ -97,15 +97,12 @@ BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(200);
 
 int main(int argc, char** argv)
 {
+    // Everything of the run (the clients' and devserver's folders) lies
+    // below one temporary folder that goes with it.
+    velqo::test::ScopedTestEnvironment environment;
     QApplication app(argc, argv);
     bench::Initialize(&argc, argv);
-    // The lesson's data folders go with the run.
-    bench::ScratchFolder scratch;
-    if (!scratch.IsValid()) {
-        std::fprintf(stderr, "cannot make a folder under /tmp\n");
-        return 1;
-    }
-    velqo::test::LessonRoom room(scratch.Path());
+    velqo::test::LessonRoom room(velqo::test::TestEnvironment::MakeFolder(QStringLiteral("lesson")));
     QString error;
     if (!room.Open(&error) || !room.StartDrawing(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());
