@@ -165,16 +165,29 @@ void VideoView::resizeEvent(QResizeEvent*)
 
 void VideoView::showEvent(QShowEvent*)
 {
-    if (const std::shared_ptr<Handle> handle = handle_.lock()) {
-        handle->visible = true;
-        TakeLatest(handle);
-    }
+    SetVisible(true);
 }
 
 void VideoView::hideEvent(QHideEvent*)
 {
-    if (const std::shared_ptr<Handle> handle = handle_.lock())
-        handle->visible = false;
+    SetVisible(false);
+}
+
+void VideoView::SetVisible(bool visible)
+{
+    const std::shared_ptr<Handle> handle = handle_.lock();
+    if (!handle)
+        return;
+    handle->visible = visible;
+    if (visible)
+        TakeLatest(handle);
+    std::function<void()> tell;
+    {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        tell = handle->on_visibility;
+    }
+    if (tell)
+        tell();
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event)

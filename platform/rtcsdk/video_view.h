@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -28,6 +29,8 @@ public:
         // Frames wait without waking the window while the view is hidden
         // (a closed camera's tile); the newest is drawn when it shows again.
         std::atomic<bool> visible{true};
+        // Called on the view's thread when it shows or hides (under no lock).
+        std::function<void()> on_visibility;
         // The view's size: frames are scaled (and mirrored) to it on the
         // thread that brings them, so the window only copies them.
         QSize size;
@@ -56,6 +59,8 @@ protected:
 private:
     VideoView(QWidget* target, int render_mode, bool mirror);
 
+    // Notes whether the view can be seen, and tells the handle's owner.
+    void SetVisible(bool visible);
     // Takes the newest frame waiting in the handle, if any.
     void TakeLatest(const std::shared_ptr<Handle>& handle);
     // Where a picture of that size lies in a view of this size.
