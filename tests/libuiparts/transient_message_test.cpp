@@ -48,16 +48,21 @@ QTimer* DisplayTimer(TransientMessage* toast)
     return toast->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+QString WriteFile(const QString& name, const char* bytes, size_t size)
+{
+    const QString path = test::TestEnvironment::MakeFolder("toast_gif") + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes, static_cast<qint64>(size));
+    return path;
+}
+
 QString WriteGif(const QString& name)
 {
     static const unsigned char kGif[] = {
         'G', 'I', 'F', '8', '9', 'a',  1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0,    0, 0x21, 0xf9, 4,
         1,   0,   0,   0,   0,   0x2c, 0, 0, 0, 0, 1,    0, 1, 0,    0,    2,    2, 0x44, 1, 0,    0x3b};
-    const QString path = test::TestEnvironment::MakeFolder("toast_gif") + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(kGif), sizeof kGif);
-    return path;
+    return WriteFile(name, reinterpret_cast<const char*>(kGif), sizeof kGif);
 }
 
 class SharedToast : public ::testing::Test {
@@ -171,11 +176,7 @@ QString WriteMovingGif(const QString& name)
         1,    0,    0,    0,    0x21, 0xf9, 4,   0,    10,  0,   0,    0,    0x2c, 0,    0,   0,   0,
         1,    0,    1,    0,    0,    2,    2,   0x44, 1,   0,   0x21, 0xf9, 4,    0,    10,  0,   0,
         0,    0x2c, 0,    0,    0,    0,    1,   0,    1,   0,   0,    2,    2,    0x4c, 1,   0,   0x3b};
-    const QString path = test::TestEnvironment::MakeFolder("toast_gif") + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(kGif), sizeof kGif);
-    return path;
+    return WriteFile(name, reinterpret_cast<const char*>(kGif), sizeof kGif);
 }
 
 TEST(TransientMessage, LoadingPictureMovesOnlyWhileItCanBeSeen)

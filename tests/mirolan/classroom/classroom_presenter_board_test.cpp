@@ -36,6 +36,14 @@ QByteArray PngBytes()
     return bytes;
 }
 
+// A red pen stroke on the whiteboard of a 1024 x 800 board.
+QJsonObject PenStroke(const QString& points)
+{
+    return QJsonObject{{"drawMode", "01"},         {"points", points},   {"color", "(255,0,0)"},
+                       {"lineWidth", 3},           {"boardWidth", 1024}, {"boardHeight", 800},
+                       {"courseId", "whiteboard"}, {"page", 0},          {"time", 5}};
+}
+
 QJsonObject Payload(const ClassroomMessage& message)
 {
     QJsonObject object;
@@ -161,16 +169,7 @@ TEST_F(ClassroomBoardTest, AFloodOfStrokesArrivesWholeAndInOrder)
     constexpr int kStrokes = 1000;
     for (int i = 0; i < kStrokes; ++i) {
         const int x = 10 + i;
-        Say(*teacher, kTeacher, CODE_DRAW,
-            QJsonObject{{"drawMode", "01"},
-                        {"points", QString("%1,40,1|%1,60,2|").arg(x)},
-                        {"color", "(255,0,0)"},
-                        {"lineWidth", 3},
-                        {"boardWidth", 1024},
-                        {"boardHeight", 800},
-                        {"courseId", "whiteboard"},
-                        {"page", 0},
-                        {"time", 5}});
+        Say(*teacher, kTeacher, CODE_DRAW, PenStroke(QString("%1,40,1|%1,60,2|").arg(x)));
     }
     ASSERT_TRUE(test::WaitUntil([&] { return int(arrived.size()) >= kStrokes; }, 30000)) << arrived.size();
     std::vector<int> sent(kStrokes);
@@ -209,15 +208,7 @@ TEST_F(ClassroomBoardTest, APeersStrokeIsDrawnBeforeTheWindowsOtherEvents)
 
     ClassroomMessage message;
     message.methodtype = CODE_DRAW;
-    message.methodparam = PayloadText(QJsonObject{{"drawMode", "01"},
-                                                  {"points", "100,40,1|160,60,2|"},
-                                                  {"color", "(255,0,0)"},
-                                                  {"lineWidth", 3},
-                                                  {"boardWidth", 1024},
-                                                  {"boardHeight", 800},
-                                                  {"courseId", "whiteboard"},
-                                                  {"page", 0},
-                                                  {"time", 5}});
+    message.methodparam = PayloadText(PenStroke("100,40,1|160,60,2|"));
     presenter_->OnMessageChannelReceive(QString::fromStdString(test::kLessonChannel),
                                         QString::number(kTeacher), kTeacher,
                                         QString::fromStdString(WriteEnvelope(message)));
