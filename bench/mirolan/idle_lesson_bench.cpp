@@ -6,11 +6,12 @@
 // own and with its helper processes (the web views' renderers), as a share
 // of one core over the minute, and its threads. The figures stand alone:
 // there is no baseline to divide by.
-// Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
+// Five repetitions of each, interleaved (--benchmark_repetitions=N changes
+// that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
 // (MIROLAN_IDLE_SECONDS changes the minute).
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/scratch_folder.h"
 #include "tests/lesson/lesson_room.h"
+#include "tests/support/test_environment.h"
 
 #include <benchmark/benchmark.h>
 
@@ -153,15 +154,12 @@ BENCHMARK(BM_IdleLessonWithoutVideo)->UseManualTime()->Iterations(1)->Unit(bench
 
 int main(int argc, char** argv)
 {
+    // Everything of the run (the clients' and devserver's folders) lies
+    // below one temporary folder that goes with it.
+    velqo::test::ScopedTestEnvironment environment;
     QApplication app(argc, argv);
-    // A minute each: one repetition unless the command line asks for more.
-    bench::Initialize(&argc, argv, 1);
-    bench::ScratchFolder scratch;
-    if (!scratch.IsValid()) {
-        std::fprintf(stderr, "cannot make a folder under /tmp\n");
-        return 1;
-    }
-    velqo::test::LessonRoom room(scratch.Path());
+    bench::Initialize(&argc, argv);
+    velqo::test::LessonRoom room(velqo::test::TestEnvironment::MakeFolder(QStringLiteral("lesson")));
     QString error;
     if (!room.Open(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());

@@ -4,13 +4,14 @@
 // moment before the release and every repaint of the student's board on the
 // same monotonic clock). The baseline is the bare broker round trip of a
 // message of a stroke's size in the same run: one libmosquitto connection
-// publishing, one subscribed. Prints p50/p99 of both and ours / baseline.
+// publishing, one subscribed. Prints p50/p99 of both, ours / baseline of the
+// mean times, and of the medians of the repetitions' p50 and p99.
 // Needs an X display: xvfb-run -a build/bench/stroke_latency_bench
 // (MIROLAN_STROKE_CAMERAS=off measures with both cameras off).
 #include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
-#include "bench/support/scratch_folder.h"
 #include "tests/lesson/lesson_room.h"
+#include "tests/support/test_environment.h"
 #include "tests/support/mosquitto_broker.h"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,35 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 velqo::test::LessonRoom* g_room = nullptr;
+
+// p50 and p99 of each repetition, in microseconds, by benchmark.
+struct Percentiles {
+    std::vector<double> p50;
+    std::vector<double> p99;
+};
+Percentiles g_stroke;
+Percentiles g_bare;
+
+void Keep(benchmark::State& state, Percentiles* into)
+{
+    if (state.counters.count("p50_us") && state.counters.count("p99_us")) {
+        into->p50.push_back(state.counters["p50_us"]);
+        into->p99.push_back(state.counters["p99_us"]);
+    }
+}
+
+void PrintPercentileRatios()
+{
+    const double bare50 = bench::Median(g_bare.p50);
+    const double bare99 = bench::Median(g_bare.p99);
+    if (bare50 <= 0 || bare99 <= 0)
+        return;
+    std::printf("\nmedian of repetitions: stroke / bare broker round trip\n");
+    std::printf("p50 %.0f us / %.0f us = %.2f\n", bench::Median(g_stroke.p50), bare50,
+                bench::Median(g_stroke.p50) / bare50);
+    std::printf("p99 %.0f us / %.0f us = %.2f\n", bench::Median(g_stroke.p99), bare99,
+                bench::Median(g_stroke.p99) / bare99);
+}
 
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
@@ -77,6 +107,7 @@ void BM_StrokeTeacherToStudent(benchmark::State& state)
         state.SetIterationTime((painted - released) / 1e9);
     }
     bench::ReportPercentiles(state, micros);
+    Keep(state, &g_stroke);
 }
 
 void BM_BareBrokerRoundTrip(benchmark::State& state)
@@ -88,6 +119,7 @@ void BM_BareBrokerRoundTrip(benchmark::State& state)
         {g_room->Broker().Port(), velqo::test::LessonRoom::kBenchAccount, velqo::test::LessonRoom::kBenchKey},
         g_room->BenchTopic(), g_room->BenchFilter(), 600, true, &micros);
     bench::ReportPercentiles(state, micros);
+    Keep(state, &g_bare);
 }
 
 BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(200);
@@ -97,15 +129,12 @@ BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(200);
 
 int main(int argc, char** argv)
 {
+    // Everything of the run (the clients' and devserver's folders) lies
+    // below one temporary folder that goes with it.
+    velqo::test::ScopedTestEnvironment environment;
     QApplication app(argc, argv);
     bench::Initialize(&argc, argv);
-    // The lesson's data folders go with the run.
-    bench::ScratchFolder scratch;
-    if (!scratch.IsValid()) {
-        std::fprintf(stderr, "cannot make a folder under /tmp\n");
-        return 1;
-    }
-    velqo::test::LessonRoom room(scratch.Path());
+    velqo::test::LessonRoom room(velqo::test::TestEnvironment::MakeFolder(QStringLiteral("lesson")));
     QString error;
     if (!room.Open(&error) || !room.StartDrawing(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());
@@ -127,6 +156,7 @@ int main(int argc, char** argv)
     std::printf("\nratio stroke (release to the student's repaint) / bare broker round trip\n");
     reporter.PrintRatios({{"BM_StrokeTeacherToStudent/iterations:200/manual_time",
                            "BM_BareBrokerRoundTrip/iterations:200/manual_time"}});
+    PrintPercentileRatios();
     g_room = nullptr;
     return 0;
 }

@@ -6,8 +6,6 @@
 
 namespace bench {
 
-namespace {
-
 double Median(std::vector<double> values)
 {
     if (values.empty())
@@ -16,8 +14,6 @@ double Median(std::vector<double> values)
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
-
-}  // namespace
 
 void Initialize(int* argc, char** argv, int repetitions)
 {

@@ -24,6 +24,9 @@ inline constexpr int kDefaultRepetitions = 5;
 // Flags on the command line win over these defaults.
 void Initialize(int* argc, char** argv, int repetitions = kDefaultRepetitions);
 
+// The middle value (the mean of the two middle ones); 0 for none.
+double Median(std::vector<double> values);
+
 enum class Clock { kReal, kCpu };
 
 // The repetitions of one benchmark: their median, fastest and slowest.

@@ -49,4 +49,10 @@ void ChooseWindowCompositing()
     qputenv("QT_QUICK_BACKEND", "software");
 }
 
+void ChooseWindowFlush()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 }  // namespace velqo

@@ -2,7 +2,8 @@
 // chat) make Qt compose their whole top-level window with OpenGL on every
 // flush; where OpenGL is a software rasterizer that costs more than drawing
 // the window on the raster path, so the web views then use Qt Quick's
-// software renderer.
+// software renderer. Windows reach the X server by copy rather than shared
+// memory.
 #pragma once
 
 #include <QString>
@@ -19,5 +20,13 @@ QString ProbeGlRenderer();
 // runs on the CPU, unless the user chose one (QT_QUICK_BACKEND). Call after
 // the application object exists and before the first web view.
 void ChooseWindowCompositing();
+
+// Has Qt send the windows' pixels to the X server in its requests instead of
+// through shared memory, unless the user chose (QT_XCB_NO_MITSHM). With
+// shared memory, drawing over a region the server may still be reading (a
+// video tile, fifteen times a second) first waits for a round trip to the
+// server: a peer's stroke waited milliseconds behind the video that way.
+// Call before the application object exists.
+void ChooseWindowFlush();
 
 }  // namespace velqo

@@ -26,6 +26,8 @@
 #include "mirolan/session/user_manager.h"
 #include "mirolan/support/remote_help.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -440,6 +442,17 @@ void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString acc
             return;  // a box in a handler outlived the lesson
     }
     handling_message_ = false;
+    DrawChangesNow();
+}
+
+void ClassroomPresenter::DrawChangesNow()
+{
+    // What the messages changed (a peer's stroke) is drawn at once rather
+    // than after the window's other waiting events, video pictures and
+    // timers among them.
+    QWidget* window = view_ ? view_->window() : nullptr;
+    if (window && window->isVisible())
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
 }
 
 void ClassroomPresenter::ForgetWaitingSpeakerRequests(const QString& requester)

@@ -289,6 +289,7 @@ private:
     void ConnectChatSignals();
     void ConnectAvCallSignals();
     void HandleChannelMessage(const QString& channel, const QString& account, uint uid, const QString& msg);
+    void DrawChangesNow();
     // Drops the speaker requests of requester that came while its request
     // was asked: the answer given is theirs too.
     void ForgetWaitingSpeakerRequests(const QString& requester);

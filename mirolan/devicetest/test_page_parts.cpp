@@ -1,4 +1,5 @@
 #include "mirolan/devicetest/test_page_parts.h"
+#include "libuiparts/gif_icon.h"
 
 #include <QLabel>
 #include <QMovie>
@@ -20,8 +21,7 @@ QLabel* MakeCheckingAnimation(const QString& gif_path, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setFixedSize(200, 200);
     auto* movie = new QMovie(gif_path, QByteArray(), label);
-    label->setMovie(movie);
-    movie->start();
+    PlayWhileVisible(label, movie);
     return label;
 }
 

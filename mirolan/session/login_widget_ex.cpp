@@ -5,6 +5,7 @@
 #include "mirolan/session/login_presenter.h"
 
 #include "libuiparts/center_window.h"
+#include "libuiparts/gif_icon.h"
 #include "libuiparts/image_push_button.h"
 
 #include <QCheckBox>
@@ -162,9 +163,8 @@ void LoginWidgetEx::CreateControls(const Look& look, QLabel* loading, QPushButto
 
     loading_ = loading;
     auto* movie = new QMovie(skin_folder_ + "/loading.gif", QByteArray(), loading_);
-    loading_->setMovie(movie);
-    movie->start();
     loading_->hide();
+    PlayWhileVisible(loading_, movie);
 
     forget_link_ = forget_link;
     forget_link_->setFont(YaheiPoints(10));

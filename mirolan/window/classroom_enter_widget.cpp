@@ -3,6 +3,7 @@
 
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/font_manager.h"
+#include "libuiparts/gif_icon.h"
 
 #include "libbedrock/directory_manager.h"
 
@@ -119,8 +120,7 @@ void ClassroomEnterWidget::SetLoadingAnimation(const QString& path)
 {
     delete movie_;
     movie_ = new QMovie(path);
-    loading_->setMovie(movie_);
-    movie_->start();
+    PlayWhileVisible(loading_, movie_);
 }
 
 void ClassroomEnterWidget::showEvent(QShowEvent*)

@@ -629,11 +629,36 @@ int EngineCore::SetupLocalVideo(const VideoCanvas& canvas)
         view = VideoView::Attach(canvas.view, canvas.render_mode, mirror);
         if (!view)
             return kRtcInvalidArgument;
+        // A preview nobody can see (the own tile showing a closed camera)
+        // need not capture: the camera follows the view's visibility.
+        std::weak_ptr<EngineCore> self = weak_from_this();
+        std::lock_guard<std::mutex> lock(view->mutex);
+        view->on_visibility = [self] {
+            if (auto core = self.lock())
+                core->loop_.Post([self] {
+                    if (auto core = self.lock()) {
+                        Lock lock(core->mutex_);
+                        if (core->initialized_)
+                            core->UpdateCamera();
+                    }
+                });
+        };
     }
-    std::lock_guard<std::mutex> lock(view_mutex_);
-    VideoView::Detach(local_view_);
-    local_view_ = view;
+    {
+        std::lock_guard<std::mutex> lock(view_mutex_);
+        VideoView::Detach(local_view_);
+        local_view_ = view;
+    }
+    Lock lock(mutex_);
+    if (initialized_)
+        UpdateCamera();
     return kRtcOk;
+}
+
+bool EngineCore::LocalViewShown()
+{
+    std::lock_guard<std::mutex> lock(view_mutex_);
+    return !local_view_ || local_view_->visible;
 }
 
 int EngineCore::SetupRemoteVideo(const VideoCanvas& canvas)
@@ -1061,7 +1086,7 @@ void EngineCore::UpdateMicrophone()
 void EngineCore::UpdateCamera()
 {
     const bool send = SendingVideo();
-    const bool needed = (preview_ || send) && video_enabled_ && capture_enabled_;
+    const bool needed = (send || (preview_ && LocalViewShown())) && video_enabled_ && capture_enabled_;
     DeviceEntry camera;
     if (!needed || !CurrentDevice(DeviceKind::kCamera, &camera)) {
         camera_.Stop();

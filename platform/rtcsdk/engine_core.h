@@ -120,6 +120,8 @@ private:
     void PushState();
     // Opens, switches or closes the devices the current state needs.
     void UpdateMicrophone();
+    // No local view, or one that can be seen (takes view_mutex_).
+    bool LocalViewShown();
     void UpdateCamera();
     // The call's media channels: opened with the join, closed with the call.
     void OpenMedia();

@@ -56,7 +56,8 @@ std::string GstPipeline::DeviceElement(const DeviceEntry& entry, bool is_source,
 {
     std::string text = entry.element + " name=" + name;
     if (entry.element == "audiotestsrc")
-        text += " is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=480";  // 10 ms a buffer
+        // 20 ms a buffer, one audio frame: every buffer wakes the pipeline.
+        text += " is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=960";
     else if (entry.element == "videotestsrc")
         text += " is-live=true pattern=smpte";
     else if (entry.element == "fakesink")

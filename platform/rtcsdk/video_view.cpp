@@ -48,6 +48,15 @@ std::shared_ptr<VideoView::Handle> VideoView::Attach(void* window, int render_mo
         return nullptr;
     auto handle = std::make_shared<Handle>();
     handle->view = view;
+    RunOn(view, [&] {
+        if (view) {
+            view->handle_ = handle;
+            handle->visible = view->isVisible();
+            handle->size = view->size();
+            handle->render_mode = view->render_mode_;
+            handle->mirror = view->mirror_;
+        }
+    });
     return handle;
 }
 
@@ -72,26 +81,113 @@ void VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame)
 {
     if (!handle)
         return;
-    std::lock_guard<std::mutex> lock(handle->mutex);
-    handle->latest = frame;
+    std::unique_lock<std::mutex> lock(handle->mutex);
+    if (!handle->view || !handle->visible) {
+        handle->latest = frame;  // fitted when the view shows again
+        handle->latest_fitted = false;
+        return;
+    }
+    const QSize size = handle->size;
+    const int render_mode = handle->render_mode;
+    const bool mirror = handle->mirror;
+    lock.unlock();
+    const QImage fitted = Fitted(frame, size, render_mode, mirror);
+    lock.lock();
+    handle->latest = fitted;
+    handle->latest_fitted = true;
     if (handle->posted || !handle->view)
         return;
     handle->posted = true;
     QMetaObject::invokeMethod(handle->view, [handle] {
-        QImage latest;
         QPointer<VideoView> view;
         {
             std::lock_guard<std::mutex> lock(handle->mutex);
-            latest = std::move(handle->latest);
-            handle->latest = QImage();
             handle->posted = false;
             view = handle->view;
         }
-        if (!view || latest.isNull())
-            return;
-        view->frame_ = view->mirror_ ? latest.mirrored(true, false) : latest;
-        view->update();
+        if (view)
+            view->TakeLatest(handle);
     });
+}
+
+void VideoView::TakeLatest(const std::shared_ptr<Handle>& handle)
+{
+    QImage latest;
+    bool fitted = false;
+    {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        latest = std::move(handle->latest);
+        fitted = handle->latest_fitted;
+        handle->latest = QImage();
+    }
+    if (latest.isNull())
+        return;
+    // A frame that waited while hidden; one fitted before a resize is
+    // drawn scaled until the next comes.
+    frame_ = fitted ? latest : Fitted(latest, size(), render_mode_, mirror_);
+    update();
+}
+
+QRect VideoView::Placement(QSize picture, QSize view, int render_mode)
+{
+    QRect target(QPoint(0, 0),
+                 picture.scaled(
+                     view, render_mode == kRenderFit ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding));
+    target.moveCenter(QRect(QPoint(0, 0), view).center());
+    return target;
+}
+
+QImage VideoView::Fitted(const QImage& frame, QSize size, int render_mode, bool mirror)
+{
+    if (size.isEmpty() || frame.isNull())
+        return frame;
+    if (frame.size() == size && frame.format() == QImage::Format_RGB32)
+        return mirror ? frame.mirrored(true, false) : frame;
+    QImage fitted(size, QImage::Format_RGB32);
+    fitted.fill(Qt::black);
+    QPainter painter(&fitted);
+    if (mirror) {
+        painter.translate(size.width(), 0);
+        painter.scale(-1, 1);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(Placement(frame.size(), size, render_mode), frame);
+    return fitted;
+}
+
+void VideoView::resizeEvent(QResizeEvent*)
+{
+    if (const std::shared_ptr<Handle> handle = handle_.lock()) {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        handle->size = size();
+    }
+}
+
+void VideoView::showEvent(QShowEvent*)
+{
+    SetVisible(true);
+}
+
+void VideoView::hideEvent(QHideEvent*)
+{
+    SetVisible(false);
+}
+
+void VideoView::SetVisible(bool visible)
+{
+    const std::shared_ptr<Handle> handle = handle_.lock();
+    if (!handle)
+        return;
+    handle->visible = visible;
+    if (visible)
+        TakeLatest(handle);
+    std::function<void()> tell;
+    {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        tell = handle->on_visibility;
+    }
+    if (tell)
+        tell();
 }
 
 bool VideoView::eventFilter(QObject* watched, QEvent* event)
@@ -104,15 +200,14 @@ bool VideoView::eventFilter(QObject* watched, QEvent* event)
 void VideoView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    if (frame_.size() != size())
+        painter.fillRect(rect(), Qt::black);
     if (frame_.isNull())
         return;
-    const QSize scaled = frame_.size().scaled(
-        size(), render_mode_ == kRenderFit ? Qt::KeepAspectRatio : Qt::KeepAspectRatioByExpanding);
-    QRect target(QPoint(0, 0), scaled);
-    target.moveCenter(rect().center());
+    // Fitted frames are copied as they are; one of an older size is scaled.
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, frame_);
+    painter.drawImage(Placement(frame_.size(), size(), frame_.size() == size() ? kRenderFit : render_mode_),
+                      frame_);
 }
 
 }  // namespace velqo::rtcsdk

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -22,7 +24,18 @@ public:
         QPointer<VideoView> view;
         std::mutex mutex;
         QImage latest;
+        bool latest_fitted = false;  // latest is scaled and mirrored for the view
         bool posted = false;
+        // Frames wait without waking the window while the view is hidden
+        // (a closed camera's tile); the newest is drawn when it shows again.
+        std::atomic<bool> visible{true};
+        // Called on the view's thread when it shows or hides (under no lock).
+        std::function<void()> on_visibility;
+        // The view's size: frames are scaled (and mirrored) to it on the
+        // thread that brings them, so the window only copies them.
+        QSize size;
+        int render_mode = 0;
+        bool mirror = false;
     };
 
     // Null when no widget of this program has that window id.
@@ -32,19 +45,33 @@ public:
     // Shows frame (from any thread).
     static void Show(const std::shared_ptr<Handle>& handle, const QImage& frame);
 
-    // The last frame shown, as drawn (mirrored when the view mirrors).
+    // The last frame shown, as drawn (mirrored when the view mirrors, and
+    // scaled to the view).
     QImage LastFrame() const { return frame_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     VideoView(QWidget* target, int render_mode, bool mirror);
 
+    // Notes whether the view can be seen, and tells the handle's owner.
+    void SetVisible(bool visible);
+    // Takes the newest frame waiting in the handle, if any.
+    void TakeLatest(const std::shared_ptr<Handle>& handle);
+    // Where a picture of that size lies in a view of this size.
+    static QRect Placement(QSize picture, QSize view, int render_mode);
+    // The frame as the view shows it: scaled into size, mirrored if asked.
+    static QImage Fitted(const QImage& frame, QSize size, int render_mode, bool mirror);
+
     int render_mode_;
     bool mirror_;
     QImage frame_;
+    std::weak_ptr<Handle> handle_;
 };
 
 }  // namespace velqo::rtcsdk

@@ -48,16 +48,21 @@ QTimer* DisplayTimer(TransientMessage* toast)
     return toast->findChild<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+QString WriteFile(const QString& name, const char* bytes, size_t size)
+{
+    const QString path = test::TestEnvironment::MakeFolder("toast_gif") + "/" + name;
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes, static_cast<qint64>(size));
+    return path;
+}
+
 QString WriteGif(const QString& name)
 {
     static const unsigned char kGif[] = {
         'G', 'I', 'F', '8', '9', 'a',  1, 0, 1, 0, 0x80, 0, 0, 0xff, 0xff, 0xff, 0, 0,    0, 0x21, 0xf9, 4,
         1,   0,   0,   0,   0,   0x2c, 0, 0, 0, 0, 1,    0, 1, 0,    0,    2,    2, 0x44, 1, 0,    0x3b};
-    const QString path = test::TestEnvironment::MakeFolder("toast_gif") + "/" + name;
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(reinterpret_cast<const char*>(kGif), sizeof kGif);
-    return path;
+    return WriteFile(name, reinterpret_cast<const char*>(kGif), sizeof kGif);
 }
 
 class SharedToast : public ::testing::Test {
@@ -160,6 +165,47 @@ TEST(TransientMessage, LoadingPictureGoesAwayByItself)
     EXPECT_EQ(toast->size(), QSize(32, 32));
     EXPECT_EQ(toast->geometry().center(), parent.rect().center());
     EXPECT_TRUE(test::WaitUntil([&toast] { return toast.isNull(); }));
+}
+
+// Two frames of a tenth of a second each, looping: a picture that moves.
+QString WriteMovingGif(const QString& name)
+{
+    static const unsigned char kGif[] = {
+        'G',  'I',  'F',  '8',  '9',  'a',  1,   0,    1,   0,   0x80, 0,    0,    0,    0,   0,   0xff,
+        0xff, 0xff, 0x21, 0xff, 0x0b, 'N',  'E', 'T',  'S', 'C', 'A',  'P',  'E',  '2',  '.', '0', 3,
+        1,    0,    0,    0,    0x21, 0xf9, 4,   0,    10,  0,   0,    0,    0x2c, 0,    0,   0,   0,
+        1,    0,    1,    0,    0,    2,    2,   0x44, 1,   0,   0x21, 0xf9, 4,    0,    10,  0,   0,
+        0,    0x2c, 0,    0,    0,    0,    1,   0,    1,   0,   0,    2,    2,    0x4c, 1,   0,   0x3b};
+    return WriteFile(name, reinterpret_cast<const char*>(kGif), sizeof kGif);
+}
+
+TEST(TransientMessage, LoadingPictureMovesOnlyWhileItCanBeSeen)
+{
+    QWidget window;
+    window.resize(200, 100);
+    auto* toast = new TransientMessage(&window, true);
+    toast->SetGifIcon(WriteMovingGif("wait.gif"));
+    toast->hide();
+    QMovie* movie = IconLabel(toast)->movie();
+    ASSERT_NE(movie, nullptr);
+    ASSERT_GT(movie->frameCount(), 1);
+    window.show();
+    EXPECT_EQ(movie->state(), QMovie::NotRunning) << "a hidden message";
+
+    toast->show();
+    EXPECT_EQ(movie->state(), QMovie::Running);
+    window.hide();
+    EXPECT_EQ(movie->state(), QMovie::NotRunning) << "its window hidden";
+    window.show();
+    EXPECT_EQ(movie->state(), QMovie::Running) << "its window shown again";
+    toast->hide();
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+
+    // A picture set while the message is hidden waits for it to show.
+    toast->SetGifIcon(WriteMovingGif("other.gif"));
+    EXPECT_EQ(movie->state(), QMovie::NotRunning);
+    toast->show();
+    EXPECT_EQ(movie->state(), QMovie::Running);
 }
 
 // A message going away while no other window is up (the main window hidden,

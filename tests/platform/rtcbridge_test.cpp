@@ -376,8 +376,10 @@ TEST_F(RtcBridgeDeviceTest, TestsToggleAndTheMicrophoneLevelsReachItsWindow)
     devices->TestingAudioInDevice(&levels);
     EXPECT_FALSE(devices->MicIsTesting());
 
+    // Shown: a preview nobody can see does not hold the camera.
     QWidget view;
     view.resize(160, 120);
+    view.show();
     devices->TestingCameraDevice(&view);
     EXPECT_TRUE(devices->CameraIsTesting());
     EXPECT_TRUE(manager_->GetRtcEngine()->PreviewRunning());

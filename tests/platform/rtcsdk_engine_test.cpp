@@ -341,6 +341,13 @@ TEST_F(RtcEngineTest, PreviewDrawsTheCameraIntoTheGivenWindow)
     window.resize(400, 300);
     ASSERT_TRUE(WaitUntil([&] { return view->geometry() == window.rect(); }));
 
+    // A preview nobody can see does not hold the camera; shown again, it
+    // captures again.
+    window.hide();
+    EXPECT_TRUE(WaitUntil([&] { return !engine->PreviewRunning(); }));
+    window.show();
+    EXPECT_TRUE(WaitUntil([&] { return engine->PreviewRunning(); }));
+
     // Taking the camera away (capture off) stops it; a null window detaches.
     auto* parameters = Query<RtcParameters>(*engine, kParameterEngineId);
     parameters->SetParameters(R"({"rtc.video.capture":false,"che.video.local.capture":false})");

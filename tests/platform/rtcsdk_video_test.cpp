@@ -115,6 +115,28 @@ TEST_F(RtcVideoTest, TheTeachersColourBarsAppearInTheStudentsWindowUntilVideoIsM
     EXPECT_EQ(view->LastFrame().cacheKey(), before.cacheKey());
 }
 
+// A hidden view (its tile showing a closed camera) is left alone while
+// pictures keep coming, and shows the newest at once when it shows again.
+TEST_F(RtcVideoTest, AHiddenViewWaitsAndShowsTheNewestPictureWhenShownAgain)
+{
+    JoinBoth();
+    auto* view = window_.findChild<VideoView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return !view->LastFrame().isNull(); }));
+    window_.hide();
+    RunFor(100);
+    const qint64 hidden = view->LastFrame().cacheKey();
+    const uint64_t decoded = student_->engine->VideoFramesOf(kTeacher);
+    EXPECT_TRUE(WaitUntil([&] { return student_->engine->VideoFramesOf(kTeacher) > decoded + 5; }, 5000));
+    RunFor(100);
+    EXPECT_EQ(view->LastFrame().cacheKey(), hidden);
+
+    window_.show();
+    EXPECT_NE(view->LastFrame().cacheKey(), hidden) << "the newest picture, without waiting for the next";
+    const qint64 shown = view->LastFrame().cacheKey();
+    EXPECT_TRUE(WaitUntil([&] { return view->LastFrame().cacheKey() != shown; }));
+}
+
 TEST_F(RtcVideoTest, TheReceivingGradeFallsWhenTheVideoLosesPackets)
 {
     JoinBoth();

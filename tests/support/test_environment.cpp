@@ -63,6 +63,9 @@ QString TestEnvironment::Root()
 
 QString TestEnvironment::MakeFolder(const QString& name)
 {
+    // Without a root the folder would land beside the system's own.
+    if (RootPath().isEmpty())
+        qFatal("TestEnvironment::MakeFolder before Prepare");
     const QString folder = RootPath() + QStringLiteral("/work/") + name;
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);

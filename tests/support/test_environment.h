@@ -17,4 +17,13 @@ public:
     static QString MakeFolder(const QString& name);
 };
 
+// Prepare() for a program of its own (a benchmark), Cleanup() at scope end.
+class ScopedTestEnvironment {
+public:
+    ScopedTestEnvironment() { TestEnvironment::Prepare(); }
+    ~ScopedTestEnvironment() { TestEnvironment::Cleanup(); }
+    ScopedTestEnvironment(const ScopedTestEnvironment&) = delete;
+    ScopedTestEnvironment& operator=(const ScopedTestEnvironment&) = delete;
+};
+
 }  // namespace velqo::test

@@ -1,5 +1,5 @@
-// Which OpenGL renderers count as software, and that a user's own choice of
-// renderer is kept.
+// Which OpenGL renderers count as software, and that a user's own choices of
+// renderer and flush are kept.
 #include "mirolan/app/window_compositing.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +45,24 @@ TEST(WindowCompositing, AChosenRendererIsKeptAndNoneIsChosenForHardware)
     ChooseWindowCompositing();
     EXPECT_EQ(qgetenv("QT_QUICK_BACKEND"), software ? QByteArray("software") : QByteArray());
     qputenv("QT_QUICK_BACKEND", before);
+}
+
+TEST(WindowCompositing, WindowsAreFlushedByCopyUnlessTheUserChose)
+{
+    const bool was_set = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
+    const QByteArray before = qgetenv("QT_XCB_NO_MITSHM");
+    for (const char* chosen : {"", "0"}) {
+        if (*chosen)
+            qputenv("QT_XCB_NO_MITSHM", chosen);
+        else
+            qunsetenv("QT_XCB_NO_MITSHM");
+        ChooseWindowFlush();
+        EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), QByteArray(*chosen ? chosen : "1")) << chosen;
+    }
+    if (was_set)
+        qputenv("QT_XCB_NO_MITSHM", before);
+    else
+        qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // peer's page numbers may do.
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_stroke.h"
+#include "mirolan/board/paint_widget.h"
 #include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/classroom/stroke_wire.h"
@@ -11,6 +12,8 @@
 #include "tests/support/http_stub.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QImage>
 
@@ -31,6 +34,14 @@ QByteArray PngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A red pen stroke on the whiteboard of a 1024 x 800 board.
+QJsonObject PenStroke(const QString& points)
+{
+    return QJsonObject{{"drawMode", "01"},         {"points", points},   {"color", "(255,0,0)"},
+                       {"lineWidth", 3},           {"boardWidth", 1024}, {"boardHeight", 800},
+                       {"courseId", "whiteboard"}, {"page", 0},          {"time", 5}};
 }
 
 QJsonObject Payload(const ClassroomMessage& message)
@@ -158,16 +169,7 @@ TEST_F(ClassroomBoardTest, AFloodOfStrokesArrivesWholeAndInOrder)
     constexpr int kStrokes = 1000;
     for (int i = 0; i < kStrokes; ++i) {
         const int x = 10 + i;
-        Say(*teacher, kTeacher, CODE_DRAW,
-            QJsonObject{{"drawMode", "01"},
-                        {"points", QString("%1,40,1|%1,60,2|").arg(x)},
-                        {"color", "(255,0,0)"},
-                        {"lineWidth", 3},
-                        {"boardWidth", 1024},
-                        {"boardHeight", 800},
-                        {"courseId", "whiteboard"},
-                        {"page", 0},
-                        {"time", 5}});
+        Say(*teacher, kTeacher, CODE_DRAW, PenStroke(QString("%1,40,1|%1,60,2|").arg(x)));
     }
     ASSERT_TRUE(test::WaitUntil([&] { return int(arrived.size()) >= kStrokes; }, 30000)) << arrived.size();
     std::vector<int> sent(kStrokes);
@@ -176,6 +178,43 @@ TEST_F(ClassroomBoardTest, AFloodOfStrokesArrivesWholeAndInOrder)
     EXPECT_EQ(arrived, sent);
     EXPECT_EQ(board->GetLastOtherDraw()->GetPoints(),
               (std::vector<QPoint>{QPoint(1009, 40), QPoint(1009, 60)}));
+}
+
+// A peer's stroke is drawn by the time its message is handled, not after
+// whatever else waits for the window.
+TEST_F(ClassroomBoardTest, APeersStrokeIsDrawnBeforeTheWindowsOtherEvents)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher, true);
+    WaitOnline(kTeacher);
+    view_->show();
+    PaintWidget* paper = view_->GetPaintArea()->GetPaintWidget();
+    ASSERT_TRUE(test::WaitUntil([&] { return paper->isVisible(); }, 5000));
+    int paints = 0;
+    struct PaintCount : QObject {
+        int* count;
+        explicit PaintCount(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } watch(&paints);
+    paper->installEventFilter(&watch);
+    QCoreApplication::processEvents();
+    const int before = paints;
+
+    ClassroomMessage message;
+    message.methodtype = CODE_DRAW;
+    message.methodparam = PayloadText(PenStroke("100,40,1|160,60,2|"));
+    presenter_->OnMessageChannelReceive(QString::fromStdString(test::kLessonChannel),
+                                        QString::number(kTeacher), kTeacher,
+                                        QString::fromStdString(WriteEnvelope(message)));
+    ASSERT_NE(view_->GetPaintArea()->GetLastOtherDraw(), nullptr);
+    EXPECT_GT(paints, before) << "painted without a return to the event loop";
+    paper->removeEventFilter(&watch);
 }
 
 TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences)
