@@ -26,11 +26,17 @@ using test::JsonObjectOf;
 using test::WaitUntil;
 
 // Runs one turn of a real event loop, where deferred deletions happen.
-void SpinEventLoop()
+// Runs the event loop until the page has deleted itself (it goes with a
+// deferred delete, after its reply's own clean-up); whether it went.
+bool GoesAway(const QPointer<CoursewareImgConnectEx>& page)
 {
+    if (page.isNull())
+        return true;
     QEventLoop loop;
-    QTimer::singleShot(10, &loop, &QEventLoop::quit);
+    QObject::connect(page.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
+    return page.isNull();
 }
 
 class CoursewarePage : public ::testing::Test {
@@ -103,8 +109,7 @@ TEST_F(CoursewarePage, VerifiedCopyFinishesInsideConnectWithoutRequestThenGoesAw
     EXPECT_EQ(reply.value("data").toObject().value("courseware_id").toString(), "c-1");
     EXPECT_EQ(counts.LastBody(), page->GetResult().toStdString());
 
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoesAway(page));
     EXPECT_TRUE(stub.Requests().isEmpty());
 }
 
@@ -125,8 +130,7 @@ TEST_F(CoursewarePage, BlockingDownloadLeavesTheResultReadableUntilTheLoopRuns)
     EXPECT_EQ(file.readAll(), page_bytes);
     EXPECT_EQ(checked, (QStringList{path(), path()}));  // skip check, then after the download
 
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoesAway(page));
 }
 
 TEST_F(CoursewarePage, WithoutCheckAnExistingFileIsFetchedAgain)
@@ -137,8 +141,7 @@ TEST_F(CoursewarePage, WithoutCheckAnExistingFileIsFetchedAgain)
     ASSERT_TRUE(WaitUntil([&] { return counts.handled == 1; }));
     EXPECT_FALSE(JsonObjectOf(counts.LastBody()).value("hasError").toBool(true));
     EXPECT_EQ(stub.Requests().size(), 2);  // HEAD and GET
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoesAway(page));
 }
 
 TEST_F(CoursewarePage, RejectedOrFailedDownloadsReportIntegrityFailure)
@@ -165,8 +168,7 @@ TEST_F(CoursewarePage, RejectedOrFailedDownloadsReportIntegrityFailure)
         EXPECT_TRUE(result.value("hasError").toBool());
         EXPECT_EQ(result.value("message").toString(), "Integrity verify failed");
         EXPECT_EQ(counts.LastBody(), page->GetResult().toStdString());
-        SpinEventLoop();
-        EXPECT_TRUE(page.isNull());
+        EXPECT_TRUE(GoesAway(page));
     }
 }
 
@@ -180,8 +182,7 @@ TEST_F(CoursewarePage, SavePathOutsideItsFolderIsNeitherCheckedNorFetched)
     EXPECT_EQ(result.value("message").toString(), "invalid save path");
     EXPECT_TRUE(checked.isEmpty());
     EXPECT_TRUE(stub.Requests().isEmpty());
-    SpinEventLoop();
-    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(GoesAway(page));
 }
 
 }  // namespace
