@@ -1,5 +1,6 @@
-// What a test process starts ends with it: a test process killed outright
-// leaves neither its broker nor its devserver behind.
+// What a test process starts ends with it: a test process killed outright,
+// or whose launcher is killed, leaves neither its broker nor its devserver
+// behind.
 #include "tests/support/dev_server_process.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/test_environment.h"
@@ -47,7 +48,8 @@ struct AdoptingOrphans {
 };
 
 // Runs only as the child of the test below (gtest leaves it out otherwise):
-// starts a broker and a devserver, names them, then waits to be killed.
+// starts a broker and a devserver, names them and itself, then waits to be
+// killed.
 TEST(LeftoverChild, DISABLED_StartsABrokerAndADevserverThenWaits)
 {
     const QString pid_file = qEnvironmentVariable(kPidFileVariable);
@@ -58,9 +60,10 @@ TEST(LeftoverChild, DISABLED_StartsABrokerAndADevserverThenWaits)
     ASSERT_TRUE(server.Start()) << server.Log().toStdString();
     QSaveFile file(pid_file);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("%1\n%2\n%3\n")
+    file.write(QStringLiteral("%1\n%2\n%3\n%4\n")
                    .arg(broker.Pid())
                    .arg(server.Pid())
+                   .arg(QCoreApplication::applicationPid())
                    .arg(QString::fromStdString(broker.Folder()))
                    .toUtf8());
     ASSERT_TRUE(file.commit());
@@ -68,42 +71,54 @@ TEST(LeftoverChild, DISABLED_StartsABrokerAndADevserverThenWaits)
         ::pause();
 }
 
+// The test process killed outright (a crash), or the launcher it runs under
+// killed (ctest's time-out kills xvfb-run, not the test below it): the test
+// process, its broker and its devserver all end.
 TEST(Leftovers, TheBrokerAndTheDevserverOfAKilledTestProcessEndWithIt)
 {
-    const QString pid_file = TestEnvironment::MakeFolder(QStringLiteral("leftovers")) + "/pids";
     const AdoptingOrphans adopting;
     ASSERT_TRUE(adopting.on);
-    QProcess child;  // its output on pipes, as under ctest
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kPidFileVariable, pid_file);
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=LeftoverChild.*", "--gtest_also_run_disabled_tests"});
-    ASSERT_TRUE(
-        WaitUntil([&] { return QFile::exists(pid_file) || child.state() == QProcess::NotRunning; }, 60000));
-    ASSERT_TRUE(QFile::exists(pid_file)) << child.readAll().toStdString();
-    QFile file(pid_file);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
-    ASSERT_GE(lines.size(), 3);
-    const qint64 broker = lines[0].toLongLong();
-    const qint64 server = lines[1].toLongLong();
-    ASSERT_GT(broker, 0);
-    ASSERT_GT(server, 0);
-    EXPECT_FALSE(Ended(broker));
-    EXPECT_FALSE(Ended(server));
-
-    child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
-    EXPECT_TRUE(WaitUntil([&] { return Ended(broker); }, 10000)) << "the broker outlived its test";
-    EXPECT_TRUE(WaitUntil([&] { return Ended(server); }, 10000)) << "the devserver outlived its test";
-    for (qint64 pid : {broker, server}) {
-        if (!Ended(pid)) {
-            ::kill(static_cast<pid_t>(pid), SIGKILL);
-            WaitUntil([&] { return Ended(pid); });
+    for (const bool through_launcher : {false, true}) {
+        SCOPED_TRACE(through_launcher ? "launcher killed" : "test process killed");
+        const QString pid_file =
+            TestEnvironment::MakeFolder(QStringLiteral("leftovers-%1").arg(through_launcher)) + "/pids";
+        QProcess child;  // its output on pipes, as under ctest
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kPidFileVariable, pid_file);
+        child.setProcessEnvironment(environment);
+        const QStringList test = {QCoreApplication::applicationFilePath(), "--gtest_filter=LeftoverChild.*",
+                                  "--gtest_also_run_disabled_tests"};
+        if (through_launcher)  // a shell that stays the test's parent
+            child.start("/bin/sh", QStringList{"-c", "\"$0\" \"$@\"; exit $?"} + test);
+        else
+            child.start(test.first(), test.mid(1));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return QFile::exists(pid_file) || child.state() == QProcess::NotRunning; }, 60000));
+        ASSERT_TRUE(QFile::exists(pid_file)) << child.readAll().toStdString();
+        QFile file(pid_file);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+        ASSERT_GE(lines.size(), 4);
+        const std::pair<qint64, const char*> started[] = {{lines[0].toLongLong(), "the broker"},
+                                                          {lines[1].toLongLong(), "the devserver"},
+                                                          {lines[2].toLongLong(), "the test process"}};
+        for (const auto& [pid, name] : started) {
+            ASSERT_GT(pid, 0) << name;
+            EXPECT_FALSE(Ended(pid)) << name;
         }
+
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        for (const auto& [pid, name] : started)
+            EXPECT_TRUE(WaitUntil([pid = pid] { return Ended(pid); }, 10000)) << name << " outlived the test";
+        for (const auto& [pid, name] : started) {
+            if (!Ended(pid)) {
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+                WaitUntil([pid = pid] { return Ended(pid); });
+            }
+        }
+        QDir(lines[3]).removeRecursively();  // the killed child could not remove it
     }
-    QDir(lines[2]).removeRecursively();  // the killed child could not remove it
 }
 
 }  // namespace

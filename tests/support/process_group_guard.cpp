@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -85,6 +86,12 @@ void ProcessGroupGuard::Install()
     // ends[1] stays open for the whole life of the process, on purpose.
     if (!leads)
         ::setpgid(0, 0);
+    // The test ends with what started it: ctest's time-out kills the
+    // launcher it runs under (xvfb-run), never the test itself.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent)
+        ::raise(SIGKILL);
     // Out of the terminal's foreground group, a read of the terminal would
     // stop the process: nothing of a test reads it.
     if (::isatty(STDIN_FILENO)) {
