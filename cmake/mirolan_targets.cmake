@@ -46,13 +46,41 @@ function(mirolan_add_program name)
   _mirolan_common(${name})
 endfunction()
 
-# mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [XVFB] [LABELS ...])
+# _mirolan_add_test_run(<test> <shards> <work> <environment> <command...>):
+# the test <test>, or with two shards or more the tests <test>/1 ..
+# <test>/<shards>, each running its share of the cases (GoogleTest's
+# sharding) in a working folder of its own, so that a long suite's waits
+# overlap on several cores. The names made go to _tests in the caller.
+function(_mirolan_add_test_run test shards work env)
+  if(NOT shards OR shards LESS 2)
+    add_test(NAME ${test} COMMAND ${ARGN} WORKING_DIRECTORY ${work})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+    set(_tests ${test} PARENT_SCOPE)
+    return()
+  endif()
+  set(_made "")
+  math(EXPR _last "${shards} - 1")
+  foreach(_index RANGE ${_last})
+    math(EXPR _number "${_index} + 1")
+    file(MAKE_DIRECTORY ${work}/shard${_number})
+    add_test(NAME ${test}/${_number} COMMAND ${ARGN} WORKING_DIRECTORY ${work}/shard${_number})
+    set_tests_properties(${test}/${_number} PROPERTIES
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}")
+    list(APPEND _made ${test}/${_number})
+  endforeach()
+  set(_tests ${_made} PARENT_SCOPE)
+endfunction()
+
+# mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [XVFB] [LABELS ...]
+#                  [SHARDS <n>])
 # GUI tests run on the offscreen platform; WEB tests need a real X display
 # and run under xvfb-run; XVFB tests (the pointer's real position, say) run
-# under xvfb-run too but are no web tests. Test binaries stay out of the
-# program folder.
+# under xvfb-run too but are no web tests. SHARDS splits a long suite into n
+# ctest tests (its sanitizer twin too); only for suites whose processes do
+# not share files (a "mirolan.cfg" beside the binary, say). Test binaries
+# stay out of the program folder.
 function(mirolan_add_test name)
-  cmake_parse_arguments(T "GUI;WEB;XVFB" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;WEB;XVFB" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE mirolan_test_support ${T_LIBS})
   set_target_properties(${name} PROPERTIES
@@ -86,19 +114,19 @@ function(mirolan_add_test name)
   elseif(T_GUI)
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
   endif()
-  add_test(NAME ${name} COMMAND ${_launcher} $<TARGET_FILE:${name}>)
+  _mirolan_add_test_run(${name} "${T_SHARDS}" ${CMAKE_CURRENT_BINARY_DIR} "${_env}"
+                        ${_launcher} $<TARGET_FILE:${name}>)
   # How to run it, for its sanitizer twin (mirolan_add_asan_tests).
   set(_gui OFF)
   if(T_GUI OR T_WEB OR T_XVFB)
     set(_gui ON)
   endif()
   set_target_properties(${name} PROPERTIES MIROLAN_TEST_ENV "${_env}" MIROLAN_TEST_LAUNCHER "${_launcher}"
-                                           MIROLAN_TEST_GUI ${_gui})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}")
+                                           MIROLAN_TEST_GUI ${_gui} MIROLAN_TEST_SHARDS "${T_SHARDS}")
   if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    set_tests_properties(${_tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  set_tests_properties(${_tests} PROPERTIES TIMEOUT 600)
 endfunction()
 
 # mirolan_add_asan_tests(<suites...>): each suite as built in the sanitizer
@@ -126,13 +154,13 @@ function(mirolan_add_asan_tests)
     get_target_property(_work ${suite} BINARY_DIR)
     get_target_property(_env ${suite} MIROLAN_TEST_ENV)
     get_target_property(_launcher ${suite} MIROLAN_TEST_LAUNCHER)
+    get_target_property(_shards ${suite} MIROLAN_TEST_SHARDS)
     file(RELATIVE_PATH _dir ${CMAKE_BINARY_DIR} ${_dir})
     file(RELATIVE_PATH _work ${CMAKE_BINARY_DIR} ${_work})
-    add_test(NAME asan_${suite}
-      COMMAND ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite}
-      WORKING_DIRECTORY ${MIROLAN_ASAN_BUILD_DIR}/${_work})
-    set_tests_properties(asan_${suite} PROPERTIES
-      ENVIRONMENT "${_env};${_suite_asan};${_options}" LABELS asan TIMEOUT 900)
+    _mirolan_add_test_run(asan_${suite} "${_shards}" ${MIROLAN_ASAN_BUILD_DIR}/${_work}
+                          "${_env};${_suite_asan};${_options}"
+                          ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite})
+    set_tests_properties(${_tests} PROPERTIES LABELS asan TIMEOUT 900)
   endforeach()
 endfunction()
 

@@ -7,7 +7,6 @@
 #include "tests/support/wait_until.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -26,19 +25,18 @@ using test::HttpStub;
 using test::JsonObjectOf;
 using test::WaitUntil;
 
-// Runs turns of a real event loop, where deferred deletions happen, until
-// object is gone or two seconds have passed (a loaded machine may need more
-// than one turn).
-bool GoneAfterEventLoops(const QPointer<CoursewareImgConnectEx>& object)
+// Runs one turn of a real event loop, where deferred deletions happen.
+// Runs the event loop until the page has deleted itself (it goes with a
+// deferred delete, after its reply's own clean-up); whether it went.
+bool GoesAway(const QPointer<CoursewareImgConnectEx>& page)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!object.isNull() && waited.elapsed() < 2000) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return object.isNull();
+    if (page.isNull())
+        return true;
+    QEventLoop loop;
+    QObject::connect(page.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return page.isNull();
 }
 
 class CoursewarePage : public ::testing::Test {
@@ -111,7 +109,7 @@ TEST_F(CoursewarePage, VerifiedCopyFinishesInsideConnectWithoutRequestThenGoesAw
     EXPECT_EQ(reply.value("data").toObject().value("courseware_id").toString(), "c-1");
     EXPECT_EQ(counts.LastBody(), page->GetResult().toStdString());
 
-    EXPECT_TRUE(GoneAfterEventLoops(page));
+    EXPECT_TRUE(GoesAway(page));
     EXPECT_TRUE(stub.Requests().isEmpty());
 }
 
@@ -132,7 +130,7 @@ TEST_F(CoursewarePage, BlockingDownloadLeavesTheResultReadableUntilTheLoopRuns)
     EXPECT_EQ(file.readAll(), page_bytes);
     EXPECT_EQ(checked, (QStringList{path(), path()}));  // skip check, then after the download
 
-    EXPECT_TRUE(GoneAfterEventLoops(page));
+    EXPECT_TRUE(GoesAway(page));
 }
 
 TEST_F(CoursewarePage, WithoutCheckAnExistingFileIsFetchedAgain)
@@ -143,7 +141,7 @@ TEST_F(CoursewarePage, WithoutCheckAnExistingFileIsFetchedAgain)
     ASSERT_TRUE(WaitUntil([&] { return counts.handled == 1; }));
     EXPECT_FALSE(JsonObjectOf(counts.LastBody()).value("hasError").toBool(true));
     EXPECT_EQ(stub.Requests().size(), 2);  // HEAD and GET
-    EXPECT_TRUE(GoneAfterEventLoops(page));
+    EXPECT_TRUE(GoesAway(page));
 }
 
 TEST_F(CoursewarePage, RejectedOrFailedDownloadsReportIntegrityFailure)
@@ -170,7 +168,7 @@ TEST_F(CoursewarePage, RejectedOrFailedDownloadsReportIntegrityFailure)
         EXPECT_TRUE(result.value("hasError").toBool());
         EXPECT_EQ(result.value("message").toString(), "Integrity verify failed");
         EXPECT_EQ(counts.LastBody(), page->GetResult().toStdString());
-        EXPECT_TRUE(GoneAfterEventLoops(page));
+        EXPECT_TRUE(GoesAway(page));
     }
 }
 
@@ -184,7 +182,7 @@ TEST_F(CoursewarePage, SavePathOutsideItsFolderIsNeitherCheckedNorFetched)
     EXPECT_EQ(result.value("message").toString(), "invalid save path");
     EXPECT_TRUE(checked.isEmpty());
     EXPECT_TRUE(stub.Requests().isEmpty());
-    EXPECT_TRUE(GoneAfterEventLoops(page));
+    EXPECT_TRUE(GoesAway(page));
 }
 
 }  // namespace

@@ -35,6 +35,9 @@ public:
     // Ends the broker process and waits for it.
     void Stop();
     bool Running() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
+    // The broker's own folder: its configuration, log and data.
+    const std::string& Folder() const { return folder_; }
     // Freezes the broker process (and lets it go on): its connections stay
     // open but nothing is answered meanwhile.
     void Pause();

@@ -1,5 +1,6 @@
-// The main of every test binary: private per-user folders, then the Qt
-// application object (a QApplication for widget tests), then GoogleTest.
+// The main of every test binary: what it starts ends with it, private
+// per-user folders, then the Qt application object (a QApplication for widget tests), then GoogleTest.
+#include "tests/support/process_group_guard.h"
 #include "tests/support/test_environment.h"
 
 #include <gmock/gmock.h>
@@ -33,6 +34,7 @@ static void PrepareWebEngine() {}
 
 int main(int argc, char** argv)
 {
+    velqo::test::ProcessGroupGuard::Install();
     velqo::test::TestEnvironment::Prepare();
     PrepareWebEngine();
     int result = 0;

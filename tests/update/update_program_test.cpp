@@ -35,15 +35,17 @@ int RunProgram(const QString& program, const QStringList& arguments, const QStri
     return process.exitCode();
 }
 
-// The program with the libraries beside it, in a folder of its own.
+// The program with the libraries beside it, in a folder of its own: the
+// libraries linked (the install touches none of them), the program a copy
+// (it finds its folder through its own file). The name of what failed.
 QString InstallUpdater(const QString& program)
 {
     const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
-    for (const QString& file : built.entryList({"*.so", "update"}, QDir::Files)) {
-        if (!QFile::copy(built.filePath(file), program + '/' + file))
+    for (const QString& file : built.entryList({"*.so"}, QDir::Files)) {
+        if (!QFile::link(built.filePath(file), program + '/' + file))
             return file;
     }
-    return QString();
+    return QFile::copy(built.filePath("update"), program + "/update") ? QString() : QStringLiteral("update");
 }
 
 TEST(UpdateProgramTest, EndsAtOnceWithoutTheUpdateFlagAndWhenAHiddenCheckFails)

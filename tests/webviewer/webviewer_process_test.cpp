@@ -33,8 +33,12 @@ protected:
     static void MakeProgramFolder(const QString& folder, const QByteArray& config)
     {
         const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
-        for (const QString& file : built.entryList({"*.so", "webviewer"}, QDir::Files))
-            ASSERT_TRUE(QFile::copy(built.filePath(file), folder + '/' + file)) << file.toStdString();
+        // The libraries linked, the program a copy: it finds its folder
+        // through its own file.
+        for (const QString& library : built.entryList({"*.so"}, QDir::Files))
+            ASSERT_TRUE(QFile::link(built.filePath(library), folder + '/' + library))
+                << library.toStdString();
+        ASSERT_TRUE(QFile::copy(built.filePath("webviewer"), folder + "/webviewer"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(MIROLAN_FAKE_CLIENT), folder + "/mirolan"));
         WriteFile(folder + "/mirolan.cfg", config);
     }
