@@ -78,6 +78,8 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
 {
     Stop();
     offerer_ = offerer;
+    inputs_ready_ = false;
+    offered_ = false;
     on_signal_ = std::move(on_signal);
     on_packet_ = std::move(on_packet);
     on_state_ = std::move(on_state);
@@ -113,6 +115,9 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
         *error = "webrtcbin took no input";
         return false;
     }
+    inputs_ready_ = true;
+    if (offerer_)
+        OnNegotiationNeeded(rtc_, this);
     return true;
 }
 
@@ -136,6 +141,9 @@ void WebRtcLink::Emit(const std::string& message)
 
 void WebRtcLink::OnNegotiationNeeded(GstElement* rtc, void* self)
 {
+    auto* link = static_cast<WebRtcLink*>(self);
+    if (!link->inputs_ready_ || link->offered_.exchange(true))
+        return;
     GstPromise* promise = gst_promise_new_with_change_func(
         [](GstPromise* made, gpointer link) { OnOfferMade(made, link); }, self, nullptr);
     g_signal_emit_by_name(rtc, "create-offer", nullptr, promise);

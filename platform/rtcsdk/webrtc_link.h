@@ -96,6 +96,10 @@ private:
     LinkInput audio_input_;
     LinkInput video_input_;
     bool offerer_ = false;
+    // One offer, made once both inputs are there: webrtcbin asks for one as
+    // soon as the first pad comes, which would leave video out.
+    std::atomic<bool> inputs_ready_{false};
+    std::atomic<bool> offered_{false};
     SignalHandler on_signal_;
     PacketHandler on_packet_;
     StateHandler on_state_;

@@ -6,11 +6,10 @@
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,18 +24,19 @@ using test::HttpStub;
 using test::JsonObjectOf;
 using test::WaitUntil;
 
-// Runs one turn of a real event loop, where deferred deletions happen.
-// Runs the event loop until the page has deleted itself (it goes with a
-// deferred delete, after its reply's own clean-up); whether it went.
+// Runs the events until the page has deleted itself (it goes with a
+// deferred delete, after its reply's own clean-up); whether it went. Qt
+// runs a deferred delete only at the loop level it was posted from or
+// below, and the page may have posted it from inside a WaitUntil: so no
+// nested loop here, and deferred deletes are asked for by name.
 bool GoesAway(const QPointer<CoursewareImgConnectEx>& page)
 {
-    if (page.isNull())
-        return true;
-    QEventLoop loop;
-    QObject::connect(page.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return page.isNull();
+    return WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page.isNull();
+        },
+        10000);
 }
 
 class CoursewarePage : public ::testing::Test {

@@ -183,7 +183,7 @@ TEST(WebRtcLink, MediaCrossesEncryptedBothWays)
     EXPECT_NE(a.messages.front().find("\"type\":\"offer\""), std::string::npos);
     EXPECT_NE(a.messages.front().find("UDP/TLS/RTP/SAVPF"), std::string::npos);  // DTLS-SRTP
     EXPECT_NE(a.messages.front().find("OPUS/48000/2"), std::string::npos);
-    EXPECT_NE(a.messages.front().find("VP8/90000"), std::string::npos);
+    EXPECT_NE(a.messages.front().find("VP8/90000"), std::string::npos) << a.messages.front();
 }
 
 // With only relayed paths allowed, every path goes through the relay with
