@@ -74,6 +74,11 @@ int RequestsTo(const QString& path)
     return Server().Log().count(needle);
 }
 
+bool RequestsReach(const QString& path, int count)
+{
+    return WaitUntil([&] { return RequestsTo(path) >= count; });
+}
+
 std::vector<std::string> Submissions(const std::string& kind)
 {
     DevStore store;

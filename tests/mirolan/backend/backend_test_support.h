@@ -56,6 +56,10 @@ LoginResponse LogInAs(int role);
 
 // Request lines of the binary's server for a path.
 int RequestsTo(const QString& path);
+// Waits until devserver has logged at least `count` requests to the path and
+// says whether it did. It logs a request once its reply is out, so a client
+// may already hold the reply while the line is still to come.
+bool RequestsReach(const QString& path, int count);
 
 // What devserver kept of a kind of submission ("student_comment", ...).
 std::vector<std::string> Submissions(const std::string& kind);

@@ -374,7 +374,7 @@ TEST_F(MultiCoursewarePagesTest, ChoicesThatAreNoCoursewareOfTheList)
     EXPECT_FALSE(window->PageDownButton()->isEnabled());
     EXPECT_FALSE(window->PagePicker()->isEnabled());
     Settle();
-    EXPECT_GT(RequestsTo("/api/courseware/images"), lists);
+    EXPECT_TRUE(RequestsReach("/api/courseware/images", lists + 1));
 
     // No id: the pages go, nothing is asked for.
     window->OnCourseId(QString::fromStdString(courseware_));

@@ -191,6 +191,7 @@ TEST_F(MultiFinishClassTest, AnAgreedRequestEndsTheAskersLessonWhenTheBackendAcc
         EXPECT_FALSE(asker->FinishAskedMember());
         ASSERT_TRUE(finished.WaitFor(1));
         Settle();
+        EXPECT_TRUE(RequestsReach("/api/course/finish", finishes + 1));
         EXPECT_EQ(RequestsTo("/api/course/finish"), finishes + 1);
         EXPECT_EQ(finished.Last().hasError, !c.accepted);
         if (c.accepted) {
@@ -301,6 +302,7 @@ TEST_F(MultiFinishClassTest, AloneTheLessonEndsAfterAConfirmation)
     ASSERT_TRUE(finished.WaitFor(1));
     Settle();
     EXPECT_FALSE(finished.Last().hasError) << finished.Last().message;
+    EXPECT_TRUE(RequestsReach("/api/course/finish", finishes + 1));
     EXPECT_EQ(RequestsTo("/api/course/finish"), finishes + 1);
     // The late answer on the closed window changes nothing more.
     EXPECT_EQ(boxes.Total(), 2);

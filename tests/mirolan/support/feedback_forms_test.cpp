@@ -166,6 +166,7 @@ TEST_F(FormTest, FeedbackFailureKeepsTheTextAndPressesWaitForTheReply)
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.GetTextEdit()->toPlainText(), QStringLiteral("打不开课件"));
     test::Settle();
+    EXPECT_TRUE(test::RequestsReach("/api/feedback", before + 1));
     EXPECT_EQ(RequestsTo("/api/feedback"), before + 1);
     EXPECT_EQ(boxes_, QStringList{kFailed});
 }

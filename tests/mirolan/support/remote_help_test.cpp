@@ -237,6 +237,7 @@ TEST_F(RemoteHelpTest, SecondPressWhileWaitingOpensTheNoticeAndCloseKeepsTheRequ
     help_->Start();
     ASSERT_TRUE(WaitUntil([&] { return notices_ == 2; }));
     EXPECT_EQ(help_->GetPendingRequestId(), id);
+    EXPECT_TRUE(test::RequestsReach(QStringLiteral("/api/help/state"), queries + 2));
     EXPECT_EQ(test::RequestsTo(QStringLiteral("/api/help/state")), queries + 2);
     EXPECT_EQ(Stored(id)->status, kHelpWaiting);
 }
