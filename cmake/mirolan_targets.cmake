@@ -127,6 +127,11 @@ function(mirolan_add_test name)
     set_tests_properties(${_tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
   set_tests_properties(${_tests} PROPERTIES TIMEOUT 600)
+  # A fresh build has no timings yet, and ctest starts tests in the order
+  # they were defined: the web suites, among the longest, go first.
+  if(T_WEB)
+    set_tests_properties(${_tests} PROPERTIES COST 50)
+  endif()
 endfunction()
 
 # mirolan_add_asan_tests(<suites...>): each suite as built in the sanitizer
@@ -160,7 +165,8 @@ function(mirolan_add_asan_tests)
     _mirolan_add_test_run(asan_${suite} "${_shards}" ${MIROLAN_ASAN_BUILD_DIR}/${_work}
                           "${_env};${_suite_asan};${_options}"
                           ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite})
-    set_tests_properties(${_tests} PROPERTIES LABELS asan TIMEOUT 900)
+    # Several times slower than the suites themselves, and defined last.
+    set_tests_properties(${_tests} PROPERTIES LABELS asan TIMEOUT 900 COST 100)
   endforeach()
 endfunction()
 

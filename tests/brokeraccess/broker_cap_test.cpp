@@ -83,5 +83,32 @@ TEST_F(BrokerCapTest, AMemberMessageOverTheCapNeverReachesTheChannel)
         EXPECT_TRUE(payload == "probe" || payload.size() == sigsdk::kMaxMessageSize) << payload.size();
 }
 
+// A member whose client falls behind while another floods the channel still
+// gets the lesson's own message that comes after the flood.
+TEST_F(BrokerCapTest, AMemberFallingBehindAFloodLosesNothing)
+{
+    RawMqttClient reader(broker_->Port(), "12", "k12");
+    ASSERT_EQ(reader.Connect(), 0);
+    ASSERT_EQ(reader.Subscribe(topics::ChannelMessageFilter(kChannel)), std::vector<int>{1});
+    const std::string topic = topics::ChannelMessage(kChannel, "11");
+    RawMqttClient flooding(broker_->Port(), "11", "k11");
+    ASSERT_EQ(flooding.Connect(), 0);
+
+    reader.HoldReading(true);
+    // Well past what the broker queues for a member by default.
+    constexpr size_t kFlood = 3000;
+    for (size_t i = 0; i < kFlood; ++i)
+        ASSERT_EQ(flooding.Publish(topic, "flood " + std::to_string(i)), 0) << i;
+    ASSERT_EQ(flooding.Publish(topic, "the lesson goes on"), 0);
+    reader.HoldReading(false);
+
+    ASSERT_TRUE(reader.WaitForMessages(kFlood + 1, 30000)) << reader.Messages().size();
+    const auto got = reader.Messages();
+    ASSERT_EQ(got.size(), kFlood + 1);
+    for (size_t i = 0; i < kFlood; ++i)
+        EXPECT_EQ(got[i].second, "flood " + std::to_string(i));
+    EXPECT_EQ(got.back().second, "the lesson goes on");
+}
+
 }  // namespace
 }  // namespace velqo::test

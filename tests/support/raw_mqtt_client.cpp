@@ -44,7 +44,8 @@ RawMqttClient::RawMqttClient(int port, std::string user, std::string password)
     mosquitto_message_v5_callback_set(
         client_, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
             auto* raw = static_cast<RawMqttClient*>(self);
-            std::lock_guard<std::mutex> lock(raw->mutex_);
+            std::unique_lock<std::mutex> lock(raw->mutex_);
+            raw->changed_.wait(lock, [raw] { return !raw->held_; });
             raw->messages_.emplace_back(
                 message->topic, std::string(static_cast<const char*>(message->payload), message->payloadlen));
             raw->changed_.notify_all();
@@ -53,6 +54,7 @@ RawMqttClient::RawMqttClient(int port, std::string user, std::string password)
 
 RawMqttClient::~RawMqttClient()
 {
+    HoldReading(false);
     mosquitto_disconnect(client_);
     mosquitto_loop_stop(client_, false);
     mosquitto_destroy(client_);
@@ -95,6 +97,13 @@ std::vector<std::pair<std::string, std::string>> RawMqttClient::Messages() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return messages_;
+}
+
+void RawMqttClient::HoldReading(bool held)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = held;
+    changed_.notify_all();
 }
 
 bool RawMqttClient::WaitForMessages(size_t count, int timeout_ms) const

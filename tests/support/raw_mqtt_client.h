@@ -29,6 +29,9 @@ public:
     // (topic, payload) of every message received so far.
     std::vector<std::pair<std::string, std::string>> Messages() const;
     bool WaitForMessages(size_t count, int timeout_ms = 5000) const;
+    // While held, the client stops at the next message it receives: it
+    // neither reads nor acknowledges more, as a member that falls behind.
+    void HoldReading(bool held);
 
 private:
     int port_;
@@ -39,6 +42,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     int connect_reason_ = -1;
+    bool held_ = false;
     std::map<int, int> acks_;
     std::map<int, std::vector<int>> grants_;
     std::vector<std::pair<std::string, std::string>> messages_;

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include <cstdint>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -154,6 +156,14 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         "message_size_limit " +
         std::to_string(sigsdk::kMaxMessageSize) + "\nmax_packet_size " +
         std::to_string(sigsdk::kMaxPacketSize) +
+        "\n"
+        // A member who reads slowly for a while keeps a flooding member's
+        // burst queued instead of losing the lesson's own messages behind
+        // it (the broker keeps 1000 by default and drops the rest); the
+        // bytes bound what one member's queue may hold.
+        "max_queued_messages 100000\n"
+        "max_queued_bytes " +
+        std::to_string(std::uint64_t{1024} * sigsdk::kMaxMessageSize) +
         "\n"
         "listener " +
         std::to_string(port) +
