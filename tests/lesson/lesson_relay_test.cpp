@@ -7,6 +7,7 @@
 
 #include "tools/devserver/seed_data.h"
 
+#include "tests/support/ice_host_address.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/turn_relay.h"
 #include "tests/support/wait_until.h"
@@ -27,6 +28,12 @@ class LessonRelay : public ::testing::Test {
 protected:
     // The relay with its secret; devserver issues with server_secret; both
     // clients may use relayed paths only.
+    void SetUp() override
+    {
+        if (!HasIceHostAddress())
+            GTEST_SKIP() << kNoIceHostAddress;
+    }
+
     void StartRelay(const QString& server_secret)
     {
         turnaccess::TurnSettings settings;

@@ -9,6 +9,7 @@
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
 #include "tests/platform/rtc_call_fixture.h"
+#include "tests/support/ice_host_address.h"
 #include "tests/support/turn_relay.h"
 #include "tests/support/wait_until.h"
 #include "tools/turnaccess/turn_credentials.h"
@@ -50,6 +51,8 @@ class RtcLinksTest : public RtcCallFixture, public ::testing::WithParamInterface
 protected:
     void SetUp() override
     {
+        if (!HasIceHostAddress())
+            GTEST_SKIP() << kNoIceHostAddress;
         RtcCallFixture::SetUp();
         const bool relayed = GetParam();
         std::vector<std::string> turn;

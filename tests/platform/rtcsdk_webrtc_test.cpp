@@ -5,6 +5,7 @@
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/webrtc_link.h"
+#include "tests/support/ice_host_address.h"
 #include "tests/support/turn_relay.h"
 #include "tests/support/wait_until.h"
 #include "tools/turnaccess/turn_credentials.h"
@@ -175,6 +176,8 @@ bool SentCandidateOfType(Side& side, const std::string& type)
 
 TEST(WebRtcLink, MediaCrossesEncryptedBothWays)
 {
+    if (!HasIceHostAddress())
+        GTEST_SKIP() << kNoIceHostAddress;
     Side a, b;
     Connect(a, b, IceServers{});
     ExchangeMedia(a, b);
@@ -190,6 +193,8 @@ TEST(WebRtcLink, MediaCrossesEncryptedBothWays)
 // the credentials it issued.
 TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
 {
+    if (!HasIceHostAddress())
+        GTEST_SKIP() << kNoIceHostAddress;
     TurnRelay relay;
     turnaccess::TurnSettings settings;
     settings.listen_address = "127.0.0.1";
