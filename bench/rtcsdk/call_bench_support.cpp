@@ -8,8 +8,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -34,15 +40,65 @@ double CpuSeconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void UseLinksWhenAsked(velqo::rtcsdk::RtcEngineContext& context)
+std::map<std::string, double> CpuSecondsByThread()
+{
+    std::map<std::string, double> seconds;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::ifstream schedstat(task.path() / "schedstat");
+        std::string name;
+        unsigned long long run_ns = 0;
+        // The scheduler's count is in ns; stat's ticks are too coarse for a second.
+        if (!std::getline(comm, name) || !(schedstat >> run_ns))
+            continue;
+        name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }),
+                   name.end());
+        seconds[name] += run_ns / 1e9;
+    }
+    return seconds;
+}
+
+void PrintThreadCpu(const std::string& what, const std::map<std::string, double>& before,
+                    const std::map<std::string, double>& after, double window_s)
+{
+    if (!std::getenv("MIROLAN_BENCH_THREADS") || window_s <= 0)
+        return;
+    std::vector<std::pair<double, std::string>> used;
+    for (const auto& [name, seconds] : after) {
+        const auto earlier = before.find(name);
+        const double spent = seconds - (earlier == before.end() ? 0 : earlier->second);
+        if (spent > 0)
+            used.emplace_back(spent, name);
+    }
+    std::sort(used.rbegin(), used.rend());
+    std::string line = what + " threads (ms per s):";
+    for (const auto& [spent, name] : used)
+        line += " " + name + " " + std::to_string(static_cast<int>(spent * 1e3 / window_s + 0.5));
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool LinksAsked()
 {
     const char* asked = std::getenv("MIROLAN_BENCH_ICE");
-    if (!asked || !*asked)
+    return asked && *asked;
+}
+
+velqo::RtcIceServers AskedIceServers()
+{
+    velqo::RtcIceServers servers;
+    if (LinksAsked() && (std::string(std::getenv("MIROLAN_BENCH_ICE")) == "links" ||
+                         !velqo::ParseRtcIceServers(std::getenv("MIROLAN_BENCH_ICE"), &servers)))
+        servers = {};
+    return servers;
+}
+
+void UseLinksWhenAsked(velqo::rtcsdk::RtcEngineContext& context)
+{
+    if (!LinksAsked())
         return;
     context.media_links = true;
-    velqo::RtcIceServers servers;
-    if (std::string(asked) == "links" || !velqo::ParseRtcIceServers(asked, &servers))
-        return;
+    const velqo::RtcIceServers servers = AskedIceServers();
     context.stun_server = servers.stun;
     context.turn_servers = servers.turn;
     context.relay_only = servers.relay_only;
@@ -50,10 +106,9 @@ void UseLinksWhenAsked(velqo::rtcsdk::RtcEngineContext& context)
 
 const char* MediaPath()
 {
-    const char* asked = std::getenv("MIROLAN_BENCH_ICE");
-    if (!asked || !*asked)
+    if (!LinksAsked())
         return "udp";
-    return std::string(asked).find("relay") != std::string::npos ? "links, relayed" : "links";
+    return AskedIceServers().relay_only ? "links, relayed" : "links";
 }
 
 }  // namespace bench

@@ -22,18 +22,6 @@ namespace {
 // decoders, do the waiting.
 constexpr int kLinkLatencyMs = 10;
 
-std::string AudioCaps()
-{
-    return "application/x-rtp,media=audio,encoding-name=OPUS,payload=" +
-           std::to_string(audio_rtp::kPayloadType) + ",clock-rate=" + std::to_string(audio_rtp::kClockRate) +
-           ",encoding-params=(string)2";
-}
-
-std::string VideoCaps()
-{
-    return video_rtp::RtpCaps();
-}
-
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
 // the wait only adds a clock wait per packet and a late tail.
@@ -110,8 +98,8 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
     if (!pipeline_.Play(error))
         return false;
-    if (!audio_input_.Attach(rtc_, "audio", AudioCaps()) ||
-        !video_input_.Attach(rtc_, "video", VideoCaps())) {
+    if (!audio_input_.Attach(rtc_, "audio", audio_rtp::LinkCaps()) ||
+        !video_input_.Attach(rtc_, "video", video_rtp::RtpCaps())) {
         *error = "webrtcbin took no input";
         return false;
     }
