@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsink.h>
@@ -12,15 +13,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velqo::rtcsdk {
 
 namespace {
 
-// What webrtcbin's own jitter buffers hold back: ours, in front of the
-// decoders, do the waiting.
-constexpr int kLinkLatencyMs = 10;
+// webrtcbin's jitter buffers are the only ones on the way in: the
+// receivers take its order and timing. The longer of the two kinds' waits.
+constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
@@ -46,12 +48,20 @@ std::string KindOfPacket(const uint8_t* data, size_t size)
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 {
     auto& handler = *static_cast<WebRtcLink::PacketHandler*>(data);
-    const bool pulled = PullSampleBytes(sink, [&handler](const uint8_t* bytes, size_t size) {
-        const std::string kind = KindOfPacket(bytes, size);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_EOS;
+    GstMapInfo map;
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        const std::string kind = KindOfPacket(map.data, map.size);
         if (!kind.empty())
-            handler(kind, bytes, size);
-    });
-    return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
+            handler(kind, map.data, map.size,
+                    stream_time::SteadyOf(GST_ELEMENT(sink), GST_BUFFER_PTS(buffer)));
+        gst_buffer_unmap(buffer, &map);
+    }
+    gst_sample_unref(sample);
+    return GST_FLOW_OK;
 }
 
 }  // namespace
@@ -78,6 +88,11 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     if (!pipeline_.Build(text, nullptr, error))
         return false;
     rtc_ = pipeline_.Element("rtc");
+    // As our own jitter buffers did: a packet later than the wait is dropped.
+    if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(rtc_), "rtpbin")) {
+        g_object_set(rtpbin, "drop-on-latency", TRUE, nullptr);
+        gst_object_unref(rtpbin);
+    }
     if (GstObject* top = gst_object_get_parent(GST_OBJECT(rtc_))) {
         g_signal_connect(top, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
         gst_object_unref(top);

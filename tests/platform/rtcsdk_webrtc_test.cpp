@@ -15,6 +15,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -26,13 +28,23 @@ using rtcsdk::GstPipeline;
 using rtcsdk::IceServers;
 using rtcsdk::WebRtcLink;
 
-// What one side received, by kind: every packet's bytes.
+// What one side received, by kind: every packet's bytes; and how far the
+// time the link gave a packet lay from when it came.
 class Received {
 public:
-    void Add(const std::string& kind, const uint8_t* data, size_t size)
+    using Clock = std::chrono::steady_clock;
+
+    void Add(const std::string& kind, const uint8_t* data, size_t size, Clock::time_point timed_at)
     {
+        const Clock::duration off = Clock::now() - timed_at;
         std::lock_guard<std::mutex> lock(mutex_);
         packets_[kind].emplace(data, data + size);
+        farthest_ = std::max(farthest_, off < Clock::duration::zero() ? -off : off);
+    }
+    Clock::duration Farthest() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return farthest_;
     }
     size_t Count(const std::string& kind) const
     {
@@ -56,6 +68,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::set<std::vector<uint8_t>>> packets_;
+    Clock::duration farthest_{};
 };
 
 // A test source's RTP of one kind, fed into a link (and kept, to compare).
@@ -115,8 +128,9 @@ void Connect(Side& a, Side& b, const IceServers& servers)
                 }
                 other.link.Receive(message);
             },
-            [&self](const std::string& kind, const uint8_t* data, size_t size) {
-                self.received.Add(kind, data, size);
+            [&self](const std::string& kind, const uint8_t* data, size_t size,
+                    std::chrono::steady_clock::time_point timed_at) {
+                self.received.Add(kind, data, size, timed_at);
             },
             nullptr, &error))
             << error;
@@ -162,6 +176,10 @@ void ExchangeMedia(Side& a, Side& b)
     ExpectArrived(b.video, a.received, "video");
     ExpectArrived(a.audio, b.received, "audio");
     ExpectArrived(b.audio, a.received, "audio");
+    // The jitter buffer's time for a packet is about when it came (a busy
+    // machine may hold a thread back a while), not off by a clock's base.
+    for (Side* side : {&a, &b})
+        EXPECT_LT(side->received.Farthest(), std::chrono::seconds(1));
 }
 
 bool SentCandidateOfType(Side& side, const std::string& type)
