@@ -1,5 +1,6 @@
 #include "bench/rtcsdk/call_bench_support.h"
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/rtc_broker_address.h"
 
 #include <arpa/inet.h>
@@ -109,6 +110,40 @@ const char* MediaPath()
     if (!LinksAsked())
         return "udp";
     return AskedIceServers().relay_only ? "links, relayed" : "links";
+}
+
+namespace {
+
+void RegisterTimed(const std::string& name, void (*function)(benchmark::State&), int iterations)
+{
+    benchmark::RegisterBenchmark(name.c_str(), function)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+void RunCallBenchmarks(const std::vector<CallMeasure>& measures, const std::string& codec)
+{
+    std::printf("the engines' media: %s\n", MediaPath());
+    RatioGroup to_rtp{{}, "bare GStreamer " + codec + "/RTP pair"};
+    RatioGroup to_webrtc{{}, "bare webrtcbin " + codec + " pair"};
+    for (const CallMeasure& measure : measures) {
+        const std::string engines = "BM_Engine" + measure.name;
+        RegisterTimed(engines, measure.engines, measure.iterations);
+        RegisterTimed("BM_Bare" + measure.name, measure.bare, measure.iterations);
+        to_rtp.pairs.emplace_back(engines, "BM_Bare" + measure.name);
+        // Over links the engines are also held against webrtcbin on its own.
+        if (LinksAsked()) {
+            RegisterTimed("BM_BareWebRtc" + measure.name, measure.bare_webrtc, measure.iterations);
+            to_webrtc.pairs.emplace_back(engines, "BM_BareWebRtc" + measure.name);
+        }
+    }
+    std::vector<RatioGroup> groups{to_rtp};
+    if (LinksAsked())
+        groups.push_back(to_webrtc);
+    RunWithRatios(groups);
 }
 
 }  // namespace bench

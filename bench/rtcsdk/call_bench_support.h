@@ -4,8 +4,11 @@
 #include "platform/rtcsdk/rtc_broker_address.h"
 #include "platform/rtcsdk/rtc_engine.h"
 
+#include <benchmark/benchmark.h>
+
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -30,5 +33,19 @@ const char* MediaPath();
 // (none for plain "links").
 bool LinksAsked();
 velqo::RtcIceServers AskedIceServers();
+
+// One measurement of a call benchmark: the engines' BM_Engine<name>
+// against the plain-RTP pair's BM_Bare<name> and, over links, a bare
+// webrtcbin pair's BM_BareWebRtc<name>.
+struct CallMeasure {
+    std::string name;
+    void (*engines)(benchmark::State&);
+    void (*bare)(benchmark::State&);
+    void (*bare_webrtc)(benchmark::State&);
+    int iterations;
+};
+// Registers the measures (manual time, in ms), runs them interleaved and
+// prints the engines' ratios to each baseline; codec names the pairs.
+void RunCallBenchmarks(const std::vector<CallMeasure>& measures, const std::string& codec);
 
 }  // namespace bench

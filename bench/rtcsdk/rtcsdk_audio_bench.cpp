@@ -36,7 +36,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -387,14 +386,6 @@ void BM_BareWebRtcCpuPerClient(benchmark::State& state)
 constexpr int kBurstIterations = 8;
 constexpr int kCpuIterations = 2;
 
-void RegisterTimed(const char* name, void (*function)(benchmark::State&), int iterations)
-{
-    benchmark::RegisterBenchmark(name, function)
-        ->UseManualTime()
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -410,22 +401,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g_broker = &broker;
-    RegisterTimed("BM_EngineToneBurst", &BM_EngineToneBurst, kBurstIterations);
-    RegisterTimed("BM_BareToneBurst", &BM_BareToneBurst, kBurstIterations);
-    RegisterTimed("BM_EngineCpuPerClient", &BM_EngineCpuPerClient, kCpuIterations);
-    RegisterTimed("BM_BareCpuPerClient", &BM_BareCpuPerClient, kCpuIterations);
-    std::printf("the engines' media: %s\n", bench::MediaPath());
-    std::vector<bench::RatioGroup> groups{
-        {{{"BM_EngineToneBurst", "BM_BareToneBurst"}, {"BM_EngineCpuPerClient", "BM_BareCpuPerClient"}},
-         "bare GStreamer Opus/RTP pair"}};
-    // Over links the engines are also held against webrtcbin on its own.
-    if (bench::LinksAsked()) {
-        RegisterTimed("BM_BareWebRtcToneBurst", &BM_BareWebRtcToneBurst, kBurstIterations);
-        RegisterTimed("BM_BareWebRtcCpuPerClient", &BM_BareWebRtcCpuPerClient, kCpuIterations);
-        groups.push_back({{{"BM_EngineToneBurst", "BM_BareWebRtcToneBurst"},
-                           {"BM_EngineCpuPerClient", "BM_BareWebRtcCpuPerClient"}},
-                          "bare webrtcbin Opus pair"});
-    }
-    bench::RunWithRatios(groups);
+    bench::RunCallBenchmarks(
+        {{"ToneBurst", &BM_EngineToneBurst, &BM_BareToneBurst, &BM_BareWebRtcToneBurst, kBurstIterations},
+         {"CpuPerClient", &BM_EngineCpuPerClient, &BM_BareCpuPerClient, &BM_BareWebRtcCpuPerClient,
+          kCpuIterations}},
+        "Opus");
     return 0;
 }

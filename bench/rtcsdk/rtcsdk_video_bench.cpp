@@ -507,14 +507,6 @@ void BM_BareWebRtcCpuPerClient(benchmark::State& state)
 constexpr int kLatencyIterations = 1;
 constexpr int kCpuIterations = 2;
 
-void RegisterTimed(const char* name, void (*function)(benchmark::State&), int iterations)
-{
-    benchmark::RegisterBenchmark(name, function)
-        ->UseManualTime()
-        ->Iterations(iterations)
-        ->Unit(benchmark::kMillisecond);
-}
-
 // The stamp survives a round through a picture, or the figures mean nothing.
 bool StampReadsBack()
 {
@@ -561,22 +553,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g_broker = &broker;
-    RegisterTimed("BM_EngineFrameLatency", &BM_EngineFrameLatency, kLatencyIterations);
-    RegisterTimed("BM_BareFrameLatency", &BM_BareFrameLatency, kLatencyIterations);
-    RegisterTimed("BM_EngineCpuPerClient", &BM_EngineCpuPerClient, kCpuIterations);
-    RegisterTimed("BM_BareCpuPerClient", &BM_BareCpuPerClient, kCpuIterations);
-    std::printf("the engines' media: %s\n", bench::MediaPath());
-    std::vector<bench::RatioGroup> groups{
-        {{{"BM_EngineFrameLatency", "BM_BareFrameLatency"}, {"BM_EngineCpuPerClient", "BM_BareCpuPerClient"}},
-         "bare GStreamer VP8/RTP pair"}};
-    // Over links the engines are also held against webrtcbin on its own.
-    if (bench::LinksAsked()) {
-        RegisterTimed("BM_BareWebRtcFrameLatency", &BM_BareWebRtcFrameLatency, kLatencyIterations);
-        RegisterTimed("BM_BareWebRtcCpuPerClient", &BM_BareWebRtcCpuPerClient, kCpuIterations);
-        groups.push_back({{{"BM_EngineFrameLatency", "BM_BareWebRtcFrameLatency"},
-                           {"BM_EngineCpuPerClient", "BM_BareWebRtcCpuPerClient"}},
-                          "bare webrtcbin VP8 pair"});
-    }
-    bench::RunWithRatios(groups);
+    bench::RunCallBenchmarks({{"FrameLatency", &BM_EngineFrameLatency, &BM_BareFrameLatency,
+                               &BM_BareWebRtcFrameLatency, kLatencyIterations},
+                              {"CpuPerClient", &BM_EngineCpuPerClient, &BM_BareCpuPerClient,
+                               &BM_BareWebRtcCpuPerClient, kCpuIterations}},
+                             "VP8");
     return 0;
 }

@@ -48,20 +48,13 @@ std::string KindOfPacket(const uint8_t* data, size_t size)
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 {
     auto& handler = *static_cast<WebRtcLink::PacketHandler*>(data);
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_EOS;
-    GstMapInfo map;
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        const std::string kind = KindOfPacket(map.data, map.size);
-        if (!kind.empty())
-            handler(kind, map.data, map.size,
-                    stream_time::SteadyOf(GST_ELEMENT(sink), GST_BUFFER_PTS(buffer)));
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
+    const bool pulled =
+        PullTimedSample(sink, [&handler, sink](const uint8_t* bytes, size_t size, uint64_t pts) {
+            const std::string kind = KindOfPacket(bytes, size);
+            if (!kind.empty())
+                handler(kind, bytes, size, stream_time::SteadyOf(GST_ELEMENT(sink), pts));
+        });
+    return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
 }
 
 }  // namespace
