@@ -1,5 +1,7 @@
 #include "bench/rtcsdk/bare_webrtc_pair.h"
 
+#include "platform/rtcsdk/webrtc_link.h"
+
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
@@ -20,8 +22,7 @@ BareWebRtcPeer::BareWebRtcPeer(const BareWebRtcMedia& media, MessageHandler on_m
                                ReceiverHandler on_receiver)
     : media_(media), on_message_(std::move(on_message)), on_receiver_(std::move(on_receiver))
 {
-    const std::string rtc =
-        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(media.latency_ms);
+    const std::string rtc = "webrtcbin name=rtc";
     const std::string text = media.sends.empty() ? rtc : media.sends + " ! " + media.caps + " ! " + rtc;
     GError* error = nullptr;
     pipeline_ = gst_parse_launch(text.c_str(), &error);
@@ -42,7 +43,8 @@ BareWebRtcPeer::BareWebRtcPeer(const BareWebRtcMedia& media, MessageHandler on_m
     gst_object_unref(bus);
     rtc_ = Element("rtc");
     if (rtc_)
-        UseIceServers();
+        velqo::rtcsdk::WebRtcLink::Configure(
+            rtc_, velqo::rtcsdk::IceServers{media.ice.stun, media.ice.turn, media.ice.relay_only});
     if (rtc_ && media.sends.empty()) {
         GstCaps* caps = gst_caps_from_string(media.caps.c_str());
         GstWebRTCRTPTransceiver* transceiver = nullptr;
@@ -70,18 +72,6 @@ BareWebRtcPeer::~BareWebRtcPeer()
         gst_element_set_state(pipeline_, GST_STATE_NULL);
         gst_object_unref(pipeline_);
     }
-}
-
-void BareWebRtcPeer::UseIceServers()
-{
-    if (!media_.ice.stun.empty())
-        g_object_set(rtc_, "stun-server", media_.ice.stun.c_str(), nullptr);
-    for (const std::string& turn : media_.ice.turn) {
-        gboolean added = FALSE;
-        g_signal_emit_by_name(rtc_, "add-turn-server", turn.c_str(), &added);
-    }
-    if (media_.ice.relay_only)
-        g_object_set(rtc_, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
 }
 
 GstElement* BareWebRtcPeer::Element(const char* name) const

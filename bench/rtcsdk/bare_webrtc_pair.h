@@ -1,8 +1,9 @@
 // A bare webrtcbin pair, as a GStreamer application sets one up: the
 // baseline for the engines' media over links. Each peer is one pipeline: a
-// webrtcbin (max-bundle, as the engine's links) with what it sends linked
-// straight into it and what it receives built on its source pad; the two
-// exchange their offer, answer and candidates by direct calls.
+// webrtcbin with the engine's link settings (WebRtcLink::Configure), what
+// it sends linked straight into it and what it receives built on its
+// source pad; the two exchange their offer, answer and candidates by
+// direct calls.
 #pragma once
 
 #include "platform/rtcsdk/rtc_broker_address.h"
@@ -21,7 +22,6 @@ struct BareWebRtcMedia {
     std::string caps;          // the RTP caps of the one stream each way
     std::string sends;         // launch text ending in the payloader; empty: receives only
     std::string receives;      // bin text from the depayloader on, built when the stream comes
-    int latency_ms = 0;        // webrtcbin's jitter buffer
     velqo::RtcIceServers ice;  // as the engines' links get them
 };
 
@@ -52,7 +52,6 @@ private:
     static void OnIceCandidate(GstElement* rtc, guint mline, gchar* candidate, gpointer self);
     static void OnPadAdded(GstElement* rtc, GstPad* pad, gpointer self);
 
-    void UseIceServers();
     // Ours from the promise as the local description, and the peer's remote.
     void HandOver(GstPromise* promise, const char* field);
     bool Connected() const;

@@ -266,14 +266,14 @@ struct BareClient {
     BarePipeline receiver;
 };
 
-// One bare client over webrtcbin: the same tone and hearing, webrtcbin's
-// jitter buffer in place of the receiver's own.
+// One bare client over webrtcbin: the same tone and hearing, webrtcbin set
+// as the engine's links set it, its jitter buffer the only one.
 struct BareWebRtcClient {
     explicit BareWebRtcClient(int interval)
         : peer(
               bench::BareWebRtcMedia{rtcsdk::audio_rtp::LinkCaps(), SpeakingText(interval),
                                      rtcsdk::audio_rtp::DepayloaderText() + " ! " + HearingText(interval),
-                                     rtcsdk::audio_rtp::kJitterMs, bench::AskedIceServers()},
+                                     bench::AskedIceServers()},
               [this](GstMessage* message) { ReportHeard(message, watch); }, nullptr)
     {
     }

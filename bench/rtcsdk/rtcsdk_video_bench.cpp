@@ -358,15 +358,15 @@ private:
     bool ok_ = false;
 };
 
-// One bare client over webrtcbin: the same camera and decoding, webrtcbin's
-// jitter buffer in place of the receiver's own.
+// One bare client over webrtcbin: the same camera and decoding, webrtcbin
+// set as the engine's links set it, its jitter buffer the only one.
 class BareWebRtcClient {
 public:
     explicit BareWebRtcClient(bool sends)
         : peer(bench::BareWebRtcMedia{rtcsdk::video_rtp::RtpCaps(),
                                       sends ? CameraText() + " ! " + rtcsdk::video_rtp::EncoderText() : "",
                                       rtcsdk::video_rtp::DepayloaderText() + " ! " + ShowingText(),
-                                      rtcsdk::video_rtp::kJitterMs, bench::AskedIceServers()},
+                                      bench::AskedIceServers()},
                nullptr, [this](GstElement* bin) { WatchFrames(bin, &ages); })
     {
     }

@@ -22,6 +22,9 @@ namespace {
 
 // webrtcbin's jitter buffers are the only ones on the way in: the
 // receivers take its order and timing. The longer of the two kinds' waits.
+// Nothing piles up behind them (they hand each packet on at once, and the
+// receivers' sources drop what they cannot take), so late packets need not
+// be dropped there.
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
@@ -76,28 +79,11 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     on_state_ = std::move(on_state);
     relays_named_ = !servers.turn.empty();
     relay_gathered_ = false;
-    const std::string text =
-        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs);
-    if (!pipeline_.Build(text, nullptr, error))
+    if (!pipeline_.Build("webrtcbin name=rtc", nullptr, error))
         return false;
     rtc_ = pipeline_.Element("rtc");
-    // As our own jitter buffers did: a packet later than the wait is dropped.
-    if (GstElement* rtpbin = gst_bin_get_by_name(GST_BIN(rtc_), "rtpbin")) {
-        g_object_set(rtpbin, "drop-on-latency", TRUE, nullptr);
-        gst_object_unref(rtpbin);
-    }
-    if (GstObject* top = gst_object_get_parent(GST_OBJECT(rtc_))) {
-        g_signal_connect(top, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
-        gst_object_unref(top);
-    }
-    if (!servers.stun.empty())
-        g_object_set(rtc_, "stun-server", servers.stun.c_str(), nullptr);
-    for (const std::string& turn : servers.turn) {
-        gboolean added = FALSE;
-        g_signal_emit_by_name(rtc_, "add-turn-server", turn.c_str(), &added);
-    }
-    if (servers.relay_only)
-        g_object_set(rtc_, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
+    Configure(rtc_, servers);
+    g_signal_connect(rtc_, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
     if (offerer_)
         g_signal_connect(rtc_, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
     g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
@@ -115,6 +101,20 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     if (offerer_)
         OnNegotiationNeeded(rtc_, this);
     return true;
+}
+
+void WebRtcLink::Configure(GstElement* rtc, const IceServers& servers)
+{
+    g_object_set(rtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kLinkLatencyMs,
+                 nullptr);
+    if (!servers.stun.empty())
+        g_object_set(rtc, "stun-server", servers.stun.c_str(), nullptr);
+    for (const std::string& turn : servers.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(rtc, "add-turn-server", turn.c_str(), &added);
+    }
+    if (servers.relay_only)
+        g_object_set(rtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
 }
 
 void WebRtcLink::Stop()

@@ -57,6 +57,12 @@ public:
                                              std::chrono::steady_clock::time_point timed_at)>;
     using StateHandler = std::function<void(bool connected)>;
 
+    // What a link sets on its webrtcbin (before it runs): one transport for
+    // both kinds, its jitter buffers' wait, the ICE servers. A bare
+    // webrtcbin can be held to the same. (Start also turns off webrtcbin's
+    // clock waits on the way out, for packets stamped in other pipelines.)
+    static void Configure(GstElement* rtc, const IceServers& servers);
+
     WebRtcLink() = default;
     ~WebRtcLink();
     WebRtcLink(const WebRtcLink&) = delete;
