@@ -35,7 +35,7 @@ uint64_t RunningOf(GstElement* element, Clock::time_point at)
     const Clock::time_point now = Clock::now();
     GstClockTime running_now = 0;
     if (!RunningNow(element, &running_now))
-        return GST_CLOCK_TIME_NONE;
+        return kNone;
     const int64_t running = static_cast<int64_t>(running_now) +
                             std::chrono::duration_cast<std::chrono::nanoseconds>(at - now).count();
     return running > 0 ? static_cast<uint64_t>(running) : 0;

@@ -3,6 +3,7 @@
 // DTLS-SRTP), both ways, over a direct path or only through a TURN relay.
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/webrtc_link.h"
 #include "tests/support/turn_relay.h"
@@ -228,6 +229,41 @@ TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
     ExchangeMedia(a, b);
     EXPECT_TRUE(SentCandidateOfType(a, "relay"));
     EXPECT_FALSE(SentCandidateOfType(a, "host"));
+}
+
+// A moment goes from one pipeline's running time to another's, started at
+// another time, by way of the steady clock; before a pipeline runs it has
+// no running time.
+TEST(StreamTime, MomentsCrossPipelinesStartedApart)
+{
+    using rtcsdk::stream_time::Clock;
+    namespace stream_time = rtcsdk::stream_time;
+    std::string error;
+    GstPipeline first;
+    GstPipeline second;
+    const char* text = "audiotestsrc is-live=true ! fakesink name=sink sync=true";
+    ASSERT_TRUE(first.Build(text, nullptr, &error) && first.Play(&error)) << error;
+    QThread::msleep(200);
+    ASSERT_TRUE(second.Build(text, nullptr, &error)) << error;
+    GstElement* idle = second.Element("sink");
+    EXPECT_EQ(stream_time::RunningOf(idle, Clock::now()), stream_time::kNone);
+    ASSERT_TRUE(second.Play(&error)) << error;
+    ASSERT_TRUE(
+        WaitUntil([&] { return stream_time::RunningOf(idle, Clock::now()) != stream_time::kNone; }, 2000));
+
+    QThread::msleep(100);  // the moment below lies within both pipelines' run
+    const Clock::time_point at = Clock::now() - std::chrono::milliseconds(40);
+    const uint64_t in_first = stream_time::RunningOf(first.Element("sink"), at);
+    const uint64_t in_second = stream_time::RunningOf(second.Element("sink"), at);
+    // The first started about 200 ms earlier: the same moment is later in its time.
+    EXPECT_GT(in_first, in_second + 150'000'000);
+    for (const auto& [pipeline, running] : {std::pair{&first, in_first}, std::pair{&second, in_second}}) {
+        const auto back = stream_time::SteadyOf(pipeline->Element("sink"), running);
+        EXPECT_LT(std::chrono::abs(back - at), std::chrono::milliseconds(5));
+    }
+    // No time: now.
+    const auto none = stream_time::SteadyOf(first.Element("sink"), stream_time::kNone);
+    EXPECT_LT(std::chrono::abs(Clock::now() - none), std::chrono::milliseconds(50));
 }
 
 }  // namespace
