@@ -1,5 +1,6 @@
 #include "bench/rtcsdk/call_bench_support.h"
 
+#include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/rtc_broker_address.h"
 
 #include <arpa/inet.h>
@@ -8,8 +9,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -34,15 +41,65 @@ double CpuSeconds()
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void UseLinksWhenAsked(velqo::rtcsdk::RtcEngineContext& context)
+std::map<std::string, double> CpuSecondsByThread()
+{
+    std::map<std::string, double> seconds;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream comm(task.path() / "comm");
+        std::ifstream schedstat(task.path() / "schedstat");
+        std::string name;
+        unsigned long long run_ns = 0;
+        // The scheduler's count is in ns; stat's ticks are too coarse for a second.
+        if (!std::getline(comm, name) || !(schedstat >> run_ns))
+            continue;
+        name.erase(std::remove_if(name.begin(), name.end(), [](unsigned char c) { return std::isdigit(c); }),
+                   name.end());
+        seconds[name] += run_ns / 1e9;
+    }
+    return seconds;
+}
+
+void PrintThreadCpu(const std::string& what, const std::map<std::string, double>& before,
+                    const std::map<std::string, double>& after, double window_s)
+{
+    if (!std::getenv("MIROLAN_BENCH_THREADS") || window_s <= 0)
+        return;
+    std::vector<std::pair<double, std::string>> used;
+    for (const auto& [name, seconds] : after) {
+        const auto earlier = before.find(name);
+        const double spent = seconds - (earlier == before.end() ? 0 : earlier->second);
+        if (spent > 0)
+            used.emplace_back(spent, name);
+    }
+    std::sort(used.rbegin(), used.rend());
+    std::string line = what + " threads (ms per s):";
+    for (const auto& [spent, name] : used)
+        line += " " + name + " " + std::to_string(static_cast<int>(spent * 1e3 / window_s + 0.5));
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+bool LinksAsked()
 {
     const char* asked = std::getenv("MIROLAN_BENCH_ICE");
-    if (!asked || !*asked)
+    return asked && *asked;
+}
+
+velqo::RtcIceServers AskedIceServers()
+{
+    velqo::RtcIceServers servers;
+    if (LinksAsked() && (std::string(std::getenv("MIROLAN_BENCH_ICE")) == "links" ||
+                         !velqo::ParseRtcIceServers(std::getenv("MIROLAN_BENCH_ICE"), &servers)))
+        servers = {};
+    return servers;
+}
+
+void UseLinksWhenAsked(velqo::rtcsdk::RtcEngineContext& context)
+{
+    if (!LinksAsked())
         return;
     context.media_links = true;
-    velqo::RtcIceServers servers;
-    if (std::string(asked) == "links" || !velqo::ParseRtcIceServers(asked, &servers))
-        return;
+    const velqo::RtcIceServers servers = AskedIceServers();
     context.stun_server = servers.stun;
     context.turn_servers = servers.turn;
     context.relay_only = servers.relay_only;
@@ -50,10 +107,43 @@ void UseLinksWhenAsked(velqo::rtcsdk::RtcEngineContext& context)
 
 const char* MediaPath()
 {
-    const char* asked = std::getenv("MIROLAN_BENCH_ICE");
-    if (!asked || !*asked)
+    if (!LinksAsked())
         return "udp";
-    return std::string(asked).find("relay") != std::string::npos ? "links, relayed" : "links";
+    return AskedIceServers().relay_only ? "links, relayed" : "links";
+}
+
+namespace {
+
+void RegisterTimed(const std::string& name, void (*function)(benchmark::State&), int iterations)
+{
+    benchmark::RegisterBenchmark(name.c_str(), function)
+        ->UseManualTime()
+        ->Iterations(iterations)
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+void RunCallBenchmarks(const std::vector<CallMeasure>& measures, const std::string& codec)
+{
+    std::printf("the engines' media: %s\n", MediaPath());
+    RatioGroup to_rtp{{}, "bare GStreamer " + codec + "/RTP pair"};
+    RatioGroup to_webrtc{{}, "bare webrtcbin " + codec + " pair"};
+    for (const CallMeasure& measure : measures) {
+        const std::string engines = "BM_Engine" + measure.name;
+        RegisterTimed(engines, measure.engines, measure.iterations);
+        RegisterTimed("BM_Bare" + measure.name, measure.bare, measure.iterations);
+        to_rtp.pairs.emplace_back(engines, "BM_Bare" + measure.name);
+        // Over links the engines are also held against webrtcbin on its own.
+        if (LinksAsked()) {
+            RegisterTimed("BM_BareWebRtc" + measure.name, measure.bare_webrtc, measure.iterations);
+            to_webrtc.pairs.emplace_back(engines, "BM_BareWebRtc" + measure.name);
+        }
+    }
+    std::vector<RatioGroup> groups{to_rtp};
+    if (LinksAsked())
+        groups.push_back(to_webrtc);
+    RunWithRatios(groups);
 }
 
 }  // namespace bench

@@ -12,6 +12,7 @@
 // other's, for a second; the process's CPU time per client. Ours includes
 // the engines' broker traffic (the broker is a process of its own and is not
 // counted); the baseline is two senders and two receivers.
+#include "bench/rtcsdk/bare_webrtc_pair.h"
 #include "bench/rtcsdk/call_bench_support.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/audio_pipelines.h"
@@ -31,6 +32,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -49,6 +51,7 @@ constexpr unsigned kHeardLevel = 40;
 constexpr int kLatencyInterval = 10;
 constexpr int kCpuInterval = 200;
 constexpr auto kCpuWindow = std::chrono::seconds(1);
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
 velqo::test::MosquittoBroker* g_broker = nullptr;
 
@@ -164,7 +167,21 @@ struct Client {
     rtcsdk::AudioDeviceManager* audio = nullptr;
 };
 
-// --- the baseline: bare pipelines with the same settings ---
+// --- the baselines: bare pipelines with the same settings ---
+
+// The level of the receiver's element named "heard" goes to watch.
+void ReportHeard(GstMessage* message, LevelWatch& watch)
+{
+    const GstStructure* s = gst_message_get_structure(message);
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ELEMENT || !s || !gst_structure_has_name(s, "level") ||
+        std::strcmp(GST_MESSAGE_SRC_NAME(message), "heard") != 0)
+        return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    auto* peaks = static_cast<GValueArray*>(g_value_get_boxed(gst_structure_get_value(s, "peak")));
+    const double peak = g_value_get_double(g_value_array_get_nth(peaks, 0));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    watch.Report(rtcsdk::VolumeOfPeak(peak));
+}
 
 class BarePipeline {
 public:
@@ -189,25 +206,13 @@ public:
         gst_object_unref(pipeline_);
     }
     bool Ok() const { return pipeline_ != nullptr; }
-    void Mute(bool mute)
-    {
-        GstElement* gain = gst_bin_get_by_name(GST_BIN(pipeline_), "gain");
-        g_object_set(gain, "mute", mute ? TRUE : FALSE, nullptr);
-        gst_object_unref(gain);
-    }
+    GstElement* Element(const char* name) { return gst_bin_get_by_name(GST_BIN(pipeline_), name); }
     LevelWatch watch;
 
 private:
     static GstBusSyncReply OnMessage(GstBus*, GstMessage* message, gpointer self)
     {
-        const GstStructure* s = gst_message_get_structure(message);
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ELEMENT && s && gst_structure_has_name(s, "level")) {
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            auto* peaks = static_cast<GValueArray*>(g_value_get_boxed(gst_structure_get_value(s, "peak")));
-            const double peak = g_value_get_double(g_value_array_get_nth(peaks, 0));
-            G_GNUC_END_IGNORE_DEPRECATIONS
-            static_cast<BarePipeline*>(self)->watch.Report(rtcsdk::VolumeOfPeak(peak));
-        }
+        ReportHeard(message, static_cast<BarePipeline*>(self)->watch);
         gst_message_unref(message);
         return GST_BUS_DROP;
     }
@@ -215,28 +220,66 @@ private:
     GstElement* pipeline_ = nullptr;
 };
 
+// Silences or sounds the tone at the gain stage of a pipeline.
+void MuteGain(GstElement* gain, bool mute)
+{
+    if (!gain)
+        return;
+    g_object_set(gain, "mute", mute ? TRUE : FALSE, nullptr);
+    gst_object_unref(gain);
+}
+
 std::string Ns(int ms)
 {
     return std::to_string(static_cast<long long>(ms) * 1000000LL);
 }
 
-// One bare client: its tone to port `to`, the other's from port `from`.
+// The tone to RTP, with a level beside it as the engine's capture has.
+std::string SpeakingText(int interval)
+{
+    return "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=480 ! audioconvert ! "
+           "audioresample ! audio/x-raw,format=S16LE,channels=1,rate=48000 ! volume name=gain ! "
+           "level post-messages=true interval=" +
+           Ns(interval) + " ! " + rtcsdk::audio_rtp::EncoderText();
+}
+
+// Decoded audio to its level (named "heard") and a clocked sink.
+std::string HearingText(int interval)
+{
+    return "audioconvert ! audioresample ! level name=heard post-messages=true interval=" + Ns(interval) +
+           " ! volume ! fakesink sync=true";
+}
+
+// One bare client over plain RTP: its tone to port `to`, the other's from
+// port `from`.
 struct BareClient {
     BareClient(int from, int to, int interval)
-        : sender(
-              "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=480 ! audioconvert ! "
-              "audioresample ! audio/x-raw,format=S16LE,channels=1,rate=48000 ! volume name=gain ! "
-              "level post-messages=true interval=" +
-              Ns(interval) + " ! " + rtcsdk::audio_rtp::EncoderText() +
-              " ! udpsink host=127.0.0.1 port=" + std::to_string(to) + " sync=false async=false"),
+        : sender(SpeakingText(interval) + " ! udpsink host=127.0.0.1 port=" + std::to_string(to) +
+                 " sync=false async=false"),
           receiver("udpsrc address=127.0.0.1 port=" + std::to_string(from) + " caps=\"" +
-                   rtcsdk::audio_rtp::RtpCaps() + "\" ! " + rtcsdk::audio_rtp::DecoderText() +
-                   " ! audioconvert ! audioresample ! level post-messages=true interval=" + Ns(interval) +
-                   " ! volume ! fakesink sync=true")
+                   rtcsdk::audio_rtp::RtpCaps() + "\" ! " + rtcsdk::audio_rtp::DecoderText() + " ! " +
+                   HearingText(interval))
     {
     }
+    void Mute(bool mute) { MuteGain(sender.Element("gain"), mute); }
     BarePipeline sender;
     BarePipeline receiver;
+};
+
+// One bare client over webrtcbin: the same tone and hearing, webrtcbin set
+// as the engine's links set it, its jitter buffer the only one.
+struct BareWebRtcClient {
+    explicit BareWebRtcClient(int interval)
+        : peer(
+              bench::BareWebRtcMedia{rtcsdk::audio_rtp::LinkCaps(), SpeakingText(interval),
+                                     rtcsdk::audio_rtp::DepayloaderText() + " ! " + HearingText(interval),
+                                     bench::AskedIceServers()},
+              [this](GstMessage* message) { ReportHeard(message, watch); }, nullptr)
+    {
+    }
+    void Mute(bool mute) { MuteGain(peer.Element("gain"), mute); }
+    LevelWatch watch;
+    bench::BareWebRtcPeer peer;
 };
 
 // --- measuring ---
@@ -263,7 +306,7 @@ void MeasureBursts(benchmark::State& state, LevelWatch& ear, Mute mute)
 }
 
 // CPU per client while both talk, as the iteration's time.
-void MeasureCpu(benchmark::State& state, LevelWatch& ear)
+void MeasureCpu(benchmark::State& state, LevelWatch& ear, const char* what)
 {
     for (auto _ : state) {
         Clock::time_point heard;
@@ -272,9 +315,12 @@ void MeasureCpu(benchmark::State& state, LevelWatch& ear)
             state.SkipWithError("no sound between the clients");
             return;
         }
+        const auto threads = bench::CpuSecondsByThread();
         const double before = bench::CpuSeconds();
         std::this_thread::sleep_for(kCpuWindow);
         state.SetIterationTime((bench::CpuSeconds() - before) / 2);
+        bench::PrintThreadCpu(what, threads, bench::CpuSecondsByThread(),
+                              std::chrono::duration<double>(kCpuWindow).count());
     }
 }
 
@@ -296,7 +342,16 @@ void BM_BareToneBurst(benchmark::State& state)
     BareClient student(b, a, kLatencyInterval);
     if (!teacher.sender.Ok() || !student.receiver.Ok())
         return state.SkipWithError("the bare pipelines did not build");
-    MeasureBursts(state, student.receiver.watch, [&](bool mute) { teacher.sender.Mute(mute); });
+    MeasureBursts(state, student.receiver.watch, [&](bool mute) { teacher.Mute(mute); });
+}
+
+void BM_BareWebRtcToneBurst(benchmark::State& state)
+{
+    BareWebRtcClient teacher(kLatencyInterval);
+    BareWebRtcClient student(kLatencyInterval);
+    if (!bench::BareWebRtcPeer::Connect(teacher.peer, student.peer, kConnectTimeout))
+        return state.SkipWithError("the bare webrtcbin pair did not connect");
+    MeasureBursts(state, student.watch, [&](bool mute) { teacher.Mute(mute); });
 }
 
 void BM_EngineCpuPerClient(benchmark::State& state)
@@ -305,7 +360,7 @@ void BM_EngineCpuPerClient(benchmark::State& state)
     Client student(kStudent, kTeacher, kCpuInterval);
     if (!teacher.WaitJoined() || !student.WaitJoined())
         return state.SkipWithError("the call was not joined");
-    MeasureCpu(state, student.listener.watch);
+    MeasureCpu(state, student.listener.watch, "engines");
 }
 
 void BM_BareCpuPerClient(benchmark::State& state)
@@ -316,13 +371,20 @@ void BM_BareCpuPerClient(benchmark::State& state)
     BareClient student(b, a, kCpuInterval);
     if (!teacher.sender.Ok() || !student.receiver.Ok())
         return state.SkipWithError("the bare pipelines did not build");
-    MeasureCpu(state, student.receiver.watch);
+    MeasureCpu(state, student.receiver.watch, "bare RTP");
 }
 
-BENCHMARK(BM_EngineToneBurst)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareToneBurst)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineCpuPerClient)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareCpuPerClient)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+void BM_BareWebRtcCpuPerClient(benchmark::State& state)
+{
+    BareWebRtcClient teacher(kCpuInterval);
+    BareWebRtcClient student(kCpuInterval);
+    if (!bench::BareWebRtcPeer::Connect(teacher.peer, student.peer, kConnectTimeout))
+        return state.SkipWithError("the bare webrtcbin pair did not connect");
+    MeasureCpu(state, student.watch, "bare webrtcbin");
+}
+
+constexpr int kBurstIterations = 8;
+constexpr int kCpuIterations = 2;
 
 }  // namespace
 
@@ -339,9 +401,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g_broker = &broker;
-    std::printf("the engines' media: %s\n", bench::MediaPath());
-    bench::RunWithRatios(
-        {{"BM_EngineToneBurst", "BM_BareToneBurst"}, {"BM_EngineCpuPerClient", "BM_BareCpuPerClient"}},
-        "bare GStreamer Opus/RTP pair");
+    bench::RunCallBenchmarks(
+        {{"ToneBurst", &BM_EngineToneBurst, &BM_BareToneBurst, &BM_BareWebRtcToneBurst, kBurstIterations},
+         {"CpuPerClient", &BM_EngineCpuPerClient, &BM_BareCpuPerClient, &BM_BareWebRtcCpuPerClient,
+          kCpuIterations}},
+        "Opus");
     return 0;
 }

@@ -19,6 +19,7 @@
 //
 // Run under Xvfb (xvfb-run -a) to draw into native windows as the client
 // does; without a display Qt's offscreen platform stands in.
+#include "bench/rtcsdk/bare_webrtc_pair.h"
 #include "bench/rtcsdk/call_bench_support.h"
 #include "bench/rtcsdk/stamped_camera.h"
 #include "bench/support/ratio_reporter.h"
@@ -68,6 +69,7 @@ constexpr int kSettlingFrames = 10;
 constexpr int kFramesPerIteration = 30;
 constexpr int kCpuWindowMs = 1000;
 constexpr int kWaitMs = 5000;
+constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
 velqo::test::MosquittoBroker* g_broker = nullptr;
 
@@ -269,10 +271,7 @@ public:
     {
         return pipeline_ && gst_element_set_state(pipeline_, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
     }
-    GstElement* Element(const char* name)
-    {
-        return pipeline_ ? gst_bin_get_by_name(GST_BIN(pipeline_), name) : nullptr;
-    }
+    GstElement* Pipeline() const { return pipeline_; }
 
 private:
     GstElement* pipeline_ = nullptr;
@@ -309,8 +308,28 @@ GstFlowReturn OnBareFrame(GstAppSink* sink, gpointer ages)
     return GST_FLOW_OK;
 }
 
-// One bare client: its camera to port `to`, the other's video from port
-// `from` (decoded as the engine's receiver does); 0 leaves that half out.
+// Decoded frames to an appsink named "frames", as the engine's receiver
+// hands them to its view.
+std::string ShowingText()
+{
+    return "videoconvert ! video/x-raw,format=BGRx ! appsink name=frames sync=false max-buffers=2 drop=true";
+}
+
+// The ages of the frames reaching the appsink "frames" of bin go to ages.
+void WatchFrames(GstElement* bin, FrameAges* ages)
+{
+    GstElement* frames = bin ? gst_bin_get_by_name(GST_BIN(bin), "frames") : nullptr;
+    if (!frames)
+        return;
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &OnBareFrame;
+    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, ages, nullptr);
+    gst_object_unref(frames);
+}
+
+// One bare client over plain RTP: its camera to port `to`, the other's
+// video from port `from` (decoded as the engine's receiver does); 0 leaves
+// that half out.
 class BareClient {
 public:
     BareClient(int from, int to)
@@ -321,18 +340,11 @@ public:
                                                      " sync=false async=false");
         }
         if (from) {
-            receiver_ = std::make_unique<BarePipeline>(
-                "udpsrc address=127.0.0.1 port=" + std::to_string(from) + " caps=\"" +
-                rtcsdk::video_rtp::RtpCaps() + "\" ! " + rtcsdk::video_rtp::DecoderText() +
-                " ! videoconvert ! video/x-raw,format=BGRx ! appsink name=frames sync=false max-buffers=2 "
-                "drop=true");
-            GstElement* frames = receiver_->Element("frames");
-            if (!frames)
-                return;
-            GstAppSinkCallbacks callbacks{};
-            callbacks.new_sample = &OnBareFrame;
-            gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, &ages, nullptr);
-            gst_object_unref(frames);
+            receiver_ =
+                std::make_unique<BarePipeline>("udpsrc address=127.0.0.1 port=" + std::to_string(from) +
+                                               " caps=\"" + rtcsdk::video_rtp::RtpCaps() + "\" ! " +
+                                               rtcsdk::video_rtp::DecoderText() + " ! " + ShowingText());
+            WatchFrames(receiver_->Pipeline(), &ages);
         }
         ok_ = (!receiver_ || receiver_->Play()) && (!sender_ || sender_->Play());
     }
@@ -344,6 +356,23 @@ private:
     std::unique_ptr<BarePipeline> sender_;
     std::unique_ptr<BarePipeline> receiver_;
     bool ok_ = false;
+};
+
+// One bare client over webrtcbin: the same camera and decoding, webrtcbin
+// set as the engine's links set it, its jitter buffer the only one.
+class BareWebRtcClient {
+public:
+    explicit BareWebRtcClient(bool sends)
+        : peer(bench::BareWebRtcMedia{rtcsdk::video_rtp::RtpCaps(),
+                                      sends ? CameraText() + " ! " + rtcsdk::video_rtp::EncoderText() : "",
+                                      rtcsdk::video_rtp::DepayloaderText() + " ! " + ShowingText(),
+                                      bench::AskedIceServers()},
+               nullptr, [this](GstElement* bin) { WatchFrames(bin, &ages); })
+    {
+    }
+
+    FrameAges ages;
+    bench::BareWebRtcPeer peer;
 };
 
 // --- measuring ---
@@ -388,7 +417,7 @@ void MeasureFrameAges(benchmark::State& state, FrameAges& ages)
 }
 
 // CPU per client while both send and show, as the iteration's time.
-void MeasureCpu(benchmark::State& state, FrameAges& first, FrameAges& second)
+void MeasureCpu(benchmark::State& state, FrameAges& first, FrameAges& second, const char* what)
 {
     double age = 0;
     for (int i = 0; i < kSettlingFrames; ++i) {
@@ -399,9 +428,11 @@ void MeasureCpu(benchmark::State& state, FrameAges& first, FrameAges& second)
     for (auto _ : state) {
         first.Clear();
         second.Clear();
+        const auto threads = bench::CpuSecondsByThread();
         const double before = bench::CpuSeconds();
         RunEventsUntil(kCpuWindowMs, [] { return false; });
         const double per_client = (bench::CpuSeconds() - before) / 2;
+        bench::PrintThreadCpu(what, threads, bench::CpuSecondsByThread(), kCpuWindowMs / 1e3);
         total += per_client;
         state.SetIterationTime(per_client);
         // Pictures went on both ways all along.
@@ -441,7 +472,7 @@ void BM_EngineCpuPerClient(benchmark::State& state)
     Client student(kStudent, kTeacher, true);
     if (!teacher.Ready() || !student.Ready())
         return state.SkipWithError("the call was not joined");
-    MeasureCpu(state, teacher.ages, student.ages);
+    MeasureCpu(state, teacher.ages, student.ages, "engines");
 }
 
 void BM_BareCpuPerClient(benchmark::State& state)
@@ -452,13 +483,29 @@ void BM_BareCpuPerClient(benchmark::State& state)
     BareClient student(b, a);
     if (!teacher.Ok() || !student.Ok())
         return state.SkipWithError("the bare pipelines did not start");
-    MeasureCpu(state, teacher.ages, student.ages);
+    MeasureCpu(state, teacher.ages, student.ages, "bare RTP");
 }
 
-BENCHMARK(BM_EngineFrameLatency)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareFrameLatency)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EngineCpuPerClient)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareCpuPerClient)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+void BM_BareWebRtcFrameLatency(benchmark::State& state)
+{
+    BareWebRtcClient teacher(true);
+    BareWebRtcClient student(false);
+    if (!bench::BareWebRtcPeer::Connect(teacher.peer, student.peer, kConnectTimeout))
+        return state.SkipWithError("the bare webrtcbin pair did not connect");
+    MeasureFrameAges(state, student.ages);
+}
+
+void BM_BareWebRtcCpuPerClient(benchmark::State& state)
+{
+    BareWebRtcClient teacher(true);
+    BareWebRtcClient student(true);
+    if (!bench::BareWebRtcPeer::Connect(teacher.peer, student.peer, kConnectTimeout))
+        return state.SkipWithError("the bare webrtcbin pair did not connect");
+    MeasureCpu(state, teacher.ages, student.ages, "bare webrtcbin");
+}
+
+constexpr int kLatencyIterations = 1;
+constexpr int kCpuIterations = 2;
 
 // The stamp survives a round through a picture, or the figures mean nothing.
 bool StampReadsBack()
@@ -506,9 +553,10 @@ int main(int argc, char** argv)
         return 1;
     }
     g_broker = &broker;
-    std::printf("the engines' media: %s\n", bench::MediaPath());
-    bench::RunWithRatios(
-        {{"BM_EngineFrameLatency", "BM_BareFrameLatency"}, {"BM_EngineCpuPerClient", "BM_BareCpuPerClient"}},
-        "bare GStreamer VP8/RTP pair");
+    bench::RunCallBenchmarks({{"FrameLatency", &BM_EngineFrameLatency, &BM_BareFrameLatency,
+                               &BM_BareWebRtcFrameLatency, kLatencyIterations},
+                              {"CpuPerClient", &BM_EngineCpuPerClient, &BM_BareCpuPerClient,
+                               &BM_BareWebRtcCpuPerClient, kCpuIterations}},
+                             "VP8");
     return 0;
 }

@@ -144,10 +144,15 @@ RatioReporter::RatioReporter(NamePairs pairs, std::string against)
 
 void RatioReporter::PrintRatios() const
 {
+    PrintRatios(pairs_, against_);
+}
+
+void RatioReporter::PrintRatios(const NamePairs& pairs, const std::string& against) const
+{
     std::printf(
         "\nratio ours / %s, median of repetitions (lowest-highest per repetition; below 1 is faster)\n",
-        against_.c_str());
-    for (const auto& [ours, baseline] : pairs_) {
+        against.c_str());
+    for (const auto& [ours, baseline] : pairs) {
         const Ratio ratio = CompareByPrefix(ours, baseline);
         if (ratio.valid())
             std::printf("  %-24s %s\n", ours.c_str(), Describe(ratio).c_str());
@@ -169,6 +174,14 @@ void RunWithRatios(NamePairs pairs, std::string against)
     RatioReporter reporter(std::move(pairs), std::move(against));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
+}
+
+void RunWithRatios(const std::vector<RatioGroup>& groups)
+{
+    RatioReporter reporter({});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const RatioGroup& group : groups)
+        reporter.PrintRatios(group.pairs, group.against);
 }
 
 void RunCommandEachIteration(benchmark::State& state, const std::string& command, const char* error)

@@ -91,6 +91,7 @@ public:
     explicit RatioReporter(NamePairs pairs, std::string against = "baseline");
 
     void PrintRatios() const;
+    void PrintRatios(const NamePairs& pairs, const std::string& against) const;
 
 private:
     NamePairs pairs_;
@@ -106,6 +107,14 @@ public:
 // Runs the registered benchmarks through a RatioReporter, then prints its
 // ratios.
 void RunWithRatios(NamePairs pairs, std::string against = "baseline");
+
+// Pairs of name prefixes against one baseline, for a run with several.
+struct RatioGroup {
+    NamePairs pairs;
+    std::string against;
+};
+// Runs the registered benchmarks once and prints the ratios of each group.
+void RunWithRatios(const std::vector<RatioGroup>& groups);
 
 // Runs a shell command once per iteration; a failing one ends the benchmark
 // with the error text.

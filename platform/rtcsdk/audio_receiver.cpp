@@ -2,7 +2,6 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 
-#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -10,6 +9,12 @@
 namespace velqo::rtcsdk {
 
 namespace {
+
+RtpSource::Decoding Decoding()
+{
+    return {audio_rtp::RtpCaps(), audio_rtp::DecoderText(), audio_rtp::DepayloaderText(),
+            audio_rtp::kJitterMs};
+}
 
 std::string IntervalNs(int interval_ms)
 {
@@ -29,17 +34,12 @@ bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGai
     // The source drops what the pipeline cannot take rather than queueing
     // it up: old audio is worth nothing.
     const std::string text =
-        "appsrc name=rtp is-live=true format=time do-timestamp=true max-bytes=65536 "
-        "leaky-type=downstream ! " +
-        audio_rtp::DecoderText() +
+        rtp_.Text(Decoding(), 65536) +
         " ! audioconvert ! audioresample ! level name=level post-messages=true interval=" +
         IntervalNs(interval_ms) + " ! volume name=gain ! " + GstPipeline::DeviceElement(speaker, false);
     if (!pipeline_.Build(text, &speaker, error))
         return false;
-    source_ = GST_APP_SRC(pipeline_.Element("rtp"));
-    GstCaps* caps = gst_caps_from_string(audio_rtp::RtpCaps().c_str());
-    gst_app_src_set_caps(source_, caps);
-    gst_caps_unref(caps);
+    rtp_.Attach(pipeline_, Decoding());
     pipeline_.SetLevelHandler([this](double peak) {
         level_ = VolumeOfPeak(peak);
         level_at_ = Clock::now().time_since_epoch().count();
@@ -47,7 +47,7 @@ bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGai
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
     if (!pipeline_.Play(error)) {
-        source_ = nullptr;
+        rtp_.Detach();
         return false;
     }
     return true;
@@ -55,10 +55,14 @@ bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGai
 
 void AudioReceiver::Push(const uint8_t* data, size_t size)
 {
-    if (!source_ || size == 0)
-        return;
-    ++packets_;
-    gst_app_src_push_buffer(source_, gst_buffer_new_memdup(data, size));
+    if (rtp_.Push(data, size))
+        ++packets_;
+}
+
+void AudioReceiver::PushTimed(const uint8_t* data, size_t size, Clock::time_point timed_at)
+{
+    if (rtp_.PushTimed(data, size, timed_at))
+        ++packets_;
 }
 
 void AudioReceiver::SetGain(DeviceGain gain)

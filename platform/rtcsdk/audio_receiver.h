@@ -2,12 +2,11 @@
 
 #include "platform/rtcsdk/audio_pipelines.h"
 #include "platform/rtcsdk/media_channel.h"
+#include "platform/rtcsdk/rtp_source.h"
 
 #include <atomic>
 #include <chrono>
 #include <string>
-
-typedef struct _GstAppSrc GstAppSrc;
 
 namespace velqo::rtcsdk {
 
@@ -20,9 +19,12 @@ public:
 
     ~AudioReceiver() override;
 
+    // Before Start: the packets come from a link, timed (PushTimed).
+    void SetTimed(bool timed) { rtp_.SetTimed(timed); }
     bool Start(const DeviceEntry& speaker, int interval_ms, DeviceGain gain,
                GstPipeline::ErrorHandler on_error, std::string* error);
     void Push(const uint8_t* data, size_t size) override;
+    void PushTimed(const uint8_t* data, size_t size, Clock::time_point timed_at) override;
     void SetGain(DeviceGain gain);
     void SetInterval(int interval_ms);
     // The last level, 0 when none came within max_age or while the member
@@ -33,7 +35,7 @@ public:
 
 private:
     GstPipeline pipeline_;
-    GstAppSrc* source_ = nullptr;
+    RtpSource rtp_;
     std::atomic<unsigned> level_{0};
     std::atomic<Clock::rep> level_at_{0};
     std::atomic<uint64_t> packets_{0};

@@ -14,10 +14,20 @@ std::string RtpCaps()
            ",encoding-name=OPUS,payload=" + std::to_string(kPayloadType);
 }
 
+std::string LinkCaps()
+{
+    return RtpCaps() + ",encoding-params=(string)2";
+}
+
 std::string DecoderText()
 {
-    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) +
-           " drop-on-latency=true ! rtpopusdepay ! opusdec plc=true";
+    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
+           DepayloaderText();
+}
+
+std::string DepayloaderText()
+{
+    return "rtpopusdepay ! opusdec plc=true";
 }
 
 }  // namespace velqo::rtcsdk::audio_rtp

@@ -18,7 +18,12 @@ constexpr int kJitterMs = 60;
 std::string EncoderText();
 // The RTP caps a receiver's source carries.
 std::string RtpCaps();
+// The caps webrtcbin takes for it: SDP names Opus with two channels
+// whatever is sent.
+std::string LinkCaps();
 // RTP packets to raw audio (starts at the jitter buffer, ends in the decoder).
 std::string DecoderText();
+// The same after a jitter buffer of someone else's (webrtcbin's).
+std::string DepayloaderText();
 
 }  // namespace velqo::rtcsdk::audio_rtp

@@ -36,6 +36,7 @@ std::unique_ptr<MediaReceiver> EngineCore::MakeAudioReceiver(uint32_t uid)
     if (!CurrentDevice(DeviceKind::kSpeaker, &speaker))
         speaker = DeviceCatalog::TestDevice(DeviceKind::kSpeaker, std::string(), std::string());
     auto receiver = std::make_unique<AudioReceiver>();
+    receiver->SetTimed(links_ != nullptr);
     std::weak_ptr<EngineCore> self = weak_from_this();
     std::string error;
     const int interval = LevelInterval();

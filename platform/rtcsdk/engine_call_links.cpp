@@ -69,8 +69,8 @@ void EngineCore::OpenLinks()
             });
     };
     auto sink = [audio = audio_, video = video_](uint32_t uid, const std::string& kind, const uint8_t* data,
-                                                 size_t size) {
-        (kind == "audio" ? audio : video)->Deliver(uid, data, size);
+                                                 size_t size, MediaChannel::Clock::time_point timed_at) {
+        (kind == "audio" ? audio : video)->Deliver(uid, data, size, timed_at);
     };
     // A peer that lost part of our picture asks for a key frame.
     auto key_frame = [self] {

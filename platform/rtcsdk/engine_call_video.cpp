@@ -37,6 +37,7 @@ void EngineCore::ApplyVideoVisibility()
 std::unique_ptr<MediaReceiver> EngineCore::MakeVideoReceiver(uint32_t uid)
 {
     auto receiver = std::make_unique<VideoReceiver>();
+    receiver->SetTimed(links_ != nullptr);
     if (links_)
         receiver->SetKeyFrameHandler([links = std::weak_ptr<PeerLinks>(links_), uid] {
             if (auto held = links.lock())

@@ -226,13 +226,19 @@ void GstPipeline::Handle(GstMessage* message)
 
 bool PullSampleBytes(GstAppSink* sink, const GstPipeline::PacketHandler& handler)
 {
+    return PullTimedSample(sink,
+                           [&handler](const uint8_t* data, size_t size, uint64_t) { handler(data, size); });
+}
+
+bool PullTimedSample(GstAppSink* sink, const TimedPacketHandler& handler)
+{
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return false;
     GstMapInfo map;
     GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        handler(map.data, map.size);
+        handler(map.data, map.size, GST_BUFFER_PTS(buffer));
         gst_buffer_unmap(buffer, &map);
     }
     gst_sample_unref(sample);

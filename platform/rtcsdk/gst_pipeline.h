@@ -74,5 +74,8 @@ private:
 // Pulls the sample an appsink announced and hands its bytes to handler, on
 // the streaming thread; false at the end of the stream.
 bool PullSampleBytes(GstAppSink* sink, const GstPipeline::PacketHandler& handler);
+// The same with the buffer's time stamp (running time in ns, or none).
+using TimedPacketHandler = std::function<void(const uint8_t* data, size_t size, uint64_t pts)>;
+bool PullTimedSample(GstAppSink* sink, const TimedPacketHandler& handler);
 
 }  // namespace velqo::rtcsdk

@@ -1,5 +1,7 @@
 #include "platform/rtcsdk/link_input.h"
 
+#include "platform/rtcsdk/stream_time.h"
+
 #include <gst/gst.h>
 
 namespace velqo::rtcsdk {
@@ -53,13 +55,7 @@ void LinkInput::Push(const uint8_t* data, size_t size)
     if (!pad_ || !rtc_)
         return;
     GstBuffer* buffer = gst_buffer_new_memdup(data, size);
-    if (GstClock* clock = gst_element_get_clock(rtc_)) {
-        const GstClockTime now = gst_clock_get_time(clock);
-        const GstClockTime base = gst_element_get_base_time(rtc_);
-        if (now >= base)
-            GST_BUFFER_PTS(buffer) = now - base;
-        gst_object_unref(clock);
-    }
+    GST_BUFFER_PTS(buffer) = stream_time::RunningOf(rtc_, stream_time::Clock::now());
     gst_pad_push(pad_, buffer);
 }
 

@@ -52,7 +52,7 @@ void MediaChannel::UseLinks(LinkSender send)
     link_sender_ = std::move(send);
 }
 
-void MediaChannel::Deliver(uint32_t uid, const uint8_t* data, size_t size)
+void MediaChannel::Deliver(uint32_t uid, const uint8_t* data, size_t size, Clock::time_point timed_at)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto member = members_.find(uid);
@@ -62,7 +62,7 @@ void MediaChannel::Deliver(uint32_t uid, const uint8_t* data, size_t size)
     }
     member->second.reception.Count(data, size);
     if (member->second.receiver)
-        member->second.receiver->Push(data, size);
+        member->second.receiver->PushTimed(data, size, timed_at);
 }
 
 void MediaChannel::Close()

@@ -23,6 +23,11 @@ class MediaReceiver {
 public:
     virtual ~MediaReceiver() = default;
     virtual void Push(const uint8_t* data, size_t size) = 0;
+    // A packet a link's jitter buffer put in order and timed.
+    virtual void PushTimed(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point timed_at)
+    {
+        Push(data, size);
+    }
 };
 
 // One kind of media (audio or video) in one call: the socket it travels on, the
@@ -47,8 +52,8 @@ public:
     using LinkSender = std::function<void(const uint8_t* data, size_t size)>;
     void UseLinks(LinkSender send);
     bool Linked() const { return static_cast<bool>(link_sender_); }
-    // uid's packet as its link received it.
-    void Deliver(uint32_t uid, const uint8_t* data, size_t size);
+    // uid's packet as its link received it (see MediaReceiver::PushTimed).
+    void Deliver(uint32_t uid, const uint8_t* data, size_t size, Clock::time_point timed_at);
     // Frees every receiver, then the socket and its thread.
     void Close();
     bool IsOpen() const { return socket_.IsOpen() || Linked(); }

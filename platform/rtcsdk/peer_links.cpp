@@ -51,8 +51,9 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
     }
     const bool started = link->Start(
         own_uid_ < uid, servers_, [send = send_, uid](const std::string& message) { send(uid, message); },
-        [sink = sink_, uid](const std::string& kind, const uint8_t* data, size_t size) {
-            sink(uid, kind, data, size);
+        [sink = sink_, uid](const std::string& kind, const uint8_t* data, size_t size,
+                            std::chrono::steady_clock::time_point timed_at) {
+            sink(uid, kind, data, size, timed_at);
         },
         nullptr, error);
     if (!started) {

@@ -24,9 +24,10 @@ class PeerLinks {
 public:
     // To uid through the broker; from GStreamer's threads.
     using SignalSender = std::function<void(uint32_t uid, const std::string& message)>;
-    // What uid sent of kind; on GStreamer's streaming threads.
-    using PacketSink =
-        std::function<void(uint32_t uid, const std::string& kind, const uint8_t* data, size_t size)>;
+    // What uid sent of kind, as its link's jitter buffer timed it; on
+    // GStreamer's streaming threads.
+    using PacketSink = std::function<void(uint32_t uid, const std::string& kind, const uint8_t* data,
+                                          size_t size, std::chrono::steady_clock::time_point timed_at)>;
 
     // on_key_frame: a peer asked for a key frame of our video;
     // on_relay_missing: relays were named but none gave uid's link an

@@ -3,10 +3,19 @@
 #include "platform/rtcsdk/key_frame_requests.h"
 #include "platform/rtcsdk/video_rtp.h"
 
-#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
 namespace velqo::rtcsdk {
+
+namespace {
+
+RtpSource::Decoding Decoding()
+{
+    return {video_rtp::RtpCaps(), video_rtp::DecoderText(), video_rtp::DepayloaderText(),
+            video_rtp::kJitterMs};
+}
+
+}  // namespace
 
 VideoReceiver::~VideoReceiver()
 {
@@ -18,16 +27,11 @@ bool VideoReceiver::Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHa
 {
     // Old pictures are worth nothing: the source drops what cannot be taken.
     const std::string text =
-        "appsrc name=rtp is-live=true format=time do-timestamp=true max-bytes=1048576 "
-        "leaky-type=downstream ! " +
-        video_rtp::DecoderText() +
+        rtp_.Text(Decoding(), 1048576) +
         " ! videoconvert ! video/x-raw,format=BGRx ! appsink name=frames sync=false max-buffers=2 drop=true";
     if (!pipeline_.Build(text, nullptr, error))
         return false;
-    source_ = GST_APP_SRC(pipeline_.Element("rtp"));
-    GstCaps* caps = gst_caps_from_string(video_rtp::RtpCaps().c_str());
-    gst_app_src_set_caps(source_, caps);
-    gst_caps_unref(caps);
+    rtp_.Attach(pipeline_, Decoding());
     if (on_key_frame_) {
         GstPad* pad = gst_element_get_static_pad(pipeline_.Element("rtp"), "src");
         key_frame_requests::Watch(pad, &on_key_frame_);
@@ -38,7 +42,7 @@ bool VideoReceiver::Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHa
     ForwardFrames(pipeline_, "frames", &on_frame_);
     pipeline_.SetErrorHandler(std::move(on_error));
     if (!pipeline_.Play(error)) {
-        source_ = nullptr;
+        rtp_.Detach();
         return false;
     }
     return true;
@@ -46,9 +50,13 @@ bool VideoReceiver::Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHa
 
 void VideoReceiver::Push(const uint8_t* data, size_t size)
 {
-    if (!source_ || size == 0)
-        return;
-    gst_app_src_push_buffer(source_, gst_buffer_new_memdup(data, size));
+    rtp_.Push(data, size);
+}
+
+void VideoReceiver::PushTimed(const uint8_t* data, size_t size,
+                              std::chrono::steady_clock::time_point timed_at)
+{
+    rtp_.PushTimed(data, size, timed_at);
 }
 
 void VideoReceiver::SetView(std::shared_ptr<VideoView::Handle> view)

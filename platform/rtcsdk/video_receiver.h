@@ -2,15 +2,15 @@
 
 #include "platform/rtcsdk/camera_capture.h"
 #include "platform/rtcsdk/media_channel.h"
+#include "platform/rtcsdk/rtp_source.h"
 #include "platform/rtcsdk/video_view.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-
-typedef struct _GstAppSrc GstAppSrc;
 
 namespace velqo::rtcsdk {
 
@@ -26,8 +26,11 @@ public:
     // Before Start: called when a loss leaves the pictures waiting for a key
     // frame (on GStreamer's thread).
     void SetKeyFrameHandler(std::function<void()> handler) { on_key_frame_ = std::move(handler); }
+    // Before Start: the packets come from a link, timed (PushTimed).
+    void SetTimed(bool timed) { rtp_.SetTimed(timed); }
     bool Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHandler on_error, std::string* error);
     void Push(const uint8_t* data, size_t size) override;
+    void PushTimed(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point timed_at) override;
     // Where the pictures go (null: nowhere); the engine owns the view.
     void SetView(std::shared_ptr<VideoView::Handle> view);
     // Pictures stop being drawn while hidden (the member's mute, or ours).
@@ -38,7 +41,7 @@ private:
     void OnFrame(const QImage& frame);
 
     GstPipeline pipeline_;
-    GstAppSrc* source_ = nullptr;
+    RtpSource rtp_;
     FrameHandler on_frame_;
     FirstFrameHandler on_first_frame_;
     std::function<void()> on_key_frame_;

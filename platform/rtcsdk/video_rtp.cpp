@@ -23,8 +23,13 @@ std::string RtpCaps()
 
 std::string DecoderText()
 {
-    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) +
-           " drop-on-latency=true ! rtpvp8depay wait-for-keyframe=true request-keyframe=true ! vp8dec";
+    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
+           DepayloaderText();
+}
+
+std::string DepayloaderText()
+{
+    return "rtpvp8depay wait-for-keyframe=true request-keyframe=true ! vp8dec";
 }
 
 }  // namespace velqo::rtcsdk::video_rtp

@@ -24,5 +24,7 @@ std::string RtpCaps();
 // RTP packets to raw frames (starts at the jitter buffer, ends in the decoder);
 // a loss sends a key frame request upstream.
 std::string DecoderText();
+// The same after a jitter buffer of someone else's (webrtcbin's).
+std::string DepayloaderText();
 
 }  // namespace velqo::rtcsdk::video_rtp

@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 
 #include <gst/app/gstappsink.h>
@@ -12,27 +13,19 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstring>
 
 namespace velqo::rtcsdk {
 
 namespace {
 
-// What webrtcbin's own jitter buffers hold back: ours, in front of the
-// decoders, do the waiting.
-constexpr int kLinkLatencyMs = 10;
-
-std::string AudioCaps()
-{
-    return "application/x-rtp,media=audio,encoding-name=OPUS,payload=" +
-           std::to_string(audio_rtp::kPayloadType) + ",clock-rate=" + std::to_string(audio_rtp::kClockRate) +
-           ",encoding-params=(string)2";
-}
-
-std::string VideoCaps()
-{
-    return video_rtp::RtpCaps();
-}
+// webrtcbin's jitter buffers are the only ones on the way in: the
+// receivers take its order and timing. The longer of the two kinds' waits.
+// Nothing piles up behind them (they hand each packet on at once, and the
+// receivers' sources drop what they cannot take), so late packets need not
+// be dropped there.
+constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
@@ -58,11 +51,12 @@ std::string KindOfPacket(const uint8_t* data, size_t size)
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 {
     auto& handler = *static_cast<WebRtcLink::PacketHandler*>(data);
-    const bool pulled = PullSampleBytes(sink, [&handler](const uint8_t* bytes, size_t size) {
-        const std::string kind = KindOfPacket(bytes, size);
-        if (!kind.empty())
-            handler(kind, bytes, size);
-    });
+    const bool pulled =
+        PullTimedSample(sink, [&handler, sink](const uint8_t* bytes, size_t size, uint64_t pts) {
+            const std::string kind = KindOfPacket(bytes, size);
+            if (!kind.empty())
+                handler(kind, bytes, size, stream_time::SteadyOf(GST_ELEMENT(sink), pts));
+        });
     return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
 }
 
@@ -85,23 +79,11 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     on_state_ = std::move(on_state);
     relays_named_ = !servers.turn.empty();
     relay_gathered_ = false;
-    const std::string text =
-        "webrtcbin name=rtc bundle-policy=max-bundle latency=" + std::to_string(kLinkLatencyMs);
-    if (!pipeline_.Build(text, nullptr, error))
+    if (!pipeline_.Build("webrtcbin name=rtc", nullptr, error))
         return false;
     rtc_ = pipeline_.Element("rtc");
-    if (GstObject* top = gst_object_get_parent(GST_OBJECT(rtc_))) {
-        g_signal_connect(top, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
-        gst_object_unref(top);
-    }
-    if (!servers.stun.empty())
-        g_object_set(rtc_, "stun-server", servers.stun.c_str(), nullptr);
-    for (const std::string& turn : servers.turn) {
-        gboolean added = FALSE;
-        g_signal_emit_by_name(rtc_, "add-turn-server", turn.c_str(), &added);
-    }
-    if (servers.relay_only)
-        g_object_set(rtc_, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
+    Configure(rtc_, servers);
+    g_signal_connect(rtc_, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
     if (offerer_)
         g_signal_connect(rtc_, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
     g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
@@ -110,8 +92,8 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
     if (!pipeline_.Play(error))
         return false;
-    if (!audio_input_.Attach(rtc_, "audio", AudioCaps()) ||
-        !video_input_.Attach(rtc_, "video", VideoCaps())) {
+    if (!audio_input_.Attach(rtc_, "audio", audio_rtp::LinkCaps()) ||
+        !video_input_.Attach(rtc_, "video", video_rtp::RtpCaps())) {
         *error = "webrtcbin took no input";
         return false;
     }
@@ -119,6 +101,20 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     if (offerer_)
         OnNegotiationNeeded(rtc_, this);
     return true;
+}
+
+void WebRtcLink::Configure(GstElement* rtc, const IceServers& servers)
+{
+    g_object_set(rtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kLinkLatencyMs,
+                 nullptr);
+    if (!servers.stun.empty())
+        g_object_set(rtc, "stun-server", servers.stun.c_str(), nullptr);
+    for (const std::string& turn : servers.turn) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(rtc, "add-turn-server", turn.c_str(), &added);
+    }
+    if (servers.relay_only)
+        g_object_set(rtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
 }
 
 void WebRtcLink::Stop()

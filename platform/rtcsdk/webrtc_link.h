@@ -4,6 +4,7 @@
 #include "platform/rtcsdk/link_input.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -49,9 +50,18 @@ struct SendReport {
 class WebRtcLink {
 public:
     using SignalHandler = std::function<void(const std::string& message)>;
-    // kind is "audio" or "video"; on GStreamer's streaming thread.
-    using PacketHandler = std::function<void(const std::string& kind, const uint8_t* data, size_t size)>;
+    // kind is "audio" or "video"; timed_at: the moment webrtcbin's jitter
+    // buffer gave the packet, its network jitter evened out (packets come in
+    // order, one jitter buffer is enough); on GStreamer's streaming thread.
+    using PacketHandler = std::function<void(const std::string& kind, const uint8_t* data, size_t size,
+                                             std::chrono::steady_clock::time_point timed_at)>;
     using StateHandler = std::function<void(bool connected)>;
+
+    // What a link sets on its webrtcbin (before it runs): one transport for
+    // both kinds, its jitter buffers' wait, the ICE servers. A bare
+    // webrtcbin can be held to the same. (Start also turns off webrtcbin's
+    // clock waits on the way out, for packets stamped in other pipelines.)
+    static void Configure(GstElement* rtc, const IceServers& servers);
 
     WebRtcLink() = default;
     ~WebRtcLink();

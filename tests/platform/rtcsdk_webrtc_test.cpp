@@ -3,6 +3,7 @@
 // DTLS-SRTP), both ways, over a direct path or only through a TURN relay.
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/webrtc_link.h"
 #include "tests/support/ice_host_address.h"
@@ -16,6 +17,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -27,13 +30,23 @@ using rtcsdk::GstPipeline;
 using rtcsdk::IceServers;
 using rtcsdk::WebRtcLink;
 
-// What one side received, by kind: every packet's bytes.
+// What one side received, by kind: every packet's bytes; and how far the
+// time the link gave a packet lay from when it came.
 class Received {
 public:
-    void Add(const std::string& kind, const uint8_t* data, size_t size)
+    using Clock = std::chrono::steady_clock;
+
+    void Add(const std::string& kind, const uint8_t* data, size_t size, Clock::time_point timed_at)
     {
+        const Clock::duration off = Clock::now() - timed_at;
         std::lock_guard<std::mutex> lock(mutex_);
         packets_[kind].emplace(data, data + size);
+        farthest_ = std::max(farthest_, off < Clock::duration::zero() ? -off : off);
+    }
+    Clock::duration Farthest() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return farthest_;
     }
     size_t Count(const std::string& kind) const
     {
@@ -57,6 +70,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::set<std::vector<uint8_t>>> packets_;
+    Clock::duration farthest_{};
 };
 
 // A test source's RTP of one kind, fed into a link (and kept, to compare).
@@ -116,8 +130,9 @@ void Connect(Side& a, Side& b, const IceServers& servers)
                 }
                 other.link.Receive(message);
             },
-            [&self](const std::string& kind, const uint8_t* data, size_t size) {
-                self.received.Add(kind, data, size);
+            [&self](const std::string& kind, const uint8_t* data, size_t size,
+                    std::chrono::steady_clock::time_point timed_at) {
+                self.received.Add(kind, data, size, timed_at);
             },
             nullptr, &error))
             << error;
@@ -163,6 +178,10 @@ void ExchangeMedia(Side& a, Side& b)
     ExpectArrived(b.video, a.received, "video");
     ExpectArrived(a.audio, b.received, "audio");
     ExpectArrived(b.audio, a.received, "audio");
+    // The jitter buffer's time for a packet is about when it came (a busy
+    // machine may hold a thread back a while), not off by a clock's base.
+    for (Side* side : {&a, &b})
+        EXPECT_LT(side->received.Farthest(), std::chrono::seconds(1));
 }
 
 bool SentCandidateOfType(Side& side, const std::string& type)
@@ -215,6 +234,41 @@ TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
     ExchangeMedia(a, b);
     EXPECT_TRUE(SentCandidateOfType(a, "relay"));
     EXPECT_FALSE(SentCandidateOfType(a, "host"));
+}
+
+// A moment goes from one pipeline's running time to another's, started at
+// another time, by way of the steady clock; before a pipeline runs it has
+// no running time.
+TEST(StreamTime, MomentsCrossPipelinesStartedApart)
+{
+    using rtcsdk::stream_time::Clock;
+    namespace stream_time = rtcsdk::stream_time;
+    std::string error;
+    GstPipeline first;
+    GstPipeline second;
+    const char* text = "audiotestsrc is-live=true ! fakesink name=sink sync=true";
+    ASSERT_TRUE(first.Build(text, nullptr, &error) && first.Play(&error)) << error;
+    QThread::msleep(200);
+    ASSERT_TRUE(second.Build(text, nullptr, &error)) << error;
+    GstElement* idle = second.Element("sink");
+    EXPECT_EQ(stream_time::RunningOf(idle, Clock::now()), stream_time::kNone);
+    ASSERT_TRUE(second.Play(&error)) << error;
+    ASSERT_TRUE(
+        WaitUntil([&] { return stream_time::RunningOf(idle, Clock::now()) != stream_time::kNone; }, 2000));
+
+    QThread::msleep(100);  // the moment below lies within both pipelines' run
+    const Clock::time_point at = Clock::now() - std::chrono::milliseconds(40);
+    const uint64_t in_first = stream_time::RunningOf(first.Element("sink"), at);
+    const uint64_t in_second = stream_time::RunningOf(second.Element("sink"), at);
+    // The first started about 200 ms earlier: the same moment is later in its time.
+    EXPECT_GT(in_first, in_second + 150'000'000);
+    for (const auto& [pipeline, running] : {std::pair{&first, in_first}, std::pair{&second, in_second}}) {
+        const auto back = stream_time::SteadyOf(pipeline->Element("sink"), running);
+        EXPECT_LT(std::chrono::abs(back - at), std::chrono::milliseconds(5));
+    }
+    // No time: now.
+    const auto none = stream_time::SteadyOf(first.Element("sink"), stream_time::kNone);
+    EXPECT_LT(std::chrono::abs(Clock::now() - none), std::chrono::milliseconds(50));
 }
 
 }  // namespace
