@@ -82,7 +82,8 @@ void PrintPercentileRatios()
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
 {
-    static const QRegularExpression kPainted(QStringLiteral("^driver: painted (\\d+)$"),
+    // Whole lines only: the client may be writing one while it is read.
+    static const QRegularExpression kPainted(QStringLiteral("^driver: painted (\\d+)\\n"),
                                              QRegularExpression::MultilineOption);
     auto matches = kPainted.globalMatch(output, from);
     while (matches.hasNext()) {
@@ -110,6 +111,10 @@ long long Stroke(int n, const char** error)
         return -1;
     }
     const long long released = kReleased.match(teacher.LastDetail()).captured(1).toLongLong();
+    if (released <= 0) {
+        *error = "the teacher's answer held no moment of release";
+        return -1;
+    }
     long long painted = -1;
     // The times come from the clients' own clocks: this process only has to
     // look now and then, sleeping between looks so as not to load the

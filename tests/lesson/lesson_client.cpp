@@ -123,8 +123,9 @@ bool LessonClient::Command(const QString& command, int timeout_ms)
     process_->write((command + QLatin1Char('\n')).toUtf8());
     process_->waitForBytesWritten(5000);
     const QString verb = command.section(QLatin1Char(' '), 0, 0);
+    // A whole line: the client may be writing it while it is read.
     const QRegularExpression answer(
-        QStringLiteral("^driver: %1 (ok|failed) ?(.*)$").arg(QRegularExpression::escape(verb)),
+        QStringLiteral("^driver: %1 (ok|failed) ?(.*)\\n").arg(QRegularExpression::escape(verb)),
         QRegularExpression::MultilineOption);
     QRegularExpressionMatch match;
     const bool answered = WaitUntil(
