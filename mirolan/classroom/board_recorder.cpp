@@ -59,12 +59,12 @@ void BoardRecorder::Release()
         held_at_ = message.at;
         Take(message.code, message.text, message.sender_role);
     }
-    held_at_ = -1;
+    held_at_.reset();
 }
 
 int64_t BoardRecorder::Now() const
 {
-    return held_at_ >= 0 ? held_at_ : clock_();
+    return held_at_ ? *held_at_ : clock_();
 }
 
 void BoardRecorder::Take(const std::string& code, const QString& text, int sender_role)

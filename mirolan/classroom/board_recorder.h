@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,7 +81,7 @@ private:
     int64_t bytes_ = 0;
     bool holding_ = false;
     std::vector<HeldMessage> held_;
-    int64_t held_at_ = -1;
+    std::optional<int64_t> held_at_;
 };
 
 }  // namespace velqo
