@@ -4,8 +4,10 @@
 // moment before the release and every repaint of the student's board on the
 // same monotonic clock). The baseline is the bare broker round trip of a
 // message of a stroke's size in the same run: one libmosquitto connection
-// publishing, one subscribed. Prints p50/p99 of both, ours / baseline of the
-// mean times, and of the medians of the repetitions' p50 and p99.
+// publishing, one subscribed, timed from before the publish to the receiving
+// callback. Both sides take 1,000 samples a repetition after 50 uncounted
+// ones. Prints p50/p99 of both, ours / baseline of the mean times, and of
+// the repetitions' p50 and p99.
 // Needs an X display: xvfb-run -a build/bench/stroke_latency_bench
 // (MIROLAN_STROKE_CAMERAS=off measures with both cameras off).
 #include "bench/support/bare_broker_round_trip.h"
@@ -13,6 +15,7 @@
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tests/support/wait_until.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,15 +23,17 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 velqo::test::LessonRoom* g_room = nullptr;
+
+constexpr int kSamples = 1000;
+// Not counted on either side: the first strokes after the other benchmark
+// ran, and the bare connections' first messages.
+constexpr int kWarmUp = 50;
 
 // p50 and p99 of each repetition, in microseconds, by benchmark.
 struct Percentiles {
@@ -46,23 +51,39 @@ void Keep(benchmark::State& state, Percentiles* into)
     }
 }
 
+// Stroke / bare of one percentile: the ratio of the medians of the
+// repetitions, and the lowest and highest ratio of repetitions paired in the
+// order they ran.
+void PrintPercentileRatio(const char* name, const std::vector<double>& stroke,
+                          const std::vector<double>& bare)
+{
+    const double stroke_median = bench::Median(stroke);
+    const double bare_median = bench::Median(bare);
+    if (bare_median <= 0)
+        return;
+    std::vector<double> paired;
+    for (size_t i = 0; i < stroke.size() && i < bare.size(); ++i)
+        if (bare[i] > 0)
+            paired.push_back(stroke[i] / bare[i]);
+    std::printf("%s %.0f us / %.0f us = %.2f", name, stroke_median, bare_median, stroke_median / bare_median);
+    if (!paired.empty())
+        std::printf(" (%.2f-%.2f)", *std::min_element(paired.begin(), paired.end()),
+                    *std::max_element(paired.begin(), paired.end()));
+    std::printf("\n");
+}
+
 void PrintPercentileRatios()
 {
-    const double bare50 = bench::Median(g_bare.p50);
-    const double bare99 = bench::Median(g_bare.p99);
-    if (bare50 <= 0 || bare99 <= 0)
-        return;
-    std::printf("\nmedian of repetitions: stroke / bare broker round trip\n");
-    std::printf("p50 %.0f us / %.0f us = %.2f\n", bench::Median(g_stroke.p50), bare50,
-                bench::Median(g_stroke.p50) / bare50);
-    std::printf("p99 %.0f us / %.0f us = %.2f\n", bench::Median(g_stroke.p99), bare99,
-                bench::Median(g_stroke.p99) / bare99);
+    std::printf("\nmedian of repetitions: stroke / bare broker round trip (lowest-highest per repetition)\n");
+    PrintPercentileRatio("p50", g_stroke.p50, g_bare.p50);
+    PrintPercentileRatio("p99", g_stroke.p99, g_bare.p99);
 }
 
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
 {
-    static const QRegularExpression kPainted(QStringLiteral("^driver: painted (\\d+)$"),
+    // Whole lines only: the client may be writing one while it is read.
+    static const QRegularExpression kPainted(QStringLiteral("^driver: painted (\\d+)\\n"),
                                              QRegularExpression::MultilineOption);
     auto matches = kPainted.globalMatch(output, from);
     while (matches.hasNext()) {
@@ -73,38 +94,55 @@ long long FirstPaintAfter(const QString& output, int from, long long moment)
     return -1;
 }
 
-void BM_StrokeTeacherToStudent(benchmark::State& state)
+// A short stroke at a changing place, as handwriting makes them: the time
+// from the teacher's release to the student's repaint in ns, or -1 with the
+// reason.
+long long Stroke(int n, const char** error)
 {
     velqo::test::LessonClient& teacher = g_room->Teacher();
     velqo::test::LessonClient& student = g_room->Student();
     static const QRegularExpression kReleased(QStringLiteral("released=(\\d+)"));
+    const int x = 40 + (n * 37) % 500;
+    const int y = 40 + (n * 23) % 300;
+    const int from = student.Output().size();
+    if (!teacher.Command(
+            QStringLiteral("drag velqo::PaintWidget %1 %2 %3 %4").arg(x).arg(y).arg(x + 30).arg(y + 12))) {
+        *error = "the teacher could not draw";
+        return -1;
+    }
+    const long long released = kReleased.match(teacher.LastDetail()).captured(1).toLongLong();
+    if (released <= 0) {
+        *error = "the teacher's answer held no moment of release";
+        return -1;
+    }
+    long long painted = -1;
+    // The times come from the clients' own clocks: this process only has to
+    // look now and then, sleeping between looks so as not to load the
+    // machine it measures.
+    velqo::test::WaitUntil([&] { return (painted = FirstPaintAfter(student.Output(), from, released)) >= 0; },
+                           5000);
+    if (painted < 0) {
+        *error = "the student's board did not repaint";
+        return -1;
+    }
+    return painted - released;
+}
+
+void BM_StrokeTeacherToStudent(benchmark::State& state)
+{
+    static int strokes = 0;
+    const char* error = nullptr;
+    for (int i = 0; i < kWarmUp && !error; ++i)
+        Stroke(strokes++, &error);
     std::vector<double> micros;
-    int stroke = 0;
     for (auto _ : state) {
-        // Short strokes at changing places, as handwriting makes them.
-        const int x = 40 + (stroke * 37) % 500;
-        const int y = 40 + (stroke * 23) % 300;
-        ++stroke;
-        const int from = student.Output().size();
-        if (!teacher.Command(QStringLiteral("drag velqo::PaintWidget %1 %2 %3 %4")
-                                 .arg(x)
-                                 .arg(y)
-                                 .arg(x + 30)
-                                 .arg(y + 12))) {
-            state.SkipWithError("the teacher could not draw");
+        const long long ns = error ? -1 : Stroke(strokes++, &error);
+        if (ns < 0) {
+            state.SkipWithError(error);
             break;
         }
-        const long long released = kReleased.match(teacher.LastDetail()).captured(1).toLongLong();
-        long long painted = -1;
-        const auto deadline = Clock::now() + std::chrono::seconds(5);
-        while ((painted = FirstPaintAfter(student.Output(), from, released)) < 0 && Clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        if (painted < 0) {
-            state.SkipWithError("the student's board did not repaint");
-            break;
-        }
-        micros.push_back((painted - released) / 1000.0);
-        state.SetIterationTime((painted - released) / 1e9);
+        micros.push_back(ns / 1000.0);
+        state.SetIterationTime(ns / 1e9);
     }
     bench::ReportPercentiles(state, micros);
     Keep(state, &g_stroke);
@@ -113,17 +151,26 @@ void BM_StrokeTeacherToStudent(benchmark::State& state)
 void BM_BareBrokerRoundTrip(benchmark::State& state)
 {
     std::vector<double> micros;
-    // About a stroke's message of a short drag.
+    // About a stroke's message of a short drag, timed up to the receiving
+    // callback as the stroke is timed up to the student's paint, and warmed
+    // up as the strokes are.
+    bench::BareRoundTrip how;
+    how.payload_size = 600;
+    how.manual_time = true;
+    how.until_callback = true;
+    how.warm_up = kWarmUp;
     bench::MeasureBareRoundTrip(
         state,
         {g_room->Broker().Port(), velqo::test::LessonRoom::kBenchAccount, velqo::test::LessonRoom::kBenchKey},
-        g_room->BenchTopic(), g_room->BenchFilter(), 600, true, &micros);
+        g_room->BenchTopic(), g_room->BenchFilter(), how, &micros);
     bench::ReportPercentiles(state, micros);
     Keep(state, &g_bare);
 }
 
-BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(200);
+// Enough samples per repetition that p99 is a percentile, not the second
+// worst of a few.
+BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(kSamples);
+BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(kSamples);
 
 }  // namespace
 
@@ -154,8 +201,8 @@ int main(int argc, char** argv)
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nratio stroke (release to the student's repaint) / bare broker round trip\n");
-    reporter.PrintRatios({{"BM_StrokeTeacherToStudent/iterations:200/manual_time",
-                           "BM_BareBrokerRoundTrip/iterations:200/manual_time"}});
+    reporter.PrintRatios({{"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
+                           "BM_BareBrokerRoundTrip/iterations:1000/manual_time"}});
     PrintPercentileRatios();
     g_room = nullptr;
     return 0;

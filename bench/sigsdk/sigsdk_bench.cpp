@@ -95,7 +95,7 @@ void BM_BareMosquittoRoundTrip(benchmark::State& state)
     std::vector<double> micros;
     bench::MeasureBareRoundTrip(
         state, {g_broker->Port(), kAccount, kKey}, topics::ChannelMessage(kChannel, kAccount),
-        topics::ChannelMessageFilter(kChannel), static_cast<size_t>(state.range(0)), false, &micros);
+        topics::ChannelMessageFilter(kChannel), {static_cast<size_t>(state.range(0))}, &micros);
     Report(state, micros);
 }
 

@@ -9,9 +9,11 @@ namespace bench {
 
 void Arrivals::Arrived()
 {
+    const Moment now = std::chrono::steady_clock::now();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         ++count_;
+        last_ = now;
     }
     changed_.notify_one();
 }
@@ -26,6 +28,12 @@ uint64_t Arrivals::Count()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return count_;
+}
+
+Arrivals::Moment Arrivals::Last()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return last_;
 }
 
 namespace {
@@ -57,23 +65,40 @@ void EndBareClient(mosquitto* client)
     mosquitto_destroy(client);
 }
 
-bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& received, const std::string& topic,
-                size_t payload_size, bool manual_time, std::vector<double>* micros)
+// One message there and back; its time in seconds, or a negative number
+// when it did not come.
+double RoundTrip(mosquitto* publisher, Arrivals& received, const std::string& topic,
+                 const std::string& payload, bool until_callback)
 {
     using Clock = std::chrono::steady_clock;
-    const std::string payload(payload_size, 'x');
-    for (auto _ : state) {
-        const uint64_t next = received.Count() + 1;
-        const auto start = Clock::now();
-        mosquitto_publish_v5(publisher, nullptr, topic.c_str(), static_cast<int>(payload.size()),
-                             payload.data(), 1, false, nullptr);
-        if (!received.WaitFor(next)) {
+    const uint64_t next = received.Count() + 1;
+    const auto start = Clock::now();
+    mosquitto_publish_v5(publisher, nullptr, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
+                         1, false, nullptr);
+    if (!received.WaitFor(next))
+        return -1;
+    const auto end = until_callback ? received.Last() : Clock::now();
+    return std::chrono::duration<double>(end - start).count();
+}
+
+bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& received, const std::string& topic,
+                const BareRoundTrip& how, std::vector<double>* micros)
+{
+    const std::string payload(how.payload_size, 'x');
+    for (int i = 0; i < how.warm_up; ++i) {
+        if (RoundTrip(publisher, received, topic, payload, how.until_callback) < 0) {
             state.SkipWithError("a message did not come back");
             return false;
         }
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    for (auto _ : state) {
+        const double seconds = RoundTrip(publisher, received, topic, payload, how.until_callback);
+        if (seconds < 0) {
+            state.SkipWithError("a message did not come back");
+            return false;
+        }
         micros->push_back(seconds * 1e6);
-        if (manual_time)
+        if (how.manual_time)
             state.SetIterationTime(seconds);
     }
     return true;
@@ -82,8 +107,7 @@ bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& receive
 }  // namespace
 
 bool MeasureBareRoundTrip(benchmark::State& state, const BareBrokerLogin& login, const std::string& topic,
-                          const std::string& filter, size_t payload_size, bool manual_time,
-                          std::vector<double>* micros)
+                          const std::string& filter, const BareRoundTrip& how, std::vector<double>* micros)
 {
     Arrivals received, unused;
     mosquitto* subscriber = BareClient(&received, login);
@@ -93,7 +117,7 @@ bool MeasureBareRoundTrip(benchmark::State& state, const BareBrokerLogin& login,
     if (!ok)
         state.SkipWithError("no subscription");
     else
-        ok = RoundTrips(state, publisher, received, topic, payload_size, manual_time, micros);
+        ok = RoundTrips(state, publisher, received, topic, how, micros);
     EndBareClient(publisher);
     EndBareClient(subscriber);
     return ok;

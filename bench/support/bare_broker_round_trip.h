@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -13,18 +14,23 @@
 
 namespace bench {
 
-// Counts arrivals; waits for the next one.
+// Counts arrivals and notes the moment of the last; waits for the next one.
 class Arrivals {
 public:
+    using Moment = std::chrono::steady_clock::time_point;
+
     void Arrived();
     // False when count was not reached within five seconds.
     bool WaitFor(uint64_t count);
     uint64_t Count();
+    // When the last arrival came, on the thread that brought it.
+    Moment Last();
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t count_ = 0;
+    Moment last_;
 };
 
 struct BareBrokerLogin {
@@ -33,13 +39,23 @@ struct BareBrokerLogin {
     std::string key;
 };
 
+struct BareRoundTrip {
+    size_t payload_size = 0;
+    // Set as the iteration's time (for UseManualTime).
+    bool manual_time = false;
+    // Ends where the message callback runs rather than when the waiting
+    // thread wakes: the end a receiving program's own code sees.
+    bool until_callback = false;
+    // Round trips made before the measured ones and not counted.
+    int warm_up = 0;
+};
+
 // Per iteration: payload_size bytes published on topic by one connection and
 // received by another subscribed to filter; the round trip is appended to
-// micros (and set as the iteration's time when manual_time). False, with the
-// state skipped, when the subscription or a message did not come.
+// micros. False, with the state skipped, when the subscription or a message
+// did not come.
 bool MeasureBareRoundTrip(benchmark::State& state, const BareBrokerLogin& login, const std::string& topic,
-                          const std::string& filter, size_t payload_size, bool manual_time,
-                          std::vector<double>* micros);
+                          const std::string& filter, const BareRoundTrip& how, std::vector<double>* micros);
 
 // p50_us and p99_us of micros (sorted here) as the state's counters.
 void ReportPercentiles(benchmark::State& state, std::vector<double>& micros);

@@ -54,6 +54,9 @@ public:
     void AddSelfDraw(PaintStrokePtr stroke);
     std::vector<PaintStrokePtr> GetSelfDraws() const;
     std::vector<PaintStrokePtr> GetOtherDraws() const;
+    // Whether the board holds a stroke, own or received, without copying
+    // them: asked for every received message.
+    bool HasDraws() const { return !self_draws_.empty() || !other_draws_.empty(); }
     PaintStrokePtr GetLastSelfDraw() const;
     PaintStrokePtr GetLastOtherDraw() const;
 

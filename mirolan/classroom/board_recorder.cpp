@@ -23,6 +23,7 @@ BoardRecorder::BoardRecorder(Limits limits, Clock clock) : limits_(limits), cloc
 
 BoardRecorder::~BoardRecorder()
 {
+    Release();
     if (role_ == 0)
         WriteMarker();
     if (open_)
@@ -38,13 +39,43 @@ bool BoardRecorder::Open(const std::string& course_uuid)
 
 void BoardRecorder::Received(const std::string& code, const QString& text, int sender_role)
 {
+    if (holding_)
+        held_.push_back({code, text, sender_role, clock_()});
+    else
+        Take(code, text, sender_role);
+}
+
+void BoardRecorder::Hold()
+{
+    holding_ = true;
+}
+
+void BoardRecorder::Release()
+{
+    holding_ = false;
+    std::vector<HeldMessage> held;
+    held.swap(held_);
+    for (const HeldMessage& message : held) {
+        held_at_ = message.at;
+        Take(message.code, message.text, message.sender_role);
+    }
+    held_at_.reset();
+}
+
+int64_t BoardRecorder::Now() const
+{
+    return held_at_ ? *held_at_ : clock_();
+}
+
+void BoardRecorder::Take(const std::string& code, const QString& text, int sender_role)
+{
     if (code == CODE_SPEAKER_CHANGED) {
         if (role_ == 0) {
             WriteMessage(code, text);
             WriteMarker();
         }
         role_ = sender_role;
-        mark_ms_ = clock_();
+        mark_ms_ = Now();
         return;
     }
     if (role_ == 0)
@@ -69,7 +100,7 @@ void BoardRecorder::WriteMessage(const std::string& code, const QString& text)
 
 void BoardRecorder::WriteMarker()
 {
-    Write(kMarkerType, std::to_string(clock_() - mark_ms_), 0);
+    Write(kMarkerType, std::to_string(Now() - mark_ms_), 0);
 }
 
 void BoardRecorder::Write(const std::string& type, const std::string& data, int32_t size)
@@ -84,7 +115,7 @@ void BoardRecorder::Write(const std::string& type, const std::string& data, int3
     BoardMessage row;
     row.data_size = size;
     row.msg_type = type;
-    row.timestamp = clock_();
+    row.timestamp = Now();
     row.data = data;
     store_.Insert(row);
     ++rows_;

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace velqo {
 
@@ -29,7 +31,8 @@ public:
     // The clock defaults to the wall-clock milliseconds the rows carry.
     BoardRecorder();
     explicit BoardRecorder(Limits limits, Clock clock = Clock());
-    // Closes the period of a speaking teacher, then the store.
+    // Writes what is held, closes the period of a speaking teacher, then the
+    // store.
     ~BoardRecorder();
     BoardRecorder(const BoardRecorder&) = delete;
     BoardRecorder& operator=(const BoardRecorder&) = delete;
@@ -42,11 +45,27 @@ public:
     // sender_role is the roster role of its sender (7 when not listed).
     void Received(const std::string& code, const QString& text, int sender_role);
 
+    // From Hold to Release, received messages wait, in order and with the
+    // time they came, and are written then: a stroke is drawn before its
+    // row goes to the disk.
+    void Hold();
+    void Release();
+
     // Roster role of the last "23" sender; rows are written only while 0.
     int RecordingRole() const { return role_; }
     int64_t RowsWritten() const { return rows_; }
 
 private:
+    struct HeldMessage {
+        std::string code;
+        QString text;
+        int sender_role;
+        int64_t at;
+    };
+
+    void Take(const std::string& code, const QString& text, int sender_role);
+    // The clock, or the time a held message came while it is written.
+    int64_t Now() const;
     void WriteMessage(const std::string& code, const QString& text);
     void Write(const std::string& type, const std::string& data, int32_t size);
     void WriteMarker();
@@ -60,6 +79,9 @@ private:
     int64_t mark_ms_ = 0;
     int64_t rows_ = 0;
     int64_t bytes_ = 0;
+    bool holding_ = false;
+    std::vector<HeldMessage> held_;
+    std::optional<int64_t> held_at_;
 };
 
 }  // namespace velqo

@@ -433,6 +433,7 @@ void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString acc
     if (handling_message_)
         return;  // the handler below this one takes it next
     handling_message_ = true;
+    parser_->HoldRecording();
     const QPointer<ClassroomPresenter> self(this);
     while (!waiting_messages_.empty()) {
         const ChannelMessage next = waiting_messages_.front();
@@ -443,6 +444,8 @@ void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString acc
     }
     handling_message_ = false;
     DrawChangesNow();
+    // The board recording's rows once the board shows what they hold.
+    parser_->WriteHeldRecording();
 }
 
 void ClassroomPresenter::DrawChangesNow()

@@ -103,6 +103,12 @@ std::vector<PaintStrokePtr> CoursewareDataManager::GetPageStrokes(int page) cons
     return page_strokes_[static_cast<size_t>(page)];
 }
 
+bool CoursewareDataManager::HasPageStrokes(int page) const
+{
+    return page >= 0 && static_cast<size_t>(page) < page_strokes_.size() &&
+           !page_strokes_[static_cast<size_t>(page)].empty();
+}
+
 void CoursewareDataManager::ShowPageStrokes(int page)
 {
     const std::vector<PaintStrokePtr> strokes = GetPageStrokes(page);

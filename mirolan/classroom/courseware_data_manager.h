@@ -58,6 +58,7 @@ public:
     void SaveStrokes(int page, bool force);
     std::vector<PaintStrokePtr> GetCurrentPageStrokes();
     std::vector<PaintStrokePtr> GetPageStrokes(int page) const;
+    bool HasPageStrokes(int page) const;
     // Puts the page's stored strokes back on the board as own strokes.
     void ShowPageStrokes(int page);
     void ClearCurrentPageStrokes();

@@ -216,13 +216,12 @@ bool CoursewaresManager::HoldsDrawing() const
 {
     if (GetCoursewareCount() > 0)
         return true;
-    if (!paint_area_.isNull() &&
-        (!paint_area_->GetSelfDraws().empty() || !paint_area_->GetOtherDraws().empty()))
+    if (!paint_area_.isNull() && paint_area_->HasDraws())
         return true;
     return std::any_of(entries_.begin(), entries_.end(), [](const auto& entry) {
         const CoursewareDataManager& pages = entry.second;
         for (int page = 0; page < pages.GetPageCount(); ++page)
-            if (!pages.GetPageStrokes(page).empty())
+            if (pages.HasPageStrokes(page))
                 return true;
         return false;
     });

@@ -90,6 +90,10 @@ public:
 
     const FragmentReassembler& Reassembler() const { return reassembler_; }
     const BoardRecorder& Recorder() const { return recorder_; }
+    // The board recording's rows of the messages parsed in between wait
+    // until WriteHeldRecording (BoardRecorder::Hold).
+    void HoldRecording() { recorder_.Hold(); }
+    void WriteHeldRecording() { recorder_.Release(); }
 
 signals:
     void SigOtherDraw();

@@ -1,8 +1,10 @@
 #include "platform/sigsdk/event_loop.h"
 
+#include "libbedrock/thread_latency.h"
+
 namespace velqo::sigsdk {
 
-EventLoop::EventLoop() : thread_([this] { Run(); }) {}
+EventLoop::EventLoop(bool prompt) : thread_([this, prompt] { Run(prompt); }) {}
 
 EventLoop::~EventLoop()
 {
@@ -69,8 +71,10 @@ bool EventLoop::OnLoopThread() const
     return std::this_thread::get_id() == thread_.get_id();
 }
 
-void EventLoop::Run()
+void EventLoop::Run(bool prompt)
 {
+    if (prompt)
+        RequestShortSlice();
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         Task task;

@@ -20,7 +20,9 @@ public:
     using Clock = std::chrono::steady_clock;
     using Task = std::function<void()>;
 
-    EventLoop();
+    // prompt: the thread asks for a short scheduling slice, to run soon
+    // after work is posted (RequestShortSlice).
+    explicit EventLoop(bool prompt = false);
     ~EventLoop();
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
@@ -35,7 +37,7 @@ public:
     bool OnLoopThread() const;
 
 private:
-    void Run();
+    void Run(bool prompt);
     // Waits a moment for more work before sleeping: the echo of a message
     // usually follows its acknowledgement within microseconds, and a
     // sleeping thread takes much longer to wake.

@@ -2,6 +2,8 @@
 
 #include "platform/sigsdk/signal_errors.h"
 
+#include "libbedrock/thread_latency.h"
+
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
@@ -21,6 +23,14 @@ void InitLibrary()
 LinkListener* ListenerOf(void* self)
 {
     return static_cast<LinkListener*>(self);
+}
+
+// Once per network thread, asked from the thread itself (the library
+// makes it).
+void ShortenNetworkThreadSlice()
+{
+    thread_local const bool asked = (RequestShortSlice(), true);
+    (void)asked;
 }
 
 // The CONNECT property that tells the broker never to send us a packet over
@@ -84,10 +94,17 @@ bool MqttLink::Start()
         return true;  // reported as a refusal, nothing to run
     mosquitto_reconnect_delay_set(client_, settings_.reconnect_delay_s, settings_.reconnect_delay_max_s,
                                   true);
-    mosquitto_connect_v5_callback_set(client_,
-                                      [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
-                                          ListenerOf(self)->OnLinkConnected(reason);
-                                      });
+    if (settings_.prompt)
+        mosquitto_connect_v5_callback_set(
+            client_, [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
+                ShortenNetworkThreadSlice();
+                ListenerOf(self)->OnLinkConnected(reason);
+            });
+    else
+        mosquitto_connect_v5_callback_set(
+            client_, [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
+                ListenerOf(self)->OnLinkConnected(reason);
+            });
     mosquitto_disconnect_v5_callback_set(client_,
                                          [](mosquitto*, void* self, int reason, const mosquitto_property*) {
                                              ListenerOf(self)->OnLinkLost(reason);

@@ -25,6 +25,9 @@ struct LinkSettings {
     // TLS to the broker when set: the CA file that must have signed the
     // broker's certificate, whose name must match host.
     std::string tls_ca_file;
+    // The network thread hands each message on as soon as it comes: it asks
+    // for a short scheduling slice (RequestShortSlice).
+    bool prompt = false;
 };
 
 // What a link reports, on the link's network thread.

@@ -118,8 +118,10 @@ struct SignalInstance::Channel {
     std::map<std::string, std::chrono::steady_clock::time_point> left_at;
 };
 
+// Its threads carry every classroom message (a stroke among them) on to the
+// window: they run soon after a message comes.
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
-    : app_id_(std::move(app_id)), options_(std::move(options))
+    : app_id_(std::move(app_id)), options_(std::move(options)), loop_(true)
 {
     RegisterInstance(this);
 }
@@ -273,6 +275,7 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     settings.will_payload = will_payload;
     settings.reconnect_delay_s = options_.reconnect_delay_s;
     settings.reconnect_delay_max_s = options_.reconnect_delay_max_s;
+    settings.prompt = true;
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())
         return nullptr;

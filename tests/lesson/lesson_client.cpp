@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTextCodec>
 
 namespace velqo::test {
 
@@ -106,6 +107,7 @@ bool LessonClient::Start(const DevServerProcess& server, const QString& broker_a
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MIROLAN_LESSON_DRIVER));
     for (auto it = environment_.cbegin(); it != environment_.cend(); ++it)
         environment.insert(it.key(), it.value());
+    output_decoder_.reset();  // the file starts again
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(environment);
     process_->setWorkingDirectory(root_);
@@ -121,8 +123,9 @@ bool LessonClient::Command(const QString& command, int timeout_ms)
     process_->write((command + QLatin1Char('\n')).toUtf8());
     process_->waitForBytesWritten(5000);
     const QString verb = command.section(QLatin1Char(' '), 0, 0);
+    // A whole line: the client may be writing it while it is read.
     const QRegularExpression answer(
-        QStringLiteral("^driver: %1 (ok|failed) ?(.*)$").arg(QRegularExpression::escape(verb)),
+        QStringLiteral("^driver: %1 (ok|failed) ?(.*)\\n").arg(QRegularExpression::escape(verb)),
         QRegularExpression::MultilineOption);
     QRegularExpressionMatch match;
     const bool answered = WaitUntil(
@@ -177,7 +180,22 @@ bool LessonClient::Running() const
 
 QString LessonClient::Output() const
 {
-    return QString::fromUtf8(ReadFile(log_));
+    QFile file(log_);
+    if (!file.open(QIODevice::ReadOnly))
+        return output_;
+    // A new run of the process starts the file again.
+    if (file.size() < output_read_ || !output_decoder_) {
+        output_.clear();
+        output_read_ = 0;
+        output_decoder_ = std::make_unique<QTextDecoder>(QTextCodec::codecForName("UTF-8"));
+    }
+    if (file.size() > output_read_ && file.seek(output_read_)) {
+        const QByteArray more = file.readAll();
+        output_read_ += more.size();
+        // The decoder keeps a character cut at the end for the next read.
+        output_ += output_decoder_->toUnicode(more);
+    }
+    return output_;
 }
 
 QString LessonClient::ConsoleOutput() const

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QString>
+#include <QTextDecoder>
 
 #include <memory>
 
@@ -47,6 +48,9 @@ public:
     bool Running() const;
     // The client's process id; 0 when it does not run.
     qint64 Pid() const;
+    // What it wrote to standard error so far. Read on from where the last
+    // call stopped: benchmarks look at it between every stroke, and reading
+    // the whole growing file each time would load the machine they measure.
     QString Output() const;
     // What it wrote to standard output (the call engine's event lines).
     QString ConsoleOutput() const;
@@ -64,6 +68,10 @@ private:
     std::unique_ptr<QProcess> process_;
     QString last_detail_;
     QMap<QString, QString> environment_;
+    // Output read so far, and up to which byte of the file.
+    mutable QString output_;
+    mutable qint64 output_read_ = 0;
+    mutable std::unique_ptr<QTextDecoder> output_decoder_;
 };
 
 }  // namespace velqo::test

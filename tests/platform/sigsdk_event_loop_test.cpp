@@ -1,6 +1,8 @@
 // The instance's event thread: order, timers, and stopping at any moment.
 #include "platform/sigsdk/event_loop.h"
 
+#include "tests/support/thread_slice.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -30,6 +32,28 @@ private:
     std::condition_variable changed_;
     bool done_ = false;
 };
+
+// A prompt loop's thread asks for the short slice; a plain one keeps the
+// usual.
+TEST(EventLoop, APromptLoopRunsWithAShortSlice)
+{
+    if (test::ThreadSliceNs() < 0)
+        GTEST_SKIP() << "this kernel reports no slices";
+    for (const bool prompt : {true, false}) {
+        EventLoop loop(prompt);
+        long long slice = 0;
+        Done done;
+        loop.Post([&] {
+            slice = test::ThreadSliceNs();
+            done.Set();
+        });
+        ASSERT_TRUE(done.Wait());
+        if (prompt)
+            EXPECT_EQ(slice, 100000);
+        else
+            EXPECT_GT(slice, 100000);
+    }
+}
 
 TEST(EventLoop, RunsTasksInPostingOrderAndTimersWhenDue)
 {

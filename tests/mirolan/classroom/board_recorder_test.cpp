@@ -48,6 +48,40 @@ TEST(BoardRecorder, RecordsOnlyWhileATeacherSpeaks)
                                     }));
 }
 
+// Held rows wait for Release (or the end of the lesson) and keep the order
+// and the time they came.
+TEST(BoardRecorder, HeldMessagesAreWrittenLaterAsTheyCame)
+{
+    int64_t now = 1000;
+    {
+        BoardRecorder recorder({}, [&] { return now; });
+        ASSERT_TRUE(recorder.Open("rec-course-held"));
+        recorder.Hold();
+        recorder.Received("23", QStringLiteral("t"), 0);
+        now = 1100;
+        recorder.Received("01", QStringLiteral("a"), 7);
+        now = 1200;
+        recorder.Received("01", QStringLiteral("b"), 7);
+        EXPECT_EQ(recorder.RowsWritten(), 0);
+        now = 5000;
+        recorder.Release();
+        EXPECT_EQ(recorder.RowsWritten(), 2);
+        recorder.Received("01", QStringLiteral("c"), 7);  // released: written at once
+        EXPECT_EQ(recorder.RowsWritten(), 3);
+        recorder.Hold();
+        now = 6000;
+        recorder.Received("23", QStringLiteral("s"), 1);
+        now = 7000;
+    }  // the end writes what is still held
+    EXPECT_EQ(Rows("rec-course-held"), (std::vector<std::string>{
+                                           "01 1 a @1100",
+                                           "01 1 b @1200",
+                                           "01 1 c @5000",
+                                           "23 1 s @6000",
+                                           "MasterChanged 0 5000 @6000",
+                                       }));
+}
+
 TEST(BoardRecorder, AStudentOrUnknownSpeakerRecordsNothing)
 {
     {
