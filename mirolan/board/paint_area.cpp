@@ -17,11 +17,18 @@
 namespace velqo {
 namespace {
 
+// An opaque page is kept without alpha: each paint of the board then copies
+// it instead of blending it.
+QImage::Format PageFormat(bool alpha)
+{
+    return alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
 QImage FilledImage(int width, int height, const QColor& colour)
 {
     if (width <= 0 || height <= 0)
         return QImage();
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, height, PageFormat(colour.alpha() < 255));
     if (!image.isNull())
         image.fill(colour);
     return image;
@@ -183,7 +190,7 @@ bool PaintArea::LoadBoardImage(QString path)
     LOG(INFO) << "loadImage " << path.toStdString() << " success " << !image.isNull();
     if (image.isNull())
         return false;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = image.convertToFormat(PageFormat(image.hasAlphaChannel()));
     KeepLayer();
     // A board without a width shows the picture as it is.
     if (image.width() < board_width_ || board_width_ <= 0) {

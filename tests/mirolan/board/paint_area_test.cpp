@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -197,6 +198,32 @@ TEST_F(PaintAreaTest, EraserClearsTheDrawingLayerAndLeavesThePage)
     const QImage board = area_.GetBoardPixmap().toImage();
     EXPECT_EQ(board.pixelColor(90, 60), kPageColour);
     EXPECT_EQ(board.pixelColor(20, 60), QColor(Qt::black));
+}
+
+// An opaque page is kept without alpha; the board must look exactly as the
+// page blended under the drawing layer, antialiased and translucent ink
+// included, for a white board and an opaque page.
+TEST_F(PaintAreaTest, TheBoardLooksLikeItsLayersBlended)
+{
+    for (const QString& page : {QString(), WritePage(180, 120)}) {
+        SCOPED_TRACE(page.toStdString());
+        area_.SetBoardSize(180, 120);
+        QImage reference = BlankLayer(180, 120, Qt::white);
+        if (!page.isEmpty()) {
+            ASSERT_TRUE(area_.LoadBoardImage(page));
+            reference = QImage(page).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        UsePen(CODE_DRAW, QColor(20, 40, 220, 180), 5);
+        Drag({{10, 10}, {60, 95}, {170, 30}, {120, 110}}, {120, 110});
+        QPainter blend(&reference);
+        blend.drawImage(0, 0, *Layer());
+        blend.end();
+
+        QImage board = BlankLayer(180, 120);
+        area_.GetPaintWidget()->render(&board, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(test::DifferingPixels(board, reference), 0);
+        area_.ClearAllDraw();
+    }
 }
 
 TEST_F(PaintAreaTest, PageImagesAreShrunkToTheBoardWidthButNeverEnlarged)
