@@ -61,6 +61,8 @@ PaintArea::PaintArea(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     paint_widget_ = new PaintWidget();
     setWidget(paint_widget_);
+    // The drag's queued segments are on the layer before it is shown.
+    paint_widget_->SetBeforePaint([this] { live_painter_.Flush(); });
     connect(paint_widget_, &PaintWidget::mousePress, this,
             qOverload<QPoint, QPoint, QImage*>(&PaintArea::MousePressEvent));
     connect(paint_widget_, &PaintWidget::mouseMove, this,
@@ -455,7 +457,7 @@ void PaintArea::MouseMoveEvent(QPoint point, QImage* layer)
     drag_repeated_ = drag_repeated_ || point == last_point_;
     // The layer is drawn on by nothing else until the drag ends or another
     // operation closes the painter.
-    current_draw_pen_->OnMove(&ctx, IsFreehandMode(ctx.draw_mode) ? live_painter_.On(layer) : nullptr);
+    current_draw_pen_->OnMove(&ctx, IsFreehandMode(ctx.draw_mode) ? &live_painter_ : nullptr);
     // A freehand segment changes only its own rectangle; a shape's preview
     // may shrink, so the whole board.
     if (IsFreehandMode(draw_mode_))

@@ -162,6 +162,33 @@ TEST_F(PaintAreaTest, ShapeReleasedAtItsPressPointDrawsNothingLiveNorOnReplay)
     }
 }
 
+// A drag's segments wait to be drawn together; whatever shows or reads the
+// board in the middle of the drag finds every segment so far, in order.
+TEST_F(PaintAreaTest, SegmentsOfADragInProgressReachTheBoardBeforeItIsShown)
+{
+    UsePen(CODE_DRAW, Qt::red, 6);
+    area_.MousePressEvent(QPoint(10, 20), QPoint(10, 20), Layer());
+    area_.MouseMoveEvent(QPoint(100, 20), Layer());
+    area_.MouseMoveEvent(QPoint(100, 120), Layer());
+    // A paint mid-drag shows both segments.
+    QImage board = area_.GetBoardPixmap().toImage();
+    EXPECT_EQ(board.pixelColor(55, 20), QColor(Qt::red));
+    EXPECT_EQ(board.pixelColor(100, 70), QColor(Qt::red));
+
+    // The eraser over the fresh ink, then the pen again across the erased
+    // gap: each segment lands over the one before it.
+    UsePen(CODE_ERASER, Qt::black, 20);
+    area_.MouseMoveEvent(QPoint(100, 20), Layer());
+    UsePen(CODE_DRAW, Qt::blue, 4);
+    area_.MouseMoveEvent(QPoint(150, 20), Layer());
+    board = area_.GetBoardPixmap().toImage();
+    EXPECT_EQ(board.pixelColor(100, 70), QColor(Qt::white)) << "erased";
+    EXPECT_EQ(board.pixelColor(125, 20), QColor(Qt::blue));
+    area_.MouseReleaseEvent(QPoint(150, 20), Layer());
+    EXPECT_EQ(AlphaAt(*Layer(), QPoint(55, 20)), 255);
+    EXPECT_EQ(AlphaAt(*Layer(), QPoint(100, 70)), 0);
+}
+
 TEST_F(PaintAreaTest, ClickInPenModeLeavesADotAndAnnouncesIt)
 {
     QSignalSpy up(&area_, &PaintArea::sigMouseUp);
