@@ -72,14 +72,22 @@ void MergeCourses(std::vector<UserManager::CourseItem>& courses,
 {
     using Item = std::conditional_t<std::is_lvalue_reference_v<List>, const UserManager::CourseItem&,
                                     UserManager::CourseItem&&>;
+    // A reply lists known courses in the order they were stored: the course
+    // after the last one met is tried before the index.
+    std::size_t next = 0;
     for (auto& item : list) {
-        const auto known = index.find(item.courseUuid);
-        if (known != index.end()) {
-            courses[known->second] = static_cast<Item>(item);
+        std::size_t at = next;
+        if (at >= courses.size() || courses[at].courseUuid != item.courseUuid) {
+            const auto known = index.find(item.courseUuid);
+            at = known != index.end() ? known->second : courses.size();
+        }
+        if (at < courses.size()) {
+            courses[at] = static_cast<Item>(item);
         } else {
-            index.emplace(item.courseUuid, courses.size());
+            index.emplace(item.courseUuid, at);
             courses.push_back(static_cast<Item>(item));
         }
+        next = at + 1;
     }
 }
 
