@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace velqo {
@@ -61,42 +62,65 @@ const char* const kCourseKeyNames[kCourseKeys] = {
 };
 
 // Ten thousand courses in a reply: members are read in place, not copied
-// out of the document one by one. One reader serves a whole reply.
+// out of the document, and stored as they are met. One reader serves a
+// whole reply.
 class CourseReader {
 public:
-    ListItem Read(const QJsonObject& o, bool oneToOneByDefault);
+    // Fills a new item in place: the list grows without moving items.
+    void Read(const QJsonObject& o, bool oneToOneByDefault, ListItem& item);
 
 private:
-    void ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault);
+    // The members that decide the students, kept until the object is read.
+    struct StudentMembers {
+        QCborValue list;
+        std::optional<JsonMember> id, name;
+    };
+
+    static void Store(size_t key, const JsonMember& member, ListItem& item, StudentMembers& students);
+    static void ReadStudents(const QJsonObject& o, const StudentMembers& students, ListItem& item,
+                             bool oneToOneByDefault);
 
     JsonMemberReader course_{kCourseKeyNames, kCourseKeys};
-    std::vector<QCborValue> v_;
 };
 
-ListItem CourseReader::Read(const QJsonObject& o, bool oneToOneByDefault)
+void CourseReader::Read(const QJsonObject& o, bool oneToOneByDefault, ListItem& item)
 {
-    course_.Read(o, v_);
-    ListItem item;
-    item.courseUuid = MemberToText(v_[kCourseUuid]);
-    item.courseDate = MemberToText(v_[kCourseDate]);
-    item.startTime = MemberToText(v_[kStartTime]);
-    item.endTime = MemberToText(v_[kEndTime]);
-    item.subject = MemberToText(v_[kSubject]);
-    item.teacherName = MemberToText(v_[kTeacherName]);
-    item.classAppraiseUuid = MemberToText(v_[kClassAppraiseUuid]);
-    item.grade = MemberToText(v_[kGrade]);
-    item.courseType = ReadUInt32(v_[kCourseType], 1u);
-    item.channelTeacherId = ReadUInt32(v_[kChannelTeacherId], 0u);
-    item.channelPatriarchId = ReadUInt32(v_[kChannelPatriarchId], 0u);
-    ReadStudents(o, item, oneToOneByDefault);
-    return item;
+    // What a missing member reads as; the rest of a new item already is.
+    item.courseType = 1u;
+    StudentMembers students;
+    course_.Visit(o, [&](size_t key, const JsonMember& member) { Store(key, member, item, students); });
+    ReadStudents(o, students, item, oneToOneByDefault);
+}
+
+void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, StudentMembers& students)
+{
+    // clang-format off
+    switch (key) {
+        case kCourseUuid: item.courseUuid = member.Text(); break;
+        case kCourseDate: item.courseDate = member.Text(); break;
+        case kStartTime: item.startTime = member.Text(); break;
+        case kEndTime: item.endTime = member.Text(); break;
+        case kSubject: item.subject = member.Text(); break;
+        case kTeacherName: item.teacherName = member.Text(); break;
+        case kClassAppraiseUuid: item.classAppraiseUuid = member.Text(); break;
+        case kGrade: item.grade = member.Text(); break;
+        case kCourseType: item.courseType = ReadUInt32(member.Value(), 1u); break;
+        case kChannelTeacherId: item.channelTeacherId = ReadUInt32(member.Value(), 0u); break;
+        case kChannelPatriarchId: item.channelPatriarchId = ReadUInt32(member.Value(), 0u); break;
+        case kStudentList: students.list = member.Value(); break;
+        case kChannelStudentId: students.id = member; break;
+        case kStudentName: students.name = member; break;
+        default: break;
+    }
+    // clang-format on
 }
 
 // Students come from "studentList" (1-to-n), else from the course object
 // itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
-void CourseReader::ReadStudents(const QJsonObject& o, ListItem& item, bool oneToOneByDefault)
+void CourseReader::ReadStudents(const QJsonObject& o, const StudentMembers& students, ListItem& item,
+                                bool oneToOneByDefault)
 {
-    if (!IsNullOrMissing(v_[kStudentList])) {
+    if (!IsNullOrMissing(students.list)) {
         static const char* const kStudentKeys[] = {"channelStudentId", "studentName"};
         JsonMemberReader student(kStudentKeys, 2);
         std::vector<QCborValue> s;
@@ -106,8 +130,10 @@ void CourseReader::ReadStudents(const QJsonObject& o, ListItem& item, bool oneTo
             return ReadStudent(s[0], s[1]);
         });
         item.classType = "1Tn";
-    } else if (!IsNullOrMissing(v_[kChannelStudentId]) || !IsNullOrMissing(v_[kStudentName])) {
-        item.studentList.assign(1, ReadStudent(v_[kChannelStudentId], v_[kStudentName]));
+    } else if ((students.id && !students.id->IsNullOrMissing()) ||
+               (students.name && !students.name->IsNullOrMissing())) {
+        item.studentList.assign(1, ListItem::Student(students.id ? ReadUInt32(students.id->Value(), 0u) : 0u,
+                                                     students.name ? students.name->Text() : std::string()));
         item.classType = "1T1";
     } else if (oneToOneByDefault) {
         item.classType = "1T1";
@@ -132,9 +158,15 @@ bool CourseListResponseEx::Deserialize(const char* text)
 {
     return ParseDataObject(text, [this](const JsonFields& v) {
         parse_object_.data.total = ReadTotal(v("total"));
+        const QJsonValue list = v("list");
+        if (!list.isArray())
+            return;
+        const QJsonArray array = list.toArray();
+        auto& items = parse_object_.data.list;
+        items.reserve(items.size() + static_cast<size_t>(array.size()));
         CourseReader reader;
-        AppendJsonObjects(v("list"), parse_object_.data.list,
-                          [&](const QJsonObject& o) { return reader.Read(o, false); });
+        for (const QJsonValue& element : array)
+            reader.Read(JsonToObject(element), false, items.emplace_back());
     });
 }
 
@@ -147,8 +179,10 @@ bool CourseResponseEx::Deserialize(const char* text)
 {
     if (!ParseJsonText(text, document_))
         return false;
-    if (document_.isObject() && !document_.object().isEmpty())
-        parse_object_ = CourseReader().Read(document_.object(), true);
+    if (document_.isObject() && !document_.object().isEmpty()) {
+        parse_object_ = ListItem();
+        CourseReader().Read(document_.object(), true, parse_object_);
+    }
     return true;
 }
 

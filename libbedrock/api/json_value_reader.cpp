@@ -1,11 +1,16 @@
 #include "libbedrock/api/json_value_reader.h"
 
+// The parsed document's own storage, read in place (Qt 5.15's layout).
+#include <QtCore/private/qcborvalue_p.h>
+#include <QtCore/private/qjson_p.h>
+
 #include <QJsonArray>
 #include <QString>
 #include <QVariant>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace velqo {
@@ -130,11 +135,57 @@ uint64_t JsonToUInt64(const QJsonValue& value)
     return Clamp<uint64_t>(ToWide(value));
 }
 
-JsonMemberReader::JsonMemberReader(const char* const* keys, size_t count)
+JsonMemberReader::JsonMemberReader(const char* const* keys, size_t count) : keys_(keys, keys + count) {}
+
+namespace {
+
+// Whether the string stored at element is key (ASCII).
+bool StoredKeyIs(const QCborContainerPrivate& container, const QtCbor::Element& element,
+                 const std::string& key)
 {
-    keys_.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        keys_.emplace_back(QLatin1String(keys[i]));
+    if (element.type != QCborValue::String)
+        return false;
+    const QtCbor::ByteData* bytes = container.byteData(element);
+    if (!bytes)
+        return key.empty();
+    if (element.flags & QtCbor::Element::StringIsUtf16)
+        return QtPrivate::compareStrings(bytes->asStringView(), QLatin1String(key.data(), int(key.size()))) ==
+               0;
+    // UTF-8 that is not ASCII never equals an ASCII key byte for byte.
+    return size_t(bytes->len) == key.size() && std::memcmp(bytes->byte(), key.data(), key.size()) == 0;
+}
+
+}  // namespace
+
+size_t JsonMemberReader::Match(size_t position, const QCborContainerPrivate& container, qsizetype element)
+{
+    if (position == hints_.size())
+        hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
+    const QtCbor::Element& stored = container.elements.at(element);
+    for (size_t tried = 0; tried < keys_.size(); ++tried) {
+        const size_t k = (hints_[position] + tried) % keys_.size();
+        if (StoredKeyIs(container, stored, keys_[k])) {
+            hints_[position] = k;
+            return k;
+        }
+    }
+    return kNoKey;
+}
+
+void JsonMemberReader::VisitMembers(const QJsonObject& object, Callback callback, void* context)
+{
+    // The same document seen as CBOR, shared, not converted: its members
+    // are the key and value elements of one container, in order.
+    const QCborValue map(QCborMap::fromJsonObject(object));
+    const QCborContainerPrivate* container = QJsonPrivate::Value::container(map);
+    if (!container)
+        return;
+    const qsizetype members = container->elements.size() / 2;
+    for (qsizetype position = 0; position < members; ++position) {
+        const size_t k = Match(size_t(position), *container, 2 * position);
+        if (k != kNoKey)
+            callback(context, k, JsonMember(container, 2 * position + 1));
+    }
 }
 
 void JsonMemberReader::Read(const QJsonObject& object, std::vector<QCborValue>& values)
@@ -143,23 +194,10 @@ void JsonMemberReader::Read(const QJsonObject& object, std::vector<QCborValue>& 
     // fresh list per object costs more than reading it.
     values.resize(keys_.size());
     found_.assign(keys_.size(), false);
-    // The same document seen as CBOR, shared, not converted.
-    const QCborMap map = QCborMap::fromJsonObject(object);
-    size_t position = 0;
-    for (auto member = map.constBegin(); member != map.constEnd(); ++member, ++position) {
-        if (position == hints_.size())
-            hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
-        const QCborValue key = member.key();
-        for (size_t tried = 0; tried < keys_.size(); ++tried) {
-            const size_t k = (hints_[position] + tried) % keys_.size();
-            if (key == keys_[k]) {
-                values[k] = member.value();
-                found_[k] = true;
-                hints_[position] = k;
-                break;
-            }
-        }
-    }
+    Visit(object, [&](size_t k, const JsonMember& member) {
+        values[k] = member.Value();
+        found_[k] = true;
+    });
     for (size_t k = 0; k < keys_.size(); ++k) {
         if (!found_[k])
             values[k] = QCborValue(QCborValue::Undefined);
@@ -168,19 +206,36 @@ void JsonMemberReader::Read(const QJsonObject& object, std::vector<QCborValue>& 
 
 namespace {
 
+// How many characters from the start are ASCII, four at a time.
+int AsciiPrefix(const char16_t* chars, int size)
+{
+    int i = 0;
+    for (; size - i >= 4; i += 4) {
+        uint64_t block = 0;
+        std::memcpy(&block, chars + i, sizeof block);
+        if (block & 0xFF80FF80FF80FF80ull)
+            break;
+    }
+    while (i < size && chars[i] < 0x80)
+        ++i;
+    return i;
+}
+
 // UTF-8 of text, written straight into the string, without the QByteArray
 // that toUtf8 would make first. Text with surrogates (rare in replies) goes
 // through toUtf8, which also decides what an unpaired one becomes.
-std::string Utf8Text(const QString& text)
+std::string Utf8Text(QStringView text)
 {
-    const int size = text.size();
-    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+    const int size = int(text.size());
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.data());
     // Sized for ASCII first (most texts, short ones kept inline), grown for
     // three bytes a character only at the first that is not.
+    const int ascii = AsciiPrefix(chars, size);
     std::string out(static_cast<size_t>(size), '\0');
-    int i = 0;
-    for (; i < size && chars[i] < 0x80; ++i)
-        out[static_cast<size_t>(i)] = static_cast<char>(chars[i]);
+    // No early exit in this loop: the compiler narrows many at a time.
+    for (int k = 0; k < ascii; ++k)
+        out[static_cast<size_t>(k)] = static_cast<char>(chars[k]);
+    int i = ascii;
     if (i == size)
         return out;
     out.resize(static_cast<size_t>(i) + static_cast<size_t>(size - i) * 3);
@@ -209,6 +264,32 @@ std::string Utf8Text(const QString& text)
 std::string MemberToText(const QCborValue& value)
 {
     return value.isString() ? Utf8Text(value.toString()) : std::string();
+}
+
+bool JsonMember::IsNullOrMissing() const
+{
+    const QCborValue::Type type = container_->elements.at(index_).type;
+    return type == QCborValue::Null || type == QCborValue::Undefined;
+}
+
+std::string JsonMember::Text() const
+{
+    const QtCbor::Element& element = container_->elements.at(index_);
+    if (element.type != QCborValue::String)
+        return {};
+    const QtCbor::ByteData* bytes = container_->byteData(element);
+    if (!bytes)
+        return {};
+    if (element.flags & QtCbor::Element::StringIsUtf16)
+        return Utf8Text(bytes->asStringView());
+    if (element.flags & QtCbor::Element::StringIsAscii)
+        return std::string(bytes->byte(), size_t(bytes->len));
+    return Utf8Text(bytes->toUtf8String());
+}
+
+QCborValue JsonMember::Value() const
+{
+    return container_->valueAt(index_);
 }
 
 uint32_t MemberToUInt32(const QCborValue& value)

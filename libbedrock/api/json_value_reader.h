@@ -49,20 +49,58 @@ private:
     QJsonObject object_;
 };
 
-// Reads the members of many objects of one shape by a fixed list of keys,
-// each value at the index of its key (undefined where an object has none; of
-// a key given twice, the last). Members are viewed in the parsed document,
-// not copied, and keys are compared as stored, no QString made: each
-// member's key first against the key its position held in the object before,
-// since the objects of one reply list their members in the same order.
+// One member's value as the parsed document holds it, valid while the
+// document lives: its text is read from the stored bytes, without the QString
+// that QCborValue::toString would make first.
+class JsonMember {
+public:
+    JsonMember(const QCborContainerPrivate* container, qsizetype index) : container_(container), index_(index)
+    {
+    }
+    bool IsNullOrMissing() const;
+    // MemberToText of the value.
+    std::string Text() const;
+    QCborValue Value() const;
+
+private:
+    const QCborContainerPrivate* container_;
+    qsizetype index_;
+};
+
+// Reads the members of many objects of one shape by a fixed list of ASCII
+// keys, each value at the index of its key (undefined where an object has
+// none; of a key given twice, the last). Members are viewed in the parsed
+// document, not copied, and keys are compared as stored, no QString made:
+// each member's key first against the key its position held in the object
+// before, since the objects of one reply list their members in the same
+// order.
 class JsonMemberReader {
 public:
     JsonMemberReader(const char* const* keys, size_t count);
     // values: resized to the number of keys.
     void Read(const QJsonObject& object, std::vector<QCborValue>& values);
+    // found(k, member) for each member whose key is the k-th, in the
+    // object's order: a reader that stores as it goes keeps no list of
+    // values.
+    template <typename Found>
+    void Visit(const QJsonObject& object, Found found)
+    {
+        VisitMembers(
+            object,
+            [](void* context, size_t k, const JsonMember& member) {
+                (*static_cast<Found*>(context))(k, member);
+            },
+            &found);
+    }
 
 private:
-    std::vector<QCborValue> keys_;
+    using Callback = void (*)(void* context, size_t k, const JsonMember& member);
+    void VisitMembers(const QJsonObject& object, Callback callback, void* context);
+    // The index of the key stored at element among the keys, or kNoKey.
+    static constexpr size_t kNoKey = size_t(-1);
+    size_t Match(size_t position, const QCborContainerPrivate& container, qsizetype element);
+
+    std::vector<std::string> keys_;
     std::vector<size_t> hints_;  // by member position, the key found there last
     std::vector<bool> found_;
 };

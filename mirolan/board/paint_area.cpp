@@ -17,11 +17,18 @@
 namespace velqo {
 namespace {
 
+// An opaque page is kept without alpha: each paint of the board then copies
+// it instead of blending it.
+QImage::Format PageFormat(bool alpha)
+{
+    return alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
 QImage FilledImage(int width, int height, const QColor& colour)
 {
     if (width <= 0 || height <= 0)
         return QImage();
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image(width, height, PageFormat(colour.alpha() < 255));
     if (!image.isNull())
         image.fill(colour);
     return image;
@@ -54,6 +61,8 @@ PaintArea::PaintArea(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     paint_widget_ = new PaintWidget();
     setWidget(paint_widget_);
+    // The drag's queued segments are on the layer before it is shown.
+    paint_widget_->SetBeforePaint([this] { live_painter_.Flush(); });
     connect(paint_widget_, &PaintWidget::mousePress, this,
             qOverload<QPoint, QPoint, QImage*>(&PaintArea::MousePressEvent));
     connect(paint_widget_, &PaintWidget::mouseMove, this,
@@ -183,7 +192,7 @@ bool PaintArea::LoadBoardImage(QString path)
     LOG(INFO) << "loadImage " << path.toStdString() << " success " << !image.isNull();
     if (image.isNull())
         return false;
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image = image.convertToFormat(PageFormat(image.hasAlphaChannel()));
     KeepLayer();
     // A board without a width shows the picture as it is.
     if (image.width() < board_width_ || board_width_ <= 0) {
@@ -448,7 +457,7 @@ void PaintArea::MouseMoveEvent(QPoint point, QImage* layer)
     drag_repeated_ = drag_repeated_ || point == last_point_;
     // The layer is drawn on by nothing else until the drag ends or another
     // operation closes the painter.
-    current_draw_pen_->OnMove(&ctx, IsFreehandMode(ctx.draw_mode) ? live_painter_.On(layer) : nullptr);
+    current_draw_pen_->OnMove(&ctx, IsFreehandMode(ctx.draw_mode) ? &live_painter_ : nullptr);
     // A freehand segment changes only its own rectangle; a shape's preview
     // may shrink, so the whole board.
     if (IsFreehandMode(draw_mode_))

@@ -1,6 +1,7 @@
 #include "mirolan/board/paint_stroke.h"
 
 #include "libbedrock/time_stamps.h"
+#include "mirolan/board/live_painter.h"
 #include "mirolan/constants/message_codes.h"
 
 #include <QPainter>
@@ -38,19 +39,38 @@ QPen StrokePen(const QPen& pen)
 
 // Pixels under the eraser become fully transparent, so the page image of
 // the layer below shows through.
+QPen EraserPen(const QPen& pen)
+{
+    return RoundPen(Qt::white, pen.widthF());
+}
+
 void UseEraser(QPainter& painter, const QPen& pen)
 {
-    painter.setPen(RoundPen(Qt::white, pen.widthF()));
+    painter.setPen(EraserPen(pen));
     painter.setCompositionMode(QPainter::CompositionMode_Clear);
 }
 
 // Live freehand drawing: the context pen itself, or the eraser.
+bool IsEraser(const PaintContext& ctx)
+{
+    return ctx.draw_mode == CODE_ERASER;
+}
+
 void UseFreehandPen(QPainter& painter, const PaintContext& ctx)
 {
-    if (ctx.draw_mode == CODE_ERASER)
+    if (IsEraser(ctx))
         UseEraser(painter, ctx.pen);
     else
         painter.setPen(ctx.pen);
+}
+
+// A freehand segment on the live painter, as UseFreehandPen would draw it.
+bool QueueFreehandSegment(LivePainter& live, const PaintContext& ctx)
+{
+    const QLine segment(ctx.last_point, ctx.point);
+    if (IsEraser(ctx))
+        return live.Line(ctx.layer, segment, EraserPen(ctx.pen), QPainter::CompositionMode_Clear);
+    return live.Line(ctx.layer, segment, ctx.pen, QPainter::CompositionMode_SourceOver);
 }
 
 // (a + b) / 2 truncated toward zero, without overflowing.
@@ -100,22 +120,16 @@ void PaintStroke::OnMove(PaintContext* ctx)
     OnMove(ctx, nullptr);
 }
 
-void PaintStroke::OnMove(PaintContext* ctx, QPainter* open)
+void PaintStroke::OnMove(PaintContext* ctx, LivePainter* live)
 {
     if (!ctx)
         return;
     if (IsFreehandMode(ctx->draw_mode)) {
-        std::unique_ptr<QPainter> own;
-        QPainter* painter = open;
-        if (!painter) {
-            own = OpenPainter(ctx->layer, QPainter::Antialiasing);
-            painter = own.get();
-        }
-        if (painter) {
-            // An open painter may have drawn the eraser before.
-            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            UseFreehandPen(*painter, *ctx);
-            painter->drawLine(ctx->last_point, ctx->point);
+        if (!live || !QueueFreehandSegment(*live, *ctx)) {
+            if (auto painter = OpenPainter(ctx->layer, QPainter::Antialiasing)) {
+                UseFreehandPen(*painter, *ctx);
+                painter->drawLine(ctx->last_point, ctx->point);
+            }
         }
     } else if (IsShapeMode(ctx->draw_mode)) {
         DrawShape(ctx, true);

@@ -18,6 +18,8 @@
 
 namespace velqo {
 
+class LivePainter;
+
 class PaintStroke {
 public:
     PaintStroke() = default;
@@ -25,9 +27,9 @@ public:
     // Begins the stroke at ctx->point; returns the result of AddPoint.
     bool OnPress(PaintContext* ctx);
     void OnMove(PaintContext* ctx);
-    // The same, a freehand segment drawn with painter (antialiased, open on
-    // ctx->layer) when one is given.
-    void OnMove(PaintContext* ctx, QPainter* painter);
+    // The same, a freehand segment queued on live (which keeps a painter
+    // open on ctx->layer) when one is given.
+    void OnMove(PaintContext* ctx, LivePainter* live);
     void OnRelease(PaintContext* ctx);
     // The shape of ctx->draw_mode between start_point and ctx->point, on the
     // preview surface (cleared first) or on ctx->layer.

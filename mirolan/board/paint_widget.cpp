@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // Resources of a static library are registered by hand, outside any namespace.
 static void InitBoardResources()
@@ -89,6 +90,11 @@ QImage* PaintWidget::GetLayer()
 QPixmap* PaintWidget::GetPreviewPixmap()
 {
     return &preview_pixmap_;
+}
+
+void PaintWidget::SetBeforePaint(std::function<void()> hook)
+{
+    before_paint_ = std::move(hook);
 }
 
 void PaintWidget::SetShapeMode(bool on)
@@ -183,6 +189,8 @@ void PaintWidget::UpdateLayerRect(const QRect& rect)
 
 void PaintWidget::paintEvent(QPaintEvent* event)
 {
+    if (before_paint_)
+        before_paint_();
     const double scale = LayerScale();
     if (scale <= 0)
         return;

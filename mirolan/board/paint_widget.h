@@ -12,6 +12,7 @@
 #include <QMetaType>
 #include <QPixmap>
 
+#include <functional>
 #include <vector>
 
 namespace velqo {
@@ -31,6 +32,8 @@ public:
     // could not be allocated.
     QImage* GetLayer();
     QPixmap* GetPreviewPixmap();
+    // Called at the start of every paint, before the layers are read.
+    void SetBeforePaint(std::function<void()> hook);
     void SetShapeMode(bool on);
     // The picture at the program folder + icon as cursor (hot spot 0, 15);
     // the cross cursor for an empty name or a picture that does not load.
@@ -66,6 +69,7 @@ private:
     QPixmap preview_pixmap_;
     QBrush background_brush_;
     std::vector<BoardLayer> layers_;
+    std::function<void()> before_paint_;
 
     static bool mouse_enabled_;
 };

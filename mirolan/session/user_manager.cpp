@@ -63,22 +63,31 @@ std::vector<uint32_t> UidsOf(const std::vector<ClassroomAllAgoraUser::AgoraUser>
 }
 
 // Merges list into courses by courseUuid: a known course is replaced, others
-// appended in order. Items are moved when list is an rvalue.
+// appended in order. Items are moved when list is an rvalue. index maps each
+// courseUuid of courses to its position and is kept with them, so a reply of
+// known courses is merged without hashing the whole store again.
 template <typename List>
-void MergeCourses(std::vector<UserManager::CourseItem>& courses, List&& list)
+void MergeCourses(std::vector<UserManager::CourseItem>& courses,
+                  std::unordered_map<std::string, std::size_t>& index, List&& list)
 {
-    std::unordered_map<std::string, std::size_t> known;
-    known.reserve(courses.size() + list.size());
-    for (std::size_t i = 0; i < courses.size(); ++i)
-        known.emplace(courses[i].courseUuid, i);
     using Item = std::conditional_t<std::is_lvalue_reference_v<List>, const UserManager::CourseItem&,
                                     UserManager::CourseItem&&>;
+    // A reply lists known courses in the order they were stored: the course
+    // after the last one met is tried before the index.
+    std::size_t next = 0;
     for (auto& item : list) {
-        const auto [at, added] = known.emplace(item.courseUuid, courses.size());
-        if (added)
+        std::size_t at = next;
+        if (at >= courses.size() || courses[at].courseUuid != item.courseUuid) {
+            const auto known = index.find(item.courseUuid);
+            at = known != index.end() ? known->second : courses.size();
+        }
+        if (at < courses.size()) {
+            courses[at] = static_cast<Item>(item);
+        } else {
+            index.emplace(item.courseUuid, at);
             courses.push_back(static_cast<Item>(item));
-        else
-            courses[at->second] = static_cast<Item>(item);
+        }
+        next = at + 1;
     }
 }
 
@@ -346,7 +355,7 @@ void UserManager::SetCourseList(const CourseListResponse& reply)
     if (reply.hasError)
         return;
     Guard guard(lock_);
-    MergeCourses(courses_, reply.data.list);
+    MergeCourses(courses_, course_index_, reply.data.list);
 }
 
 void UserManager::SetCourseList(CourseListResponse&& reply)
@@ -354,7 +363,7 @@ void UserManager::SetCourseList(CourseListResponse&& reply)
     if (reply.hasError)
         return;
     Guard guard(lock_);
-    MergeCourses(courses_, std::move(reply.data.list));
+    MergeCourses(courses_, course_index_, std::move(reply.data.list));
 }
 
 void UserManager::GetStarCommentList(std::vector<StarTag>& list)

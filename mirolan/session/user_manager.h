@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QProcess;
@@ -132,6 +133,7 @@ private:
     UserInfo user_;
     std::vector<StarTag> star_tags_;
     std::vector<CourseItem> courses_;
+    std::unordered_map<std::string, std::size_t> course_index_;  // courseUuid to its place in courses_
     std::vector<Courseware> coursewares_;
     ClassRoomModuleInfo classroom_;
     std::unique_ptr<QProcess> tool_;

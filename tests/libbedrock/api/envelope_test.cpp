@@ -225,6 +225,22 @@ TEST(ReadJsonFieldTest, MembersReadInPlaceFollowTheSameRules)
             EXPECT_EQ(MemberToText(values[1]), c.asText);
         }
     }
+    // Text read from the stored bytes (ASCII, UTF-16, surrogate pairs)
+    // reads as the value's text does.
+    for (const char* object :
+         {R"({"v":"ascii"})", u8R"({"v":"汉字😀 mixed é"})", R"({"v":"\ud83d\ude00"})", R"({"v":"\ud800x"})",
+          R"({"v":""})", R"({"v":12})", R"({"v":null})", R"({"x":1,"v":"late"})"}) {
+        SCOPED_TRACE(object);
+        const QJsonObject parsed = QJsonDocument::fromJson(object).object();
+        int seen = 0;
+        reader.Visit(parsed, [&](size_t k, const JsonMember& member) {
+            ++seen;
+            EXPECT_EQ(k, 1u);
+            EXPECT_EQ(member.Text(), JsonToText(parsed.value("v")));
+            EXPECT_EQ(member.IsNullOrMissing(), IsNullOrMissing(parsed.value("v")));
+        });
+        EXPECT_EQ(seen, 1);
+    }
     // Members in another order, others between them, a key given twice.
     const char* twice = R"({"x":1,"v":"a","w":2,"v":"b"})";
     reader.Read(QJsonDocument::fromJson(twice).object(), values);

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -161,6 +162,33 @@ TEST_F(PaintAreaTest, ShapeReleasedAtItsPressPointDrawsNothingLiveNorOnReplay)
     }
 }
 
+// A drag's segments wait to be drawn together; whatever shows or reads the
+// board in the middle of the drag finds every segment so far, in order.
+TEST_F(PaintAreaTest, SegmentsOfADragInProgressReachTheBoardBeforeItIsShown)
+{
+    UsePen(CODE_DRAW, Qt::red, 6);
+    area_.MousePressEvent(QPoint(10, 20), QPoint(10, 20), Layer());
+    area_.MouseMoveEvent(QPoint(100, 20), Layer());
+    area_.MouseMoveEvent(QPoint(100, 120), Layer());
+    // A paint mid-drag shows both segments.
+    QImage board = area_.GetBoardPixmap().toImage();
+    EXPECT_EQ(board.pixelColor(55, 20), QColor(Qt::red));
+    EXPECT_EQ(board.pixelColor(100, 70), QColor(Qt::red));
+
+    // The eraser over the fresh ink, then the pen again across the erased
+    // gap: each segment lands over the one before it.
+    UsePen(CODE_ERASER, Qt::black, 20);
+    area_.MouseMoveEvent(QPoint(100, 20), Layer());
+    UsePen(CODE_DRAW, Qt::blue, 4);
+    area_.MouseMoveEvent(QPoint(150, 20), Layer());
+    board = area_.GetBoardPixmap().toImage();
+    EXPECT_EQ(board.pixelColor(100, 70), QColor(Qt::white)) << "erased";
+    EXPECT_EQ(board.pixelColor(125, 20), QColor(Qt::blue));
+    area_.MouseReleaseEvent(QPoint(150, 20), Layer());
+    EXPECT_EQ(AlphaAt(*Layer(), QPoint(55, 20)), 255);
+    EXPECT_EQ(AlphaAt(*Layer(), QPoint(100, 70)), 0);
+}
+
 TEST_F(PaintAreaTest, ClickInPenModeLeavesADotAndAnnouncesIt)
 {
     QSignalSpy up(&area_, &PaintArea::sigMouseUp);
@@ -197,6 +225,32 @@ TEST_F(PaintAreaTest, EraserClearsTheDrawingLayerAndLeavesThePage)
     const QImage board = area_.GetBoardPixmap().toImage();
     EXPECT_EQ(board.pixelColor(90, 60), kPageColour);
     EXPECT_EQ(board.pixelColor(20, 60), QColor(Qt::black));
+}
+
+// An opaque page is kept without alpha; the board must look exactly as the
+// page blended under the drawing layer, antialiased and translucent ink
+// included, for a white board and an opaque page.
+TEST_F(PaintAreaTest, TheBoardLooksLikeItsLayersBlended)
+{
+    for (const QString& page : {QString(), WritePage(180, 120)}) {
+        SCOPED_TRACE(page.toStdString());
+        area_.SetBoardSize(180, 120);
+        QImage reference = BlankLayer(180, 120, Qt::white);
+        if (!page.isEmpty()) {
+            ASSERT_TRUE(area_.LoadBoardImage(page));
+            reference = QImage(page).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        UsePen(CODE_DRAW, QColor(20, 40, 220, 180), 5);
+        Drag({{10, 10}, {60, 95}, {170, 30}, {120, 110}}, {120, 110});
+        QPainter blend(&reference);
+        blend.drawImage(0, 0, *Layer());
+        blend.end();
+
+        QImage board = BlankLayer(180, 120);
+        area_.GetPaintWidget()->render(&board, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_EQ(test::DifferingPixels(board, reference), 0);
+        area_.ClearAllDraw();
+    }
 }
 
 TEST_F(PaintAreaTest, PageImagesAreShrunkToTheBoardWidthButNeverEnlarged)
