@@ -3,6 +3,7 @@
 #include "platform/cefview/bridge_endpoint.h"
 #include "platform/cefview/bridge_page.h"
 #include "platform/cefview/bridge_scripts.h"
+#include "platform/cefview/channel_tick_stopper.h"
 #include "platform/cefview/download_tasks.h"
 #include "platform/cefview/load_error_code.h"
 #include "platform/cefview/page_channel.h"
@@ -70,6 +71,7 @@ void QCefView::InstallBridge()
         [this] { return BridgeAllowed(); }, this);
     page_channel_ = new PageChannel(endpoint_, this);
     channel_ = new QWebChannel(this);
+    new ChannelTickStopper(channel_);
     channel_->registerObject(QStringLiteral("clientBridge"), page_channel_);
     page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
     page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -139,6 +140,49 @@ TEST_F(PageBridgeTest, ProgramTextArrivesByteExactInThePageListener)
     }
     // Exactly one event per call.
     EXPECT_TRUE(CallsArriving({}).isEmpty());
+}
+
+// Counts the timer events an object gets.
+class TickCounter : public QObject {
+public:
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        ticks += event->type() == QEvent::Timer;
+        return false;
+    }
+};
+
+// A page that has gone quiet no longer wakes the program through its
+// channel, and the bridge still works both ways afterwards.
+TEST_F(PageBridgeTest, AnIdlePageChannelStopsTickingAndStillCarriesCalls)
+{
+    auto* channel = widget_->view()->findChild<QWebChannel*>();
+    ASSERT_NE(channel, nullptr);
+    QObject* publisher = nullptr;
+    for (QObject* child : channel->children()) {
+        if (qstrcmp(child->metaObject()->className(), "QMetaObjectPublisher") == 0)
+            publisher = child;
+    }
+    ASSERT_NE(publisher, nullptr);
+    // Installed last, it sees each event first.
+    TickCounter counter;
+    publisher->installEventFilter(&counter);
+    EXPECT_EQ(CallsArriving({QStringLiteral("clientBridge.invokeMethod('callClientFun', 'before')")}),
+              QStringList{QStringLiteral("before")});
+    counter.ticks = 0;
+    WaitUntil([] { return false; }, 1000);
+    // Left running, the channel's timer would tick twenty times.
+    EXPECT_LE(counter.ticks, 1);
+
+    EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), std::wstring(L"after")));
+    EXPECT_EQ(NextEcho().value(QStringLiteral("data")).toObject().value(QStringLiteral("args")).toString(),
+              QStringLiteral("after"));
+    EXPECT_EQ(CallsArriving({QStringLiteral("clientBridge.invokeMethod('callClientFun', 'again')")}),
+              QStringList{QStringLiteral("again")});
+    publisher->removeEventFilter(&counter);
 }
 
 TEST_F(PageBridgeTest, ScriptOverloadsRunNothingAndComputeTheirResults)
