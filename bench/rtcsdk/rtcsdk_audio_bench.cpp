@@ -234,10 +234,13 @@ std::string Ns(int ms)
     return std::to_string(static_cast<long long>(ms) * 1000000LL);
 }
 
-// The tone to RTP, with a level beside it as the engine's capture has.
+// The tone to RTP, with a level beside it as the engine's capture has;
+// captured a packet's worth at a time, as the engine's test microphone.
 std::string SpeakingText(int interval)
 {
-    return "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=480 ! audioconvert ! "
+    return "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=" +
+           std::to_string(rtcsdk::audio_rtp::kClockRate / 1000 * rtcsdk::audio_rtp::kFrameMs) +
+           " ! audioconvert ! "
            "audioresample ! audio/x-raw,format=S16LE,channels=1,rate=48000 ! volume name=gain ! "
            "level post-messages=true interval=" +
            Ns(interval) + " ! " + rtcsdk::audio_rtp::EncoderText();

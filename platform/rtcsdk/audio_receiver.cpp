@@ -25,29 +25,31 @@ std::string IntervalNs(int interval_ms)
 
 AudioReceiver::~AudioReceiver()
 {
+    rtp_.Detach();
     pipeline_.Stop();
 }
 
 bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGain gain,
                           GstPipeline::ErrorHandler on_error, std::string* error)
 {
-    // The source drops what the pipeline cannot take rather than queueing
-    // it up: old audio is worth nothing.
+    // Late packets are dropped rather than queued: old audio is worth
+    // nothing.
     const std::string text =
         rtp_.Text(Decoding(), 65536) +
         " ! audioconvert ! audioresample ! level name=level post-messages=true interval=" +
         IntervalNs(interval_ms) + " ! volume name=gain ! " + GstPipeline::DeviceElement(speaker, false);
     if (!pipeline_.Build(text, &speaker, error))
         return false;
-    rtp_.Attach(pipeline_, Decoding());
     pipeline_.SetLevelHandler([this](double peak) {
         level_ = VolumeOfPeak(peak);
         level_at_ = Clock::now().time_since_epoch().count();
     });
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
-    if (!pipeline_.Play(error)) {
-        rtp_.Detach();
+    if (!pipeline_.Play(error))
+        return false;
+    if (!rtp_.Attach(pipeline_, Decoding())) {
+        *error = "the audio's packets cannot be fed to its pipeline";
         return false;
     }
     return true;

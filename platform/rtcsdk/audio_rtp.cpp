@@ -21,7 +21,7 @@ std::string LinkCaps()
 
 std::string DecoderText()
 {
-    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
+    return "rtpjitterbuffer name=jitter latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
            DepayloaderText();
 }
 

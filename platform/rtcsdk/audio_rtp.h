@@ -10,7 +10,9 @@ namespace velqo::rtcsdk::audio_rtp {
 constexpr int kPayloadType = 96;
 constexpr int kClockRate = 48000;
 constexpr int kBitrate = 32000;
-constexpr int kFrameMs = 20;
+// 40 ms a packet: half the wake-ups of 20 ms on both sides, for 20 ms
+// more delay.
+constexpr int kFrameMs = 40;
 // What the receiver holds back to even out the network's jitter.
 constexpr int kJitterMs = 60;
 

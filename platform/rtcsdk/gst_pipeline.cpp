@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/gst_pipeline.h"
 
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/device_catalog.h"
 
 #include <gst/app/gstappsink.h>
@@ -56,8 +57,9 @@ std::string GstPipeline::DeviceElement(const DeviceEntry& entry, bool is_source,
 {
     std::string text = entry.element + " name=" + name;
     if (entry.element == "audiotestsrc")
-        // 20 ms a buffer, one audio frame: every buffer wakes the pipeline.
-        text += " is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=960";
+        // One audio frame a buffer: every buffer wakes the pipeline.
+        text += " is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=" +
+                std::to_string(audio_rtp::kClockRate / 1000 * audio_rtp::kFrameMs);
     else if (entry.element == "videotestsrc")
         text += " is-live=true pattern=smpte";
     else if (entry.element == "fakesink")

@@ -23,17 +23,34 @@ int LinkInput::OnQuery(GstPad* pad, void* parent, void* query)
         gst_caps_unref(answer);
         return TRUE;
     }
+    if (GST_QUERY_TYPE(question) == GST_QUERY_LATENCY) {
+        gst_query_set_latency(question, TRUE, 0, GST_CLOCK_TIME_NONE);
+        return TRUE;
+    }
     return gst_pad_query_default(pad, static_cast<GstObject*>(parent), question);
 }
 
 bool LinkInput::Attach(GstElement* rtc, const std::string& name, const std::string& caps)
 {
+    return Link(rtc, rtc ? gst_element_request_pad_simple(rtc, "sink_%u") : nullptr, name, caps);
+}
+
+bool LinkInput::AttachToSink(GstElement* element, const std::string& name, const std::string& caps)
+{
+    return Link(element, element ? gst_element_get_static_pad(element, "sink") : nullptr, name, caps);
+}
+
+// Takes the reference to peer.
+bool LinkInput::Link(GstElement* element, GstPad* peer, const std::string& name, const std::string& caps)
+{
     Detach();
     std::lock_guard<std::mutex> lock(mutex_);
+    peer_ = peer;
+    if (!element)
+        return false;
     caps_ = gst_caps_from_string(caps.c_str());
     pad_ = gst_pad_new(name.c_str(), GST_PAD_SRC);
-    peer_ = gst_element_request_pad_simple(rtc, "sink_%u");
-    rtc_ = GST_ELEMENT(gst_object_ref(rtc));
+    rtc_ = GST_ELEMENT(gst_object_ref(element));
     if (!caps_ || !pad_ || !peer_)
         return false;
     gst_pad_set_element_private(pad_, this);
@@ -59,7 +76,7 @@ void LinkInput::Push(const uint8_t* data, size_t size)
     gst_pad_push(pad_, buffer);
 }
 
-// webrtcbin's pad stays with it until the pipeline goes.
+// A request pad of webrtcbin stays with it until the pipeline goes.
 void LinkInput::Detach()
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -12,11 +12,13 @@ typedef struct _GstPad GstPad;
 
 namespace velqo::rtcsdk {
 
-// One kind of our RTP into a running webrtcbin, pushed from the caller's
-// own thread (an appsrc would hand every packet to a thread of its own):
-// a pad of ours linked to one of webrtcbin's sink pads, which answers
-// webrtcbin's caps questions with the stream's caps, and stamps each
-// packet with the pipeline's running time.
+// One stream of RTP into a running pipeline, pushed from the caller's own
+// thread (an appsrc would hand every packet to a thread of its own, one
+// more wake-up a packet): a pad of ours linked to a sink pad of the
+// pipeline, which answers caps questions with the stream's caps and
+// latency questions as a live source, and stamps each packet with the
+// pipeline's running time. The element behind that sink pad must not
+// block (webrtcbin, rtpjitterbuffer: both queue for a thread of their own).
 class LinkInput {
 public:
     LinkInput() = default;
@@ -26,12 +28,17 @@ public:
 
     // rtc must be in a playing pipeline; false when no pad could be linked.
     bool Attach(GstElement* rtc, const std::string& name, const std::string& caps);
+    // The same into element's own "sink" pad.
+    bool AttachToSink(GstElement* element, const std::string& name, const std::string& caps);
+    // The pad packets go out of (for probes on what comes back upstream).
+    GstPad* Pad() const { return pad_; }
     // One packet; dropped when not attached.
     void Push(const uint8_t* data, size_t size);
     // Before the pipeline goes.
     void Detach();
 
 private:
+    bool Link(GstElement* element, GstPad* peer, const std::string& name, const std::string& caps);
     static int OnQuery(GstPad* pad, void* parent, void* query);
 
     std::mutex mutex_;

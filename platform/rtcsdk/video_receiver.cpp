@@ -19,32 +19,31 @@ RtpSource::Decoding Decoding()
 
 VideoReceiver::~VideoReceiver()
 {
+    rtp_.Detach();
     pipeline_.Stop();
 }
 
 bool VideoReceiver::Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHandler on_error,
                           std::string* error)
 {
-    // Old pictures are worth nothing: the source drops what cannot be taken.
+    // Old pictures are worth nothing: late packets are dropped, not queued.
     const std::string text =
         rtp_.Text(Decoding(), 1048576) +
         " ! videoconvert ! video/x-raw,format=BGRx ! appsink name=frames sync=false max-buffers=2 drop=true";
     if (!pipeline_.Build(text, nullptr, error))
         return false;
-    rtp_.Attach(pipeline_, Decoding());
-    if (on_key_frame_) {
-        GstPad* pad = gst_element_get_static_pad(pipeline_.Element("rtp"), "src");
-        key_frame_requests::Watch(pad, &on_key_frame_);
-        gst_object_unref(pad);
-    }
     on_first_frame_ = std::move(on_first_frame);
     on_frame_ = [this](const QImage& frame) { OnFrame(frame); };
     ForwardFrames(pipeline_, "frames", &on_frame_);
     pipeline_.SetErrorHandler(std::move(on_error));
-    if (!pipeline_.Play(error)) {
-        rtp_.Detach();
+    if (!pipeline_.Play(error))
+        return false;
+    if (!rtp_.Attach(pipeline_, Decoding())) {
+        *error = "the video's packets cannot be fed to its pipeline";
         return false;
     }
+    if (on_key_frame_)
+        key_frame_requests::Watch(rtp_.Pad(), &on_key_frame_);
     return true;
 }
 

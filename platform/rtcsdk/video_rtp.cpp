@@ -23,7 +23,7 @@ std::string RtpCaps()
 
 std::string DecoderText()
 {
-    return "rtpjitterbuffer latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
+    return "rtpjitterbuffer name=jitter latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
            DepayloaderText();
 }
 
