@@ -773,13 +773,22 @@ void SignalInstance::GraceOver()
     Deliver([](ICallBack& c) { c.OnLogout(kSignalLogoutNetworkLost); });
 }
 
-void SignalInstance::NoteLeaves(Channel& channel, const std::vector<std::string>& before)
+void SignalInstance::NoteRosterChanges(Channel& channel, const std::vector<std::string>& before)
 {
     const std::vector<std::string> after = channel.roster->Members();
     const auto now = std::chrono::steady_clock::now();
     for (const std::string& member : before)
         if (!std::binary_search(after.begin(), after.end(), member))
             channel.left_at[member] = now;
+    // A member whose presence came only after the loss showed (the channel's
+    // own connection may lag the session's) was there too: what is held
+    // waits for it as well.
+    if (!channel.settling)
+        return;
+    for (const std::string& member : after)
+        if (member != account_ && !std::binary_search(before.begin(), before.end(), member) &&
+            std::find(channel.awaited.begin(), channel.awaited.end(), member) == channel.awaited.end())
+            channel.awaited.push_back(member);
 }
 
 bool SignalInstance::ChannelSettled(const Channel& channel) const
@@ -848,7 +857,7 @@ void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, c
     if (Channel* channel = ChannelOfLink(link_id)) {
         const std::vector<std::string> before = channel->roster->Members();
         ChannelMessage(*channel, topic, payload, retained);
-        NoteLeaves(*channel, before);
+        NoteRosterChanges(*channel, before);
         TryFlush();  // a presence may be the member a held message waits for
     }
 }

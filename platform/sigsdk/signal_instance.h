@@ -122,7 +122,7 @@ private:
     void TryFlush();
     void Flush();
     bool ChannelSettled(const Channel& channel) const;
-    void NoteLeaves(Channel& channel, const std::vector<std::string>& before);
+    void NoteRosterChanges(Channel& channel, const std::vector<std::string>& before);
 
     void HandleConnected(uint64_t link_id, int reason);
     void HandleLost(uint64_t link_id, int reason);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTcpServer>
 #include <QUdpSocket>
 
 #include <fcntl.h>
@@ -21,10 +22,19 @@ namespace {
 
 constexpr char kRelay[] = "/usr/bin/turnserver";
 
-int FreeUdpPort()
+// A port free on loopback for UDP and TCP at once: the relay listens on
+// both.
+int FreePort()
 {
-    QUdpSocket socket;
-    return socket.bind(QHostAddress(QHostAddress::LocalHost), 0) ? socket.localPort() : 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QUdpSocket udp;
+        if (!udp.bind(QHostAddress(QHostAddress::LocalHost), 0))
+            continue;
+        QTcpServer tcp;
+        if (tcp.listen(QHostAddress(QHostAddress::LocalHost), udp.localPort()))
+            return udp.localPort();
+    }
+    return 0;
 }
 
 }  // namespace
@@ -45,9 +55,22 @@ TurnRelay::~TurnRelay()
 
 bool TurnRelay::Start(turnaccess::TurnSettings settings, const std::vector<std::string>& prefix)
 {
+    // A free port may be taken between choosing it and the relay binding it
+    // (other tests' connections come from the same range): a chosen one gets
+    // a few tries.
+    const bool choose = settings.port == 0;
+    for (int attempt = 0; attempt < (choose ? 3 : 1); ++attempt) {
+        if (choose)
+            settings.port = FreePort();
+        if (Launch(settings, prefix))
+            return true;
+    }
+    return false;
+}
+
+bool TurnRelay::Launch(const turnaccess::TurnSettings& settings, const std::vector<std::string>& prefix)
+{
     Stop();
-    if (settings.port == 0)
-        settings.port = FreeUdpPort();
     settings_ = settings;
     const turnaccess::TurnFiles files(folder_);
     if (folder_.empty() || !files.Write(settings_, &error_))

@@ -29,6 +29,8 @@ public:
     std::string Log(int tail_chars = 2000) const;
 
 private:
+    bool Launch(const turnaccess::TurnSettings& settings, const std::vector<std::string>& prefix);
+
     std::string folder_;
     turnaccess::TurnSettings settings_;
     pid_t pid_ = 0;
