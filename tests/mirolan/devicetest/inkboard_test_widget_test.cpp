@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -52,7 +53,10 @@ public:
         HandwriteDeviceCallback* callback = callback_;
         std::thread pad([&] { deliver(callback); });
         pad.join();
-        WaitUntil([] { return false; }, 20);
+        // The page takes each sample through a queued call, which posts the
+        // mouse event: both are in the queue now, whatever the machine's load.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
     }
     void Samples(const std::vector<pen_info>& samples)
     {
@@ -265,11 +269,11 @@ TEST_F(PenPadPage, AQueuedSampleForAPageThatHasGoneReachesNothing)
     std::thread pad([own] { own->OnPointData(Sample(3, 3, true)); });
     pad.join();
     page.reset();
-    WaitUntil([] { return false; }, 20);
+    QCoreApplication::sendPostedEvents();
     // The pad may still hold the page's callback: calling it reaches nothing.
     own->OnPointData(Sample(3, 3, true));
     own->OnDeviceConnectState(InkboardStateNotify(InkboardState::kConnected));
-    WaitUntil([] { return false; }, 20);
+    QCoreApplication::sendPostedEvents();
     // No pen-down sample was handled: a pen put down now is a press.
     QWidget layer;
     layer.resize(10, 10);
