@@ -117,12 +117,8 @@ function(mirolan_add_test name)
   _mirolan_add_test_run(${name} "${T_SHARDS}" ${CMAKE_CURRENT_BINARY_DIR} "${_env}"
                         ${_launcher} $<TARGET_FILE:${name}>)
   # How to run it, for its sanitizer twin (mirolan_add_asan_tests).
-  set(_gui OFF)
-  if(T_GUI OR T_WEB OR T_XVFB)
-    set(_gui ON)
-  endif()
   set_target_properties(${name} PROPERTIES MIROLAN_TEST_ENV "${_env}" MIROLAN_TEST_LAUNCHER "${_launcher}"
-                                           MIROLAN_TEST_GUI ${_gui} MIROLAN_TEST_SHARDS "${T_SHARDS}")
+                                           MIROLAN_TEST_SHARDS "${T_SHARDS}")
   if(T_LABELS)
     set_tests_properties(${_tests} PROPERTIES LABELS "${T_LABELS}")
   endif()
@@ -147,14 +143,8 @@ function(mirolan_add_asan_tests)
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_suppressions.txt:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
   foreach(suite ${ARGN})
-    # A suite with a Qt GUI platform keeps whole allocation stacks, so the
-    # suppression of the platform plugin's own leak matches nothing else;
-    # the others keep the fast unwinder (many times quicker per allocation).
-    get_target_property(_gui ${suite} MIROLAN_TEST_GUI)
-    set(_suite_asan "${_asan}")
-    if(_gui)
-      string(APPEND _suite_asan ":fast_unwind_on_malloc=0")
-    endif()
+    # The fast unwinder throughout: whole allocation stacks made the GUI
+    # suites three to four times slower.
     get_target_property(_dir ${suite} RUNTIME_OUTPUT_DIRECTORY)
     get_target_property(_work ${suite} BINARY_DIR)
     get_target_property(_env ${suite} MIROLAN_TEST_ENV)
@@ -163,7 +153,7 @@ function(mirolan_add_asan_tests)
     file(RELATIVE_PATH _dir ${CMAKE_BINARY_DIR} ${_dir})
     file(RELATIVE_PATH _work ${CMAKE_BINARY_DIR} ${_work})
     _mirolan_add_test_run(asan_${suite} "${_shards}" ${MIROLAN_ASAN_BUILD_DIR}/${_work}
-                          "${_env};${_suite_asan};${_options}"
+                          "${_env};${_asan};${_options}"
                           ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite})
     # Several times slower than the suites themselves, and defined last.
     set_tests_properties(${_tests} PROPERTIES LABELS asan TIMEOUT 900 COST 100)
