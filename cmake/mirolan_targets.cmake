@@ -79,10 +79,15 @@ endfunction()
 # ctest tests (its sanitizer twin too); only for suites whose processes do
 # not share files (a "mirolan.cfg" beside the binary, say). Test binaries
 # stay out of the program folder.
+# A suite's own files compile unoptimised, about a quarter faster: the code
+# under test and the support libraries, which the benchmarks share, keep the
+# build type's level.
+set(MIROLAN_TEST_OPT_FLAGS -O0 CACHE STRING "Optimisation flags of the test suites' own files")
 function(mirolan_add_test name)
   cmake_parse_arguments(T "GUI;WEB;XVFB" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
   target_link_libraries(${name} PRIVATE mirolan_test_support ${T_LIBS})
+  target_compile_options(${name} PRIVATE ${MIROLAN_TEST_OPT_FLAGS})
   set_target_properties(${name} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin
     BUILD_WITH_INSTALL_RPATH OFF
