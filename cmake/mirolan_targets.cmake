@@ -165,16 +165,19 @@ function(mirolan_add_asan_tests)
   endforeach()
 endfunction()
 
+# Every target's moc runs through ${MIROLAN_MOC}, which leaves out the
+# system's include folders (cmake/moc_own_headers.sh.in).
 # Globbed source lists change when a file is added; moc must then run again.
 # In an existing Ninja build Qt's automatic moc step does not notice a new
 # header by itself (its rule depends only on the headers of its last run), so
 # when a target's source list changes its moc time stamp is removed here.
-function(mirolan_track_autogen_inputs dir)
+function(mirolan_finish_automoc dir)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   foreach(target ${targets})
     get_target_property(automoc ${target} AUTOMOC)
     get_target_property(type ${target} TYPE)
     if(automoc AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
+      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${MIROLAN_MOC})
       get_target_property(sources ${target} SOURCES)
       get_target_property(binary_dir ${target} BINARY_DIR)
       set(list_file ${CMAKE_BINARY_DIR}/autogen_inputs/${target}.txt)
@@ -191,7 +194,7 @@ function(mirolan_track_autogen_inputs dir)
   endforeach()
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(subdir ${subdirs})
-    mirolan_track_autogen_inputs(${subdir})
+    mirolan_finish_automoc(${subdir})
   endforeach()
 endfunction()
 
