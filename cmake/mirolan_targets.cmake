@@ -71,6 +71,11 @@ function(_mirolan_add_test_run test shards work env)
   set(_tests ${_made} PARENT_SCOPE)
 endfunction()
 
+# A suite's own files compile unoptimised, about a quarter faster: the code
+# under test and the support libraries, which the benchmarks share, keep the
+# build type's level.
+set(MIROLAN_TEST_OPT_FLAGS -O0 CACHE STRING "Optimisation flags of the test suites' own files")
+
 # mirolan_add_test(<name> SOURCES ... LIBS ... [GUI] [WEB] [XVFB] [LABELS ...]
 #                  [SHARDS <n>])
 # GUI tests run on the offscreen platform; WEB tests need a real X display
@@ -79,10 +84,6 @@ endfunction()
 # ctest tests (its sanitizer twin too); only for suites whose processes do
 # not share files (a "mirolan.cfg" beside the binary, say). Test binaries
 # stay out of the program folder.
-# A suite's own files compile unoptimised, about a quarter faster: the code
-# under test and the support libraries, which the benchmarks share, keep the
-# build type's level.
-set(MIROLAN_TEST_OPT_FLAGS -O0 CACHE STRING "Optimisation flags of the test suites' own files")
 function(mirolan_add_test name)
   cmake_parse_arguments(T "GUI;WEB;XVFB" "SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
