@@ -96,14 +96,14 @@ void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, S
 {
     // clang-format off
     switch (key) {
-        case kCourseUuid: item.courseUuid = member.Text(); break;
-        case kCourseDate: item.courseDate = member.Text(); break;
-        case kStartTime: item.startTime = member.Text(); break;
-        case kEndTime: item.endTime = member.Text(); break;
-        case kSubject: item.subject = member.Text(); break;
-        case kTeacherName: item.teacherName = member.Text(); break;
-        case kClassAppraiseUuid: item.classAppraiseUuid = member.Text(); break;
-        case kGrade: item.grade = member.Text(); break;
+        case kCourseUuid: member.TextTo(item.courseUuid); break;
+        case kCourseDate: member.TextTo(item.courseDate); break;
+        case kStartTime: member.TextTo(item.startTime); break;
+        case kEndTime: member.TextTo(item.endTime); break;
+        case kSubject: member.TextTo(item.subject); break;
+        case kTeacherName: member.TextTo(item.teacherName); break;
+        case kClassAppraiseUuid: member.TextTo(item.classAppraiseUuid); break;
+        case kGrade: member.TextTo(item.grade); break;
         case kCourseType: item.courseType = ReadUInt32(member.Value(), 1u); break;
         case kChannelTeacherId: item.channelTeacherId = ReadUInt32(member.Value(), 0u); break;
         case kChannelPatriarchId: item.channelPatriarchId = ReadUInt32(member.Value(), 0u); break;
@@ -132,8 +132,9 @@ void CourseReader::ReadStudents(const QJsonObject& o, const StudentMembers& stud
         item.classType = "1Tn";
     } else if ((students.id && !students.id->IsNullOrMissing()) ||
                (students.name && !students.name->IsNullOrMissing())) {
-        item.studentList.assign(1, ListItem::Student(students.id ? ReadUInt32(students.id->Value(), 0u) : 0u,
-                                                     students.name ? students.name->Text() : std::string()));
+        item.studentList.clear();
+        item.studentList.emplace_back(students.id ? ReadUInt32(students.id->Value(), 0u) : 0u,
+                                      students.name ? students.name->Text() : std::string());
         item.classType = "1T1";
     } else if (oneToOneByDefault) {
         item.classType = "1T1";

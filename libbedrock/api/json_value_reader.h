@@ -60,6 +60,8 @@ public:
     bool IsNullOrMissing() const;
     // MemberToText of the value.
     std::string Text() const;
+    // The same text written over out, whose storage is reused.
+    void TextTo(std::string& out) const;
     QCborValue Value() const;
 
 private:
