@@ -67,29 +67,27 @@ const char* const kCourseKeyNames[kCourseKeys] = {
 class CourseReader {
 public:
     // Fills a new item in place: the list grows without moving items.
-    void Read(const QJsonObject& o, bool oneToOneByDefault, ListItem& item);
+    void Read(const JsonObjectView& o, bool oneToOneByDefault, ListItem& item);
 
 private:
     // The members that decide the students, kept until the object is read.
     struct StudentMembers {
-        QCborValue list;
-        std::optional<JsonMember> id, name;
+        std::optional<JsonMember> list, id, name;
     };
 
     static void Store(size_t key, const JsonMember& member, ListItem& item, StudentMembers& students);
-    static void ReadStudents(const QJsonObject& o, const StudentMembers& students, ListItem& item,
-                             bool oneToOneByDefault);
+    static void ReadStudents(const StudentMembers& students, ListItem& item, bool oneToOneByDefault);
 
     JsonMemberReader course_{kCourseKeyNames, kCourseKeys};
 };
 
-void CourseReader::Read(const QJsonObject& o, bool oneToOneByDefault, ListItem& item)
+void CourseReader::Read(const JsonObjectView& o, bool oneToOneByDefault, ListItem& item)
 {
     // What a missing member reads as; the rest of a new item already is.
     item.courseType = 1u;
     StudentMembers students;
     course_.Visit(o, [&](size_t key, const JsonMember& member) { Store(key, member, item, students); });
-    ReadStudents(o, students, item, oneToOneByDefault);
+    ReadStudents(students, item, oneToOneByDefault);
 }
 
 void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, StudentMembers& students)
@@ -107,7 +105,7 @@ void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, S
         case kCourseType: item.courseType = ReadUInt32(member.Value(), 1u); break;
         case kChannelTeacherId: item.channelTeacherId = ReadUInt32(member.Value(), 0u); break;
         case kChannelPatriarchId: item.channelPatriarchId = ReadUInt32(member.Value(), 0u); break;
-        case kStudentList: students.list = member.Value(); break;
+        case kStudentList: students.list = member; break;
         case kChannelStudentId: students.id = member; break;
         case kStudentName: students.name = member; break;
         default: break;
@@ -117,15 +115,14 @@ void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, S
 
 // Students come from "studentList" (1-to-n), else from the course object
 // itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
-void CourseReader::ReadStudents(const QJsonObject& o, const StudentMembers& students, ListItem& item,
-                                bool oneToOneByDefault)
+void CourseReader::ReadStudents(const StudentMembers& students, ListItem& item, bool oneToOneByDefault)
 {
-    if (!IsNullOrMissing(students.list)) {
+    if (students.list && !students.list->IsNullOrMissing()) {
         static const char* const kStudentKeys[] = {"channelStudentId", "studentName"};
         JsonMemberReader student(kStudentKeys, 2);
         std::vector<QCborValue> s;
         item.studentList.clear();
-        AppendJsonObjects(o.value(QLatin1String("studentList")), item.studentList, [&](const QJsonObject& e) {
+        AppendJsonObjects(students.list->JsonValue(), item.studentList, [&](const QJsonObject& e) {
             student.Read(e, s);
             return ReadStudent(s[0], s[1]);
         });
@@ -166,8 +163,8 @@ bool CourseListResponseEx::Deserialize(const char* text)
         auto& items = parse_object_.data.list;
         items.reserve(items.size() + static_cast<size_t>(array.size()));
         CourseReader reader;
-        for (const QJsonValue& element : array)
-            reader.Read(JsonToObject(element), false, items.emplace_back());
+        JsonArrayObjects::ForEach(
+            array, [&](const JsonObjectView& course) { reader.Read(course, false, items.emplace_back()); });
     });
 }
 
@@ -182,7 +179,8 @@ bool CourseResponseEx::Deserialize(const char* text)
         return false;
     if (document_.isObject() && !document_.object().isEmpty()) {
         parse_object_ = ListItem();
-        CourseReader().Read(document_.object(), true, parse_object_);
+        const QJsonObject course = document_.object();
+        CourseReader().Read(JsonObjectView(course), true, parse_object_);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <QtCore/private/qcborvalue_p.h>
 #include <QtCore/private/qjson_p.h>
 
+#include <QCborArray>
 #include <QJsonArray>
 #include <QString>
 #include <QVariant>
@@ -177,12 +178,40 @@ size_t JsonMemberReader::Match(size_t position, const QCborContainerPrivate& con
     return kNoKey;
 }
 
-void JsonMemberReader::VisitMembers(const QJsonObject& object, Callback callback, void* context)
+JsonObjectView::JsonObjectView(const QJsonObject& object)
 {
-    // The same document seen as CBOR, shared, not converted: its members
-    // are the key and value elements of one container, in order.
-    const QCborValue map(QCborMap::fromJsonObject(object));
-    const QCborContainerPrivate* container = QJsonPrivate::Value::container(map);
+    // The same storage seen as CBOR, shared, not converted; the object
+    // keeps it alive.
+    container_ = QJsonPrivate::Value::container(QCborValue(QCborMap::fromJsonObject(object)));
+}
+
+namespace {
+
+const QCborContainerPrivate* ObjectAt(const QCborContainerPrivate& array, qsizetype index)
+{
+    const QtCbor::Element& element = array.elements.at(index);
+    if (element.type != QCborValue::Map || !(element.flags & QtCbor::Element::IsContainer))
+        return nullptr;
+    return element.container;
+}
+
+}  // namespace
+
+void JsonArrayObjects::Walk(const QJsonArray& array, Callback callback, void* context)
+{
+    const QCborValue list(QCborArray::fromJsonArray(array));
+    const QCborContainerPrivate* container = QJsonPrivate::Value::container(list);
+    if (!container)
+        return;
+    const qsizetype count = container->elements.size();
+    for (qsizetype i = 0; i < count; ++i)
+        callback(context, JsonObjectView(ObjectAt(*container, i)));
+}
+
+void JsonMemberReader::VisitMembers(const JsonObjectView& object, Callback callback, void* context)
+{
+    // The members are the key and value elements of one container, in order.
+    const QCborContainerPrivate* container = object.container_;
     if (!container)
         return;
     const qsizetype members = container->elements.size() / 2;
@@ -311,6 +340,11 @@ void JsonMember::TextTo(std::string& out) const
 QCborValue JsonMember::Value() const
 {
     return container_->valueAt(index_);
+}
+
+QJsonValue JsonMember::JsonValue() const
+{
+    return QJsonPrivate::Value::fromTrustedCbor(Value());
 }
 
 uint32_t MemberToUInt32(const QCborValue& value)
