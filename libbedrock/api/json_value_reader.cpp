@@ -155,25 +155,26 @@ bool KeyIs(const std::string& key, const char* bytes, qsizetype length, bool utf
 
 size_t JsonMemberReader::Match(size_t position, const QCborContainerPrivate& container, qsizetype element)
 {
-    if (position == hints_.size())
-        hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
     const QtCbor::Element& stored = container.elements.at(element);
-    if (stored.type != QCborValue::String)
+    if (stored.type != QCborValue::String || keys_.empty())
         return kNoKey;
     // The stored key is looked at once, then compared with the key its
-    // position held last, and the others after it.
+    // position held last (nearly always the one), and the others after it.
     const QtCbor::ByteData* bytes = container.byteData(stored);
     const char* data = bytes ? bytes->byte() : nullptr;
     const qsizetype length = bytes ? bytes->len : 0;
     const bool utf16 = bytes && (stored.flags & QtCbor::Element::StringIsUtf16);
-    size_t k = hints_[position];
-    for (size_t tried = 0; tried < keys_.size(); ++tried) {
-        if (KeyIs(keys_[k], data, length, utf16)) {
-            hints_[position] = k;
-            return k;
-        }
+    size_t& hint = hints_[position];
+    if (KeyIs(keys_[hint], data, length, utf16))
+        return hint;
+    size_t k = hint;
+    for (size_t tried = 1; tried < keys_.size(); ++tried) {
         if (++k == keys_.size())
             k = 0;
+        if (KeyIs(keys_[k], data, length, utf16)) {
+            hint = k;
+            return k;
+        }
     }
     return kNoKey;
 }
@@ -215,6 +216,9 @@ void JsonMemberReader::VisitMembers(const JsonObjectView& object, Callback callb
     if (!container)
         return;
     const qsizetype members = container->elements.size() / 2;
+    // A position met for the first time starts from the key at its index.
+    for (size_t position = hints_.size(); position < size_t(members); ++position)
+        hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
     for (qsizetype position = 0; position < members; ++position) {
         const size_t k = Match(size_t(position), *container, 2 * position);
         if (k != kNoKey)
