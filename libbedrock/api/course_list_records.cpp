@@ -67,47 +67,45 @@ const char* const kCourseKeyNames[kCourseKeys] = {
 class CourseReader {
 public:
     // Fills a new item in place: the list grows without moving items.
-    void Read(const QJsonObject& o, bool oneToOneByDefault, ListItem& item);
+    void Read(const JsonObjectView& o, bool oneToOneByDefault, ListItem& item);
 
 private:
     // The members that decide the students, kept until the object is read.
     struct StudentMembers {
-        QCborValue list;
-        std::optional<JsonMember> id, name;
+        std::optional<JsonMember> list, id, name;
     };
 
     static void Store(size_t key, const JsonMember& member, ListItem& item, StudentMembers& students);
-    static void ReadStudents(const QJsonObject& o, const StudentMembers& students, ListItem& item,
-                             bool oneToOneByDefault);
+    static void ReadStudents(const StudentMembers& students, ListItem& item, bool oneToOneByDefault);
 
     JsonMemberReader course_{kCourseKeyNames, kCourseKeys};
 };
 
-void CourseReader::Read(const QJsonObject& o, bool oneToOneByDefault, ListItem& item)
+void CourseReader::Read(const JsonObjectView& o, bool oneToOneByDefault, ListItem& item)
 {
     // What a missing member reads as; the rest of a new item already is.
     item.courseType = 1u;
     StudentMembers students;
     course_.Visit(o, [&](size_t key, const JsonMember& member) { Store(key, member, item, students); });
-    ReadStudents(o, students, item, oneToOneByDefault);
+    ReadStudents(students, item, oneToOneByDefault);
 }
 
 void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, StudentMembers& students)
 {
     // clang-format off
     switch (key) {
-        case kCourseUuid: item.courseUuid = member.Text(); break;
-        case kCourseDate: item.courseDate = member.Text(); break;
-        case kStartTime: item.startTime = member.Text(); break;
-        case kEndTime: item.endTime = member.Text(); break;
-        case kSubject: item.subject = member.Text(); break;
-        case kTeacherName: item.teacherName = member.Text(); break;
-        case kClassAppraiseUuid: item.classAppraiseUuid = member.Text(); break;
-        case kGrade: item.grade = member.Text(); break;
+        case kCourseUuid: member.TextTo(item.courseUuid); break;
+        case kCourseDate: member.TextTo(item.courseDate); break;
+        case kStartTime: member.TextTo(item.startTime); break;
+        case kEndTime: member.TextTo(item.endTime); break;
+        case kSubject: member.TextTo(item.subject); break;
+        case kTeacherName: member.TextTo(item.teacherName); break;
+        case kClassAppraiseUuid: member.TextTo(item.classAppraiseUuid); break;
+        case kGrade: member.TextTo(item.grade); break;
         case kCourseType: item.courseType = ReadUInt32(member.Value(), 1u); break;
         case kChannelTeacherId: item.channelTeacherId = ReadUInt32(member.Value(), 0u); break;
         case kChannelPatriarchId: item.channelPatriarchId = ReadUInt32(member.Value(), 0u); break;
-        case kStudentList: students.list = member.Value(); break;
+        case kStudentList: students.list = member; break;
         case kChannelStudentId: students.id = member; break;
         case kStudentName: students.name = member; break;
         default: break;
@@ -117,23 +115,23 @@ void CourseReader::Store(size_t key, const JsonMember& member, ListItem& item, S
 
 // Students come from "studentList" (1-to-n), else from the course object
 // itself (1-to-1). Without either, classType is oneToOneByDefault's choice.
-void CourseReader::ReadStudents(const QJsonObject& o, const StudentMembers& students, ListItem& item,
-                                bool oneToOneByDefault)
+void CourseReader::ReadStudents(const StudentMembers& students, ListItem& item, bool oneToOneByDefault)
 {
-    if (!IsNullOrMissing(students.list)) {
+    if (students.list && !students.list->IsNullOrMissing()) {
         static const char* const kStudentKeys[] = {"channelStudentId", "studentName"};
         JsonMemberReader student(kStudentKeys, 2);
         std::vector<QCborValue> s;
         item.studentList.clear();
-        AppendJsonObjects(o.value(QLatin1String("studentList")), item.studentList, [&](const QJsonObject& e) {
+        AppendJsonObjects(students.list->JsonValue(), item.studentList, [&](const QJsonObject& e) {
             student.Read(e, s);
             return ReadStudent(s[0], s[1]);
         });
         item.classType = "1Tn";
     } else if ((students.id && !students.id->IsNullOrMissing()) ||
                (students.name && !students.name->IsNullOrMissing())) {
-        item.studentList.assign(1, ListItem::Student(students.id ? ReadUInt32(students.id->Value(), 0u) : 0u,
-                                                     students.name ? students.name->Text() : std::string()));
+        item.studentList.clear();
+        item.studentList.emplace_back(students.id ? ReadUInt32(students.id->Value(), 0u) : 0u,
+                                      students.name ? students.name->Text() : std::string());
         item.classType = "1T1";
     } else if (oneToOneByDefault) {
         item.classType = "1T1";
@@ -165,8 +163,8 @@ bool CourseListResponseEx::Deserialize(const char* text)
         auto& items = parse_object_.data.list;
         items.reserve(items.size() + static_cast<size_t>(array.size()));
         CourseReader reader;
-        for (const QJsonValue& element : array)
-            reader.Read(JsonToObject(element), false, items.emplace_back());
+        JsonArrayObjects::ForEach(
+            array, [&](const JsonObjectView& course) { reader.Read(course, false, items.emplace_back()); });
     });
 }
 
@@ -181,7 +179,8 @@ bool CourseResponseEx::Deserialize(const char* text)
         return false;
     if (document_.isObject() && !document_.object().isEmpty()) {
         parse_object_ = ListItem();
-        CourseReader().Read(document_.object(), true, parse_object_);
+        const QJsonObject course = document_.object();
+        CourseReader().Read(JsonObjectView(course), true, parse_object_);
     }
     return true;
 }

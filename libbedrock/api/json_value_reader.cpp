@@ -4,6 +4,7 @@
 #include <QtCore/private/qcborvalue_p.h>
 #include <QtCore/private/qjson_p.h>
 
+#include <QCborArray>
 #include <QJsonArray>
 #include <QString>
 #include <QVariant>
@@ -139,48 +140,85 @@ JsonMemberReader::JsonMemberReader(const char* const* keys, size_t count) : keys
 
 namespace {
 
-// Whether the string stored at element is key (ASCII).
-bool StoredKeyIs(const QCborContainerPrivate& container, const QtCbor::Element& element,
-                 const std::string& key)
+// Whether a stored key is key (ASCII): UTF-16 keys (written with escapes)
+// by Qt's comparison, the others byte for byte, since UTF-8 that is not
+// ASCII never equals an ASCII key.
+bool KeyIs(const std::string& key, const char* bytes, qsizetype length, bool utf16)
 {
-    if (element.type != QCborValue::String)
-        return false;
-    const QtCbor::ByteData* bytes = container.byteData(element);
-    if (!bytes)
-        return key.empty();
-    if (element.flags & QtCbor::Element::StringIsUtf16)
-        return QtPrivate::compareStrings(bytes->asStringView(), QLatin1String(key.data(), int(key.size()))) ==
-               0;
-    // UTF-8 that is not ASCII never equals an ASCII key byte for byte.
-    return size_t(bytes->len) == key.size() && std::memcmp(bytes->byte(), key.data(), key.size()) == 0;
+    if (utf16)
+        return QtPrivate::compareStrings(QStringView(reinterpret_cast<const QChar*>(bytes), length / 2),
+                                         QLatin1String(key.data(), int(key.size()))) == 0;
+    return size_t(length) == key.size() && (length == 0 || std::memcmp(bytes, key.data(), key.size()) == 0);
 }
 
 }  // namespace
 
 size_t JsonMemberReader::Match(size_t position, const QCborContainerPrivate& container, qsizetype element)
 {
-    if (position == hints_.size())
-        hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
     const QtCbor::Element& stored = container.elements.at(element);
-    for (size_t tried = 0; tried < keys_.size(); ++tried) {
-        const size_t k = (hints_[position] + tried) % keys_.size();
-        if (StoredKeyIs(container, stored, keys_[k])) {
-            hints_[position] = k;
+    if (stored.type != QCborValue::String || keys_.empty())
+        return kNoKey;
+    // The stored key is looked at once, then compared with the key its
+    // position held last (nearly always the one), and the others after it.
+    const QtCbor::ByteData* bytes = container.byteData(stored);
+    const char* data = bytes ? bytes->byte() : nullptr;
+    const qsizetype length = bytes ? bytes->len : 0;
+    const bool utf16 = bytes && (stored.flags & QtCbor::Element::StringIsUtf16);
+    size_t& hint = hints_[position];
+    if (KeyIs(keys_[hint], data, length, utf16))
+        return hint;
+    size_t k = hint;
+    for (size_t tried = 1; tried < keys_.size(); ++tried) {
+        if (++k == keys_.size())
+            k = 0;
+        if (KeyIs(keys_[k], data, length, utf16)) {
+            hint = k;
             return k;
         }
     }
     return kNoKey;
 }
 
-void JsonMemberReader::VisitMembers(const QJsonObject& object, Callback callback, void* context)
+JsonObjectView::JsonObjectView(const QJsonObject& object)
 {
-    // The same document seen as CBOR, shared, not converted: its members
-    // are the key and value elements of one container, in order.
-    const QCborValue map(QCborMap::fromJsonObject(object));
-    const QCborContainerPrivate* container = QJsonPrivate::Value::container(map);
+    // The same storage seen as CBOR, shared, not converted; the object
+    // keeps it alive.
+    container_ = QJsonPrivate::Value::container(QCborValue(QCborMap::fromJsonObject(object)));
+}
+
+namespace {
+
+const QCborContainerPrivate* ObjectAt(const QCborContainerPrivate& array, qsizetype index)
+{
+    const QtCbor::Element& element = array.elements.at(index);
+    if (element.type != QCborValue::Map || !(element.flags & QtCbor::Element::IsContainer))
+        return nullptr;
+    return element.container;
+}
+
+}  // namespace
+
+void JsonArrayObjects::Walk(const QJsonArray& array, Callback callback, void* context)
+{
+    const QCborValue list(QCborArray::fromJsonArray(array));
+    const QCborContainerPrivate* container = QJsonPrivate::Value::container(list);
+    if (!container)
+        return;
+    const qsizetype count = container->elements.size();
+    for (qsizetype i = 0; i < count; ++i)
+        callback(context, JsonObjectView(ObjectAt(*container, i)));
+}
+
+void JsonMemberReader::VisitMembers(const JsonObjectView& object, Callback callback, void* context)
+{
+    // The members are the key and value elements of one container, in order.
+    const QCborContainerPrivate* container = object.container_;
     if (!container)
         return;
     const qsizetype members = container->elements.size() / 2;
+    // A position met for the first time starts from the key at its index.
+    for (size_t position = hints_.size(); position < size_t(members); ++position)
+        hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
     for (qsizetype position = 0; position < members; ++position) {
         const size_t k = Match(size_t(position), *container, 2 * position);
         if (k != kNoKey)
@@ -259,6 +297,11 @@ std::string Utf8Text(QStringView text)
     return out;
 }
 
+bool StartsWithByteOrderMark(const QtCbor::ByteData& bytes)
+{
+    return bytes.len >= 3 && std::memcmp(bytes.byte(), "\xEF\xBB\xBF", 3) == 0;
+}
+
 }  // namespace
 
 std::string MemberToText(const QCborValue& value)
@@ -274,22 +317,38 @@ bool JsonMember::IsNullOrMissing() const
 
 std::string JsonMember::Text() const
 {
+    std::string text;
+    TextTo(text);
+    return text;
+}
+
+void JsonMember::TextTo(std::string& out) const
+{
     const QtCbor::Element& element = container_->elements.at(index_);
-    if (element.type != QCborValue::String)
-        return {};
-    const QtCbor::ByteData* bytes = container_->byteData(element);
-    if (!bytes)
-        return {};
-    if (element.flags & QtCbor::Element::StringIsUtf16)
-        return Utf8Text(bytes->asStringView());
-    if (element.flags & QtCbor::Element::StringIsAscii)
-        return std::string(bytes->byte(), size_t(bytes->len));
-    return Utf8Text(bytes->toUtf8String());
+    const QtCbor::ByteData* bytes =
+        element.type == QCborValue::String ? container_->byteData(element) : nullptr;
+    if (!bytes) {
+        out.clear();
+    } else if (element.flags & QtCbor::Element::StringIsUtf16) {
+        out = Utf8Text(bytes->asStringView());
+    } else if (StartsWithByteOrderMark(*bytes)) {
+        // The value's text drops it; that text is taken as it is.
+        out = Utf8Text(bytes->toUtf8String());
+    } else {
+        // ASCII, or UTF-8 as the reply wrote it: Qt's parser keeps a
+        // string's own bytes once it has checked them, so they are the text.
+        out.assign(bytes->byte(), size_t(bytes->len));
+    }
 }
 
 QCborValue JsonMember::Value() const
 {
     return container_->valueAt(index_);
+}
+
+QJsonValue JsonMember::JsonValue() const
+{
+    return QJsonPrivate::Value::fromTrustedCbor(Value());
 }
 
 uint32_t MemberToUInt32(const QCborValue& value)

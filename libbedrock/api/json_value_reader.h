@@ -60,11 +60,47 @@ public:
     bool IsNullOrMissing() const;
     // MemberToText of the value.
     std::string Text() const;
+    // The same text written over out, whose storage is reused.
+    void TextTo(std::string& out) const;
     QCborValue Value() const;
+    // The value as the object that holds it would give it.
+    QJsonValue JsonValue() const;
 
 private:
     const QCborContainerPrivate* container_;
     qsizetype index_;
+};
+
+// An object of the parsed document seen in place, valid while the document
+// lives; an empty view (of anything that is not an object) has no members.
+class JsonObjectView {
+public:
+    JsonObjectView() = default;
+    explicit JsonObjectView(const QJsonObject& object);
+
+private:
+    friend class JsonMemberReader;
+    friend class JsonArrayObjects;
+    explicit JsonObjectView(const QCborContainerPrivate* container) : container_(container) {}
+    const QCborContainerPrivate* container_ = nullptr;
+};
+
+// each(view) for every element of an array, in order: the view of an
+// object, an empty view of anything else. The elements are seen in place,
+// with no value or object made (and no shared count touched) per element.
+class JsonArrayObjects {
+public:
+    template <typename Each>
+    static void ForEach(const QJsonArray& array, Each each)
+    {
+        Walk(
+            array, [](void* context, const JsonObjectView& view) { (*static_cast<Each*>(context))(view); },
+            &each);
+    }
+
+private:
+    using Callback = void (*)(void* context, const JsonObjectView& view);
+    static void Walk(const QJsonArray& array, Callback callback, void* context);
 };
 
 // Reads the members of many objects of one shape by a fixed list of ASCII
@@ -85,6 +121,11 @@ public:
     template <typename Found>
     void Visit(const QJsonObject& object, Found found)
     {
+        Visit(JsonObjectView(object), found);
+    }
+    template <typename Found>
+    void Visit(const JsonObjectView& object, Found found)
+    {
         VisitMembers(
             object,
             [](void* context, size_t k, const JsonMember& member) {
@@ -95,7 +136,7 @@ public:
 
 private:
     using Callback = void (*)(void* context, size_t k, const JsonMember& member);
-    void VisitMembers(const QJsonObject& object, Callback callback, void* context);
+    void VisitMembers(const JsonObjectView& object, Callback callback, void* context);
     // The index of the key stored at element among the keys, or kNoKey.
     static constexpr size_t kNoKey = size_t(-1);
     size_t Match(size_t position, const QCborContainerPrivate& container, qsizetype element);

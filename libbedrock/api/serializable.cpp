@@ -82,9 +82,12 @@ bool ParseJsonText(const char* text, QJsonDocument& document)
     const size_t length = text ? std::strlen(text) : 0;
     const QByteArray raw = QByteArray::fromRawData(text, static_cast<int>(length));
     QJsonParseError error{};
-    if (IsPlainUtf8(reinterpret_cast<const unsigned char*>(text), length)) {
-        document = QJsonDocument::fromJson(raw, &error);
-    } else {
+    // Qt's parser takes only well-formed UTF-8, and what it takes reads as
+    // after the round trip below; so the text is looked at only when the
+    // parser refused it.
+    document = QJsonDocument::fromJson(raw, &error);
+    if (error.error != QJsonParseError::NoError &&
+        !IsPlainUtf8(reinterpret_cast<const unsigned char*>(text), length)) {
         // A UTF-8 round trip only mends invalid sequences; every character,
         // emoji and rare CJK included, survives.
         document = QJsonDocument::fromJson(QString::fromUtf8(raw).toUtf8(), &error);

@@ -72,6 +72,12 @@ void MergeCourses(std::vector<UserManager::CourseItem>& courses,
 {
     using Item = std::conditional_t<std::is_lvalue_reference_v<List>, const UserManager::CourseItem&,
                                     UserManager::CourseItem&&>;
+    // Into an empty store (the first reply) every course goes in new: room
+    // for all of them at once, not grown and moved as they come.
+    if (courses.empty()) {
+        courses.reserve(list.size());
+        index.reserve(list.size());
+    }
     // A reply lists known courses in the order they were stored: the course
     // after the last one met is tried before the index.
     std::size_t next = 0;

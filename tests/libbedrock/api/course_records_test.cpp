@@ -64,10 +64,10 @@ TEST(CourseItemTest, FieldRules)
         {"courseUuid":"u","courseDate":"2024-01-02","startTime":"09:00","endTime":"10:00",
          "subject":"数学","teacherName":"王","grade":"三年级","classAppraiseUuid":7,
          "channelTeacherId":"11","channelPatriarchId":12.5},
-        {"courseType":"3"}, {"courseType":2.6}, {"courseType":null}, "not an object"]})")
+        {"courseType":"3"}, {"courseType":2.6}, {"courseType":null}, "not an object", {}]})")
                                        .c_str()));
     const auto& list = parser.GetParseObject().data.list;
-    ASSERT_EQ(list.size(), 5u);
+    ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[0].courseUuid, "u");
     EXPECT_EQ(list[0].subject, "数学");
     EXPECT_EQ(list[0].grade, "三年级");
@@ -80,6 +80,8 @@ TEST(CourseItemTest, FieldRules)
     EXPECT_EQ(list[3].courseType, 1u);
     EXPECT_EQ(list[4].courseType, 1u);
     EXPECT_EQ(list[4].courseUuid, "");
+    EXPECT_EQ(list[5].courseType, 1u);
+    EXPECT_EQ(list[5].classType, "");
 }
 
 TEST(CourseListResponseTest, TotalIsAWhole32BitNumberOnly)

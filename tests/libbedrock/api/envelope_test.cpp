@@ -225,11 +225,17 @@ TEST(ReadJsonFieldTest, MembersReadInPlaceFollowTheSameRules)
             EXPECT_EQ(MemberToText(values[1]), c.asText);
         }
     }
-    // Text read from the stored bytes (ASCII, UTF-16, surrogate pairs)
-    // reads as the value's text does.
+    // Text read from the stored bytes (ASCII, UTF-8 as written, UTF-16,
+    // surrogate pairs) reads as the value's text does: a byte order mark,
+    // noncharacters and the last code point included.
     for (const char* object :
          {R"({"v":"ascii"})", u8R"({"v":"汉字😀 mixed é"})", R"({"v":"\ud83d\ude00"})", R"({"v":"\ud800x"})",
-          R"({"v":""})", R"({"v":12})", R"({"v":null})", R"({"x":1,"v":"late"})"}) {
+          R"({"v":""})", R"({"v":12})", R"({"v":null})", R"({"x":1,"v":"late"})",
+          R"({"\u0076":"escaped key"})",
+          "{\"v\":\"\xEF\xBB\xBF"
+          "bom\"}",
+          "{\"v\":\"\xEF\xBB\xBF\xEF\xBB\xBF\"}", "{\"v\":\"a\xEF\xBB\xBF\"}",
+          "{\"v\":\"\xEF\xB7\x90\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\x80\"}", u8R"({"v":"汉\n字"})"}) {
         SCOPED_TRACE(object);
         const QJsonObject parsed = QJsonDocument::fromJson(object).object();
         int seen = 0;
