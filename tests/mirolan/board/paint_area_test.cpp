@@ -644,15 +644,26 @@ public:
     QRect painted;
 };
 
+// An 800x600 board on screen, already painted once; rects gathers what is
+// painted from now on.
+struct ShownBoard {
+    ShownBoard()
+    {
+        area.resize(900, 700);
+        area.SetBoardSize(800, 600);
+        area.show();
+        QApplication::processEvents();
+        area.GetPaintWidget()->installEventFilter(&rects);
+    }
+    PaintArea area;
+    PaintRects rects;
+};
+
 TEST(StrokeRepaint, AReceivedStrokeRepaintsItsRectangleNotTheBoard)
 {
-    PaintArea area;
-    area.resize(900, 700);
-    area.SetBoardSize(800, 600);
-    area.show();
-    QApplication::processEvents();
-    PaintRects rects;
-    area.GetPaintWidget()->installEventFilter(&rects);
+    ShownBoard board;
+    PaintArea& area = board.area;
+    const PaintRects& rects = board.rects;
 
     auto stroke = std::make_shared<PaintStroke>();
     stroke->context.draw_mode = CODE_DRAW;
@@ -679,13 +690,9 @@ TEST(StrokeRepaint, AnOwnReleaseRepaintsAFreehandStrokesRectangleAndAShapesBoard
     const Case cases[] = {
         {CODE_DRAW, false}, {CODE_ERASER, false}, {CODE_LINE, true}, {CODE_RECTANGLE, true}};
     for (const Case& c : cases) {
-        PaintArea area;
-        area.resize(900, 700);
-        area.SetBoardSize(800, 600);
-        area.show();
-        QApplication::processEvents();
-        PaintRects rects;
-        area.GetPaintWidget()->installEventFilter(&rects);
+        ShownBoard board;
+        PaintArea& area = board.area;
+        const PaintRects& rects = board.rects;
         DrawPenParam param;
         param.drawMode = c.mode;
         param.pen = QPen(QBrush(Qt::red), 6, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
