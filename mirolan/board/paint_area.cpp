@@ -436,7 +436,11 @@ void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
         replay_.Suspend(other_draws_.empty() && replay_.Holds(self_draws_, other_draws_, 0, layer));
         drag_repeated_ = false;
         current_draw_pen_->OnPress(&ctx);
-        RepaintLayers();
+        // A freehand press draws a dot; a shape draws nothing before it moves.
+        if (IsFreehandMode(ctx.draw_mode))
+            paint_widget_->UpdateLayerRect(SegmentRect(point, point, ctx.pen.widthF()));
+        else
+            RepaintLayers();
         return;
     }
     // The stroke waits for the text of the box the tool bar opens here.
@@ -479,9 +483,16 @@ void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
     last_point_ = point;
     PaintContext ctx = CreatePaintContext(last_point_, layer);
     live_painter_.Close();
+    // Empty: the whole board. A freehand stroke changed only its own
+    // rectangle; a shape's preview may have covered more. The whole board
+    // would be drawn and sent to the screen just as the stroke leaves for
+    // the other members, taking the processor their copy needs.
+    QRect changed;
     if (current_draw_pen_) {
         const size_t points_before = current_draw_pen_->points.size();
         current_draw_pen_->OnRelease(&ctx);
+        if (IsFreehandMode(ctx.draw_mode))
+            changed = current_draw_pen_->PaintedRect();
         FileFinishedStroke(current_draw_pen_);
         EndLiveDrawing(current_draw_pen_, ctx, points_before);
     } else {
@@ -489,7 +500,7 @@ void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
     }
     current_draw_pen_.reset();
     LOG(INFO) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
-    RepaintLayers();
+    paint_widget_->UpdateLayerRect(changed);
     emit sigMouseUp();
 }
 

@@ -644,15 +644,26 @@ public:
     QRect painted;
 };
 
+// An 800x600 board on screen, already painted once; rects gathers what is
+// painted from now on.
+struct ShownBoard {
+    ShownBoard()
+    {
+        area.resize(900, 700);
+        area.SetBoardSize(800, 600);
+        area.show();
+        QApplication::processEvents();
+        area.GetPaintWidget()->installEventFilter(&rects);
+    }
+    PaintArea area;
+    PaintRects rects;
+};
+
 TEST(StrokeRepaint, AReceivedStrokeRepaintsItsRectangleNotTheBoard)
 {
-    PaintArea area;
-    area.resize(900, 700);
-    area.SetBoardSize(800, 600);
-    area.show();
-    QApplication::processEvents();
-    PaintRects rects;
-    area.GetPaintWidget()->installEventFilter(&rects);
+    ShownBoard board;
+    PaintArea& area = board.area;
+    const PaintRects& rects = board.rects;
 
     auto stroke = std::make_shared<PaintStroke>();
     stroke->context.draw_mode = CODE_DRAW;
@@ -665,6 +676,42 @@ TEST(StrokeRepaint, AReceivedStrokeRepaintsItsRectangleNotTheBoard)
     ASSERT_FALSE(rects.painted.isEmpty());
     EXPECT_TRUE(rects.painted.contains(QRect(100, 100, 41, 21)));
     EXPECT_LT(rects.painted.width() * rects.painted.height(), 800 * 600 / 50) << "not the whole board";
+}
+
+// The own stroke's release is when it leaves for the other members: a
+// freehand stroke repaints its rectangle then, a shape the board (its
+// preview may have reached further than the shape).
+TEST(StrokeRepaint, AnOwnReleaseRepaintsAFreehandStrokesRectangleAndAShapesBoard)
+{
+    struct Case {
+        std::string mode;
+        bool whole_board;
+    };
+    const Case cases[] = {
+        {CODE_DRAW, false}, {CODE_ERASER, false}, {CODE_LINE, true}, {CODE_RECTANGLE, true}};
+    for (const Case& c : cases) {
+        ShownBoard board;
+        PaintArea& area = board.area;
+        const PaintRects& rects = board.rects;
+        DrawPenParam param;
+        param.drawMode = c.mode;
+        param.pen = QPen(QBrush(Qt::red), 6, Qt::SolidLine, Qt::RoundCap, Qt::BevelJoin);
+        area.SetDrawPenParam(param);
+        QImage* layer = area.GetPaintWidget()->GetLayer();
+        ASSERT_NE(layer, nullptr);
+
+        area.MousePressEvent(QPoint(100, 100), QPoint(100, 100), layer);
+        area.MouseMoveEvent(QPoint(120, 110), layer);
+        area.MouseMoveEvent(QPoint(140, 120), layer);
+        area.MouseReleaseEvent(QPoint(140, 120), layer);
+        QApplication::processEvents();
+
+        ASSERT_FALSE(rects.painted.isEmpty()) << c.mode;
+        EXPECT_TRUE(rects.painted.contains(QRect(100, 100, 41, 21))) << c.mode;
+        const bool whole = rects.painted.contains(area.GetPaintWidget()->rect());
+        EXPECT_EQ(whole, c.whole_board)
+            << c.mode << " painted " << rects.painted.width() << "x" << rects.painted.height();
+    }
 }
 
 }  // namespace
