@@ -282,7 +282,7 @@ std::string CameraText()
     const rtcsdk::VideoFormat format = Format();
     // As the engine's capture converts a camera's frames.
     return std::string(bench::kStampedCameraElement) +
-           " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=BGRx,width=" +
+           " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=I420,width=" +
            std::to_string(format.width) + ",height=" + std::to_string(format.height) +
            ",framerate=" + std::to_string(format.fps) + "/1";
 }
