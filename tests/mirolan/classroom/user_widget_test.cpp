@@ -121,6 +121,39 @@ TEST_F(TileTest, OpenStatesSetPictureTipAndCheck)
     EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_disabled_normal.png"));
 }
 
+// Counts the style changes a widget goes through.
+class StyleChanges : public QObject {
+public:
+    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::StyleChange;
+        return false;
+    }
+};
+
+// Volume and quality updates repeat the same state every few seconds: the
+// picture is restyled (reloaded, repainted) only when the state changes.
+TEST_F(TileTest, ARepeatedStateLeavesTheButtonsStyleAlone)
+{
+    VideoUserWidget strip(QStringLiteral("n"), QStringLiteral("r"), 1, 1);
+    strip.show();  // a hidden widget's restyling waits until it shows
+    StyleChanges camera(strip.GetCameraButton());
+    StyleChanges micphone(strip.GetMicphoneButton());
+    for (int i = 0; i < 3; ++i) {
+        strip.SetCameraOpenState(true);
+        strip.SetMicphoneOpenState(true);
+    }
+    EXPECT_EQ(camera.count, 1);
+    EXPECT_EQ(micphone.count, 1);
+    strip.SetMicphoneOpenState(false);
+    EXPECT_EQ(micphone.count, 2);
+    EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_disabled_normal.png"));
+}
+
 TEST_F(TileTest, EachClickFlipsTheClosedByUserFlagAndReportsTheNewState)
 {
     UserWidget tile(QStringLiteral("n"), QStringLiteral("学生"), 9);
