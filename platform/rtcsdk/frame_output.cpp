@@ -31,6 +31,20 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer output)
     return GST_FLOW_OK;
 }
 
+// A frame's buffer, mapped for as long as an image shows it.
+struct HeldBuffer {
+    GstBuffer* buffer;
+    GstMapInfo map;
+};
+
+void GiveBack(void* data)
+{
+    auto* held = static_cast<HeldBuffer*>(data);
+    gst_buffer_unmap(held->buffer, &held->map);
+    gst_buffer_unref(held->buffer);
+    delete held;
+}
+
 }  // namespace
 
 FrameOutput::~FrameOutput()
@@ -81,19 +95,24 @@ void FrameOutput::Deliver(GstSample* sample)
 {
     const QSize size = SizeOf(gst_sample_get_caps(sample));
     GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstMapInfo map;
-    if (!buffer || size.isEmpty() || !gst_buffer_map(buffer, &map, GST_MAP_READ))
+    if (!buffer || size.isEmpty())
         return;
-    QSize wanted;
-    if (map.size >= static_cast<gsize>(size.width()) * size.height() * 4) {
-        // The buffer goes back to GStreamer: the image keeps a copy.
-        const QImage frame =
-            QImage(map.data, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32).copy();
-        const QSize source = SourceSize();
-        wanted = handler_(frame, source.isEmpty() ? size : source);
+    auto* held = new HeldBuffer{gst_buffer_ref(buffer), {}};
+    if (!gst_buffer_map(held->buffer, &held->map, GST_MAP_READ)) {
+        gst_buffer_unref(held->buffer);
+        delete held;
+        return;
     }
-    gst_buffer_unmap(buffer, &map);
-    Ask(wanted);
+    if (held->map.size < static_cast<gsize>(size.width()) * size.height() * 4) {
+        GiveBack(held);
+        return;
+    }
+    // The image reads the buffer where it lies and gives it back when the
+    // last copy of it goes (on whichever thread that is).
+    const QImage frame(static_cast<const uchar*>(held->map.data), size.width(), size.height(),
+                       size.width() * 4, QImage::Format_RGB32, &GiveBack, held);
+    const QSize source = SourceSize();
+    Ask(handler_(frame, source.isEmpty() ? size : source));
 }
 
 QSize FrameOutput::SourceSize() const
