@@ -13,7 +13,7 @@
 // sample.
 //
 // CPU: two clients that each send their camera to the other and receive
-// the other's, for a second; the process's CPU time per client. Ours
+// the other's, for three seconds; the process's CPU time per client. Ours
 // includes the engines' broker traffic (the broker is a process of its own
 // and is not counted) and the drawing into each window; the baseline is two
 // senders and two receivers that draw what they receive in a window too.
@@ -70,7 +70,7 @@ constexpr int kProfile = 20;  // 640x360, 15 frames a second
 // what queued behind it while the pipelines started.
 constexpr int kSettlingFrames = 10;
 constexpr int kFramesPerIteration = 30;
-constexpr int kCpuWindowMs = 1000;
+constexpr int kCpuWindowMs = 3000;
 constexpr int kWaitMs = 5000;
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
