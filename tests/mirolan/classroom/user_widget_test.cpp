@@ -7,6 +7,7 @@
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/classroom/video_widget.h"
 #include "tests/mirolan/classroom/local_uid.h"
+#include "tests/support/event_counter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,28 +122,14 @@ TEST_F(TileTest, OpenStatesSetPictureTipAndCheck)
     EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_disabled_normal.png"));
 }
 
-// Counts the style changes a widget goes through.
-class StyleChanges : public QObject {
-public:
-    explicit StyleChanges(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        count += event->type() == QEvent::StyleChange;
-        return false;
-    }
-};
-
 // Volume and quality updates repeat the same state every few seconds: the
 // picture is restyled (reloaded, repainted) only when the state changes.
 TEST_F(TileTest, ARepeatedStateLeavesTheButtonsStyleAlone)
 {
     VideoUserWidget strip(QStringLiteral("n"), QStringLiteral("r"), 1, 1);
     strip.show();  // a hidden widget's restyling waits until it shows
-    StyleChanges camera(strip.GetCameraButton());
-    StyleChanges micphone(strip.GetMicphoneButton());
+    test::EventCounter camera(strip.GetCameraButton(), QEvent::StyleChange);
+    test::EventCounter micphone(strip.GetMicphoneButton(), QEvent::StyleChange);
     for (int i = 0; i < 3; ++i) {
         strip.SetCameraOpenState(true);
         strip.SetMicphoneOpenState(true);
