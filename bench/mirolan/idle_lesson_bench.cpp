@@ -8,8 +8,10 @@
 // there is no baseline to divide by.
 // Five repetitions of each, interleaved (--benchmark_repetitions=N changes
 // that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
-// (MIROLAN_IDLE_SECONDS changes the minute).
+// (MIROLAN_IDLE_SECONDS changes the minute; MIROLAN_BENCH_THREADS prints
+// each client's threads).
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/thread_cpu.h"
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/test_environment.h"
 
@@ -119,8 +121,11 @@ void MeasureIdle(benchmark::State& state, bool video)
     const char* names[] = {"teacher", "student"};
     for (auto _ : state) {
         ProcessTimes before[2];
-        for (int i = 0; i < 2; ++i)
+        std::map<std::string, double> threads[2];
+        for (int i = 0; i < 2; ++i) {
             before[i] = TimesOf(clients[i]->Pid());
+            threads[i] = bench::CpuSecondsByThread(std::to_string(clients[i]->Pid()));
+        }
         QElapsedTimer clock;
         clock.start();
         // Nothing of this process may disturb the clients meanwhile.
@@ -129,6 +134,8 @@ void MeasureIdle(benchmark::State& state, bool video)
         for (int i = 0; i < 2; ++i) {
             const ProcessTimes after = TimesOf(clients[i]->Pid());
             const std::string name = names[i];
+            bench::PrintThreadCpu(name + (video ? " with video" : " without video"), threads[i],
+                                  bench::CpuSecondsByThread(std::to_string(clients[i]->Pid())), seconds);
             state.counters[name + "_cpu_pct"] = 100.0 * (after.own_seconds - before[i].own_seconds) / seconds;
             state.counters[name + "_with_helpers_pct"] =
                 100.0 * (after.family_seconds - before[i].family_seconds) / seconds;

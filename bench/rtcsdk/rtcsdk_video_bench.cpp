@@ -7,15 +7,17 @@
 // student's video view paints into the window the engine was given for the
 // teacher (capture, VP8, RTP over UDP, jitter buffer, decoder, hand-over to
 // the window's thread, paint); the baseline reads it from the frames its
-// receiver's appsink gets, the first moment an application has them. Both
-// use the encoder, payloader, jitter buffer and decoder texts of
-// video_rtp.h and the same camera; every frame is one sample.
+// receiver's X sink is about to draw in its own window (an appsink's when
+// there is no display). Both use the encoder, payloader, jitter buffer and
+// decoder texts of video_rtp.h and the same camera; every frame is one
+// sample.
 //
 // CPU: two clients that each send their camera to the other and receive
-// the other's, for a second; the process's CPU time per client. Ours
+// the other's, for three seconds; the process's CPU time per client. Ours
 // includes the engines' broker traffic (the broker is a process of its own
 // and is not counted) and the drawing into each window; the baseline is two
-// senders and two receivers. The engines' audio is off.
+// senders and two receivers that draw what they receive in a window too.
+// The engines' audio is off.
 //
 // Run under Xvfb (xvfb-run -a) to draw into native windows as the client
 // does; without a display Qt's offscreen platform stands in.
@@ -51,6 +53,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -67,7 +70,7 @@ constexpr int kProfile = 20;  // 640x360, 15 frames a second
 // what queued behind it while the pipelines started.
 constexpr int kSettlingFrames = 10;
 constexpr int kFramesPerIteration = 30;
-constexpr int kCpuWindowMs = 1000;
+constexpr int kCpuWindowMs = 3000;
 constexpr int kWaitMs = 5000;
 constexpr auto kConnectTimeout = std::chrono::seconds(10);
 
@@ -282,7 +285,7 @@ std::string CameraText()
     const rtcsdk::VideoFormat format = Format();
     // As the engine's capture converts a camera's frames.
     return std::string(bench::kStampedCameraElement) +
-           " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=BGRx,width=" +
+           " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=I420,width=" +
            std::to_string(format.width) + ",height=" + std::to_string(format.height) +
            ",framerate=" + std::to_string(format.fps) + "/1";
 }
@@ -308,22 +311,61 @@ GstFlowReturn OnBareFrame(GstAppSink* sink, gpointer ages)
     return GST_FLOW_OK;
 }
 
-// Decoded frames to an appsink named "frames", as the engine's receiver
-// hands them to its view.
+// Whether pictures can be drawn in windows of the X display.
+bool OnDisplay()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return std::getenv("DISPLAY") && (!platform || std::string(platform) == "xcb");
+}
+
+// Decoded frames converted as the engine's receiver converts them for its
+// view, and drawn in a window of their own as the engine's view draws them
+// (GStreamer's plain X sink, which does nothing else); without a display,
+// handed to an appsink. The sink is named "frames".
 std::string ShowingText()
 {
+    if (OnDisplay())
+        return "videoconvert ! video/x-raw,format=BGRx ! ximagesink name=frames sync=false handle-events=false";
     return "videoconvert ! video/x-raw,format=BGRx ! appsink name=frames sync=false max-buffers=2 drop=true";
 }
 
-// The ages of the frames reaching the appsink "frames" of bin go to ages.
+// A frame about to be drawn by the X sink: its stamp is read as the
+// appsink's are.
+GstPadProbeReturn OnDrawnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer ages)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    int width = 0;
+    int height = 0;
+    if (caps) {
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "width", &width);
+        gst_structure_get_int(gst_caps_get_structure(caps, 0), "height", &height);
+        gst_caps_unref(caps);
+    }
+    GstMapInfo map;
+    if (buffer && width > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        if (map.size >= static_cast<gsize>(width) * height * 4)
+            static_cast<FrameAges*>(ages)->Report(map.data, width, height, width * 4);
+        gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// The ages of the frames reaching the sink "frames" of bin go to ages.
 void WatchFrames(GstElement* bin, FrameAges* ages)
 {
     GstElement* frames = bin ? gst_bin_get_by_name(GST_BIN(bin), "frames") : nullptr;
     if (!frames)
         return;
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &OnBareFrame;
-    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, ages, nullptr);
+    if (GST_IS_APP_SINK(frames)) {
+        GstAppSinkCallbacks callbacks{};
+        callbacks.new_sample = &OnBareFrame;
+        gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, ages, nullptr);
+    } else {
+        GstPad* pad = gst_element_get_static_pad(frames, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &OnDrawnFrame, ages, nullptr);
+        gst_object_unref(pad);
+    }
     gst_object_unref(frames);
 }
 

@@ -5,6 +5,7 @@
 #include "libuiparts/font_manager.h"
 #include "libuiparts/push_button_base.h"
 #include "mirolan/classroom/device_test_notify_widget.h"
+#include "mirolan/classroom/restyle.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -271,7 +272,7 @@ void ClassroomTitleWidget::OnNetworkQuality(int quality)
         image = QStringLiteral("network_disconnet.png");
     else
         return;
-    network_button_->setStyleSheet(QString::fromLatin1(kNetworkQualityStyle).arg(ImagePath(image)));
+    Restyle(network_button_, QString::fromLatin1(kNetworkQualityStyle).arg(ImagePath(image)));
 }
 
 void ClassroomTitleWidget::OnDeviceTestResult(bool micphone_ok, bool camera_ok, bool audio_play_ok)

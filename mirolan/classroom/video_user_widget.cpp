@@ -3,6 +3,7 @@
 #include "libbedrock/directory_manager.h"
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/font_manager.h"
+#include "mirolan/classroom/restyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -182,18 +183,18 @@ void VideoUserWidget::SetCameraOpenState(bool opened)
 {
     camera_button_->setChecked(opened);
     camera_button_->setToolTip(opened ? QStringLiteral("关闭视频") : QStringLiteral("打开视频"));
-    camera_button_->setStyleSheet(
-        ToggleStyle(kCameraStyle, folder_,
-                    opened ? QStringLiteral("camera_enabled") : QStringLiteral("camera_disabled")));
+    Restyle(camera_button_,
+            ToggleStyle(kCameraStyle, folder_,
+                        opened ? QStringLiteral("camera_enabled") : QStringLiteral("camera_disabled")));
 }
 
 void VideoUserWidget::SetMicphoneOpenState(bool opened)
 {
     micphone_button_->setChecked(opened);
     micphone_button_->setToolTip(opened ? QStringLiteral("关闭麦克风") : QStringLiteral("打开麦克风"));
-    micphone_button_->setStyleSheet(
-        ToggleStyle(kToggleStyle, folder_,
-                    opened ? QStringLiteral("micphone_enabled") : QStringLiteral("micphone_disabled")));
+    Restyle(micphone_button_,
+            ToggleStyle(kToggleStyle, folder_,
+                        opened ? QStringLiteral("micphone_enabled") : QStringLiteral("micphone_disabled")));
 }
 
 bool VideoUserWidget::IsCameraClosedByUser()

@@ -3,6 +3,7 @@
 #include "libbedrock/directory_manager.h"
 #include "libuiparts/directory_locator.h"
 #include "libuiparts/label.h"
+#include "mirolan/classroom/restyle.h"
 
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -66,8 +67,8 @@ void VideoWidget::ApplyStyles()
         surface += QString::fromLatin1(kSurfaceImage).arg(image_);
         frame += QString::fromLatin1(kFrameImage).arg(image_);
     }
-    render_surface_->setStyleSheet(surface);
-    setStyleSheet(frame);
+    Restyle(render_surface_, surface);
+    Restyle(this, frame);
 }
 
 WId VideoWidget::GetWindowId()

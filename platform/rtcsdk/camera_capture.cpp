@@ -3,49 +3,12 @@
 #include "platform/rtcsdk/key_frame_requests.h"
 #include "platform/rtcsdk/video_rtp.h"
 
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
 #include <algorithm>
 #include <utility>
 
 namespace velqo::rtcsdk {
-
-namespace {
-
-GstFlowReturn OnSample(GstAppSink* sink, gpointer self)
-{
-    GstSample* sample = gst_app_sink_pull_sample(sink);
-    if (!sample)
-        return GST_FLOW_OK;
-    const GstStructure* caps = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
-    int width = 0;
-    int height = 0;
-    gst_structure_get_int(caps, "width", &width);
-    gst_structure_get_int(caps, "height", &height);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    GstMapInfo map;
-    if (buffer && width > 0 && height > 0 && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        if (map.size >= static_cast<gsize>(width) * height * 4) {
-            // The buffer goes back to GStreamer: the image keeps a copy.
-            const QImage frame = QImage(map.data, width, height, width * 4, QImage::Format_RGB32).copy();
-            (*static_cast<FrameHandler*>(self))(frame);
-        }
-        gst_buffer_unmap(buffer, &map);
-    }
-    gst_sample_unref(sample);
-    return GST_FLOW_OK;
-}
-
-}  // namespace
-
-void ForwardFrames(GstPipeline& pipeline, const char* sink, const FrameHandler* handler)
-{
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &OnSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(pipeline.Element(sink)), &callbacks,
-                               const_cast<FrameHandler*>(handler), nullptr);
-}
 
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
 {
@@ -80,13 +43,13 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
                           std::string* error)
 {
     Stop();
-    on_frame_ = std::move(on_frame);
-    // BGRx in memory is what QImage::Format_RGB32 holds on little-endian.
+    // In the encoder's format: the pictures for the view are converted
+    // apart, at the view's size.
     std::string text = GstPipeline::DeviceElement(camera, true) +
-                       " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=BGRx,width=" +
+                       " ! videoconvert ! videoscale ! videorate ! video/x-raw,format=I420,width=" +
                        std::to_string(format.width) + ",height=" + std::to_string(format.height) +
                        ",framerate=" + std::to_string(format.fps) + "/1";
-    const std::string frames = "appsink name=frames sync=false max-buffers=2 drop=true";
+    const std::string frames = FrameOutput::Text();
     if (on_packet) {
         // Each branch drops rather than holding the camera up.
         const std::string queue =
@@ -99,7 +62,7 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
     }
     if (!pipeline_.Build(text, &camera, error))
         return false;
-    ForwardFrames(pipeline_, "frames", &on_frame_);
+    output_.Attach(pipeline_, std::move(on_frame));
     if (on_packet)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
     SetSendLoss(send_loss_);

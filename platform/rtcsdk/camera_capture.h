@@ -1,9 +1,8 @@
 #pragma once
 
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/frame_output.h"
 #include "platform/rtcsdk/gst_pipeline.h"
-
-#include <QImage>
 
 #include <chrono>
 #include <functional>
@@ -20,12 +19,6 @@ struct VideoFormat {
 
 // The engine's video profiles (unknown ones capture as profile 20).
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height);
-
-using FrameHandler = std::function<void(const QImage& frame)>;
-
-// The BGRx frames of the pipeline's appsink sink go to *handler as images
-// (handler outlives the pipeline).
-void ForwardFrames(GstPipeline& pipeline, const char* sink, const FrameHandler* handler);
 
 // Frames of one camera as images, on a GStreamer thread; with a packet
 // handler the frames are also encoded and their RTP packets handed over.
@@ -48,8 +41,8 @@ public:
     void RequestKeyFrame();
 
 private:
+    FrameOutput output_;  // outlives the pipeline that calls it
     GstPipeline pipeline_;
-    FrameHandler on_frame_;
     std::string device_id_;
     bool sending_ = false;
     std::chrono::steady_clock::time_point key_frame_requested_;

@@ -1101,9 +1101,9 @@ void EngineCore::UpdateCamera()
     std::string error;
     if (!camera_.Start(
             camera, FormatOfProfile(video_profile_, video_swap_),
-            [self](const QImage& frame) {
-                if (auto core = self.lock())
-                    core->OnFrame(frame);
+            [self](const QImage& frame, QSize source) {
+                auto core = self.lock();
+                return core ? core->OnFrame(frame, source) : QSize();
             },
             std::move(on_packet),
             [self](const std::string& message) {
@@ -1115,22 +1115,22 @@ void EngineCore::UpdateCamera()
 }
 
 // On GStreamer's thread: never takes the engine's lock.
-void EngineCore::OnFrame(const QImage& frame)
+QSize EngineCore::OnFrame(const QImage& frame, QSize source)
 {
     if (first_frame_pending_.exchange(false)) {
         const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::steady_clock::now() - preview_started_)
                                                  .count());
-        const int width = frame.width();
-        const int height = frame.height();
+        const int width = source.width();
+        const int height = source.height();
         Emit([width, height, elapsed](IRtcEngineEventHandler& h) {
             h.OnFirstLocalVideoFrame(width, height, elapsed);
         });
     }
     if (!render_enabled_)
-        return;
+        return {};
     std::lock_guard<std::mutex> lock(view_mutex_);
-    VideoView::Show(local_view_, frame);
+    return VideoView::Show(local_view_, frame, source);
 }
 
 // --- diagnostics ---

@@ -172,7 +172,7 @@ private:
     void ScheduleQuality(uint64_t generation);
     int StartRecording(const QJsonValue& value);
     void StopRecording();
-    void OnFrame(const QImage& frame);
+    QSize OnFrame(const QImage& frame, QSize source);
     void DeviceError(const std::string& message);
     void EndCall(std::shared_ptr<CallSession> session);
 

@@ -27,14 +27,11 @@ bool VideoReceiver::Start(FirstFrameHandler on_first_frame, GstPipeline::ErrorHa
                           std::string* error)
 {
     // Old pictures are worth nothing: late packets are dropped, not queued.
-    const std::string text =
-        rtp_.Text(Decoding(), 1048576) +
-        " ! videoconvert ! video/x-raw,format=BGRx ! appsink name=frames sync=false max-buffers=2 drop=true";
+    const std::string text = rtp_.Text(Decoding(), 1048576) + " ! " + FrameOutput::Text();
     if (!pipeline_.Build(text, nullptr, error))
         return false;
     on_first_frame_ = std::move(on_first_frame);
-    on_frame_ = [this](const QImage& frame) { OnFrame(frame); };
-    ForwardFrames(pipeline_, "frames", &on_frame_);
+    output_.Attach(pipeline_, [this](const QImage& frame, QSize source) { return OnFrame(frame, source); });
     pipeline_.SetErrorHandler(std::move(on_error));
     if (!pipeline_.Play(error))
         return false;
@@ -64,19 +61,18 @@ void VideoReceiver::SetView(std::shared_ptr<VideoView::Handle> view)
     view_ = std::move(view);
 }
 
-void VideoReceiver::OnFrame(const QImage& frame)
+QSize VideoReceiver::OnFrame(const QImage& frame, QSize source)
 {
     if (frames_++ == 0 && on_first_frame_)
-        on_first_frame_(false, frame.width(), frame.height());
+        on_first_frame_(false, source.width(), source.height());
     if (hidden_)
-        return;
+        return {};
     std::lock_guard<std::mutex> lock(view_mutex_);
-    if (!view_)
-        return;
-    VideoView::Show(view_, frame);
-    if (!drawn_ && on_first_frame_)
-        on_first_frame_(true, frame.width(), frame.height());
-    drawn_ = true;
+    const QSize wanted = VideoView::Show(view_, frame, source);
+    if (view_ && !drawn_ && on_first_frame_)
+        on_first_frame_(true, source.width(), source.height());
+    drawn_ = drawn_ || view_ != nullptr;
+    return wanted;
 }
 
 }  // namespace velqo::rtcsdk

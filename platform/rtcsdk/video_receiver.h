@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/rtcsdk/camera_capture.h"
+#include "platform/rtcsdk/frame_output.h"
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/rtp_source.h"
 #include "platform/rtcsdk/video_view.h"
@@ -38,11 +38,11 @@ public:
     uint64_t Frames() const { return frames_; }
 
 private:
-    void OnFrame(const QImage& frame);
+    QSize OnFrame(const QImage& frame, QSize source);
 
+    FrameOutput output_;  // outlives the pipeline that calls it
     GstPipeline pipeline_;
     RtpSource rtp_;
-    FrameHandler on_frame_;
     FirstFrameHandler on_first_frame_;
     std::function<void()> on_key_frame_;
     std::mutex view_mutex_;

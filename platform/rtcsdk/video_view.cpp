@@ -77,26 +77,30 @@ void VideoView::Detach(const std::shared_ptr<Handle>& handle)
         });
 }
 
-void VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame)
+QSize VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame, QSize source)
 {
+    // Frames nobody sees still come (the first-frame events count them),
+    // as small as they can be.
+    constexpr int kUnseen = 64;
     if (!handle)
-        return;
+        return source.scaled(kUnseen, kUnseen, Qt::KeepAspectRatio);
     std::unique_lock<std::mutex> lock(handle->mutex);
     if (!handle->view || !handle->visible) {
         handle->latest = frame;  // fitted when the view shows again
         handle->latest_fitted = false;
-        return;
+        return {};
     }
     const QSize size = handle->size;
     const int render_mode = handle->render_mode;
     const bool mirror = handle->mirror;
     lock.unlock();
     const QImage fitted = Fitted(frame, size, render_mode, mirror);
+    const QSize wanted = size.isEmpty() ? QSize() : Placement(source, size, render_mode).size();
     lock.lock();
     handle->latest = fitted;
     handle->latest_fitted = true;
     if (handle->posted || !handle->view)
-        return;
+        return wanted;
     handle->posted = true;
     QMetaObject::invokeMethod(handle->view, [handle] {
         QPointer<VideoView> view;
@@ -108,6 +112,7 @@ void VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame)
         if (view)
             view->TakeLatest(handle);
     });
+    return wanted;
 }
 
 void VideoView::TakeLatest(const std::shared_ptr<Handle>& handle)
@@ -141,7 +146,9 @@ QImage VideoView::Fitted(const QImage& frame, QSize size, int render_mode, bool 
 {
     if (size.isEmpty() || frame.isNull())
         return frame;
-    if (frame.size() == size && frame.format() == QImage::Format_RGB32)
+    // Already the size of its place (scaled on its way here): drawn as it is.
+    if (Placement(frame.size(), size, render_mode).size() == frame.size() &&
+        frame.format() == QImage::Format_RGB32)
         return mirror ? frame.mirrored(true, false) : frame;
     QImage fitted(size, QImage::Format_RGB32);
     fitted.fill(Qt::black);
@@ -200,14 +207,17 @@ bool VideoView::eventFilter(QObject* watched, QEvent* event)
 void VideoView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (frame_.size() != size())
+    if (frame_.isNull()) {
         painter.fillRect(rect(), Qt::black);
-    if (frame_.isNull())
         return;
+    }
     // Fitted frames are copied as they are; one of an older size is scaled.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(Placement(frame_.size(), size(), frame_.size() == size() ? kRenderFit : render_mode_),
-                      frame_);
+    const QRect place = Placement(frame_.size(), size(), render_mode_);
+    if (!place.contains(rect()))
+        painter.fillRect(rect(), Qt::black);
+    if (place.size() != frame_.size())
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(place, frame_);
 }
 
 }  // namespace velqo::rtcsdk

@@ -42,11 +42,14 @@ public:
     static std::shared_ptr<Handle> Attach(void* window, int render_mode, bool mirror);
     // Takes the view off its window (from any thread).
     static void Detach(const std::shared_ptr<Handle>& handle);
-    // Shows frame (from any thread).
-    static void Show(const std::shared_ptr<Handle>& handle, const QImage& frame);
+    // Shows frame, scaled from a video of size source (from any thread).
+    // Returns the size later frames should have to be drawn as they come:
+    // the picture's place in the view; a small one when there is no view;
+    // empty for no change (a hidden view).
+    static QSize Show(const std::shared_ptr<Handle>& handle, const QImage& frame, QSize source);
 
     // The last frame shown, as drawn (mirrored when the view mirrors, and
-    // scaled to the view).
+    // scaled to its place in the view).
     QImage LastFrame() const { return frame_; }
 
 protected:

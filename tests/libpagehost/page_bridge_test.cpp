@@ -3,6 +3,7 @@
 #include "libpagehost/allowed_pages.h"
 #include "libpagehost/qcef_web_view.h"
 #include "tests/libpagehost/pagehost_fixture.h"
+#include "tests/support/event_counter.h"
 #include "tests/support/modal_answerer.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
@@ -142,19 +143,6 @@ TEST_F(PageBridgeTest, ProgramTextArrivesByteExactInThePageListener)
     EXPECT_TRUE(CallsArriving({}).isEmpty());
 }
 
-// Counts the timer events an object gets.
-class TickCounter : public QObject {
-public:
-    int ticks = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        ticks += event->type() == QEvent::Timer;
-        return false;
-    }
-};
-
 // A page that has gone quiet no longer wakes the program through its
 // channel, and the bridge still works both ways afterwards.
 TEST_F(PageBridgeTest, AnIdlePageChannelStopsTickingAndStillCarriesCalls)
@@ -167,22 +155,20 @@ TEST_F(PageBridgeTest, AnIdlePageChannelStopsTickingAndStillCarriesCalls)
             publisher = child;
     }
     ASSERT_NE(publisher, nullptr);
-    // Installed last, it sees each event first.
-    TickCounter counter;
-    publisher->installEventFilter(&counter);
+    EventCounter ticks(publisher, QEvent::Timer);
     EXPECT_EQ(CallsArriving({QStringLiteral("clientBridge.invokeMethod('callClientFun', 'before')")}),
               QStringList{QStringLiteral("before")});
-    counter.ticks = 0;
+    ticks.count = 0;
     WaitUntil([] { return false; }, 1000);
     // Left running, the channel's timer would tick twenty times.
-    EXPECT_LE(counter.ticks, 1);
+    EXPECT_LE(ticks.count, 1);
 
     EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), std::wstring(L"after")));
     EXPECT_EQ(NextEcho().value(QStringLiteral("data")).toObject().value(QStringLiteral("args")).toString(),
               QStringLiteral("after"));
     EXPECT_EQ(CallsArriving({QStringLiteral("clientBridge.invokeMethod('callClientFun', 'again')")}),
               QStringList{QStringLiteral("again")});
-    publisher->removeEventFilter(&counter);
+    publisher->removeEventFilter(&ticks);
 }
 
 TEST_F(PageBridgeTest, ScriptOverloadsRunNothingAndComputeTheirResults)

@@ -40,9 +40,9 @@ void RunFor(int ms)
 class RtcVideoTest : public RtcCallFixture {
 protected:
     // The teacher sends its camera; the student shows it in window_.
-    void JoinBoth()
+    void JoinBoth(int render_mode = kRenderFit, QSize size = QSize(320, 180))
     {
-        window_.resize(320, 180);
+        window_.resize(size);
         window_.show();
         teacher_ = Make();
         ASSERT_EQ(teacher_->engine->EnableVideo(), kRtcOk);
@@ -51,7 +51,7 @@ protected:
         student_ = Joined(kStudent);
         VideoCanvas canvas;
         canvas.view = reinterpret_cast<void*>(window_.winId());
-        canvas.render_mode = kRenderFit;
+        canvas.render_mode = render_mode;
         canvas.uid = kTeacher;
         ASSERT_EQ(student_->engine->SetupRemoteVideo(canvas), kRtcOk);
     }
@@ -113,6 +113,45 @@ TEST_F(RtcVideoTest, TheTeachersColourBarsAppearInTheStudentsWindowUntilVideoIsM
     EXPECT_TRUE(WaitUntil([&] { return student_->engine->VideoFramesOf(kTeacher) > decoded + 5; }, 5000));
     RunFor(100);
     EXPECT_EQ(view->LastFrame().cacheKey(), before.cacheKey());
+}
+
+// The pictures come scaled to their place in the view (the whole picture,
+// or the view filled and the rest cut off), and follow its size: the
+// student's view of the teacher, and the teacher's own preview.
+TEST_F(RtcVideoTest, PicturesComeAtTheSizeOfTheirPlaceInTheView)
+{
+    JoinBoth(kRenderFit, QSize(240, 180));
+    QWidget own;
+    own.resize(240, 180);
+    own.show();
+    VideoCanvas canvas;
+    canvas.view = reinterpret_cast<void*>(own.winId());
+    canvas.render_mode = kRenderHidden;
+    ASSERT_EQ(teacher_->engine->SetupLocalVideo(canvas), kRtcOk);
+    ASSERT_TRUE(Has(student_->events, "first-remote-frame", kTeacher));
+    const RtcEvent first = student_->events.Events("first-remote-frame")[0];
+    EXPECT_EQ(QSize(first.a, first.b), QSize(640, 360)) << "the events tell the video's own size";
+
+    const struct {
+        const char* name;
+        QWidget* window;
+        QSize picture;
+        QSize larger_window;
+        QSize larger_picture;
+    } cases[] = {
+        {"the whole picture", &window_, {240, 135}, {480, 400}, {480, 270}},
+        {"the view filled", &own, {320, 180}, {480, 400}, {711, 400}},
+    };
+    for (const auto& c : cases) {
+        auto* view = c.window->findChild<VideoView*>();
+        ASSERT_NE(view, nullptr) << c.name;
+        const auto shown = [view] { return view->LastFrame().size(); };
+        EXPECT_TRUE(WaitUntil([&] { return shown() == c.picture; }, 5000))
+            << c.name << ": " << shown().width() << "x" << shown().height();
+        c.window->resize(c.larger_window);
+        EXPECT_TRUE(WaitUntil([&] { return shown() == c.larger_picture; }, 5000))
+            << c.name << ": " << shown().width() << "x" << shown().height();
+    }
 }
 
 // A hidden view (its tile showing a closed camera) is left alone while

@@ -7,6 +7,7 @@
 #include "mirolan/classroom/video_user_widget.h"
 #include "mirolan/classroom/video_widget.h"
 #include "tests/mirolan/classroom/local_uid.h"
+#include "tests/support/event_counter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -118,6 +119,25 @@ TEST_F(TileTest, OpenStatesSetPictureTipAndCheck)
     EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_enabled_pressed.png"));
     strip.SetMicphoneOpenState(false);
     EXPECT_FALSE(strip.GetMicphoneButton()->isChecked());
+    EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_disabled_normal.png"));
+}
+
+// Volume and quality updates repeat the same state every few seconds: the
+// picture is restyled (reloaded, repainted) only when the state changes.
+TEST_F(TileTest, ARepeatedStateLeavesTheButtonsStyleAlone)
+{
+    VideoUserWidget strip(QStringLiteral("n"), QStringLiteral("r"), 1, 1);
+    strip.show();  // a hidden widget's restyling waits until it shows
+    test::EventCounter camera(strip.GetCameraButton(), QEvent::StyleChange);
+    test::EventCounter micphone(strip.GetMicphoneButton(), QEvent::StyleChange);
+    for (int i = 0; i < 3; ++i) {
+        strip.SetCameraOpenState(true);
+        strip.SetMicphoneOpenState(true);
+    }
+    EXPECT_EQ(camera.count, 1);
+    EXPECT_EQ(micphone.count, 1);
+    strip.SetMicphoneOpenState(false);
+    EXPECT_EQ(micphone.count, 2);
     EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_disabled_normal.png"));
 }
 
