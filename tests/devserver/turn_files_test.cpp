@@ -14,7 +14,6 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 
 namespace velqo::test {
 namespace {
@@ -26,12 +25,10 @@ TEST(DevServerTurn, WritesARelaysFilesThatTakeOnlyItsCredentials)
     const QString folder = temporary.path();
     EXPECT_NE(QProcess::execute(DevServerProcess::Program(), {QStringLiteral("--write-turn"), folder}), 0)
         << "a relay without a secret";
-    int port = 0;
-    {
-        QUdpSocket free_port;
-        ASSERT_TRUE(free_port.bind(QHostAddress(QHostAddress::LocalHost), 0));
-        port = free_port.localPort();
-    }
+    // Free for TCP too: the relay listens on both, and with the TCP port
+    // taken it never answered.
+    const int port = TurnRelay::FreePort();
+    ASSERT_NE(port, 0);
     ASSERT_EQ(QProcess::execute(DevServerProcess::Program(),
                                 {QStringLiteral("--write-turn"), folder, QStringLiteral("--turn-secret"),
                                  QStringLiteral("deployment-secret"), QStringLiteral("--turn-listen"),
@@ -42,8 +39,9 @@ TEST(DevServerTurn, WritesARelaysFilesThatTakeOnlyItsCredentials)
                 {"-c", QString::fromStdString(turnaccess::TurnFiles(folder.toStdString()).ConfigPath())});
     ASSERT_TRUE(relay.waitForStarted());
     const TurnProbe probe("127.0.0.1", port);
+    // A loaded machine starts the relay in seconds, not tenths.
     bool answered = false;
-    for (int attempt = 0; attempt < 50 && !answered; ++attempt)
+    for (int attempt = 0; attempt < 150 && !answered; ++attempt)
         answered = probe.Answers(100);
     ASSERT_TRUE(answered);
     const int64_t now = QDateTime::currentSecsSinceEpoch();

@@ -22,9 +22,9 @@ namespace {
 
 constexpr char kRelay[] = "/usr/bin/turnserver";
 
-// A port free on loopback for UDP and TCP at once: the relay listens on
-// both.
-int FreePort()
+}  // namespace
+
+int TurnRelay::FreePort()
 {
     for (int attempt = 0; attempt < 20; ++attempt) {
         QUdpSocket udp;
@@ -36,8 +36,6 @@ int FreePort()
     }
     return 0;
 }
-
-}  // namespace
 
 TurnRelay::TurnRelay()
 {

@@ -23,6 +23,10 @@ public:
     bool Start(turnaccess::TurnSettings settings, const std::vector<std::string>& prefix = {});
     void Stop();
 
+    // A port free on loopback for UDP and TCP at once (the relay listens on
+    // both); 0 when none was found.
+    static int FreePort();
+
     int Port() const { return settings_.port; }
     const std::string& Error() const { return error_; }
     // The end of its log (all of it for tail_chars 0).
