@@ -167,7 +167,7 @@ function(mirolan_add_asan_tests)
 endfunction()
 
 # Every target's moc runs through ${MIROLAN_MOC}, which leaves out the
-# system's include folders (cmake/moc_own_headers.sh.in).
+# compiler's own include folders (cmake/moc_own_headers.sh.in).
 # Globbed source lists change when a file is added; moc must then run again.
 # In an existing Ninja build Qt's automatic moc step does not notice a new
 # header by itself (its rule depends only on the headers of its last run), so
