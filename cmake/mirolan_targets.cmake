@@ -166,8 +166,8 @@ function(mirolan_add_asan_tests)
   endforeach()
 endfunction()
 
-# Every target's moc runs through ${MIROLAN_MOC}, which leaves out the
-# compiler's own include folders (cmake/moc_own_headers.sh.in).
+# Every target's moc runs through ${MIROLAN_MOC} when it is set, leaving
+# out the compiler's own include folders (cmake/moc_own_headers.sh.in).
 # Globbed source lists change when a file is added; moc must then run again.
 # In an existing Ninja build Qt's automatic moc step does not notice a new
 # header by itself (its rule depends only on the headers of its last run), so
@@ -178,7 +178,9 @@ function(mirolan_finish_automoc dir)
     get_target_property(automoc ${target} AUTOMOC)
     get_target_property(type ${target} TYPE)
     if(automoc AND NOT type STREQUAL "INTERFACE_LIBRARY" AND NOT type STREQUAL "UTILITY")
-      set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${MIROLAN_MOC})
+      if(MIROLAN_MOC)
+        set_target_properties(${target} PROPERTIES AUTOMOC_EXECUTABLE ${MIROLAN_MOC})
+      endif()
       get_target_property(sources ${target} SOURCES)
       get_target_property(binary_dir ${target} BINARY_DIR)
       set(list_file ${CMAKE_BINARY_DIR}/autogen_inputs/${target}.txt)
