@@ -16,6 +16,10 @@ if [[ "${1:-}" == "--client" ]]; then
 fi
 
 export CCACHE_BASEDIR="$root"
+# The compilers fault their heaps in a page at a time; with glibc's malloc on
+# transparent huge pages (nothing changes where the kernel has them off) a
+# compile takes about a sixth less time (CONTRIBUTING.md, "Build time").
+export GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
 if ! $client_only; then
   cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROLAN_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
