@@ -251,9 +251,8 @@ TEST_F(SignalBrokerTest, AFloodArrivesWholeAndInOrderOneEventAtATimeWhileAMember
         for (const SignalEvent& event : events->Events("channel"))
             texts.push_back(event.text);
         EXPECT_EQ(texts, sent);
-        EXPECT_TRUE(events->WaitFor([](const SignalEvent& e) {
-            return e.kind == "user-joined" && e.account == "1004";
-        }));
+        EXPECT_TRUE(events->WaitFor(
+            [](const SignalEvent& e) { return e.kind == "user-joined" && e.account == "1004"; }));
         EXPECT_FALSE(events->Overlapped());
     }
     EXPECT_EQ(watched_a.Count("send-failed"), 0u);
