@@ -4,6 +4,13 @@
 
 namespace velqo::sigsdk {
 
+namespace {
+
+// The loop whose task this thread runs through RunOrPost, if any.
+thread_local const EventLoop* t_running_for = nullptr;
+
+}  // namespace
+
 EventLoop::EventLoop(bool prompt) : thread_([this, prompt] { Run(prompt); }) {}
 
 EventLoop::~EventLoop()
@@ -22,6 +29,33 @@ void EventLoop::Post(Task task)
         tasks_.push_back(std::move(task));
         posted_.fetch_add(1, std::memory_order_release);
     }
+    wake_.notify_one();
+}
+
+void EventLoop::RunOrPost(Task task)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stopping_)
+        return;
+    const bool timer_due = !timers_.empty() && timers_.begin()->first <= Clock::now();
+    if (busy_ || !tasks_.empty() || timer_due) {
+        tasks_.push_back(std::move(task));
+        posted_.fetch_add(1, std::memory_order_release);
+        lock.unlock();
+        wake_.notify_one();
+        return;
+    }
+    busy_ = true;
+    lock.unlock();
+    t_running_for = this;
+    task();
+    task = nullptr;
+    t_running_for = nullptr;
+    lock.lock();
+    busy_ = false;
+    lock.unlock();
+    // What was posted meanwhile is the loop thread's again.
+    idle_.notify_all();
     wake_.notify_one();
 }
 
@@ -62,13 +96,19 @@ void EventLoop::Stop()
         dropped_timers.swap(timers_);
     }
     wake_.notify_one();
-    if (thread_.joinable() && !OnLoopThread())
+    const bool on_thread = std::this_thread::get_id() == thread_.get_id();
+    if (thread_.joinable() && !on_thread)
         thread_.join();
+    // A task that another thread runs through RunOrPost ends first too.
+    if (!OnLoopThread()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [this] { return !busy_; });
+    }
 }
 
 bool EventLoop::OnLoopThread() const
 {
-    return std::this_thread::get_id() == thread_.get_id();
+    return std::this_thread::get_id() == thread_.get_id() || t_running_for == this;
 }
 
 void EventLoop::Run(bool prompt)
@@ -78,6 +118,11 @@ void EventLoop::Run(bool prompt)
     std::unique_lock<std::mutex> lock(mutex_);
     while (!stopping_) {
         Task task;
+        if (busy_) {
+            // A RunOrPost caller runs one: its end wakes us.
+            wake_.wait(lock);
+            continue;
+        }
         if (!tasks_.empty()) {
             task = std::move(tasks_.front());
             tasks_.pop_front();
@@ -93,10 +138,13 @@ void EventLoop::Run(bool prompt)
             wake_.wait(lock);
             continue;
         }
+        busy_ = true;
         lock.unlock();
         task();
         task = nullptr;
         lock.lock();
+        busy_ = false;
+        idle_.notify_all();
     }
 }
 

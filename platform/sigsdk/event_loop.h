@@ -14,7 +14,8 @@ namespace velqo::sigsdk {
 
 // A thread of its own that runs posted tasks one at a time in posting order,
 // and delayed tasks when they fall due. Tasks still queued when the loop is
-// destroyed are dropped.
+// destroyed are dropped. RunOrPost lets another thread run a task itself
+// while the loop is idle: tasks still run one at a time and in order.
 class EventLoop {
 public:
     using Clock = std::chrono::steady_clock;
@@ -28,12 +29,19 @@ public:
     EventLoop& operator=(const EventLoop&) = delete;
 
     void Post(Task task);
+    // Runs task on the calling thread at once when the loop has nothing
+    // queued and runs nothing; otherwise posts it. Saves waking the loop's
+    // thread for work that comes from another event thread. The task must
+    // not wait for the loop.
+    void RunOrPost(Task task);
     // Returns an id for Cancel (never 0).
     uint64_t PostAfter(std::chrono::milliseconds delay, Task task);
     void Cancel(uint64_t timer_id);
     // Ends the thread after the task it is running; joins it unless called on
     // the loop's own thread.
     void Stop();
+    // True on the loop's thread, and on a thread while it runs a task
+    // through RunOrPost.
     bool OnLoopThread() const;
 
 private:
@@ -49,6 +57,9 @@ private:
     std::multimap<Clock::time_point, std::pair<uint64_t, Task>> timers_;
     uint64_t next_timer_ = 1;
     bool stopping_ = false;
+    // A task is running, on the loop's thread or on a RunOrPost caller's.
+    bool busy_ = false;
+    std::condition_variable idle_;
     std::atomic<uint64_t> posted_{0};
     std::thread thread_;
 };

@@ -5,8 +5,9 @@
 
 namespace velqo::sigsdk {
 
-// The signalling events, delivered on the instance's own event thread, one at
-// a time in arrival order. Every text is a pointer and a byte count (never
+// The signalling events, delivered on the instance's own event threads (its
+// event thread, or a broker connection's thread while that one is idle), one
+// at a time in arrival order. Every text is a pointer and a byte count (never
 // null, not necessarily zero-terminated) valid only during the call. An event
 // nobody overrides does nothing.
 class ICallBack {

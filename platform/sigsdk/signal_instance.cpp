@@ -63,10 +63,14 @@ public:
     {
         Post([id = id_, reason](SignalInstance& s) { s.HandleLost(id, reason); });
     }
+    // Handled on the link's own thread when the event thread is idle: one
+    // thread less to wake for each message (a stroke among them). Safe
+    // because handling a message never stops a link.
     void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
     {
-        Post([id = id_, topic, payload = std::move(payload), retained](SignalInstance& s) {
-            s.HandleMessage(id, topic, payload, retained);
+        SignalInstance* instance = instance_;
+        instance->loop_.RunOrPost([instance, id = id_, topic, payload = std::move(payload), retained] {
+            instance->HandleMessage(id, topic, payload, retained);
         });
     }
     void OnLinkPublished(int mid, int reason) override

@@ -29,7 +29,10 @@ class MqttLink;
 //
 // Requests return at once and never block on the network; their outcomes and
 // everything received arrive as ICallBack events on the instance's event
-// thread. Destroy an instance from another thread than that one.
+// thread; a received message is handled and delivered on its connection's
+// own thread when the event thread is idle, still one event at a time and
+// in order. Destroy an instance from another thread than these, never from
+// an event.
 class SignalInstance {
 public:
     SignalInstance(std::string app_id, SignalOptions options);

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <atomic>
 #include <memory>
 
 namespace velqo::test {
@@ -181,6 +182,82 @@ TEST_F(SignalBrokerTest, MembersExchangeChannelAndPeerTextsByteExactly)
     EXPECT_EQ(c->events.Events("channel")[0].text, "mark");
     EXPECT_EQ(c->events.Count("channel"), 1u);
     EXPECT_EQ(b->events.Count("instant"), 0u);
+}
+
+// Notes when two of the events it watches are delivered at the same time.
+class OverlapRecorder : public SignalRecorder {
+public:
+    bool Overlapped() const { return overlapped_; }
+
+    void OnMessageChannelReceive(const char* channel, size_t channel_size, const char* account,
+                                 size_t account_size, uint32_t uid, const char* message,
+                                 size_t message_size) override
+    {
+        Inside inside(this);
+        SignalRecorder::OnMessageChannelReceive(channel, channel_size, account, account_size, uid, message,
+                                                message_size);
+    }
+    void OnMessageSendSuccess(const char* id, size_t size) override
+    {
+        Inside inside(this);
+        SignalRecorder::OnMessageSendSuccess(id, size);
+    }
+    void OnChannelUserJoined(const char* account, size_t size, uint32_t uid) override
+    {
+        Inside inside(this);
+        SignalRecorder::OnChannelUserJoined(account, size, uid);
+    }
+
+private:
+    struct Inside {
+        explicit Inside(OverlapRecorder* recorder) : recorder_(recorder)
+        {
+            if (recorder_->inside_.exchange(true))
+                recorder_->overlapped_ = true;
+        }
+        ~Inside() { recorder_->inside_ = false; }
+        OverlapRecorder* recorder_;
+    };
+    std::atomic<bool> inside_{false};
+    std::atomic<bool> overlapped_{false};
+};
+
+// Received messages are handled on the connection's own thread while the
+// event thread is idle, and by the event thread otherwise: a flood arrives
+// whole and in order on both sides, one event at a time, while a member
+// joins in the middle of it and the broker acknowledges every send.
+TEST_F(SignalBrokerTest, AFloodArrivesWholeAndInOrderOneEventAtATimeWhileAMemberJoins)
+{
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    OverlapRecorder watched_a;
+    OverlapRecorder watched_b;
+    a->sdk->SetCallback(&watched_a);
+    b->sdk->SetCallback(&watched_b);
+    constexpr int kFlood = 1000;
+    std::vector<std::string> sent;
+    auto c = LoggedIn("1004");
+    for (int i = 0; i < kFlood; ++i) {
+        sent.push_back("stroke " + std::to_string(i) + ":" + std::string(500, 'x'));
+        SendChannel(*a, kLesson, sent.back());
+        if (i == kFlood / 2)
+            c->sdk->ChannelJoin(kLesson.data(), kLesson.size());
+    }
+    ASSERT_TRUE(watched_b.WaitForCount("channel", kFlood, 30000)) << watched_b.Count("channel");
+    ASSERT_TRUE(watched_a.WaitForCount("channel", kFlood, 30000)) << watched_a.Count("channel");
+    ASSERT_TRUE(watched_a.WaitForCount("sent", kFlood, 30000));
+    for (OverlapRecorder* events : {&watched_a, &watched_b}) {
+        std::vector<std::string> texts;
+        for (const SignalEvent& event : events->Events("channel"))
+            texts.push_back(event.text);
+        EXPECT_EQ(texts, sent);
+        EXPECT_TRUE(events->WaitFor(
+            [](const SignalEvent& e) { return e.kind == "user-joined" && e.account == "1004"; }));
+        EXPECT_FALSE(events->Overlapped());
+    }
+    EXPECT_EQ(watched_a.Count("send-failed"), 0u);
+    a->sdk->SetCallback(nullptr);
+    b->sdk->SetCallback(nullptr);
 }
 
 TEST_F(SignalBrokerTest, MembersSeeEachOtherJoinAndLeave)

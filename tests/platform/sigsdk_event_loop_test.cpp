@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace velqo::sigsdk {
@@ -91,6 +94,92 @@ TEST(EventLoop, StopsWhateverItIsDoing)
         loop.Post([&] { ++after_stop; });
     }
     EXPECT_EQ(after_stop.load(), 0);
+}
+
+// An idle loop lets the caller run the task itself, as if on the loop.
+TEST(EventLoop, RunOrPostRunsOnTheCallersThreadWhileTheLoopIsIdle)
+{
+    EventLoop loop;
+    std::thread::id ran_on;
+    bool on_loop = false;
+    loop.RunOrPost([&] {
+        ran_on = std::this_thread::get_id();
+        on_loop = loop.OnLoopThread();
+    });
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_TRUE(on_loop);
+    EXPECT_FALSE(loop.OnLoopThread());
+}
+
+// Several threads hand tasks over both ways at once: tasks never overlap,
+// and each thread's tasks run in the order it handed them over.
+TEST(EventLoop, RunOrPostKeepsTasksOneAtATimeAndInOrder)
+{
+    constexpr int kThreads = 4;
+    constexpr int kTasks = 2000;
+    EventLoop loop;
+    std::atomic<int> running{0};
+    std::atomic<bool> overlapped{false};
+    std::map<int, std::vector<int>> seen;  // by thread, touched inside tasks only
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kTasks; ++i) {
+                auto task = [&, t, i] {
+                    if (running.fetch_add(1) != 0)
+                        overlapped = true;
+                    seen[t].push_back(i);
+                    running.fetch_sub(1);
+                };
+                if (i % 3 == 0)
+                    loop.Post(task);
+                else
+                    loop.RunOrPost(task);
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    Done done;
+    loop.Post([&] { done.Set(); });
+    ASSERT_TRUE(done.Wait());
+    EXPECT_FALSE(overlapped.load());
+    for (int t = 0; t < kThreads; ++t) {
+        ASSERT_EQ(seen[t].size(), static_cast<size_t>(kTasks)) << "thread " << t;
+        EXPECT_TRUE(std::is_sorted(seen[t].begin(), seen[t].end())) << "thread " << t;
+    }
+}
+
+// A stop waits for a task another thread runs through RunOrPost; nothing
+// handed over after it runs.
+TEST(EventLoop, StopWaitsForATaskRunByAnotherThread)
+{
+    EventLoop loop;
+    Done started;
+    Done release;
+    std::atomic<bool> finished{false};
+    std::thread runner([&] {
+        loop.RunOrPost([&] {
+            started.Set();
+            release.Wait();
+            finished = true;
+        });
+    });
+    ASSERT_TRUE(started.Wait());
+    std::atomic<bool> stopped{false};
+    std::thread stopper([&] {
+        loop.Stop();
+        stopped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(stopped.load());
+    release.Set();
+    stopper.join();
+    runner.join();
+    EXPECT_TRUE(finished.load());
+    bool ran_after = false;
+    loop.RunOrPost([&] { ran_after = true; });
+    EXPECT_FALSE(ran_after);
 }
 
 }  // namespace
