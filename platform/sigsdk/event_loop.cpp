@@ -2,9 +2,11 @@
 
 #include "libbedrock/thread_latency.h"
 
+#include <pthread.h>
+
 namespace velqo::sigsdk {
 
-EventLoop::EventLoop(bool prompt) : thread_([this, prompt] { Run(prompt); }) {}
+EventLoop::EventLoop(bool prompt, const char* name) : thread_([this, prompt, name] { Run(prompt, name); }) {}
 
 EventLoop::~EventLoop()
 {
@@ -71,8 +73,10 @@ bool EventLoop::OnLoopThread() const
     return std::this_thread::get_id() == thread_.get_id();
 }
 
-void EventLoop::Run(bool prompt)
+void EventLoop::Run(bool prompt, const char* name)
 {
+    if (name)
+        pthread_setname_np(pthread_self(), name);
     if (prompt)
         RequestShortSlice();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -84,7 +88,7 @@ void EventLoop::Run(bool prompt)
         } else if (!timers_.empty() && timers_.begin()->first <= Clock::now()) {
             task = std::move(timers_.begin()->second.second);
             timers_.erase(timers_.begin());
-        } else if (SpinForWork(lock)) {
+        } else if (prompt && SpinForWork(lock)) {
             continue;
         } else if (!timers_.empty()) {
             wake_.wait_until(lock, timers_.begin()->first);
