@@ -34,6 +34,8 @@ public:
     GstPad* Pad() const { return pad_; }
     // One packet; dropped when not attached.
     void Push(const uint8_t* data, size_t size);
+    // The stream ends here (what is behind finishes its work).
+    void EndStream();
     // Before the pipeline goes.
     void Detach();
 
