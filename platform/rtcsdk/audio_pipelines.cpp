@@ -175,9 +175,9 @@ int MicrophoneRecorder::Start(const std::string& path, int quality, GstPipeline:
         return kRtcInvalidArgument;
     }
     // Nothing to preroll before the first sound: the file starts at once.
-    const std::string text = "audioconvert name=in ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
-                             std::to_string(RateOfQuality(quality)) + " ! " + encoder +
-                             " ! filesink name=file async=false";
+    const std::string text =
+        "audioconvert name=in ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
+        std::to_string(RateOfQuality(quality)) + " ! " + encoder + " ! filesink name=file async=false";
     if (!pipeline_.Build(text, nullptr, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
