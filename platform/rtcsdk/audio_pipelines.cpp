@@ -176,7 +176,8 @@ int MicrophoneRecorder::Start(const std::string& path, int quality, GstPipeline:
     }
     // Nothing to preroll before the first sound: the file starts at once.
     const std::string text =
-        RawAudio(RateOfQuality(quality)) + " ! " + encoder + " ! filesink name=file async=false";
+        "audioconvert name=in ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
+        std::to_string(RateOfQuality(quality)) + " ! " + encoder + " ! filesink name=file async=false";
     if (!pipeline_.Build(text, nullptr, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
@@ -184,7 +185,7 @@ int MicrophoneRecorder::Start(const std::string& path, int quality, GstPipeline:
     if (!pipeline_.Play(error))
         return kRtcFailed;
     auto input = std::make_shared<LinkInput>();
-    if (!input->AttachToSink(pipeline_.Entry(), "captured", kCapturedCaps)) {
+    if (!input->AttachToSink(pipeline_.Element("in"), "captured", kCapturedCaps)) {
         *error = "the recording cannot take the microphone's sound";
         pipeline_.Stop();
         return kRtcFailed;

@@ -37,10 +37,7 @@ bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGai
     const std::string text =
         rtp_.Text(Decoding(), 65536) +
         " ! audioconvert ! audioresample ! level name=level post-messages=true interval=" +
-        IntervalNs(interval_ms) + " ! volume name=gain ! " + GstPipeline::DeviceElement(speaker, false) +
-        // Nothing to preroll: fed in place, the pipeline has no live source
-        // of its own, and its clock must run from the first packet on.
-        " async=false";
+        IntervalNs(interval_ms) + " ! volume name=gain ! " + GstPipeline::DeviceElement(speaker, false);
     if (!pipeline_.Build(text, &speaker, error))
         return false;
     pipeline_.SetLevelHandler([this](double peak) {

@@ -19,9 +19,8 @@ public:
 
     ~AudioReceiver() override;
 
-    // Before Start: the packets come from a link, timed (PushTimed), and
-    // are decoded and played on the link's thread that pushes them.
-    void SetTimed(bool timed) { rtp_.SetTimed(timed, true); }
+    // Before Start: the packets come from a link, timed (PushTimed).
+    void SetTimed(bool timed) { rtp_.SetTimed(timed); }
     bool Start(const DeviceEntry& speaker, int interval_ms, DeviceGain gain,
                GstPipeline::ErrorHandler on_error, std::string* error);
     void Push(const uint8_t* data, size_t size) override;

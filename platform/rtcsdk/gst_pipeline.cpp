@@ -117,18 +117,6 @@ GstElement* GstPipeline::Element(const char* name) const
     return element;
 }
 
-GstElement* GstPipeline::Entry() const
-{
-    GstPad* pad = pipeline_ ? gst_bin_find_unlinked_pad(GST_BIN(pipeline_), GST_PAD_SINK) : nullptr;
-    if (!pad)
-        return nullptr;
-    GstElement* element = gst_pad_get_parent_element(pad);
-    gst_object_unref(pad);
-    if (element)
-        gst_object_unref(element);  // the pipeline keeps it alive
-    return element;
-}
-
 bool GstPipeline::Play(std::string* error)
 {
     if (!pipeline_) {

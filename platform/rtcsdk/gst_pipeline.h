@@ -43,9 +43,6 @@ public:
 
     bool Build(const std::string& description, const DeviceEntry* device, std::string* error);
     GstElement* Element(const char* name) const;
-    // The element whose sink pad nothing in the pipeline feeds, where what
-    // is pushed from outside goes in; null when there is none.
-    GstElement* Entry() const;
     void SetLevelHandler(LevelHandler handler) { level_handler_ = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { error_handler_ = std::move(handler); }
     void SetEosHandler(EosHandler handler) { eos_handler_ = std::move(handler); }

@@ -24,7 +24,7 @@ int LinkInput::OnQuery(GstPad* pad, void* parent, void* query)
         return TRUE;
     }
     if (GST_QUERY_TYPE(question) == GST_QUERY_LATENCY) {
-        gst_query_set_latency(question, TRUE, self ? self->latency_ns_ : 0, GST_CLOCK_TIME_NONE);
+        gst_query_set_latency(question, TRUE, 0, GST_CLOCK_TIME_NONE);
         return TRUE;
     }
     return gst_pad_query_default(pad, static_cast<GstObject*>(parent), question);
@@ -68,16 +68,11 @@ bool LinkInput::Link(GstElement* element, GstPad* peer, const std::string& name,
 
 void LinkInput::Push(const uint8_t* data, size_t size)
 {
-    PushAt(data, size, stream_time::Clock::now());
-}
-
-void LinkInput::PushAt(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point at)
-{
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pad_ || !rtc_)
         return;
     GstBuffer* buffer = gst_buffer_new_memdup(data, size);
-    GST_BUFFER_PTS(buffer) = stream_time::RunningOf(rtc_, at);
+    GST_BUFFER_PTS(buffer) = stream_time::RunningOf(rtc_, stream_time::Clock::now());
     gst_pad_push(pad_, buffer);
 }
 

@@ -17,8 +17,6 @@ std::string RtpSource::Text(const Decoding& decoding, size_t max_bytes) const
 {
     if (!timed_)
         return decoding.decoder;
-    if (in_place_)
-        return decoding.depayloader;
     const long long wait_ns = static_cast<long long>(decoding.jitter_ms) * 1000000LL;
     return "appsrc name=rtp is-live=true format=time max-bytes=" + std::to_string(max_bytes) +
            " leaky-type=downstream do-timestamp=false min-latency=" + std::to_string(wait_ns) + " ! " +
@@ -28,10 +26,8 @@ std::string RtpSource::Text(const Decoding& decoding, size_t max_bytes) const
 bool RtpSource::Attach(GstPipeline& pipeline, const Decoding& decoding)
 {
     Detach();
-    if (!timed_ || in_place_) {
-        input_.SetLatency(in_place_ ? static_cast<uint64_t>(decoding.jitter_ms) * 1000000ULL : 0);
-        if (!input_.AttachToSink(in_place_ ? pipeline.Entry() : pipeline.Element("jitter"), "rtp",
-                                 decoding.caps))
+    if (!timed_) {
+        if (!input_.AttachToSink(pipeline.Element("jitter"), "rtp", decoding.caps))
             return false;
         pad_ = input_.Pad();
         return true;
@@ -74,12 +70,6 @@ bool RtpSource::PushTimed(const uint8_t* data, size_t size, std::chrono::steady_
 {
     if (!timed_)
         return Push(data, size);
-    if (in_place_) {
-        if (size == 0)
-            return false;
-        input_.PushAt(data, size, timed_at);
-        return true;
-    }
     if (!source_ || size == 0)
         return false;
     GstBuffer* buffer = gst_buffer_new_memdup(data, size);

@@ -19,9 +19,7 @@ class GstPipeline;
 // buffer of the receiver's own (named "jitter"), no thread between; packets
 // a link's jitter buffer already put in order and timed come through an
 // appsrc named "rtp" straight to the depayloader with that timing, the wait
-// announced as the source's latency; or, pushed in place, without the
-// appsrc's thread: from the link's jitter buffer's thread straight into the
-// depayloader.
+// announced as the source's latency.
 class RtpSource {
 public:
     struct Decoding {
@@ -36,13 +34,8 @@ public:
     RtpSource(const RtpSource&) = delete;
     RtpSource& operator=(const RtpSource&) = delete;
 
-    // Before Start: the packets come timed (PushTimed); in_place: the
-    // pusher's thread decodes and plays them.
-    void SetTimed(bool timed, bool in_place = false)
-    {
-        timed_ = timed;
-        in_place_ = timed && in_place;
-    }
+    // Before Start: the packets come timed (PushTimed).
+    void SetTimed(bool timed) { timed_ = timed; }
     bool Timed() const { return timed_; }
     // The launch text up to the decoder; a timed source drops old packets
     // beyond max_bytes rather than queueing them.
@@ -60,7 +53,6 @@ public:
 
 private:
     bool timed_ = false;
-    bool in_place_ = false;
     GstAppSrc* source_ = nullptr;
     GstPad* pad_ = nullptr;  // the appsrc's, with a reference; the input's otherwise
     LinkInput input_;
