@@ -12,13 +12,14 @@ typedef struct _GstPad GstPad;
 
 namespace velqo::rtcsdk {
 
-// One stream of RTP into a running pipeline, pushed from the caller's own
-// thread (an appsrc would hand every packet to a thread of its own, one
-// more wake-up a packet): a pad of ours linked to a sink pad of the
-// pipeline, which answers caps questions with the stream's caps and
-// latency questions as a live source, and stamps each packet with the
-// pipeline's running time. The element behind that sink pad must not
-// block (webrtcbin, rtpjitterbuffer: both queue for a thread of their own).
+// One stream (RTP, or a recording's raw sound) into a running pipeline,
+// pushed from the caller's own thread (an appsrc would hand every packet to
+// a thread of its own, one more wake-up a packet): a pad of ours linked to
+// a sink pad of the pipeline, which answers caps questions with the
+// stream's caps and latency questions as a live source, and stamps each
+// packet with the pipeline's running time. The element behind that sink
+// pad must not block for long: webrtcbin and rtpjitterbuffer queue for a
+// thread of their own, a recording's encoder writes to its file.
 class LinkInput {
 public:
     LinkInput() = default;
