@@ -17,9 +17,6 @@ namespace velqo::rtcsdk {
 namespace {
 
 constexpr char kRawAudio[] = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=%1";
-// What the microphone monitor captures, and its tap hands on.
-constexpr int kCaptureRate = 48000;
-constexpr char kCapturedCaps[] = "audio/x-raw,format=S16LE,channels=1,rate=48000,layout=interleaved";
 
 std::string RawAudio(int rate)
 {
@@ -78,7 +75,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
     Stop();
     const long long interval_ns = static_cast<long long>(std::max(interval_ms, 10)) * 1000000LL;
     std::string text =
-        GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(kCaptureRate) +
+        GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(48000) +
         " ! volume name=gain ! level name=level post-messages=true interval=" + std::to_string(interval_ns);
     if (echo_speaker) {
         const long long delay_ns = static_cast<long long>(kEchoDelay.count()) * 1000000LL;
@@ -99,7 +96,6 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
         g_object_set(pipeline_.Element("echo"), "device", echo_speaker->device.c_str(), nullptr);
     if (on_packet && !echo_speaker)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
-    InstallTap();
     pipeline_.SetLevelHandler([on_level](double peak) { on_level(VolumeOfPeak(peak)); });
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
@@ -123,35 +119,6 @@ void MicrophoneMonitor::SetInterval(int interval_ms)
                      nullptr);
 }
 
-void MicrophoneMonitor::SetTap(std::shared_ptr<LinkInput> input)
-{
-    std::lock_guard<std::mutex> lock(tap_->mutex);
-    tap_->input = std::move(input);
-}
-
-void MicrophoneMonitor::InstallTap()
-{
-    GstElement* gain = pipeline_.Element("gain");
-    GstPad* pad = gain ? gst_element_get_static_pad(gain, "src") : nullptr;
-    if (!pad)
-        return;
-    // On the capture's thread: each buffer to the tap's input, if any.
-    auto on_buffer = [](GstPad*, GstPadProbeInfo* info, gpointer data) {
-        Tap& tap = **static_cast<std::shared_ptr<Tap>*>(data);
-        std::lock_guard<std::mutex> lock(tap.mutex);
-        GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-        GstMapInfo map;
-        if (tap.input && buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-            tap.input->Push(map.data, map.size);
-            gst_buffer_unmap(buffer, &map);
-        }
-        return GST_PAD_PROBE_OK;
-    };
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, on_buffer, new std::shared_ptr<Tap>(tap_),
-                      [](gpointer data) { delete static_cast<std::shared_ptr<Tap>*>(data); });
-    gst_object_unref(pad);
-}
-
 void MicrophoneMonitor::Stop()
 {
     pipeline_.Stop();
@@ -160,8 +127,8 @@ void MicrophoneMonitor::Stop()
     device_id_.clear();
 }
 
-int MicrophoneRecorder::Start(const std::string& path, int quality, GstPipeline::ErrorHandler on_error,
-                              std::string* error)
+int MicrophoneRecorder::Start(const DeviceEntry& microphone, const std::string& path, int quality,
+                              DeviceGain gain, GstPipeline::ErrorHandler on_error, std::string* error)
 {
     Stop();
     std::string encoder;
@@ -174,37 +141,25 @@ int MicrophoneRecorder::Start(const std::string& path, int quality, GstPipeline:
         *error = "no folder for " + path;
         return kRtcInvalidArgument;
     }
-    // Nothing to preroll before the first sound: the file starts at once.
-    const std::string text =
-        "audioconvert name=in ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=" +
-        std::to_string(RateOfQuality(quality)) + " ! " + encoder + " ! filesink name=file async=false";
-    if (!pipeline_.Build(text, nullptr, error))
+    const std::string text = GstPipeline::DeviceElement(microphone, true) + " ! " +
+                             RawAudio(RateOfQuality(quality)) + " ! volume name=gain ! " + encoder +
+                             " ! filesink name=file";
+    if (!pipeline_.Build(text, &microphone, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
     pipeline_.SetErrorHandler(std::move(on_error));
-    if (!pipeline_.Play(error))
-        return kRtcFailed;
-    auto input = std::make_shared<LinkInput>();
-    if (!input->AttachToSink(pipeline_.Element("in"), "captured", kCapturedCaps)) {
-        *error = "the recording cannot take the microphone's sound";
-        pipeline_.Stop();
-        return kRtcFailed;
-    }
-    input_ = std::move(input);
-    return kRtcOk;
+    ApplyDeviceGain(pipeline_, gain);
+    return pipeline_.Play(error) ? kRtcOk : kRtcFailed;
 }
 
 void MicrophoneRecorder::Stop()
 {
-    if (input_) {
-        // The end comes the way the sound came; the pipeline has no source
-        // of its own to send it.
-        input_->EndStream();
-        pipeline_.Finish(std::chrono::milliseconds(3000));
-        input_->Detach();
-        input_.reset();
-    }
-    pipeline_.Stop();
+    pipeline_.Finish(std::chrono::milliseconds(3000));
+}
+
+void MicrophoneRecorder::SetGain(DeviceGain gain)
+{
+    ApplyDeviceGain(pipeline_, gain);
 }
 
 bool SpeakerTest::Start(const DeviceEntry& speaker, const std::string& file, DeviceGain gain,

@@ -439,7 +439,7 @@ void EngineCore::Tick()
         Lock lock(mutex_);
         interval = indication_interval_ms_;
         joined = joined_;
-        microphone = MicrophoneHeard();
+        microphone = monitor_.Running();
         indicate = interval > 0 && (echo_test_ || joined_);
     }
     if (!indicate)
@@ -487,7 +487,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             ScheduleQuality(generation);
             received = ReportMediaQuality();
             sent = SentQuality();
-            local = MicrophoneHeard() ? local_level_.load() : 0;
+            local = monitor_.Running() ? local_level_.load() : 0;
         }
         if (!call_)
             return;
@@ -835,7 +835,8 @@ int EngineCore::StartRecording(const QJsonValue& value)
     std::string error;
     std::weak_ptr<EngineCore> self = weak_from_this();
     const int result = recorder_.Start(
-        path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
+        microphone, path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
+        GainOf(DeviceKind::kMicrophone),
         [self](const std::string& message) {
             if (auto core = self.lock())
                 core->Emit([message](IRtcEngineEventHandler& h) {
@@ -843,21 +844,14 @@ int EngineCore::StartRecording(const QJsonValue& value)
                 });
         },
         &error);
-    if (result != kRtcOk) {
+    if (result != kRtcOk)
         Log("recording refused: " + error);
-        return result;
-    }
-    // The recording takes what the call's capture hears: one capture.
-    monitor_.SetTap(recorder_.Input());
-    UpdateMicrophone();
     return result;
 }
 
 void EngineCore::StopRecording()
 {
-    monitor_.SetTap(nullptr);
     recorder_.Stop();
-    UpdateMicrophone();
 }
 
 // --- devices ---
@@ -991,6 +985,7 @@ void EngineCore::ApplyGain(DeviceKind kind)
 {
     if (kind == DeviceKind::kMicrophone) {
         monitor_.SetGain(gains_[kind]);
+        recorder_.SetGain(gains_[kind]);
     } else {
         speaker_test_.SetGain(gains_[kind]);
         ApplyPlaybackGains();
@@ -1058,19 +1053,15 @@ void EngineCore::DeviceError(const std::string& message)
 
 void EngineCore::UpdateMicrophone()
 {
-    // Heard: by the others or the echo test; a recording alone keeps the
-    // capture too, but nobody hears it speak.
-    const bool heard =
+    const bool needed =
         echo_test_ || (joined_ && audio_enabled_ && !local_audio_muted_ && client_role_ != kRoleAudience);
-    microphone_heard_ = heard;
-    if (!heard)
-        local_level_ = 0;
     DeviceEntry microphone;
-    if (!(heard || recorder_.Running()) || !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
+    if (!needed || !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
         monitor_.Stop();
+        local_level_ = 0;
         return;
     }
-    const bool send = heard && !echo_test_ && joined_ && audio_ && audio_->IsOpen();
+    const bool send = !echo_test_ && joined_ && audio_ && audio_->IsOpen();
     if (monitor_.Running() && monitor_.DeviceId() == microphone.id && monitor_.Echoing() == echo_test_ &&
         monitor_.Sending() == send)
         return;
@@ -1086,7 +1077,7 @@ void EngineCore::UpdateMicrophone()
             microphone, echo ? &speaker : nullptr, std::move(on_packet), interval,
             GainOf(DeviceKind::kMicrophone),
             [self](unsigned level) {
-                if (auto core = self.lock(); core && core->microphone_heard_)
+                if (auto core = self.lock())
                     core->local_level_ = level;
             },
             [self](const std::string& message) {

@@ -76,13 +76,6 @@ void LinkInput::Push(const uint8_t* data, size_t size)
     gst_pad_push(pad_, buffer);
 }
 
-void LinkInput::EndStream()
-{
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (pad_)
-        gst_pad_push_event(pad_, gst_event_new_eos());
-}
-
 // A request pad of webrtcbin stays with it until the pipeline goes.
 void LinkInput::Detach()
 {

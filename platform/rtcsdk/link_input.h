@@ -12,14 +12,13 @@ typedef struct _GstPad GstPad;
 
 namespace velqo::rtcsdk {
 
-// One stream (RTP, or a recording's raw sound) into a running pipeline,
-// pushed from the caller's own thread (an appsrc would hand every packet to
-// a thread of its own, one more wake-up a packet): a pad of ours linked to
-// a sink pad of the pipeline, which answers caps questions with the
-// stream's caps and latency questions as a live source, and stamps each
-// packet with the pipeline's running time. The element behind that sink
-// pad must not block for long: webrtcbin and rtpjitterbuffer queue for a
-// thread of their own, a recording's encoder writes to its file.
+// One stream of RTP into a running pipeline, pushed from the caller's own
+// thread (an appsrc would hand every packet to a thread of its own, one
+// more wake-up a packet): a pad of ours linked to a sink pad of the
+// pipeline, which answers caps questions with the stream's caps and
+// latency questions as a live source, and stamps each packet with the
+// pipeline's running time. The element behind that sink pad must not
+// block (webrtcbin, rtpjitterbuffer: both queue for a thread of their own).
 class LinkInput {
 public:
     LinkInput() = default;
@@ -35,8 +34,6 @@ public:
     GstPad* Pad() const { return pad_; }
     // One packet; dropped when not attached.
     void Push(const uint8_t* data, size_t size);
-    // The stream ends here (what is behind finishes its work).
-    void EndStream();
     // Before the pipeline goes.
     void Detach();
 

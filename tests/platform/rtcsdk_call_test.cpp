@@ -14,7 +14,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace velqo::test {
@@ -96,38 +95,6 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
     QTest::qWait(400);  // the others' levels age out after three intervals
     ASSERT_TRUE(a->events.WaitFor("volume"));
     EXPECT_EQ(a->events.Events("volume").back().text.find("1002:"), std::string::npos);
-}
-
-// The recording takes the call's own capture of the microphone; muting
-// the member keeps the capture for it, but the member no longer speaks.
-TEST_F(RtcCallTest, ARecordingGoesOnWhileTheMemberIsMuted)
-{
-    auto a = Joined(1001);
-    a->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
-    const auto speaks = [](const RtcEvent& e) { return e.kind == "volume" && e.text.rfind("0:", 0) == 0; };
-    ASSERT_TRUE(a->events.WaitFor(speaks));
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("lesson.wav"));
-    const std::string start = "{\"filePath\":\"" + path.toStdString() + "\",\"quality\":2}";
-    ASSERT_EQ(a->parameters->SetObject("che.audio.start_recording", start.c_str()), kRtcOk);
-    const auto began = std::chrono::steady_clock::now();
-    QTest::qWait(300);
-    a->parameters->SetParameters(R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})");
-    a->events.Clear();
-    ASSERT_TRUE(a->events.WaitForCount("volume", 3));
-    for (const RtcEvent& volume : a->events.Events("volume"))
-        EXPECT_FALSE(speaks(volume)) << volume.text;
-    QTest::qWait(300);
-    a->parameters->SetParameters(R"({"rtc.audio.mute_me":false,"che.audio.mute_me":false})");
-    ASSERT_TRUE(a->events.WaitFor(speaks));
-    ASSERT_EQ(a->parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    // A switch of the capture may cost a few buffers, no more.
-    EXPECT_NEAR(DecodedSeconds(path), took, 0.3);
-    // Still speaking once the recording is over.
-    a->events.Clear();
-    EXPECT_TRUE(a->events.WaitFor(speaks));
 }
 
 TEST_F(RtcCallTest, NetworkQualityComesWhileInTheCallAndLastMileOnRequest)
