@@ -328,8 +328,9 @@ void CallSession::OnConnected(int reason)
     lost_timer_ = 0;
     connected_once_ = true;
     roster_.BeginGathering();
-    std::vector<std::string> filters{call_topics::MemberFilter(settings_.channel),
-                                     call_topics::LevelFilter(settings_.channel)};
+    // Not the others' levels: each member's level is measured here from
+    // its audio, so reading them would only wake this connection.
+    std::vector<std::string> filters{call_topics::MemberFilter(settings_.channel)};
     if (settings_.pair_messages)
         filters.push_back(call_topics::PairFilter(settings_.channel, settings_.uid));
     link_->Subscribe(filters, &subscribe_mid_);

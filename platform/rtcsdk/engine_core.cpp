@@ -411,15 +411,17 @@ void EngineCore::PushState()
     });
 }
 
-// The indication tick: the volume indication (when asked for) and the own
-// level for the others.
+// The indication tick: the volume indication, while one is asked for and
+// there is something to indicate (a call or the echo test); otherwise no
+// tick wakes the loop.
 void EngineCore::ScheduleTick(uint64_t generation)
 {
-    const int period = LevelInterval();
-    loop_.PostAfter(std::chrono::milliseconds(period), [this, generation] {
+    if (indication_interval_ms_ <= 0)
+        return;
+    loop_.PostAfter(std::chrono::milliseconds(indication_interval_ms_), [this, generation] {
         {
             Lock lock(mutex_);
-            if (generation != tick_generation_ || shut_down_)
+            if (generation != tick_generation_ || shut_down_ || !(joined_ || echo_test_))
                 return;
             ScheduleTick(generation);
         }
@@ -440,16 +442,16 @@ void EngineCore::Tick()
         microphone = monitor_.Running();
         indicate = interval > 0 && (echo_test_ || joined_);
     }
+    if (!indicate)
+        return;
     const unsigned local = microphone ? local_level_.load() : 0;
     std::vector<AudioVolumeInfo> speakers;
     if (microphone)
         speakers.push_back({0, local});
     if (call_ && joined) {
-        // Its acknowledgement times the network quality.
-        call_->PublishLevel(local);
         // The others' levels are those of their audio as received here; a
         // level not renewed for three periods is old: its speaker went quiet.
-        const auto max_age = std::chrono::milliseconds(3 * (interval > 0 ? interval : kDefaultLevelInterval));
+        const auto max_age = std::chrono::milliseconds(3 * interval);
         std::vector<AudioVolumeInfo> remote;
         Lock lock(mutex_);
         if (audio_)
@@ -463,8 +465,6 @@ void EngineCore::Tick()
             [](const AudioVolumeInfo& a, const AudioVolumeInfo& b) { return a.volume > b.volume; });
         speakers.insert(speakers.end(), remote.begin(), remote.end());
     }
-    if (!indicate)
-        return;
     unsigned total = 0;
     for (const AudioVolumeInfo& speaker : speakers)
         total = std::max(total, speaker.volume);
@@ -479,6 +479,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
     loop_.PostAfter(context_.quality_interval, [this, generation] {
         int received = kQualityUnknown;
         int sent = kQualityUnknown;
+        unsigned local = 0;
         {
             Lock lock(mutex_);
             if (generation != quality_generation_ || shut_down_ || !in_call_)
@@ -486,6 +487,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             ScheduleQuality(generation);
             received = ReportMediaQuality();
             sent = SentQuality();
+            local = monitor_.Running() ? local_level_.load() : 0;
         }
         if (!call_)
             return;
@@ -496,6 +498,9 @@ void EngineCore::ScheduleQuality(uint64_t generation)
         const int tx = std::max(quality, sent);
         const int rx = std::max(quality, received);
         Emit([tx, rx](IRtcEngineEventHandler& h) { h.OnNetworkQuality(0, tx, rx); });
+        // Its acknowledgement times the next report's round trip: once a
+        // report, not with every volume indication.
+        call_->PublishLevel(local);
     });
 }
 

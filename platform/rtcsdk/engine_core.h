@@ -258,7 +258,7 @@ private:
     mutable std::mutex log_mutex_;
 
     // Last: stopped first, so no task runs on a half-destroyed core.
-    sigsdk::EventLoop loop_;
+    sigsdk::EventLoop loop_{false, "rtc events"};
 };
 
 }  // namespace velqo::rtcsdk

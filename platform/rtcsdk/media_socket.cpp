@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -129,6 +130,7 @@ bool MediaSocket::SendTo(const MediaEndpoint& to, const uint8_t* data, size_t si
 
 void MediaSocket::Run()
 {
+    pthread_setname_np(pthread_self(), "media in");
     std::vector<uint8_t> buffer(kBufferSize);
     pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     for (;;) {

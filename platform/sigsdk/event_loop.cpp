@@ -2,6 +2,8 @@
 
 #include "libbedrock/thread_latency.h"
 
+#include <pthread.h>
+
 namespace velqo::sigsdk {
 
 namespace {
@@ -11,7 +13,7 @@ thread_local const EventLoop* t_running_for = nullptr;
 
 }  // namespace
 
-EventLoop::EventLoop(bool prompt) : thread_([this, prompt] { Run(prompt); }) {}
+EventLoop::EventLoop(bool prompt, const char* name) : thread_([this, prompt, name] { Run(prompt, name); }) {}
 
 EventLoop::~EventLoop()
 {
@@ -111,8 +113,10 @@ bool EventLoop::OnLoopThread() const
     return std::this_thread::get_id() == thread_.get_id() || t_running_for == this;
 }
 
-void EventLoop::Run(bool prompt)
+void EventLoop::Run(bool prompt, const char* name)
 {
+    if (name)
+        pthread_setname_np(pthread_self(), name);
     if (prompt)
         RequestShortSlice();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -129,7 +133,7 @@ void EventLoop::Run(bool prompt)
         } else if (!timers_.empty() && timers_.begin()->first <= Clock::now()) {
             task = std::move(timers_.begin()->second.second);
             timers_.erase(timers_.begin());
-        } else if (SpinForWork(lock)) {
+        } else if (prompt && SpinForWork(lock)) {
             continue;
         } else if (!timers_.empty()) {
             wake_.wait_until(lock, timers_.begin()->first);

@@ -22,8 +22,12 @@ public:
     using Task = std::function<void()>;
 
     // prompt: the thread asks for a short scheduling slice, to run soon
-    // after work is posted (RequestShortSlice).
-    explicit EventLoop(bool prompt = false);
+    // after work is posted (RequestShortSlice), and looks for more work a
+    // moment before it sleeps. Without it the thread sleeps as soon as it is
+    // idle: a loop nobody waits for spends nothing on spinning. name (up to
+    // 15 characters, a text that outlives the loop) tells the thread apart
+    // in the system's lists.
+    explicit EventLoop(bool prompt = false, const char* name = nullptr);
     ~EventLoop();
     EventLoop(const EventLoop&) = delete;
     EventLoop& operator=(const EventLoop&) = delete;
@@ -45,7 +49,7 @@ public:
     bool OnLoopThread() const;
 
 private:
-    void Run(bool prompt);
+    void Run(bool prompt, const char* name);
     // Waits a moment for more work before sleeping: the echo of a message
     // usually follows its acknowledgement within microseconds, and a
     // sleeping thread takes much longer to wake.

@@ -125,7 +125,7 @@ struct SignalInstance::Channel {
 // Its threads carry every classroom message (a stroke among them) on to the
 // window: they run soon after a message comes.
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
-    : app_id_(std::move(app_id)), options_(std::move(options)), loop_(true)
+    : app_id_(std::move(app_id)), options_(std::move(options)), loop_(true, "signal loop")
 {
     RegisterInstance(this);
 }

@@ -116,6 +116,19 @@ TEST_P(RtcLinksTest, TheTeachersPictureAndTheStudentsToneCrossTheLink)
     EXPECT_GT(cyan.blue(), 150) << cyan.name().toStdString();
 
     EXPECT_TRUE(StudentSpeaks(teacher->events));
+    // Silenced at the student's microphone and sounding again: what comes
+    // after the silence is played, in time, and heard as well (levels of
+    // three indications ago count as gone: the playback's pace shows).
+    teacher->parameters->SetObject("che.audio.volume_indication", R"({"interval":10,"smooth":3})");
+    auto* audio = Query<AudioDeviceManager>(*student->engine, kAudioDeviceManagerId);
+    audio->SetRecordingDeviceMute(true);
+    ASSERT_TRUE(teacher->events.WaitFor([](const RtcEvent& e) {
+        return e.kind == "volume" && e.text.find(std::to_string(kStudent) + ":") == std::string::npos;
+    }));
+    teacher->events.Clear();
+    audio->SetRecordingDeviceMute(false);
+    EXPECT_TRUE(StudentSpeaks(teacher->events));
+    audio->Release();
     // Both grade what they receive from what arrived over the link.
     EXPECT_TRUE(student->events.WaitFor(
         [](const RtcEvent& e) { return e.kind == "network" && e.uid == kTeacher && e.b >= 1 && e.b <= 2; },

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -58,6 +60,19 @@ TEST(EventLoop, APromptLoopRunsWithAShortSlice)
     }
 }
 
+TEST(EventLoop, ItsThreadCarriesTheNameGiven)
+{
+    EventLoop loop(false, "named loop");
+    char name[16] = {};
+    Done done;
+    loop.Post([&] {
+        pthread_getname_np(pthread_self(), name, sizeof(name));
+        done.Set();
+    });
+    ASSERT_TRUE(done.Wait());
+    EXPECT_STREQ(name, "named loop");
+}
+
 TEST(EventLoop, RunsTasksInPostingOrderAndTimersWhenDue)
 {
     EventLoop loop;
@@ -78,13 +93,15 @@ TEST(EventLoop, RunsTasksInPostingOrderAndTimersWhenDue)
 
 TEST(EventLoop, StopsWhateverItIsDoing)
 {
-    // Right after a task the thread looks for more work before it sleeps;
-    // a stop then must still end it.
-    for (int i = 0; i < 300; ++i) {
-        EventLoop loop;
-        Done ran;
-        loop.Post([&] { ran.Set(); });
-        ASSERT_TRUE(ran.Wait());
+    // Right after a task a prompt loop's thread looks for more work before
+    // it sleeps, a plain one sleeps at once; a stop then must still end it.
+    for (const bool prompt : {true, false}) {
+        for (int i = 0; i < 150; ++i) {
+            EventLoop loop(prompt);
+            Done ran;
+            loop.Post([&] { ran.Set(); });
+            ASSERT_TRUE(ran.Wait());
+        }
     }
     std::atomic<int> after_stop{0};
     {
