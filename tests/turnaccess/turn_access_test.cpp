@@ -45,6 +45,21 @@ protected:
 
 TurnRelay* TurnRelayTest::relay_ = nullptr;
 
+// Every relayed link of every lesson holds a relay port for its lifetime: a
+// deployment's relay must not run out after a few lessons.
+TEST_F(TurnRelayTest, TheRelayServesTheLinksOfManyLessonsAtOnce)
+{
+    const TurnProbe probe("127.0.0.1", relay_->Port());
+    constexpr int kLinks = 120;
+    for (int i = 0; i < kLinks; ++i) {
+        const auto credentials =
+            TurnCredentials::Issue(kSecret, std::to_string(2000 + i), Now(), std::chrono::hours(1));
+        ASSERT_EQ(probe.Allocate(credentials.username, credentials.password), 0)
+            << "allocation " << i + 1 << " of " << kLinks << "\n"
+            << relay_->Log();
+    }
+}
+
 TEST_F(TurnRelayTest, TheRelayTakesIssuedCredentialsUntilTheyExpire)
 {
     const TurnProbe probe("127.0.0.1", relay_->Port());

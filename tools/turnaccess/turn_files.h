@@ -16,9 +16,10 @@ struct TurnSettings {
     std::string realm = "mirolan";
     // Shared with devserver's --turn-secret: the credentials it issues.
     std::string secret;
-    // The UDP ports of relayed traffic.
-    int min_relay_port = 49160;
-    int max_relay_port = 49200;
+    // The UDP ports of relayed traffic: each member's link holds one while it
+    // is relayed, so a deployment needs thousands (coturn's own default).
+    int min_relay_port = 49152;
+    int max_relay_port = 65535;
     // Addresses the relay must never send to (the relay's own networks of
     // administration, say), as "from-to" ranges.
     std::vector<std::string> denied_peer_ranges;
