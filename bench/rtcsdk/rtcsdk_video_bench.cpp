@@ -1,5 +1,5 @@
-// The call's video against bare GStreamer, on loopback, at 640x360 and 15
-// frames a second.
+// The call's video against bare GStreamer, on loopback, at the classroom's
+// profile (320x180, 15 frames a second).
 //
 // Latency: every frame of the teacher's camera carries the moment it was
 // captured (stamped_camera.h); the student's side reads it back from the
@@ -65,7 +65,7 @@ constexpr char kChannel[] = "bench-video";
 constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
 constexpr unsigned kTeacher = 1001;
 constexpr unsigned kStudent = 1002;
-constexpr int kProfile = 20;  // 640x360, 15 frames a second
+constexpr int kProfile = 20;  // 320x180, 15 frames a second
 // Frames after the first whose age is not taken: the first key frame and
 // what queued behind it while the pipelines started.
 constexpr int kSettlingFrames = 10;
