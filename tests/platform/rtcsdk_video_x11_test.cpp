@@ -73,11 +73,17 @@ TEST(XFramePainterTest, PutsThePictureAtItsPlaceAndBlackAroundIt)
         QRect place;
         std::vector<std::pair<QPoint, QColor>> expected;
     } cases[] = {
-        {"the window filled", Filled(view, Qt::red, Qt::red), QRect(0, 0, 100, 100),
+        {"the window filled",
+         Filled(view, Qt::red, Qt::red),
+         QRect(0, 0, 100, 100),
          {{{2, 2}, Qt::red}, {{97, 97}, Qt::red}}},
-        {"bars above and below", Filled({100, 50}, Qt::green, Qt::green), QRect(0, 25, 100, 50),
+        {"bars above and below",
+         Filled({100, 50}, Qt::green, Qt::green),
+         QRect(0, 25, 100, 50),
          {{{50, 10}, Qt::black}, {{50, 50}, Qt::green}, {{50, 90}, Qt::black}}},
-        {"cut off at both sides", Filled({200, 100}, Qt::blue, Qt::yellow), QRect(-50, 0, 200, 100),
+        {"cut off at both sides",
+         Filled({200, 100}, Qt::blue, Qt::yellow),
+         QRect(-50, 0, 200, 100),
          {{{10, 50}, Qt::blue}, {{90, 50}, Qt::yellow}}},
         {"no picture: all black", QImage(), QRect(), {{{50, 50}, Qt::black}, {{2, 97}, Qt::black}}},
     };
