@@ -1,12 +1,13 @@
-// The call's video against bare GStreamer, on loopback, at 640x360 and 15
-// frames a second.
+// The call's video against bare GStreamer, on loopback, at the classroom's
+// profile (320x180, 15 frames a second).
 //
 // Latency: every frame of the teacher's camera carries the moment it was
 // captured (stamped_camera.h); the student's side reads it back from the
 // frame it shows and takes its age then. Ours reads it from the picture the
-// student's video view paints into the window the engine was given for the
-// teacher (capture, VP8, RTP over UDP, jitter buffer, decoder, hand-over to
-// the window's thread, paint); the baseline reads it from the frames its
+// student's video view draws into the window the engine was given for the
+// teacher (capture, VP8, RTP over UDP, jitter buffer, decoder, drawing: into
+// the X window from the decoder's thread under X, through the window's
+// thread elsewhere); the baseline reads it from the frames its
 // receiver's X sink is about to draw in its own window (an appsink's when
 // there is no display). Both use the encoder, payloader, jitter buffer and
 // decoder texts of video_rtp.h and the same camera; every frame is one
@@ -40,8 +41,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -65,7 +66,7 @@ constexpr char kChannel[] = "bench-video";
 constexpr char kAppId[] = "0123456789abcdef0123456789abcdef";
 constexpr unsigned kTeacher = 1001;
 constexpr unsigned kStudent = 1002;
-constexpr int kProfile = 20;  // 640x360, 15 frames a second
+constexpr int kProfile = 20;  // 320x180, 15 frames a second
 // Frames after the first whose age is not taken: the first key frame and
 // what queued behind it while the pipelines started.
 constexpr int kSettlingFrames = 10;
@@ -167,28 +168,26 @@ public:
     std::atomic<bool> joined{false};
 };
 
-// Reads each picture as the view paints it.
-class PaintWatch : public QObject {
+// Reads each picture as the view draws it (on the thread that draws it).
+class PaintWatch {
 public:
-    PaintWatch(rtcsdk::VideoView* view, FrameAges* ages) : view_(view), ages_(ages)
+    PaintWatch(rtcsdk::VideoView* view, FrameAges* ages) : view_(view)
     {
-        view_->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == view_ && event->type() == QEvent::Paint) {
-            const QImage frame = view_->LastFrame();
+        view_->SetDrawnHandler([ages](const QImage& frame) {
             if (frame.format() == QImage::Format_RGB32)
-                ages_->Report(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine());
-        }
-        return false;
+                ages->Report(frame.constBits(), frame.width(), frame.height(), frame.bytesPerLine());
+        });
     }
+    ~PaintWatch()
+    {
+        if (view_)
+            view_->SetDrawnHandler(nullptr);
+    }
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
 
 private:
-    rtcsdk::VideoView* view_;
-    FrameAges* ages_;
+    QPointer<rtcsdk::VideoView> view_;
 };
 
 class Client {

@@ -2,7 +2,9 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 
 namespace bench {
@@ -34,9 +36,29 @@ uint8_t CheckOf(uint32_t stamp)
     return static_cast<uint8_t>(sum);
 }
 
+// The bits lie in rows of blocks, as many to a row as the picture's width holds.
+int BitsPerRow(int width)
+{
+    return std::min(width / kBlock, kBits);
+}
+
+int Rows(int width)
+{
+    const int per_row = BitsPerRow(width);
+    return per_row > 0 ? (kBits + per_row - 1) / per_row : 0;
+}
+
 bool Fits(int width, int height, int stride)
 {
-    return width >= kBits * kBlock && height >= kTop + kBlock && stride >= width * 4;
+    return BitsPerRow(width) > 0 && height >= kTop + Rows(width) * kBlock && stride >= width * 4;
+}
+
+// Where the block of bit starts: its top-left pixel.
+size_t BlockOffset(int bit, int width, int stride)
+{
+    const int per_row = BitsPerRow(width);
+    return static_cast<size_t>(kTop + bit / per_row * kBlock) * stride +
+           static_cast<size_t>(bit % per_row) * kBlock * 4;
 }
 
 GstPadProbeReturn PaintFrame(GstPad*, GstPadProbeInfo* info, gpointer)
@@ -125,14 +147,11 @@ void PaintStamp(uint8_t* bgrx, int width, int height, int stride, uint32_t stamp
     if (!Fits(width, height, stride))
         return;
     const uint64_t bits = stamp | (static_cast<uint64_t>(CheckOf(stamp)) << kTimeBits);
-    for (int y = kTop; y < kTop + kBlock; ++y) {
-        uint8_t* row = bgrx + static_cast<size_t>(y) * stride;
-        for (int bit = 0; bit < kBits; ++bit) {
-            const uint8_t value = ((bits >> bit) & 1) ? 255 : 0;
-            uint8_t* block = row + bit * kBlock * 4;
-            for (int x = 0; x < kBlock * 4; ++x)
-                block[x] = value;
-        }
+    for (int bit = 0; bit < kBits; ++bit) {
+        const uint8_t value = ((bits >> bit) & 1) ? 255 : 0;
+        uint8_t* block = bgrx + BlockOffset(bit, width, stride);
+        for (int y = 0; y < kBlock; ++y)
+            std::memset(block + static_cast<size_t>(y) * stride, value, kBlock * 4);
     }
 }
 
@@ -145,8 +164,9 @@ bool ReadStamp(const uint8_t* bgrx, int width, int height, int stride, uint32_t*
     uint64_t bits = 0;
     for (int bit = 0; bit < kBits; ++bit) {
         unsigned sum = 0;
-        for (int y = kTop + 4; y < kTop + 12; ++y) {
-            const uint8_t* row = bgrx + static_cast<size_t>(y) * stride + bit * kBlock * 4;
+        const uint8_t* block = bgrx + BlockOffset(bit, width, stride);
+        for (int y = 4; y < 12; ++y) {
+            const uint8_t* row = block + static_cast<size_t>(y) * stride;
             for (int x = 4; x < 12; ++x)
                 sum += row[x * 4 + 1];
         }

@@ -30,7 +30,10 @@ VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
             format = {1280, 720, 15};
             break;
         default:  // 20 and anything unknown
-            format = {640, 360, 15};
+            // The classroom's: its largest view of a member is a 327 x 185
+            // tile. Four times as many pixels cost four times the encoding
+            // and decoding, and the tile showed them scaled down.
+            format = {320, 180, 15};
             break;
     }
     if (swap_width_and_height)

@@ -9,7 +9,11 @@ namespace velqo::rtcsdk::video_rtp {
 
 constexpr int kPayloadType = 97;
 constexpr int kClockRate = 90000;
-constexpr int kBitrate = 800000;
+// What the classroom's 320x180 picture at 15 frames a second can use: VP8
+// makes about 450 kb/s of it however much more it is given, and a ceiling
+// the encoder never reaches would keep the rate controller from returning
+// to it after a congestion.
+constexpr int kBitrate = 400000;
 // There is no feedback to ask for a key frame: one comes every second at
 // 15 frames per second, so a receiver that starts late or lost one sees
 // pictures again soon.

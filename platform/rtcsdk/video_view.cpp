@@ -3,6 +3,7 @@
 #include "platform/rtcsdk/rtc_engine.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QMetaObject>
 #include <QPainter>
@@ -30,9 +31,51 @@ VideoView::VideoView(QWidget* target, int render_mode, bool mirror)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(target->rect());
-    lower();
     target->installEventFilter(this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // A window of its own, which Qt leaves to the painter.
+        setAttribute(Qt::WA_NativeWindow);
+        painter_ = XFramePainter::ForWindow(static_cast<uint32_t>(winId()));
+        direct_ = painter_ != nullptr;
+        setAttribute(Qt::WA_PaintOnScreen, direct_);
+        setAttribute(Qt::WA_NoSystemBackground, direct_);
+    }
+    lower();
     show();
+}
+
+VideoView::~VideoView()
+{
+    // The window goes with the view: nothing may be put into it after.
+    if (const std::shared_ptr<Handle> handle = handle_.lock()) {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        if (handle->painter)
+            handle->painter->Close();
+    }
+}
+
+QPaintEngine* VideoView::paintEngine() const
+{
+    return direct_ ? nullptr : QWidget::paintEngine();
+}
+
+QImage VideoView::LastFrame() const
+{
+    if (!direct_)
+        return frame_;
+    const std::shared_ptr<Handle> handle = handle_.lock();
+    if (!handle)
+        return {};
+    std::lock_guard<std::mutex> lock(handle->mutex);
+    return handle->drawn;
+}
+
+void VideoView::SetDrawnHandler(std::function<void(const QImage&)> handler)
+{
+    if (const std::shared_ptr<Handle> handle = handle_.lock()) {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        handle->on_drawn = std::move(handler);
+    }
 }
 
 std::shared_ptr<VideoView::Handle> VideoView::Attach(void* window, int render_mode, bool mirror)
@@ -55,6 +98,7 @@ std::shared_ptr<VideoView::Handle> VideoView::Attach(void* window, int render_mo
             handle->size = view->size();
             handle->render_mode = view->render_mode_;
             handle->mirror = view->mirror_;
+            handle->painter = std::move(view->painter_);
         }
     });
     return handle;
@@ -97,6 +141,11 @@ QSize VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame
     const QImage fitted = Fitted(frame, size, render_mode, mirror);
     const QSize wanted = size.isEmpty() ? QSize() : Placement(source, size, render_mode).size();
     lock.lock();
+    if (handle->painter) {
+        if (handle->view)
+            Draw(*handle, fitted);
+        return wanted;
+    }
     handle->latest = fitted;
     handle->latest_fitted = true;
     if (handle->posted || !handle->view)
@@ -129,8 +178,29 @@ void VideoView::TakeLatest(const std::shared_ptr<Handle>& handle)
         return;
     // A frame that waited while hidden; one fitted before a resize is
     // drawn scaled until the next comes.
-    frame_ = fitted ? latest : Fitted(latest, size(), render_mode_, mirror_);
+    latest = fitted ? latest : Fitted(latest, size(), render_mode_, mirror_);
+    if (direct_) {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        if (handle->painter)
+            Draw(*handle, latest);
+        return;
+    }
+    frame_ = latest;
     update();
+}
+
+void VideoView::Draw(Handle& handle, const QImage& picture)
+{
+    QImage shown = picture;
+    QRect place = Placement(shown.size(), handle.size, handle.render_mode);
+    if (place.size() != shown.size()) {  // fitted before a resize
+        shown = Fitted(shown, handle.size, handle.render_mode, false);
+        place = Placement(shown.size(), handle.size, handle.render_mode);
+    }
+    handle.painter->Put(shown, place, handle.size);
+    handle.drawn = shown;
+    if (handle.on_drawn)
+        handle.on_drawn(shown);
 }
 
 QRect VideoView::Placement(QSize picture, QSize view, int render_mode)
@@ -206,6 +276,10 @@ bool VideoView::eventFilter(QObject* watched, QEvent* event)
 
 void VideoView::paintEvent(QPaintEvent*)
 {
+    if (direct_) {
+        RepaintDirect();
+        return;
+    }
     QPainter painter(this);
     if (frame_.isNull()) {
         painter.fillRect(rect(), Qt::black);
@@ -218,6 +292,32 @@ void VideoView::paintEvent(QPaintEvent*)
     if (place.size() != frame_.size())
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(place, frame_);
+    std::function<void(const QImage&)> tell;
+    if (const std::shared_ptr<Handle> handle = handle_.lock()) {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        tell = handle->on_drawn;
+    }
+    if (tell)
+        tell(frame_);
+}
+
+void VideoView::RepaintDirect()
+{
+    // What a window over the view uncovered: the last picture again, or
+    // black before the first.
+    const std::shared_ptr<Handle> handle = handle_.lock();
+    if (!handle) {
+        if (painter_)
+            painter_->Put(QImage(), QRect(), size());
+        return;
+    }
+    std::lock_guard<std::mutex> lock(handle->mutex);
+    if (!handle->painter)
+        return;
+    if (handle->drawn.isNull())
+        handle->painter->Put(QImage(), QRect(), handle->size);
+    else
+        Draw(*handle, handle->drawn);
 }
 
 }  // namespace velqo::rtcsdk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/rtcsdk/x_frame_painter.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -36,6 +38,14 @@ public:
         QSize size;
         int render_mode = 0;
         bool mirror = false;
+        // Where there is an X server: puts each picture into the view's
+        // window from the thread that brings it (the window's thread only
+        // repaints what a window over it uncovered). Null: the pictures are
+        // handed to the window's thread, which draws them.
+        std::unique_ptr<XFramePainter> painter;
+        QImage drawn;  // the last picture the painter put
+        // Called with each picture as it is drawn, on the thread that draws it.
+        std::function<void(const QImage&)> on_drawn;
     };
 
     // Null when no widget of this program has that window id.
@@ -50,7 +60,12 @@ public:
 
     // The last frame shown, as drawn (mirrored when the view mirrors, and
     // scaled to its place in the view).
-    QImage LastFrame() const { return frame_; }
+    QImage LastFrame() const;
+    // handler sees each picture as it is drawn (on the thread that draws it).
+    void SetDrawnHandler(std::function<void(const QImage&)> handler);
+
+    ~VideoView() override;
+    QPaintEngine* paintEngine() const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -66,6 +81,10 @@ private:
     void SetVisible(bool visible);
     // Takes the newest frame waiting in the handle, if any.
     void TakeLatest(const std::shared_ptr<Handle>& handle);
+    // Puts picture into the window through the handle's painter (under its lock).
+    static void Draw(Handle& handle, const QImage& picture);
+    // Draws again what the painter last put (the window was uncovered).
+    void RepaintDirect();
     // Where a picture of that size lies in a view of this size.
     static QRect Placement(QSize picture, QSize view, int render_mode);
     // The frame as the view shows it: scaled into size, mirrored if asked.
@@ -75,6 +94,9 @@ private:
     bool mirror_;
     QImage frame_;
     std::weak_ptr<Handle> handle_;
+    // Made with the view, handed to its handle by Attach.
+    std::unique_ptr<XFramePainter> painter_;
+    bool direct_ = false;  // drawn by the painter, not through Qt
 };
 
 }  // namespace velqo::rtcsdk

@@ -350,7 +350,7 @@ TEST_F(CallEngineTest, DeviceTests)
     window.resize(160, 90);
     window.show();
     ASSERT_TRUE(engine_->CameraTest(reinterpret_cast<WindowHandle>(window.winId())));
-    ASSERT_TRUE(calls_.WaitFor("OnFirstLocalVideoFrame 640|360|"));
+    ASSERT_TRUE(calls_.WaitFor("OnFirstLocalVideoFrame 320|180|"));
     EXPECT_TRUE(holder_->Engine()->PreviewRunning());
     ASSERT_TRUE(WaitUntil([&] { return window.findChild<rtcsdk::VideoView*>() != nullptr; }));
     ASSERT_TRUE(engine_->CameraTest(nullptr));

@@ -326,8 +326,8 @@ TEST_F(RtcEngineTest, PreviewDrawsTheCameraIntoTheGivenWindow)
     ASSERT_EQ(engine->StartPreview(), kRtcOk);
     ASSERT_TRUE(events_.WaitFor("first-local-frame"));
     const RtcEvent first = events_.Events("first-local-frame")[0];
-    EXPECT_EQ(first.a, 640);
-    EXPECT_EQ(first.b, 360);
+    EXPECT_EQ(first.a, 320);
+    EXPECT_EQ(first.b, 180);
     EXPECT_GE(first.c, 0);
 
     auto* view = window.findChild<VideoView*>();

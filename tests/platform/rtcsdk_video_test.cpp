@@ -75,8 +75,8 @@ TEST_F(RtcVideoTest, TheTeachersColourBarsAppearInTheStudentsWindowUntilVideoIsM
     ASSERT_TRUE(Has(student_->events, "first-remote-decoded", kTeacher));
     ASSERT_TRUE(Has(student_->events, "first-remote-frame", kTeacher));
     const RtcEvent first = student_->events.Events("first-remote-frame")[0];
-    EXPECT_EQ(first.a, 640);
-    EXPECT_EQ(first.b, 360);
+    EXPECT_EQ(first.a, 320);
+    EXPECT_EQ(first.b, 180);
 
     auto* view = window_.findChild<VideoView*>();
     ASSERT_NE(view, nullptr);
@@ -130,7 +130,7 @@ TEST_F(RtcVideoTest, PicturesComeAtTheSizeOfTheirPlaceInTheView)
     ASSERT_EQ(teacher_->engine->SetupLocalVideo(canvas), kRtcOk);
     ASSERT_TRUE(Has(student_->events, "first-remote-frame", kTeacher));
     const RtcEvent first = student_->events.Events("first-remote-frame")[0];
-    EXPECT_EQ(QSize(first.a, first.b), QSize(640, 360)) << "the events tell the video's own size";
+    EXPECT_EQ(QSize(first.a, first.b), QSize(320, 180)) << "the events tell the video's own size";
 
     const struct {
         const char* name;
