@@ -121,20 +121,34 @@ bool MosquittoBroker::Launch()
         files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_, tls_address_);
     if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
+    const int running_before = RunningLines();
     const pid_t pid = StartChildProcess({kBroker, "-c", files.ConfigPath()});
     if (pid < 0) {
         error_ = "cannot start mosquitto";
         return false;
     }
     pid_ = pid;
-    if (WaitForPort(5000))
+    if (WaitForPort(5000, running_before))
         return true;
     error_ = "mosquitto did not take connections on port " + std::to_string(port_) + ": " + Log();
     Stop();
     return false;
 }
 
-bool MosquittoBroker::WaitForPort(int timeout_ms)
+// The broker writes this once all its listeners are open.
+int MosquittoBroker::RunningLines() const
+{
+    const std::string log = Log();
+    int lines = 0;
+    for (size_t at = log.find(" running"); at != std::string::npos; at = log.find(" running", at + 1))
+        ++lines;
+    return lines;
+}
+
+// A port picked free can be taken by another program before the broker
+// binds it: then that program answers on it while the broker fails. Only
+// the broker's own word that it runs tells them apart.
+bool MosquittoBroker::WaitForPort(int timeout_ms, int running_before)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -143,7 +157,7 @@ bool MosquittoBroker::WaitForPort(int timeout_ms)
             pid_ = 0;  // ended: the port was taken, or the configuration refused
             return false;
         }
-        if (PortAnswers(port_))
+        if (RunningLines() > running_before && PortAnswers(port_))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

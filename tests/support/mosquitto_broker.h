@@ -70,7 +70,8 @@ public:
 private:
     bool Launch();
     bool RemoveSizeCaps(const brokeraccess::BrokerFiles& files);
-    bool WaitForPort(int timeout_ms);
+    bool WaitForPort(int timeout_ms, int running_before);
+    int RunningLines() const;
 
     std::string folder_;
     int port_ = 0;
