@@ -24,13 +24,16 @@ EventLoop::~EventLoop()
 
 void EventLoop::Post(Task task)
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (stopping_)
-            return;
-        tasks_.push_back(std::move(task));
-        posted_.fetch_add(1, std::memory_order_release);
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!stopping_)
+        Queue(lock, std::move(task));
+}
+
+void EventLoop::Queue(std::unique_lock<std::mutex>& lock, Task task)
+{
+    tasks_.push_back(std::move(task));
+    posted_.fetch_add(1, std::memory_order_release);
+    lock.unlock();
     wake_.notify_one();
 }
 
@@ -40,13 +43,8 @@ void EventLoop::RunOrPost(Task task)
     if (stopping_)
         return;
     const bool timer_due = !timers_.empty() && timers_.begin()->first <= Clock::now();
-    if (busy_ || !tasks_.empty() || timer_due) {
-        tasks_.push_back(std::move(task));
-        posted_.fetch_add(1, std::memory_order_release);
-        lock.unlock();
-        wake_.notify_one();
-        return;
-    }
+    if (busy_ || !tasks_.empty() || timer_due)
+        return Queue(lock, std::move(task));
     busy_ = true;
     lock.unlock();
     t_running_for = this;

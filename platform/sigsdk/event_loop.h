@@ -50,6 +50,8 @@ public:
 
 private:
     void Run(bool prompt, const char* name);
+    // Appends task and wakes the thread; releases lock.
+    void Queue(std::unique_lock<std::mutex>& lock, Task task);
     // Waits a moment for more work before sleeping: the echo of a message
     // usually follows its acknowledgement within microseconds, and a
     // sleeping thread takes much longer to wake.
