@@ -15,7 +15,6 @@
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/mosquitto_broker.h"
-#include "tests/support/wait_until.h"
 
 #include <benchmark/benchmark.h>
 
@@ -94,19 +93,13 @@ long long FirstPaintAfter(const QString& output, int from, long long moment)
     return -1;
 }
 
-// A short stroke at a changing place, as handwriting makes them: the time
-// from the teacher's release to the student's repaint in ns, or -1 with the
-// reason.
-long long Stroke(int n, const char** error)
+// The teacher's moment of release from its answer to the drag begun at
+// asked, or -1 with the reason.
+long long Released(const QString& drag, int asked, const char** error)
 {
-    velqo::test::LessonClient& teacher = g_room->Teacher();
-    velqo::test::LessonClient& student = g_room->Student();
     static const QRegularExpression kReleased(QStringLiteral("released=(\\d+)"));
-    const int x = 40 + (n * 37) % 500;
-    const int y = 40 + (n * 23) % 300;
-    const int from = student.Output().size();
-    if (!teacher.Command(
-            QStringLiteral("drag velqo::PaintWidget %1 %2 %3 %4").arg(x).arg(y).arg(x + 30).arg(y + 12))) {
+    velqo::test::LessonClient& teacher = g_room->Teacher();
+    if (!teacher.Answer(drag, asked)) {
         *error = "the teacher could not draw";
         return -1;
     }
@@ -115,12 +108,38 @@ long long Stroke(int n, const char** error)
         *error = "the teacher's answer held no moment of release";
         return -1;
     }
+    return released;
+}
+
+// A short stroke at a changing place, as handwriting makes them: the time
+// from the teacher's release to the student's repaint in ns, or -1 with the
+// reason.
+long long Stroke(int n, const char** error)
+{
+    velqo::test::LessonClient& teacher = g_room->Teacher();
+    velqo::test::LessonClient& student = g_room->Student();
+    const int x = 40 + (n * 37) % 500;
+    const int y = 40 + (n * 23) % 300;
+    const int from = student.Output().size();
+    qint64 seen = student.WrittenBytes();
+    const QString drag =
+        QStringLiteral("drag velqo::PaintWidget %1 %2 %3 %4").arg(x).arg(y).arg(x + 30).arg(y + 12);
+    const int asked = teacher.Ask(drag);
+    // The times come from the clients' own clocks. This process sleeps until
+    // the student writes, so that none of it runs while the stroke is on its
+    // way (as the bare round trip's waiting thread sleeps), and reads the
+    // teacher's answer after the student's paint.
+    long long released = -1;
     long long painted = -1;
-    // The times come from the clients' own clocks: this process only has to
-    // look now and then, sleeping between looks so as not to load the
-    // machine it measures.
-    velqo::test::WaitUntil([&] { return (painted = FirstPaintAfter(student.Output(), from, released)) >= 0; },
-                           5000);
+    while (painted < 0 && student.AwaitWriteBeyond(seen, 5000)) {
+        seen = student.WrittenBytes();
+        const QString output = student.Output();
+        if (output.indexOf(QStringLiteral("driver: painted"), from) < 0)
+            continue;
+        if (released < 0 && (released = Released(drag, asked, error)) < 0)
+            return -1;
+        painted = FirstPaintAfter(output, from, released);
+    }
     if (painted < 0) {
         *error = "the student's board did not repaint";
         return -1;

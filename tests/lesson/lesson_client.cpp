@@ -4,10 +4,16 @@
 #include "tests/support/wait_until.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextCodec>
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace velqo::test {
 
@@ -43,6 +49,8 @@ LessonClient::~LessonClient()
 {
     if (Running())
         Stop(2000);
+    if (write_watch_ >= 0)
+        close(write_watch_);
 }
 
 bool LessonClient::MakeProgramFolder(const DevServerProcess& server)
@@ -119,9 +127,19 @@ bool LessonClient::Start(const DevServerProcess& server, const QString& broker_a
 
 bool LessonClient::Command(const QString& command, int timeout_ms)
 {
+    return Answer(command, Ask(command), timeout_ms);
+}
+
+int LessonClient::Ask(const QString& command)
+{
     const int from = Output().size();
     process_->write((command + QLatin1Char('\n')).toUtf8());
     process_->waitForBytesWritten(5000);
+    return from;
+}
+
+bool LessonClient::Answer(const QString& command, int from, int timeout_ms)
+{
     const QString verb = command.section(QLatin1Char(' '), 0, 0);
     // A whole line: the client may be writing it while it is read.
     const QRegularExpression answer(
@@ -140,6 +158,40 @@ bool LessonClient::Command(const QString& command, int timeout_ms)
     }
     last_detail_ = match.captured(2);
     return match.captured(1) == QLatin1String("ok");
+}
+
+qint64 LessonClient::WrittenBytes() const
+{
+    return QFileInfo(log_).size();
+}
+
+bool LessonClient::AwaitWriteBeyond(qint64 bytes, int timeout_ms) const
+{
+    // One watch for the client's life: set up between a command and its
+    // answer, it would run while what the command started is timed.
+    if (write_watch_ < 0) {
+        write_watch_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (write_watch_ >= 0 &&
+            inotify_add_watch(write_watch_, QFile::encodeName(log_).constData(), IN_MODIFY) < 0) {
+            close(write_watch_);
+            write_watch_ = -1;
+        }
+    }
+    if (write_watch_ < 0)
+        return WaitUntil([&] { return WrittenBytes() > bytes; }, timeout_ms);
+    QElapsedTimer timer;
+    timer.start();
+    // The size is looked at after each wake: a write before the wait, whose
+    // event is still unread or already read, is not missed.
+    while (WrittenBytes() <= bytes && timer.elapsed() < timeout_ms) {
+        pollfd ready{write_watch_, POLLIN, 0};
+        if (poll(&ready, 1, int(timeout_ms - timer.elapsed())) > 0) {
+            char events[4096];
+            while (read(write_watch_, events, sizeof(events)) > 0) {
+            }
+        }
+    }
+    return WrittenBytes() > bytes;
 }
 
 bool LessonClient::WaitForOutput(const QString& text, int timeout_ms, int from) const

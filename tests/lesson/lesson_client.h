@@ -37,6 +37,15 @@ public:
     bool Command(const QString& command, int timeout_ms = 60000);
     // The detail of the last answer.
     QString LastDetail() const { return last_detail_; }
+    // The command's first half: sent, not waited for. The offset of the
+    // output from which its answer is looked for.
+    int Ask(const QString& command);
+    // The second half: waits for the answer to the command begun at from.
+    bool Answer(const QString& command, int from, int timeout_ms = 60000);
+    // Sleeps until the client writes more than it had written at bytes
+    // (its log's size), without looking in between; false on timeout.
+    bool AwaitWriteBeyond(qint64 bytes, int timeout_ms) const;
+    qint64 WrittenBytes() const;
     // Waits until the output holds the text (after the given offset).
     bool WaitForOutput(const QString& text, int timeout_ms = 60000, int from = 0) const;
 
@@ -65,6 +74,8 @@ private:
     int role_;
     QString folder_;
     QString log_;
+    // An inotify descriptor watching the log for writes, once asked for.
+    mutable int write_watch_ = -1;
     std::unique_ptr<QProcess> process_;
     QString last_detail_;
     QMap<QString, QString> environment_;
