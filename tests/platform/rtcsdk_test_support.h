@@ -5,6 +5,7 @@
 #include "platform/rtcsdk/rtc_interfaces.h"
 #include "tests/support/rtc_event_recorder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -56,6 +57,13 @@ Interface* Query(rtcsdk::RtcEngine& engine, int id)
     void* result = nullptr;
     engine.QueryInterface(id, &result);
     return static_cast<Interface*>(result);
+}
+
+// This process's threads.
+inline int Threads()
+{
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
 // What an audio file holds, decoded by GStreamer to 48 kHz mono: its
