@@ -99,10 +99,12 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
     EXPECT_EQ(a->events.Events("volume").back().text.find("1002:"), std::string::npos);
 }
 
-std::string RecordingOf(const QTemporaryDir& folder, const char* name)
+// Starts member's recording into folder's file name.
+int StartRecording(RtcParameters& parameters, const QTemporaryDir& folder, const char* name)
 {
-    return "{\"filePath\":\"" + folder.filePath(QString::fromLatin1(name)).toStdString() +
-           "\",\"quality\":2}";
+    const std::string start =
+        "{\"filePath\":\"" + folder.filePath(QString::fromLatin1(name)).toStdString() + "\",\"quality\":2}";
+    return parameters.SetObject("che.audio.start_recording", start.c_str());
 }
 
 // The recording takes the sound of the call's own capture (no second
@@ -121,9 +123,7 @@ TEST_F(RtcCallTest, ARecordingTakesTheCallsCaptureThroughMuteAndAnotherMicrophon
     const int threads = Threads();
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_EQ(
-        a->parameters->SetObject("che.audio.start_recording", RecordingOf(folder, "lesson.wav").c_str()),
-        kRtcOk);
+    ASSERT_EQ(StartRecording(*a->parameters, folder, "lesson.wav"), kRtcOk);
     const auto began = std::chrono::steady_clock::now();
     QTest::qWait(300);
     EXPECT_LE(Threads(), threads) << "the recording runs on the capture's thread";
@@ -158,9 +158,7 @@ TEST_F(RtcCallTest, ARecordingEndsWholeAfterTheCallOrAtOnce)
     auto a = Joined(1001);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_EQ(
-        a->parameters->SetObject("che.audio.start_recording", RecordingOf(folder, "outlives.aac").c_str()),
-        kRtcOk);
+    ASSERT_EQ(StartRecording(*a->parameters, folder, "outlives.aac"), kRtcOk);
     const auto began = std::chrono::steady_clock::now();
     QTest::qWait(300);
     ASSERT_EQ(a->engine->LeaveChannel(), kRtcOk);
@@ -175,8 +173,7 @@ TEST_F(RtcCallTest, ARecordingEndsWholeAfterTheCallOrAtOnce)
 
     auto b = Joined(1002);
     for (const char* name : {"at-once.aac", "at-once.wav", "at-once.mp3"}) {
-        ASSERT_EQ(b->parameters->SetObject("che.audio.start_recording", RecordingOf(folder, name).c_str()),
-                  kRtcOk);
+        ASSERT_EQ(StartRecording(*b->parameters, folder, name), kRtcOk);
         ASSERT_EQ(b->parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
         const DecodedSound sound = Decode(folder.filePath(QString::fromLatin1(name)));
         EXPECT_GT(sound.seconds, 0.0) << name;
