@@ -166,9 +166,9 @@ int MicrophoneRecorder::Start(CaptureTap& tap, const std::string& path, int qual
     rate_ = RateOfQuality(quality);
     // No source and no thread of its own: the capture's thread pushes each
     // buffer through to the file, and nothing waits on a clock.
-    const std::string text = "audioresample name=in ! audio/x-raw,format=S16LE,channels=1,rate=" +
-                             std::to_string(RateOfQuality(quality)) + " ! " + encoder +
-                             " ! filesink name=file async=false sync=false";
+    const std::string text =
+        "audioresample name=in ! audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rate_) + " ! " +
+        encoder + " ! filesink name=file async=false sync=false";
     if (!pipeline_.Build(text, nullptr, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);

@@ -125,12 +125,6 @@ void CaptureTap::Open(Receiver receiver, EndHandler on_end)
     state_->closing = false;
 }
 
-bool CaptureTap::IsOpen() const
-{
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    return state_->receiver != nullptr;
-}
-
 void CaptureTap::Close(std::chrono::milliseconds wait)
 {
     CaptureTapState& state = *state_;

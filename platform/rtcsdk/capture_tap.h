@@ -34,7 +34,6 @@ public:
 
     // From now on each buffer goes to receiver (one before goes without its end).
     void Open(Receiver receiver, EndHandler on_end);
-    bool IsOpen() const;
     // Ends the receiver's stream once it holds the sound captured up to
     // now: on_end comes on the capture's thread right after the buffer that
     // reaches this moment, or here when the capture delivers none within
