@@ -11,25 +11,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace velqo::rtcsdk {
 
 namespace {
 
 constexpr char kRawAudio[] = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=%1";
+// What the microphone monitor captures, and its tap hands on.
+constexpr int kCaptureRate = 48000;
+constexpr char kCapturedCaps[] = "audio/x-raw,format=S16LE,channels=1,rate=48000,layout=interleaved";
+// Samples (at the file's rate) the resampler may hold back.
+constexpr uint64_t kResamplerDelay = 64;
+// How long the encoders may take to finish a file once its sound has ended.
+constexpr std::chrono::milliseconds kFinishWait{3000};
 
 std::string RawAudio(int rate)
 {
     return QString::fromLatin1(kRawAudio).arg(rate).toStdString();
 }
 
-// The encoder part of a recording pipeline, by the file's extension.
-bool EncoderFor(const std::string& path, std::string* encoder)
+// The encoder part of a recording pipeline, by the file's extension, and
+// the samples of its frames when it drops the last part frame and the
+// frame it holds back at the end of the stream (0 when it drops nothing).
+bool EncoderFor(const std::string& path, std::string* encoder, int* frame)
 {
     const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
-    if (suffix == QLatin1String("aac"))
+    *frame = 0;
+    if (suffix == QLatin1String("aac")) {
         *encoder = "voaacenc bitrate=64000 ! audio/mpeg,stream-format=adts";
-    else if (suffix == QLatin1String("wav"))
+        *frame = 1024;
+    } else if (suffix == QLatin1String("wav"))
         *encoder = "wavenc";
     else if (suffix == QLatin1String("mp3"))
         *encoder = "lamemp3enc";
@@ -75,7 +87,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
     Stop();
     const long long interval_ns = static_cast<long long>(std::max(interval_ms, 10)) * 1000000LL;
     std::string text =
-        GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(48000) +
+        GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(kCaptureRate) +
         " ! volume name=gain ! level name=level post-messages=true interval=" + std::to_string(interval_ns);
     if (echo_speaker) {
         const long long delay_ns = static_cast<long long>(kEchoDelay.count()) * 1000000LL;
@@ -99,8 +111,12 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
     pipeline_.SetLevelHandler([on_level](double peak) { on_level(VolumeOfPeak(peak)); });
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
-    if (!pipeline_.Play(error))
+    // Before it plays: the tap gets the first buffer too.
+    tap_.Install(pipeline_.Element("gain"));
+    if (!pipeline_.Play(error)) {
+        tap_.Uninstall();
         return false;
+    }
     echo_ = echo_speaker != nullptr;
     sending_ = !echo_ && pipeline_.Element("rtp") != nullptr;
     device_id_ = microphone.id;
@@ -121,18 +137,24 @@ void MicrophoneMonitor::SetInterval(int interval_ms)
 
 void MicrophoneMonitor::Stop()
 {
+    tap_.Uninstall();
     pipeline_.Stop();
     echo_ = false;
     sending_ = false;
     device_id_.clear();
 }
 
-int MicrophoneRecorder::Start(const DeviceEntry& microphone, const std::string& path, int quality,
-                              DeviceGain gain, GstPipeline::ErrorHandler on_error, std::string* error)
+MicrophoneRecorder::~MicrophoneRecorder()
+{
+    Stop();
+}
+
+int MicrophoneRecorder::Start(CaptureTap& tap, const std::string& path, int quality,
+                              GstPipeline::ErrorHandler on_error, std::string* error)
 {
     Stop();
     std::string encoder;
-    if (!EncoderFor(path, &encoder)) {
+    if (!EncoderFor(path, &encoder, &frame_)) {
         *error = "no encoder for " + path;
         return kRtcNotSupported;
     }
@@ -141,25 +163,66 @@ int MicrophoneRecorder::Start(const DeviceEntry& microphone, const std::string& 
         *error = "no folder for " + path;
         return kRtcInvalidArgument;
     }
-    const std::string text = GstPipeline::DeviceElement(microphone, true) + " ! " +
-                             RawAudio(RateOfQuality(quality)) + " ! volume name=gain ! " + encoder +
-                             " ! filesink name=file";
-    if (!pipeline_.Build(text, &microphone, error))
+    rate_ = RateOfQuality(quality);
+    // No source and no thread of its own: the capture's thread pushes each
+    // buffer through to the file, and nothing waits on a clock.
+    const std::string text =
+        "audioresample name=in ! audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rate_) + " ! " +
+        encoder + " ! filesink name=file async=false sync=false";
+    if (!pipeline_.Build(text, nullptr, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
     pipeline_.SetErrorHandler(std::move(on_error));
-    ApplyDeviceGain(pipeline_, gain);
-    return pipeline_.Play(error) ? kRtcOk : kRtcFailed;
+    if (!pipeline_.Play(error))
+        return kRtcFailed;
+    if (!input_.AttachToSink(pipeline_.Element("in"), "captured", kCapturedCaps)) {
+        *error = "the recording cannot take the microphone's sound";
+        input_.Detach();
+        pipeline_.Stop();
+        return kRtcFailed;
+    }
+    samples_ = 0;
+    tap_ = &tap;
+    tap.Open([this](const uint8_t* data, size_t size) { Receive(data, size); }, [this] { End(); });
+    return kRtcOk;
+}
+
+// On the capture's thread. Stamped by the samples recorded so far: a gap
+// while the capture restarts leaves no hole in the file.
+void MicrophoneRecorder::Receive(const uint8_t* data, size_t size)
+{
+    const uint64_t samples = size / sizeof(int16_t);
+    const uint64_t pts = gst_util_uint64_scale(samples_, GST_SECOND, kCaptureRate);
+    samples_ += samples;
+    input_.PushStamped(data, size, pts, gst_util_uint64_scale(samples_, GST_SECOND, kCaptureRate) - pts);
+}
+
+// On the capture's thread after the last sound, or on the stopping one.
+void MicrophoneRecorder::End()
+{
+    if (frame_ > 0) {
+        // Silence that fills the last frame and the one held back (with a
+        // little for the resampler): the encoder then writes all the sound.
+        const uint64_t frame = static_cast<uint64_t>(frame_);
+        const uint64_t filled = gst_util_uint64_scale(samples_, rate_, kCaptureRate) % frame;
+        const uint64_t tail = frame + (frame - filled) % frame + kResamplerDelay;
+        const std::vector<uint8_t> silence(gst_util_uint64_scale(tail, kCaptureRate, rate_) *
+                                           sizeof(int16_t));
+        Receive(silence.data(), silence.size());
+    }
+    input_.EndStream();
 }
 
 void MicrophoneRecorder::Stop()
 {
-    pipeline_.Finish(std::chrono::milliseconds(3000));
-}
-
-void MicrophoneRecorder::SetGain(DeviceGain gain)
-{
-    ApplyDeviceGain(pipeline_, gain);
+    if (tap_) {
+        // The end follows the last sound down the same path.
+        tap_->Close(kLastSoundWait);
+        tap_ = nullptr;
+        pipeline_.AwaitEnd(kFinishWait);
+    }
+    input_.Detach();
+    pipeline_.Stop();
 }
 
 bool SpeakerTest::Start(const DeviceEntry& speaker, const std::string& file, DeviceGain gain,

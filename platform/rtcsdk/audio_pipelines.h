@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/rtcsdk/capture_tap.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/link_input.h"
 
 #include <chrono>
 #include <cstddef>
@@ -21,7 +23,9 @@ struct DeviceGain {
 
 // The microphone's level (0 to 255) every interval; with an echo speaker it
 // also plays what the microphone hears back on it a moment later; with a
-// packet handler it encodes the sound and hands over its RTP packets.
+// packet handler it encodes the sound and hands over its RTP packets. Its
+// tap hands the sound on as captured, after the gain stage, 48 kHz mono
+// S16LE.
 class MicrophoneMonitor {
 public:
     using LevelHandler = std::function<void(unsigned level)>;
@@ -41,29 +45,46 @@ public:
     bool Echoing() const { return echo_; }
     bool Sending() const { return sending_; }
     const std::string& DeviceId() const { return device_id_; }
+    CaptureTap& Tap() { return tap_; }
 
 private:
+    CaptureTap tap_;
     GstPipeline pipeline_;
     bool echo_ = false;
     bool sending_ = false;
     std::string device_id_;
 };
 
-// Records the microphone into a file whose name ends in ".aac" (AAC in
-// ADTS frames), ".wav" or ".mp3"; quality 0, 1, 2 records at 16, 32 or
-// 48 kHz.
+// Records what a microphone monitor captures into a file whose name ends
+// in ".aac" (AAC in ADTS frames), ".wav" or ".mp3"; quality 0, 1, 2 records
+// at 16, 32 or 48 kHz. It takes the sound from the monitor's tap, on the
+// capture's own thread: the microphone is not opened a second time, and the
+// recording goes on through the capture's restarts (their gaps left out).
 class MicrophoneRecorder {
 public:
-    // kRtcOk, or why the file cannot be recorded.
-    int Start(const DeviceEntry& microphone, const std::string& path, int quality, DeviceGain gain,
-              GstPipeline::ErrorHandler on_error, std::string* error);
-    // Ends the file properly (encoders flush, the WAV header gets its size).
+    // How long a stop waits for the capture to deliver the sound up to it.
+    static constexpr std::chrono::milliseconds kLastSoundWait{1000};
+
+    ~MicrophoneRecorder();
+    // kRtcOk, or why the file cannot be recorded. tap outlives the recorder.
+    int Start(CaptureTap& tap, const std::string& path, int quality, GstPipeline::ErrorHandler on_error,
+              std::string* error);
+    // Ends the file properly, with the sound up to now (encoders flush, the
+    // WAV header gets its size).
     void Stop();
-    void SetGain(DeviceGain gain);
     bool Running() const { return pipeline_.Running(); }
 
 private:
+    void Receive(const uint8_t* data, size_t size);
+    void End();
+
     GstPipeline pipeline_;
+    LinkInput input_;
+    CaptureTap* tap_ = nullptr;
+    uint64_t samples_ = 0;
+    int rate_ = 0;
+    // The encoder's frame when it needs silence after the last sound.
+    int frame_ = 0;
 };
 
 // Plays a sound file on a speaker, over and over, until stopped.

@@ -139,8 +139,9 @@ void EngineCore::Shutdown()
         joined_ = false;
         echo_test_ = false;
         preview_ = false;
-        monitor_.Stop();
+        // The recording's last sound comes from the capture.
         recorder_.Stop();
+        monitor_.Stop();
         speaker_test_.Stop();
         camera_.Stop();
         CloseMedia();
@@ -439,7 +440,7 @@ void EngineCore::Tick()
         Lock lock(mutex_);
         interval = indication_interval_ms_;
         joined = joined_;
-        microphone = monitor_.Running();
+        microphone = MicrophoneHeard();
         indicate = interval > 0 && (echo_test_ || joined_);
     }
     if (!indicate)
@@ -487,7 +488,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             ScheduleQuality(generation);
             received = ReportMediaQuality();
             sent = SentQuality();
-            local = monitor_.Running() ? local_level_.load() : 0;
+            local = MicrophoneHeard() ? local_level_.load() : 0;
         }
         if (!call_)
             return;
@@ -834,9 +835,8 @@ int EngineCore::StartRecording(const QJsonValue& value)
         return kRtcNotReady;
     std::string error;
     std::weak_ptr<EngineCore> self = weak_from_this();
-    const int result = recorder_.Start(
-        microphone, path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
-        GainOf(DeviceKind::kMicrophone),
+    int result = recorder_.Start(
+        monitor_.Tap(), path.toStdString(), object.value(QStringLiteral("quality")).toInt(2),
         [self](const std::string& message) {
             if (auto core = self.lock())
                 core->Emit([message](IRtcEngineEventHandler& h) {
@@ -844,6 +844,14 @@ int EngineCore::StartRecording(const QJsonValue& value)
                 });
         },
         &error);
+    // The call's capture feeds it; without a call one starts for it alone.
+    if (result == kRtcOk)
+        UpdateMicrophone();
+    if (result == kRtcOk && !monitor_.Running()) {
+        StopRecording();
+        error = "the microphone could not be started";
+        result = kRtcFailed;
+    }
     if (result != kRtcOk)
         Log("recording refused: " + error);
     return result;
@@ -852,6 +860,7 @@ int EngineCore::StartRecording(const QJsonValue& value)
 void EngineCore::StopRecording()
 {
     recorder_.Stop();
+    UpdateMicrophone();
 }
 
 // --- devices ---
@@ -984,8 +993,8 @@ int EngineCore::SetMute(DeviceKind kind, bool mute)
 void EngineCore::ApplyGain(DeviceKind kind)
 {
     if (kind == DeviceKind::kMicrophone) {
+        // The recording takes the monitor's sound after this gain.
         monitor_.SetGain(gains_[kind]);
-        recorder_.SetGain(gains_[kind]);
     } else {
         speaker_test_.SetGain(gains_[kind]);
         ApplyPlaybackGains();
@@ -1053,31 +1062,43 @@ void EngineCore::DeviceError(const std::string& message)
 
 void EngineCore::UpdateMicrophone()
 {
-    const bool needed =
+    // Heard by the others or on the echo test; a recording alone keeps the
+    // capture running too, with nothing sent and no level shown.
+    const bool heard =
         echo_test_ || (joined_ && audio_enabled_ && !local_audio_muted_ && client_role_ != kRoleAudience);
-    DeviceEntry microphone;
-    if (!needed || !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
-        monitor_.Stop();
+    microphone_heard_ = heard;
+    if (!heard)
         local_level_ = 0;
+    DeviceEntry microphone;
+    if (!(heard || recorder_.Running()) || !CurrentDevice(DeviceKind::kMicrophone, &microphone)) {
+        monitor_.Stop();
         return;
     }
-    const bool send = !echo_test_ && joined_ && audio_ && audio_->IsOpen();
-    if (monitor_.Running() && monitor_.DeviceId() == microphone.id && monitor_.Echoing() == echo_test_ &&
-        monitor_.Sending() == send)
-        return;
+    const bool send = heard && !echo_test_ && joined_ && audio_ && audio_->IsOpen();
+    if (monitor_.Running() && monitor_.DeviceId() == microphone.id && monitor_.Echoing() == echo_test_) {
+        // Sending as wanted; or muted while recording: the sending capture
+        // goes on (its packets held back) so the recording has no gap.
+        if (send ? monitor_.Sending() && monitor_audio_ == audio_.get()
+                 : !monitor_.Sending() || recorder_.Running())
+            return;
+    }
     MicrophoneMonitor::PacketHandler on_packet;
+    std::weak_ptr<EngineCore> self = weak_from_this();
     if (send)
-        on_packet = [audio = audio_](const uint8_t* data, size_t size) { audio->Send(data, size); };
+        on_packet = [self, audio = audio_](const uint8_t* data, size_t size) {
+            if (auto core = self.lock(); core && core->microphone_heard_)
+                audio->Send(data, size);
+        };
+    monitor_audio_ = send ? audio_.get() : nullptr;
     DeviceEntry speaker;
     const bool echo = echo_test_ && CurrentDevice(DeviceKind::kSpeaker, &speaker);
-    std::weak_ptr<EngineCore> self = weak_from_this();
     std::string error;
     const int interval = LevelInterval();
     if (!monitor_.Start(
             microphone, echo ? &speaker : nullptr, std::move(on_packet), interval,
             GainOf(DeviceKind::kMicrophone),
             [self](unsigned level) {
-                if (auto core = self.lock())
+                if (auto core = self.lock(); core && core->microphone_heard_)
                     core->local_level_ = level;
             },
             [self](const std::string& message) {

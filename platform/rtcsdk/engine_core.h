@@ -120,6 +120,9 @@ private:
     void PushState();
     // Opens, switches or closes the devices the current state needs.
     void UpdateMicrophone();
+    // The microphone runs for the call or the echo test, not only for a
+    // recording: its level is indicated.
+    bool MicrophoneHeard() const { return microphone_heard_ && monitor_.Running(); }
     // No local view, or one that can be seen (takes view_mutex_).
     bool LocalViewShown();
     void UpdateCamera();
@@ -219,6 +222,9 @@ private:
     SpeakerTest speaker_test_;
     CameraCapture camera_;
     std::atomic<unsigned> local_level_{0};
+    std::atomic<bool> microphone_heard_{false};
+    // The audio channel the monitor's packets go to (none when it sends none).
+    const void* monitor_audio_ = nullptr;
     std::atomic<bool> first_frame_pending_{false};
     std::chrono::steady_clock::time_point preview_started_;
     std::mutex view_mutex_;

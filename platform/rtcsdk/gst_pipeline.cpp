@@ -135,21 +135,10 @@ bool GstPipeline::Play(std::string* error)
     return true;
 }
 
-void GstPipeline::Finish(std::chrono::milliseconds wait)
+bool GstPipeline::AwaitEnd(std::chrono::milliseconds wait)
 {
-    if (!pipeline_)
-        return;
-    // An end-of-stream sent while the start is still under way deadlocks
-    // with the source's streaming thread (a recording stopped right after it
-    // began): let the start finish first. One that never finishes has
-    // written nothing worth ending.
-    const GstClockTime settle = static_cast<GstClockTime>(wait.count()) * GST_MSECOND;
-    if (gst_element_get_state(pipeline_, nullptr, nullptr, settle) == GST_STATE_CHANGE_SUCCESS) {
-        gst_element_send_event(pipeline_, gst_event_new_eos());
-        std::unique_lock<std::mutex> lock(mutex_);
-        ended_.wait_for(lock, wait, [this] { return eos_; });
-    }
-    Stop();
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, wait, [this] { return eos_; });
 }
 
 void GstPipeline::Stop()

@@ -50,9 +50,9 @@ public:
     void ForwardPackets(const char* sink, PacketHandler handler);
 
     bool Play(std::string* error);
-    // Lets the stream end (so encoders finish their files), waits for it up
-    // to wait, then stops.
-    void Finish(std::chrono::milliseconds wait);
+    // Waits up to wait for the end of the stream (so encoders have finished
+    // their files), or an error; true when it came.
+    bool AwaitEnd(std::chrono::milliseconds wait);
     void Stop();
     bool Running() const { return pipeline_ != nullptr; }
     // Back to the start, for a file played in a loop.

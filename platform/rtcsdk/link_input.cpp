@@ -76,6 +76,24 @@ void LinkInput::Push(const uint8_t* data, size_t size)
     gst_pad_push(pad_, buffer);
 }
 
+void LinkInput::PushStamped(const uint8_t* data, size_t size, uint64_t pts, uint64_t duration)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!pad_)
+        return;
+    GstBuffer* buffer = gst_buffer_new_memdup(data, size);
+    GST_BUFFER_PTS(buffer) = pts;
+    GST_BUFFER_DURATION(buffer) = duration;
+    gst_pad_push(pad_, buffer);
+}
+
+void LinkInput::EndStream()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (pad_)
+        gst_pad_push_event(pad_, gst_event_new_eos());
+}
+
 // A request pad of webrtcbin stays with it until the pipeline goes.
 void LinkInput::Detach()
 {

@@ -34,6 +34,11 @@ public:
     GstPad* Pad() const { return pad_; }
     // One packet; dropped when not attached.
     void Push(const uint8_t* data, size_t size);
+    // The same with the caller's own stamps (ns): for a stream with no gaps
+    // whatever the pace it comes at.
+    void PushStamped(const uint8_t* data, size_t size, uint64_t pts, uint64_t duration);
+    // The stream ends here: what is behind finishes its work.
+    void EndStream();
     // Before the pipeline goes.
     void Detach();
 

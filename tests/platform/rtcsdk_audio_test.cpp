@@ -66,12 +66,6 @@ void SendFrom(int port_from, int port_to, int count)
     close(fd);
 }
 
-int Threads()
-{
-    return static_cast<int>(
-        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 int Sockets()
 {
     int count = 0;

@@ -1,6 +1,7 @@
 // Calls between stand-in engines through a private broker: presence, mute
 // states, levels, the channel key, and a member that dies.
 #include "platform/rtcsdk/call_topics.h"
+#include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/signal_instance.h"
 #include "tests/platform/rtc_call_fixture.h"
@@ -14,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace velqo::test {
@@ -95,6 +97,91 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
     QTest::qWait(400);  // the others' levels age out after three intervals
     ASSERT_TRUE(a->events.WaitFor("volume"));
     EXPECT_EQ(a->events.Events("volume").back().text.find("1002:"), std::string::npos);
+}
+
+// Starts member's recording into folder's file name.
+int StartRecording(RtcParameters& parameters, const QTemporaryDir& folder, const char* name)
+{
+    const std::string start =
+        "{\"filePath\":\"" + folder.filePath(QString::fromLatin1(name)).toStdString() + "\",\"quality\":2}";
+    return parameters.SetObject("che.audio.start_recording", start.c_str());
+}
+
+// The recording takes the sound of the call's own capture (no second
+// opening of the microphone, no thread more). Muted for the call, the
+// member is heard by nobody and the recording still holds what it says,
+// as before; another microphone chosen meanwhile goes on into the file.
+TEST_F(RtcCallTest, ARecordingTakesTheCallsCaptureThroughMuteAndAnotherMicrophone)
+{
+    DeviceCatalog::Instance().SetTestDevices(DeviceKind::kMicrophone,
+                                             {{"test-microphone", "Test microphone"}, {"mic-2", "Second"}});
+    auto a = Joined(1001);
+    auto* audio = Query<AudioDeviceManager>(*a->engine, kAudioDeviceManagerId);
+    a->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    const auto speaks = [](const RtcEvent& e) { return e.kind == "volume" && e.text.rfind("0:", 0) == 0; };
+    ASSERT_TRUE(a->events.WaitFor(speaks));
+    const int threads = Threads();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(StartRecording(*a->parameters, folder, "lesson.wav"), kRtcOk);
+    const auto began = std::chrono::steady_clock::now();
+    QTest::qWait(300);
+    EXPECT_LE(Threads(), threads) << "the recording runs on the capture's thread";
+
+    a->parameters->SetParameters(R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})");
+    a->events.Clear();
+    ASSERT_TRUE(a->events.WaitForCount("volume", 3));
+    for (const RtcEvent& volume : a->events.Events("volume"))
+        EXPECT_FALSE(speaks(volume)) << volume.text;
+    ASSERT_EQ(audio->SetRecordingDevice("mic-2"), kRtcOk);
+    QTest::qWait(300);
+    a->parameters->SetParameters(R"({"rtc.audio.mute_me":false,"che.audio.mute_me":false})");
+    ASSERT_TRUE(a->events.WaitFor(speaks));
+    ASSERT_EQ(a->parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const DecodedSound sound = Decode(folder.filePath(QStringLiteral("lesson.wav")));
+    // Changing the microphone costs the moment of its start, no more.
+    EXPECT_NEAR(sound.seconds, took, 0.3);
+    EXPECT_NEAR(sound.peak, 0.5, 0.1);
+    EXPECT_LT(sound.silent_seconds, 0.02) << "the mute left the recording alone";
+    // Still speaking once the recording is over.
+    a->events.Clear();
+    EXPECT_TRUE(a->events.WaitFor(speaks));
+    audio->Release();
+}
+
+// A lesson's end: the call may end before the recording does, or the
+// recording stop at once after it began; either way the file is whole and
+// holds the sound up to its stop.
+TEST_F(RtcCallTest, ARecordingEndsWholeAfterTheCallOrAtOnce)
+{
+    auto a = Joined(1001);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_EQ(StartRecording(*a->parameters, folder, "outlives.aac"), kRtcOk);
+    const auto began = std::chrono::steady_clock::now();
+    QTest::qWait(300);
+    ASSERT_EQ(a->engine->LeaveChannel(), kRtcOk);
+    ASSERT_TRUE(a->events.WaitFor("left"));
+    QTest::qWait(300);
+    EXPECT_TRUE(a->engine->RecordingRunning());
+    ASSERT_EQ(a->parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const DecodedSound outlived = Decode(folder.filePath(QStringLiteral("outlives.aac")));
+    EXPECT_NEAR(outlived.seconds, took, 0.3);
+    EXPECT_NEAR(outlived.peak, 0.5, 0.1);
+
+    auto b = Joined(1002);
+    for (const char* name : {"at-once.aac", "at-once.wav", "at-once.mp3"}) {
+        ASSERT_EQ(StartRecording(*b->parameters, folder, name), kRtcOk);
+        ASSERT_EQ(b->parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+        const DecodedSound sound = Decode(folder.filePath(QString::fromLatin1(name)));
+        EXPECT_GT(sound.seconds, 0.0) << name;
+        EXPECT_GT(sound.peak, 0.3) << name;
+    }
+    // The call goes on unharmed.
+    b->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    EXPECT_TRUE(b->events.WaitFor([](const RtcEvent& e) { return e.kind == "volume" && e.b > 0; }));
 }
 
 TEST_F(RtcCallTest, NetworkQualityComesWhileInTheCallAndLastMileOnRequest)

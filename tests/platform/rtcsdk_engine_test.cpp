@@ -252,9 +252,13 @@ TEST_F(RtcEngineTest, RecordsTheMicrophoneIntoPlayableFilesOfTheRecordedLength)
 {
     EnginePtr engine = MakeEngine(&events_);
     auto* parameters = Query<RtcParameters>(*engine, kParameterEngineId);
-    for (const char* name : {"lesson.aac", "lesson.wav"}) {
+    // Each kind of file at each quality; the test tone is at half of full scale.
+    const std::pair<const char*, int> files[] = {{"lesson.aac", 2}, {"lesson.wav", 2}, {"lesson.mp3", 2},
+                                                 {"low.aac", 0},    {"low.wav", 1},    {"low.mp3", 0}};
+    for (const auto& [name, quality] : files) {
         const std::string path = Path(name);
-        const std::string start = "{\"filePath\":\"" + path + "\",\"quality\":2}";
+        const std::string start =
+            "{\"filePath\":\"" + path + "\",\"quality\":" + std::to_string(quality) + "}";
         ASSERT_EQ(parameters->SetObject("che.audio.start_recording", start.c_str()), kRtcOk) << name;
         EXPECT_TRUE(engine->RecordingRunning());
         const auto began = std::chrono::steady_clock::now();
@@ -262,8 +266,11 @@ TEST_F(RtcEngineTest, RecordsTheMicrophoneIntoPlayableFilesOfTheRecordedLength)
         ASSERT_EQ(parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
         const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
         EXPECT_FALSE(engine->RecordingRunning());
-        const double seconds = DecodedSeconds(QString::fromStdString(path));
-        EXPECT_NEAR(seconds, took, 0.25) << name;
+        const DecodedSound sound = Decode(QString::fromStdString(path));
+        EXPECT_NEAR(sound.seconds, took, 0.25) << name;
+        EXPECT_NEAR(sound.peak, 0.5, 0.1) << name;
+        // The encoders' priming at 16 kHz aside, no gap.
+        EXPECT_LT(sound.silent_seconds, 0.12) << name;
     }
     // Files it cannot write, or of a kind it has no encoder for.
     const std::string no_folder = "{\"filePath\":\"" + Path("missing/x.aac") + "\",\"quality\":2}";
@@ -272,6 +279,70 @@ TEST_F(RtcEngineTest, RecordsTheMicrophoneIntoPlayableFilesOfTheRecordedLength)
     EXPECT_EQ(parameters->SetObject("che.audio.start_recording", no_encoder.c_str()), kRtcNotSupported);
     EXPECT_FALSE(engine->RecordingRunning());
     parameters->Release();
+}
+
+// A lesson that ends right after its recording began: the file is whole
+// and holds the sound of that moment, whatever its kind; a recording
+// started again, or over a running one, ends the one before properly.
+TEST_F(RtcEngineTest, ARecordingStoppedAtOnceIsAWholeFileWithSound)
+{
+    EnginePtr engine = MakeEngine(&events_);
+    auto* parameters = Query<RtcParameters>(*engine, kParameterEngineId);
+    auto start = [&](const std::string& path) {
+        const std::string text = "{\"filePath\":\"" + path + "\",\"quality\":2}";
+        return parameters->SetObject("che.audio.start_recording", text.c_str());
+    };
+    for (const char* name : {"at-once.aac", "at-once.wav", "at-once.mp3"}) {
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_EQ(start(Path(name)), kRtcOk) << name;
+            ASSERT_EQ(parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+            EXPECT_FALSE(engine->RecordingRunning());
+            const DecodedSound sound = Decode(QString::fromStdString(Path(name)));
+            EXPECT_GT(sound.seconds, 0.0) << name << " round " << round;
+            EXPECT_LT(sound.seconds, 0.3) << name << " round " << round;
+            EXPECT_GT(sound.peak, 0.3) << name << " round " << round;
+        }
+    }
+    ASSERT_EQ(start(Path("first.wav")), kRtcOk);
+    QTest::qWait(300);
+    ASSERT_EQ(start(Path("second.wav")), kRtcOk);
+    QTest::qWait(300);
+    ASSERT_EQ(parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+    for (const char* name : {"first.wav", "second.wav"}) {
+        const DecodedSound sound = Decode(QString::fromStdString(Path(name)));
+        EXPECT_NEAR(sound.seconds, 0.3, 0.15) << name;
+        EXPECT_NEAR(sound.peak, 0.5, 0.1) << name;
+    }
+    // Stopping what is not running changes nothing.
+    EXPECT_EQ(parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+    parameters->Release();
+}
+
+// The microphone's own volume and mute apply to what is recorded.
+TEST_F(RtcEngineTest, TheMicrophonesVolumeAndMuteApplyToTheRecording)
+{
+    EnginePtr engine = MakeEngine(&events_);
+    auto* parameters = Query<RtcParameters>(*engine, kParameterEngineId);
+    auto* audio = Query<AudioDeviceManager>(*engine, kAudioDeviceManagerId);
+    const struct {
+        const char* name;
+        int volume;
+        bool mute;
+        double peak;
+    } cases[] = {{"fifth.wav", 51, false, 0.1}, {"muted.wav", 255, true, 0.0}, {"full.wav", 255, false, 0.5}};
+    for (const auto& c : cases) {
+        audio->SetRecordingDeviceVolume(c.volume);
+        audio->SetRecordingDeviceMute(c.mute);
+        const std::string start = "{\"filePath\":\"" + Path(c.name) + "\",\"quality\":2}";
+        ASSERT_EQ(parameters->SetObject("che.audio.start_recording", start.c_str()), kRtcOk) << c.name;
+        QTest::qWait(200);
+        ASSERT_EQ(parameters->SetBool("che.audio.stop_recording", true), kRtcOk);
+        const DecodedSound sound = Decode(QString::fromStdString(Path(c.name)));
+        EXPECT_GT(sound.seconds, 0.1) << c.name;
+        EXPECT_NEAR(sound.peak, c.peak, 0.03) << c.name;
+    }
+    parameters->Release();
+    audio->Release();
 }
 
 TEST_F(RtcEngineTest, SpeakerTestPlaysTheFileUntilStopped)
