@@ -16,6 +16,9 @@ constexpr quint32 kMagicCookie = 0x2112A442;
 constexpr quint16 kBindingRequest = 0x0001;
 constexpr quint16 kAllocateRequest = 0x0003;
 constexpr quint16 kAllocateSuccess = 0x0103;
+constexpr quint16 kRefreshRequest = 0x0004;
+constexpr quint16 kRefreshSuccess = 0x0104;
+constexpr quint16 kLifetime = 0x000D;
 constexpr quint16 kUsername = 0x0006;
 constexpr quint16 kMessageIntegrity = 0x0008;
 constexpr quint16 kErrorCode = 0x0009;
@@ -123,20 +126,48 @@ bool TurnProbe::Answers(int timeout_ms) const
 
 int TurnProbe::Allocate(const std::string& username, const std::string& password, int timeout_ms) const
 {
-    Message first(kAllocateRequest);
-    first.Add(kRequestedTransport, UdpTransport());
     QUdpSocket socket;
+    const int answer = Allocate(socket, username, password, timeout_ms);
+    // Released at once: a later probe may get this socket's port again,
+    // and the relay would take it for the same client ("allocation
+    // mismatch").
+    if (answer == 0)
+        Release(socket, username, password, timeout_ms);
+    return answer;
+}
+
+int TurnProbe::Allocate(QUdpSocket& socket, const std::string& username, const std::string& password,
+                        int timeout_ms) const
+{
+    return Signed(socket, kAllocateRequest, kAllocateSuccess, {{kRequestedTransport, UdpTransport()}},
+                  username, password, timeout_ms);
+}
+
+bool TurnProbe::Release(QUdpSocket& socket, const std::string& username, const std::string& password,
+                        int timeout_ms) const
+{
+    return Signed(socket, kRefreshRequest, kRefreshSuccess, {{kLifetime, QByteArray(4, '\0')}}, username,
+                  password, timeout_ms) == 0;
+}
+
+int TurnProbe::Signed(QUdpSocket& socket, quint16 type, quint16 success, const Attributes& attributes,
+                      const std::string& username, const std::string& password, int timeout_ms) const
+{
+    Message first(type);
+    for (const auto& [attribute, value] : attributes)
+        first.Add(attribute, value);
     Answer challenge;
     if (!Exchange(socket, host_, port_, first.Bytes(), timeout_ms, &challenge))
         return -1;
-    if (challenge.type == kAllocateSuccess)
+    if (challenge.type == success)
         return 0;  // a relay that asks for nothing
     const QByteArray realm = challenge.attributes[kRealm];
     const QByteArray nonce = challenge.attributes[kNonce];
     if (realm.isEmpty() || nonce.isEmpty())
         return ErrorOf(challenge);
-    Message signed_request(kAllocateRequest);
-    signed_request.Add(kRequestedTransport, UdpTransport());
+    Message signed_request(type);
+    for (const auto& [attribute, value] : attributes)
+        signed_request.Add(attribute, value);
     signed_request.Add(kUsername, QByteArray::fromStdString(username));
     signed_request.Add(kRealm, realm);
     signed_request.Add(kNonce, nonce);
@@ -147,7 +178,7 @@ int TurnProbe::Allocate(const std::string& username, const std::string& password
     Answer answer;
     if (!Exchange(socket, host_, port_, signed_request.Bytes(), timeout_ms, &answer))
         return -1;
-    return answer.type == kAllocateSuccess ? 0 : ErrorOf(answer);
+    return answer.type == success ? 0 : ErrorOf(answer);
 }
 
 }  // namespace velqo::test

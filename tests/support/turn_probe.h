@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <string>
+#include <utility>
+#include <vector>
+
+class QUdpSocket;
 
 namespace velqo::test {
 
@@ -12,12 +18,27 @@ public:
     TurnProbe(std::string host, int port) : host_(std::move(host)), port_(port) {}
 
     // 0 when the relay allocated, else the STUN error code of its answer
-    // (401: the credentials were refused); -1 when it did not answer.
+    // (401: the credentials were refused); -1 when it did not answer. The
+    // allocation is released again.
     int Allocate(const std::string& username, const std::string& password, int timeout_ms = 3000) const;
+    // The same from the caller's socket, whose allocation the relay keeps
+    // while the socket lives (or until released).
+    int Allocate(QUdpSocket& socket, const std::string& username, const std::string& password,
+                 int timeout_ms = 3000) const;
+    // Ends the allocation of the socket; true when the relay confirmed it.
+    bool Release(QUdpSocket& socket, const std::string& username, const std::string& password,
+                 int timeout_ms = 3000) const;
     // True when anything answers a STUN binding request.
     bool Answers(int timeout_ms) const;
 
 private:
+    using Attributes = std::vector<std::pair<quint16, QByteArray>>;
+    // A request of type with the attributes, signed the way a TURN client
+    // signs: sent once to learn the realm and nonce, then with the
+    // credentials. 0 on an answer of type success, else as Allocate.
+    int Signed(QUdpSocket& socket, quint16 type, quint16 success, const Attributes& attributes,
+               const std::string& username, const std::string& password, int timeout_ms) const;
+
     std::string host_;
     int port_;
 };

@@ -10,6 +10,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <memory>
+#include <vector>
 
 namespace velqo::test {
 namespace {
@@ -51,13 +55,21 @@ TEST_F(TurnRelayTest, TheRelayServesTheLinksOfManyLessonsAtOnce)
 {
     const TurnProbe probe("127.0.0.1", relay_->Port());
     constexpr int kLinks = 120;
+    // One socket a link, all open at once, as the links of running lessons.
+    std::vector<std::unique_ptr<QUdpSocket>> links;
+    std::vector<TurnCredentials> credentials;
     for (int i = 0; i < kLinks; ++i) {
-        const auto credentials =
-            TurnCredentials::Issue(kSecret, std::to_string(2000 + i), Now(), std::chrono::hours(1));
-        ASSERT_EQ(probe.Allocate(credentials.username, credentials.password), 0)
+        links.push_back(std::make_unique<QUdpSocket>());
+        credentials.push_back(
+            TurnCredentials::Issue(kSecret, std::to_string(2000 + i), Now(), std::chrono::hours(1)));
+        ASSERT_EQ(probe.Allocate(*links.back(), credentials.back().username, credentials.back().password), 0)
             << "allocation " << i + 1 << " of " << kLinks << "\n"
             << relay_->Log();
     }
+    // Ended, the links give their ports back.
+    for (int i = 0; i < kLinks; ++i)
+        EXPECT_TRUE(probe.Release(*links[i], credentials[i].username, credentials[i].password))
+            << "link " << i + 1;
 }
 
 TEST_F(TurnRelayTest, TheRelayTakesIssuedCredentialsUntilTheyExpire)
