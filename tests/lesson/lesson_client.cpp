@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QTextCodec>
 
+#include <algorithm>
+
 #include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -185,7 +187,7 @@ bool LessonClient::AwaitWriteBeyond(qint64 bytes, int timeout_ms) const
     // event is still unread or already read, is not missed.
     while (WrittenBytes() <= bytes && timer.elapsed() < timeout_ms) {
         pollfd ready{write_watch_, POLLIN, 0};
-        if (poll(&ready, 1, int(timeout_ms - timer.elapsed())) > 0) {
+        if (poll(&ready, 1, int(std::max<qint64>(0, timeout_ms - timer.elapsed()))) > 0) {
             char events[4096];
             while (read(write_watch_, events, sizeof(events)) > 0) {
             }
