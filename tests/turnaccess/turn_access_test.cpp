@@ -27,33 +27,28 @@ int64_t Now()
     return QDateTime::currentSecsSinceEpoch();
 }
 
+// A relay of each test's own: the allocations one test holds are no other
+// test's concern (a later socket given the same port would be taken for
+// the same client).
 class TurnRelayTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        relay_ = new TurnRelay;
         turnaccess::TurnSettings settings;
         settings.listen_address = "127.0.0.1";
         settings.port = 0;
         settings.secret = kSecret;
         settings.allow_loopback_peers = true;
-        ASSERT_TRUE(relay_->Start(settings)) << relay_->Error();
+        ASSERT_TRUE(relay_.Start(settings)) << relay_.Error();
     }
-    static void TearDownTestSuite()
-    {
-        delete relay_;
-        relay_ = nullptr;
-    }
-    static TurnRelay* relay_;
+    TurnRelay relay_;
 };
-
-TurnRelay* TurnRelayTest::relay_ = nullptr;
 
 // Every relayed link of every lesson holds a relay port for its lifetime: a
 // deployment's relay must not run out after a few lessons.
 TEST_F(TurnRelayTest, TheRelayServesTheLinksOfManyLessonsAtOnce)
 {
-    const TurnProbe probe("127.0.0.1", relay_->Port());
+    const TurnProbe probe("127.0.0.1", relay_.Port());
     constexpr int kLinks = 120;
     // One socket a link, all open at once, as the links of running lessons.
     std::vector<std::unique_ptr<QUdpSocket>> links;
@@ -64,7 +59,7 @@ TEST_F(TurnRelayTest, TheRelayServesTheLinksOfManyLessonsAtOnce)
             TurnCredentials::Issue(kSecret, std::to_string(2000 + i), Now(), std::chrono::hours(1)));
         ASSERT_EQ(probe.Allocate(*links.back(), credentials.back().username, credentials.back().password), 0)
             << "allocation " << i + 1 << " of " << kLinks << "\n"
-            << relay_->Log();
+            << relay_.Log();
     }
     // Ended, the links give their ports back.
     for (int i = 0; i < kLinks; ++i)
@@ -74,7 +69,7 @@ TEST_F(TurnRelayTest, TheRelayServesTheLinksOfManyLessonsAtOnce)
 
 TEST_F(TurnRelayTest, TheRelayTakesIssuedCredentialsUntilTheyExpire)
 {
-    const TurnProbe probe("127.0.0.1", relay_->Port());
+    const TurnProbe probe("127.0.0.1", relay_.Port());
     struct Case {
         const char* what;
         TurnCredentials credentials;
@@ -88,8 +83,13 @@ TEST_F(TurnRelayTest, TheRelayTakesIssuedCredentialsUntilTheyExpire)
         {"another secret", TurnCredentials::Issue("other", "1001", Now(), std::chrono::minutes(10)), 401},
         {"an expiry moved on", tampered, 401},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(probe.Allocate(c.credentials.username, c.credentials.password), c.answer) << c.what;
+    // A socket each, all open: none is given the port of another.
+    std::vector<std::unique_ptr<QUdpSocket>> sockets;
+    for (const Case& c : cases) {
+        sockets.push_back(std::make_unique<QUdpSocket>());
+        EXPECT_EQ(probe.Allocate(*sockets.back(), c.credentials.username, c.credentials.password), c.answer)
+            << c.what;
+    }
 }
 
 TEST(TurnCredentials, AreCheckedAsTheRelayChecksThem)
