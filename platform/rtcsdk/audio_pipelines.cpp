@@ -17,18 +17,22 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-constexpr char kRawAudio[] = "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=%1";
 // What the microphone monitor captures, and its tap hands on.
 constexpr int kCaptureRate = 48000;
-constexpr char kCapturedCaps[] = "audio/x-raw,format=S16LE,channels=1,rate=48000,layout=interleaved";
 // Samples (at the file's rate) the resampler may hold back.
 constexpr uint64_t kResamplerDelay = 64;
 // How long the encoders may take to finish a file once its sound has ended.
 constexpr std::chrono::milliseconds kFinishWait{3000};
 
+// Mono 16-bit sound at rate, as every pipeline here passes it on.
+std::string RawCaps(int rate)
+{
+    return "audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rate);
+}
+
 std::string RawAudio(int rate)
 {
-    return QString::fromLatin1(kRawAudio).arg(rate).toStdString();
+    return "audioconvert ! audioresample ! " + RawCaps(rate);
 }
 
 // The encoder part of a recording pipeline, by the file's extension, and
@@ -166,16 +170,16 @@ int MicrophoneRecorder::Start(CaptureTap& tap, const std::string& path, int qual
     rate_ = RateOfQuality(quality);
     // No source and no thread of its own: the capture's thread pushes each
     // buffer through to the file, and nothing waits on a clock.
-    const std::string text =
-        "audioresample name=in ! audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rate_) + " ! " +
-        encoder + " ! filesink name=file async=false sync=false";
+    const std::string text = "audioresample name=in ! " + RawCaps(rate_) + " ! " + encoder +
+                             " ! filesink name=file async=false sync=false";
     if (!pipeline_.Build(text, nullptr, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
     pipeline_.SetErrorHandler(std::move(on_error));
     if (!pipeline_.Play(error))
         return kRtcFailed;
-    if (!input_.AttachToSink(pipeline_.Element("in"), "captured", kCapturedCaps)) {
+    if (!input_.AttachToSink(pipeline_.Element("in"), "captured",
+                             RawCaps(kCaptureRate) + ",layout=interleaved")) {
         *error = "the recording cannot take the microphone's sound";
         input_.Detach();
         pipeline_.Stop();

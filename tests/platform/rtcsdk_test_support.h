@@ -109,10 +109,4 @@ inline DecodedSound Decode(const QString& path)
     return sound;
 }
 
-// Seconds of sound in an audio file; -1 when it does not decode.
-inline double DecodedSeconds(const QString& path)
-{
-    return Decode(path).seconds;
-}
-
 }  // namespace velqo::test
