@@ -18,6 +18,7 @@
 #include "platform/rtcsdk/audio_pipelines.h"
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
 #include "platform/rtcsdk/rtc_interfaces.h"
@@ -234,12 +235,13 @@ std::string Ns(int ms)
     return std::to_string(static_cast<long long>(ms) * 1000000LL);
 }
 
-// The tone to RTP, with a level beside it as the engine's capture has;
-// captured a packet's worth at a time, as the engine's test microphone.
+// The engine's test microphone to RTP, with a level beside it as the
+// engine's capture has.
 std::string SpeakingText(int interval)
 {
-    return "audiotestsrc is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=" +
-           std::to_string(rtcsdk::audio_rtp::kClockRate / 1000 * rtcsdk::audio_rtp::kFrameMs) +
+    rtcsdk::DeviceEntry microphone;
+    microphone.element = "audiotestsrc";
+    return rtcsdk::GstPipeline::DeviceElement(microphone, true, "tone") +
            " ! audioconvert ! "
            "audioresample ! audio/x-raw,format=S16LE,channels=1,rate=48000 ! volume name=gain ! "
            "level post-messages=true interval=" +

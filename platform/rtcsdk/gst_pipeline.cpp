@@ -57,8 +57,10 @@ std::string GstPipeline::DeviceElement(const DeviceEntry& entry, bool is_source,
 {
     std::string text = entry.element + " name=" + name;
     if (entry.element == "audiotestsrc")
-        // One audio frame a buffer: every buffer wakes the pipeline.
-        text += " is-live=true wave=sine freq=440 volume=0.5 samplesperbuffer=" +
+        // One audio frame a buffer: every buffer wakes the pipeline. The
+        // tone comes from a table: a real microphone's samples cost the
+        // client nothing to make, a sine computed per sample did.
+        text += " is-live=true wave=sine-table freq=440 volume=0.5 samplesperbuffer=" +
                 std::to_string(audio_rtp::kClockRate / 1000 * audio_rtp::kFrameMs);
     else if (entry.element == "videotestsrc")
         text += " is-live=true pattern=smpte";

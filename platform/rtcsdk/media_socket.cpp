@@ -7,11 +7,12 @@
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace velqo::rtcsdk {
 
@@ -19,6 +20,8 @@ namespace {
 
 // Larger than any datagram a media packet fits in.
 constexpr size_t kBufferSize = 65536;
+// Datagrams read by one call: a video frame's burst of packets takes few.
+constexpr unsigned kBatch = 8;
 
 bool ToAddress(const MediaEndpoint& endpoint, sockaddr_storage* address, socklen_t* length)
 {
@@ -131,22 +134,35 @@ bool MediaSocket::SendTo(const MediaEndpoint& to, const uint8_t* data, size_t si
 void MediaSocket::Run()
 {
     pthread_setname_np(pthread_self(), "media in");
-    std::vector<uint8_t> buffer(kBufferSize);
+    // Not cleared: the system writes only the pages a datagram needs.
+    const std::unique_ptr<uint8_t[]> buffers(new uint8_t[kBatch * kBufferSize]);
+    sockaddr_storage from[kBatch];
+    iovec parts[kBatch];
+    mmsghdr messages[kBatch];
     pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
     for (;;) {
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
             return;
         if (waits[1].revents)
             return;
-        for (;;) {
-            sockaddr_storage from;
-            socklen_t length = sizeof(from);
-            const ssize_t size =
-                recvfrom(fd_, buffer.data(), buffer.size(), 0, reinterpret_cast<sockaddr*>(&from), &length);
-            if (size < 0)
-                break;  // drained (or an ICMP error for an earlier send)
-            handler_(FromAddress(from), buffer.data(), static_cast<size_t>(size));
-        }
+        // One call takes all that waits, up to a batch, and finds the
+        // socket drained on the way: a lone audio packet costs no second
+        // call that reads nothing. Below zero: nothing was there (or an
+        // ICMP error for an earlier send).
+        int got = 0;
+        do {
+            for (unsigned i = 0; i < kBatch; ++i) {
+                parts[i] = {buffers.get() + i * kBufferSize, kBufferSize};
+                messages[i] = {};
+                messages[i].msg_hdr.msg_name = &from[i];
+                messages[i].msg_hdr.msg_namelen = sizeof(from[i]);
+                messages[i].msg_hdr.msg_iov = &parts[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            got = recvmmsg(fd_, messages, kBatch, MSG_DONTWAIT, nullptr);
+            for (int i = 0; i < got; ++i)
+                handler_(FromAddress(from[i]), buffers.get() + i * kBufferSize, messages[i].msg_len);
+        } while (got == static_cast<int>(kBatch));
     }
 }
 
