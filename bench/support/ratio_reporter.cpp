@@ -1,5 +1,9 @@
 #include "bench/support/ratio_reporter.h"
 
+#if MIROLAN_PROCESS_GUARD
+#include "tests/support/process_group_guard.h"
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,9 @@ double Median(std::vector<double> values)
 
 void Initialize(int* argc, char** argv, int repetitions)
 {
+#if MIROLAN_PROCESS_GUARD
+    velqo::test::ProcessGroupGuard::Install();
+#endif
     // Defaults go first, so the same flags given on the command line override them.
     static std::string defaults[] = {"--benchmark_repetitions=" + std::to_string(repetitions),
                                      "--benchmark_enable_random_interleaving=true"};

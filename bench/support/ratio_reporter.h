@@ -21,7 +21,9 @@ inline constexpr int kDefaultRepetitions = 5;
 // benchmark::Initialize with this project's defaults: every benchmark runs
 // `repetitions` times and the repetitions of all benchmarks are interleaved
 // at random, so a change of machine load meets ours and the baseline alike.
-// Flags on the command line win over these defaults.
+// Flags on the command line win over these defaults. What the program
+// starts after this (brokers, devservers, clients) ends with it, as what a
+// test starts does (ProcessGroupGuard). Call before starting any process.
 void Initialize(int* argc, char** argv, int repetitions = kDefaultRepetitions);
 
 // The middle value (the mean of the two middle ones); 0 for none.

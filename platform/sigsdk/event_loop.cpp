@@ -53,10 +53,14 @@ void EventLoop::RunOrPost(Task task)
     t_running_for = nullptr;
     lock.lock();
     busy_ = false;
+    // What was posted meanwhile is the loop thread's again. A thread that
+    // slept through the task has nothing new to look at: waking it would
+    // cost a switch for every message handed over this way.
+    const bool awaited = awaiting_caller_;
     lock.unlock();
-    // What was posted meanwhile is the loop thread's again.
     idle_.notify_all();
-    wake_.notify_one();
+    if (awaited)
+        wake_.notify_one();
 }
 
 uint64_t EventLoop::PostAfter(std::chrono::milliseconds delay, Task task)
@@ -122,7 +126,9 @@ void EventLoop::Run(bool prompt, const char* name)
         Task task;
         if (busy_) {
             // A RunOrPost caller runs one: its end wakes us.
+            awaiting_caller_ = true;
             wake_.wait(lock);
+            awaiting_caller_ = false;
             continue;
         }
         if (!tasks_.empty()) {

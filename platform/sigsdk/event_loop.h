@@ -65,6 +65,9 @@ private:
     bool stopping_ = false;
     // A task is running, on the loop's thread or on a RunOrPost caller's.
     bool busy_ = false;
+    // The loop's thread found work while a RunOrPost caller was busy and
+    // waits for the caller's end.
+    bool awaiting_caller_ = false;
     std::condition_variable idle_;
     std::atomic<uint64_t> posted_{0};
     std::thread thread_;

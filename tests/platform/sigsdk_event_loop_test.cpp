@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -165,6 +168,52 @@ TEST(EventLoop, RunOrPostKeepsTasksOneAtATimeAndInOrder)
         ASSERT_EQ(seen[t].size(), static_cast<size_t>(kTasks)) << "thread " << t;
         EXPECT_TRUE(std::is_sorted(seen[t].begin(), seen[t].end())) << "thread " << t;
     }
+}
+
+// How often the thread has gone to sleep so far, or -1.
+long long TimesAsleep(pid_t thread)
+{
+    std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+    const std::string key = "voluntary_ctxt_switches:";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, key.size(), key) == 0)
+            return std::stoll(line.substr(key.size()));
+    return -1;
+}
+
+// Tasks run through RunOrPost while the loop sleeps leave its thread asleep;
+// what is posted or falls due while such a task runs is still the loop's.
+TEST(EventLoop, RunOrPostLeavesASleepingLoopAsleep)
+{
+    EventLoop loop;
+    pid_t thread = 0;
+    Done known;
+    loop.Post([&] {
+        thread = gettid();
+        known.Set();
+    });
+    ASSERT_TRUE(known.Wait());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long long before = TimesAsleep(thread);
+    ASSERT_GE(before, 0);
+    int ran = 0;
+    for (int i = 0; i < 100; ++i) {
+        loop.RunOrPost([&] { ++ran; });
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(ran, 100);
+    EXPECT_LT(TimesAsleep(thread) - before, 10);
+
+    Done posted;
+    Done timed;
+    loop.RunOrPost([&] {
+        loop.Post([&] { posted.Set(); });
+        loop.PostAfter(std::chrono::milliseconds(5), [&] { timed.Set(); });
+        // Long enough for the loop's thread to find the work and wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    });
+    EXPECT_TRUE(posted.Wait());
+    EXPECT_TRUE(timed.Wait());
 }
 
 // A stop waits for a task another thread runs through RunOrPost; nothing
