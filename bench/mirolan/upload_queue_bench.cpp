@@ -127,6 +127,7 @@ bool WriteFile(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bench::Initialize(&argc, argv);
     g_child = (QCoreApplication::applicationDirPath() + "/upload_queue_child").toStdString();
     QTemporaryDir folder(QDir::tempPath() + "/mirolan_upload_queue_bench_XXXXXX");
     if (!folder.isValid() || !WriteFile(folder.filePath("lesson.pdf"))) {
@@ -151,7 +152,6 @@ int main(int argc, char** argv)
     g_token = velqo::UserManager::GetInstance()->GetToken();
     g_url = velqo::UrlConfigurator::GetInstance()->GetUrl(velqo::UrlConfigurator::req_upload_courseware_new);
 
-    bench::Initialize(&argc, argv);
     bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

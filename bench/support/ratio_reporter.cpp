@@ -22,7 +22,8 @@ double Median(std::vector<double> values)
 void Initialize(int* argc, char** argv, int repetitions)
 {
 #if MIROLAN_PROCESS_GUARD
-    velqo::test::ProcessGroupGuard::Install();
+    // A run left in the background goes on after its shell.
+    velqo::test::ProcessGroupGuard::Install(velqo::test::ProcessGroupGuard::Launcher::kOutlived);
 #endif
     // Defaults go first, so the same flags given on the command line override them.
     static std::string defaults[] = {"--benchmark_repetitions=" + std::to_string(repetitions),

@@ -59,7 +59,7 @@ bool OnTerminal()
 
 }  // namespace
 
-void ProcessGroupGuard::Install()
+void ProcessGroupGuard::Install(Launcher launcher)
 {
     if (g_group != 0 || OnTerminal())
         return;
@@ -88,10 +88,12 @@ void ProcessGroupGuard::Install()
         ::setpgid(0, 0);
     // The test ends with what started it: ctest's time-out kills the
     // launcher it runs under (xvfb-run), never the test itself.
-    const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent)
-        ::raise(SIGKILL);
+    if (launcher == Launcher::kEndsProcess) {
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::raise(SIGKILL);
+    }
     // Out of the terminal's foreground group, a read of the terminal would
     // stop the process: nothing of a test reads it.
     if (::isatty(STDIN_FILENO)) {

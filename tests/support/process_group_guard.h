@@ -14,7 +14,11 @@ namespace velqo::test {
 // terminal: a test run by hand keeps its place in the shell's job.
 class ProcessGroupGuard {
 public:
-    static void Install();
+    // Whether the process also ends with the one that started it: a test
+    // does, a benchmark left running in the background after its shell has
+    // gone does not.
+    enum class Launcher { kEndsProcess, kOutlived };
+    static void Install(Launcher launcher = Launcher::kEndsProcess);
 };
 
 }  // namespace velqo::test
