@@ -213,7 +213,10 @@ TEST_F(NetworkCallTest, OverALossyNarrowUplinkThePictureKeepsComingAndTheRateGiv
     ASSERT_GT(clean, 0);
     ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 1000, 0.10)) << lab_.Error();
     const long frames_before = student_->Last().frames;
-    EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.target < clean * 3 / 4; }, 30000))
+    // The loss is a sample of each report's packets and lies close above
+    // the line where the rate gives way, so some reports fall below it: on
+    // a busy machine six steps down took more than 30 s.
+    EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.target < clean * 3 / 4; }, 60000))
         << "target " << teacher_->Last().target << " of " << clean << "\n"
         << teacher_->History();
     // The encoder follows.
