@@ -3,7 +3,8 @@
 # see scripts/build.sh --client) and starts the client. When the client's
 # configuration points at a backend and a real-time broker on loopback and
 # none answers, a private Mosquitto broker and a development backend
-# (devserver) are started first and stopped when the client ends.
+# (devserver) are started first and stopped once the client, and a client
+# it started again (a sign-out), have ended.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
@@ -15,12 +16,4 @@ if [[ ! -x "$client" ]]; then
 fi
 # shellcheck source=scripts/client_common.sh
 source "$root/scripts/client_common.sh"
-mirolan_require_display || exit 1
-trap mirolan_services_down EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-mirolan_broker_up "$root" "$root/build/bin/mirolan.cfg"
-mirolan_devserver_up "$root" "$root/build/bin/mirolan.cfg"
-status=0
-"$client" "$@" || status=$?
-exit "$status"
+mirolan_run_client "$root/build/buildtools/devserver" "$client" "" "$@"

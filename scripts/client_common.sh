@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# Sourced by run.sh and scripts/second_client.sh: the display check, the
-# development broker (Mosquitto) and the development backend (devserver) on
-# loopback.
+# Sourced by run.sh, scripts/second_client.sh and the installed launcher
+# (scripts/launcher.sh): the display check, the development broker
+# (Mosquitto) and the development backend (devserver) on loopback.
 
 MIROLAN_DEVSERVER_PID=""
 MIROLAN_BROKER_PID=""
@@ -34,16 +34,30 @@ mirolan_broker_address() {
   echo "${text%:*} ${text##*:}"
 }
 
+# The client's per-user root: "mirolan" in $APPDATA when set, otherwise in
+# $XDG_CONFIG_HOME, otherwise in ~/.config.
+mirolan_user_root() {
+  echo "${APPDATA:-${XDG_CONFIG_HOME:-$HOME/.config}}/mirolan"
+}
+
+# The heartbeat channel's host of a client configuration file.
+mirolan_heartbeat_host() {
+  sed -nE 's|^[[:space:]]*req_heartbeat[[:space:]]*=[[:space:]]*"([^"]*)".*|\1|p' "$1" | head -n 1
+}
+
 # True when something accepts connections at host and port.
 mirolan_port_answers() {
   timeout 1 bash -c "exec 3<>/dev/tcp/$1/$2" 2>/dev/null
 }
 
-# Starts devserver in the background when the configuration file $2 points
-# at a loopback backend that nobody answers for; its data folder is kept in
-# the per-user data folder, so uploads survive. $1 is the source root.
+# Starts devserver ($1) in the background when the configuration file $2
+# points at a loopback backend that nobody answers for; its data and log are
+# kept in the folder $3 (by default a folder of the per-user data folder), so
+# uploads survive. Its heartbeat channel listens on the configuration's
+# heartbeat host when that is on loopback.
 mirolan_devserver_up() {
-  local root="$1" config="$2" host="" port=""
+  local server="$1" config="$2" host="" port=""
+  local data="${3:-${XDG_DATA_HOME:-$HOME/.local/share}/mirolan-devserver}"
   read -r host port < <(mirolan_backend_address "$config") || true
   case "$host" in
     127.0.0.1 | localhost) ;;
@@ -53,14 +67,18 @@ mirolan_devserver_up() {
     echo "devserver: something already answers on $host:$port; using it."
     return 0
   fi
-  local server="$root/build/buildtools/devserver"
   if [[ ! -x "$server" ]]; then
     echo "devserver is not built ($server); the client will find no backend."
     return 0
   fi
-  local data="${XDG_DATA_HOME:-$HOME/.local/share}/mirolan-devserver"
+  local heartbeat=()
+  local heartbeat_host
+  heartbeat_host="$(mirolan_heartbeat_host "$config")"
+  if [[ "$heartbeat_host" =~ ^127\.[0-9]+\.[0-9]+\.[0-9]+$ ]]; then
+    heartbeat=(--heartbeat-host "$heartbeat_host")
+  fi
   mkdir -p "$data"
-  "$server" --data "$data" --port "$port" "${MIROLAN_BROKER_ARGS[@]}" >>"$data/devserver.log" 2>&1 &
+  "$server" --data "$data" --port "$port" "${heartbeat[@]}" "${MIROLAN_BROKER_ARGS[@]}" >>"$data/devserver.log" 2>&1 &
   MIROLAN_DEVSERVER_PID=$!
   local _
   for _ in $(seq 100); do
@@ -93,9 +111,10 @@ mirolan_devserver_down() {
 # real-time services at a loopback broker that nobody answers for. Its files
 # live in a new folder under /tmp (a broker started as root runs as the
 # mosquitto user, which cannot reach a home folder), removed when it stops.
-# devserver, started after it, provisions each lesson's members on it.
+# devserver ($1) writes its files; devserver, started after it, provisions
+# each lesson's members on it.
 mirolan_broker_up() {
-  local root="$1" config="$2" host="" port=""
+  local server="$1" config="$2" host="" port=""
   read -r host port < <(mirolan_broker_address "$config") || true
   case "$host" in
     127.0.0.1 | localhost) ;;
@@ -105,7 +124,7 @@ mirolan_broker_up() {
     echo "broker: something already answers on $host:$port; using it."
     return 0
   fi
-  local server="$root/build/buildtools/devserver" broker=/usr/sbin/mosquitto
+  local broker=/usr/sbin/mosquitto
   if [[ ! -x "$server" || ! -x "$broker" ]]; then
     echo "broker: $broker or devserver is missing; lessons will find no broker."
     return 0
@@ -149,6 +168,54 @@ mirolan_broker_down() {
     rm -rf "$MIROLAN_BROKER_FOLDER"
     MIROLAN_BROKER_FOLDER=""
   fi
+}
+
+# True when a client, its browser program or its updater runs from the
+# program folder $1 (as a process of this user).
+mirolan_programs_run() {
+  local proc exe
+  for proc in /proc/[0-9]*; do
+    exe="$(readlink "$proc/exe" 2>/dev/null)" || continue
+    case "$exe" in
+      "$1/mirolan" | "$1/webviewer" | "$1/update") return 0 ;;
+    esac
+  done
+  return 1
+}
+
+# Waits, when this script started the broker or devserver, until no program
+# of the folder $1 runs any more: a sign-out, the reset-password page and
+# an update end the client and start it again, and the new client still
+# needs them.
+mirolan_wait_for_programs() {
+  if [[ -z "$MIROLAN_DEVSERVER_PID$MIROLAN_BROKER_PID" ]]; then
+    return 0
+  fi
+  while mirolan_programs_run "$1"; do
+    sleep 1
+  done
+}
+
+# Starts the client $2 (the "mirolan" of a program folder) with the
+# arguments after the first three, after the broker and devserver ($1) that
+# its folder's configuration asks for, devserver keeping its data in $3
+# (empty: the default folder), and ends the script with the client's exit
+# status once no program of its folder runs any more.
+mirolan_run_client() {
+  local server="$1" client="$2" data="$3"
+  shift 3
+  local folder
+  folder="$(dirname "$client")"
+  mirolan_require_display || exit 1
+  trap mirolan_services_down EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  mirolan_broker_up "$server" "$folder/mirolan.cfg"
+  mirolan_devserver_up "$server" "$folder/mirolan.cfg" "$data"
+  local status=0
+  "$client" "$@" || status=$?
+  mirolan_wait_for_programs "$folder"
+  exit "$status"
 }
 
 # Stops what the functions above started.

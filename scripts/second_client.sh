@@ -44,12 +44,6 @@ fi
 sed -E "s/^([[:space:]]*role[[:space:]]*=[[:space:]]*)-?[0-9]+;/\1$role;/" "$bin/mirolan.cfg" >"$folder/mirolan.cfg.new"
 mv -f "$folder/mirolan.cfg.new" "$folder/mirolan.cfg"
 
-trap mirolan_services_down EXIT
-trap 'exit 130' INT
-trap 'exit 143' TERM
-mirolan_broker_up "$root" "$folder/mirolan.cfg"
-mirolan_devserver_up "$root" "$folder/mirolan.cfg"
 echo "Second client: role $role, program folder $folder, data $data"
-status=0
-APPDATA="$data" "$folder/mirolan" "$@" || status=$?
-exit "$status"
+export APPDATA="$data"
+mirolan_run_client "$root/build/buildtools/devserver" "$folder/mirolan" "" "$@"
