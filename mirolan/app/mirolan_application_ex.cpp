@@ -31,6 +31,7 @@
 #include "libuiparts/shared_toast.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QWebEngineProfile>
 
@@ -76,6 +77,17 @@ void KeepWebStorageWithUserData()
     profile->setCachePath(folder + QStringLiteral("/cache"));
 }
 
+// GStreamer keeps its plugin registry in the user's cache folder unless told
+// otherwise; the client writes only below its per-user root.
+void KeepMediaRegistryWithUserData()
+{
+    if (qEnvironmentVariableIsSet("GST_REGISTRY"))
+        return;
+    const QString folder = DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/gstreamer");
+    QDir().mkpath(folder);
+    qputenv("GST_REGISTRY", QFile::encodeName(folder + QStringLiteral("/registry.bin")));
+}
+
 }  // namespace
 
 MirolanApplicationEx::MirolanApplicationEx(int argc, char** argv) : MirolanApplication(argc, argv)
@@ -109,6 +121,7 @@ bool MirolanApplicationEx::CreateApp()
     QCoreApplication::setOrganizationName(QLatin1String(program_names::kOrganizationName));
     QCoreApplication::setApplicationName(QLatin1String(program_names::kApplicationName));
     KeepWebStorageWithUserData();
+    KeepMediaRegistryWithUserData();
     single_->NotifyRunningInstance();
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
 
