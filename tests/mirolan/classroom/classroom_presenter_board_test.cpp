@@ -243,6 +243,8 @@ TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences
     ASSERT_TRUE(test::WaitUntil([&] { return !view_->shown_images.isEmpty(); }, 5000));
     EXPECT_EQ(view_->shown_images.first(), view_->page_images.value(0));
     EXPECT_TRUE(QFileInfo(view_->page_images.value(14)).isFile());
+    EXPECT_TRUE(ClassroomPresenter::IsCourseImageCached(id, 14));
+    EXPECT_FALSE(ClassroomPresenter::IsCourseImageCached(id, 15)) << "past the first window";
 
     // The page bar's last thumbnail fetches the next window; courseware
     // pages send "10" alone.
