@@ -419,12 +419,10 @@ void PraseMsgManager::PraseBoardSize(QString methodparam)
 
 void PraseMsgManager::PraseAddBoardPage(QString methodparam)
 {
-    QJsonObject object;
-    if (!ParseMethodParam(methodparam.toStdString(), &object))
-        return;
-    const std::string id = Utf8(object.value(QStringLiteral("courseId")));
-    const int page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
-    DLOG(INFO) << "board page " << page << " of " << id << " announced";
+    std::string id;
+    int page = -1;
+    if (ReadCoursePage(methodparam, &id, &page))
+        DLOG(INFO) << "board page " << page << " of " << id << " announced";
 }
 
 void PraseMsgManager::PraseRemoveCourseware(QString methodparam)
@@ -442,15 +440,22 @@ void PraseMsgManager::PraseRemoveCourseware(QString methodparam)
 
 void PraseMsgManager::PraseRemoveBoardPage(QString methodparam)
 {
-    QJsonObject object;
-    if (!ParseMethodParam(methodparam.toStdString(), &object))
-        return;
-    const std::string id = Utf8(object.value(QStringLiteral("courseId")));
-    const int page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
+    std::string id;
+    int page = -1;
     CoursewaresManager* boards = CoursewaresManager::GetInstance();
     // Closing counts an open board down: only for an entry that is open.
-    if (boards->Contains(id))
+    if (ReadCoursePage(methodparam, &id, &page) && boards->Contains(id))
         boards->CloseWhiteBoard(id, page);
+}
+
+bool PraseMsgManager::ReadCoursePage(const QString& methodparam, std::string* id, int* page)
+{
+    QJsonObject object;
+    if (!ParseMethodParam(methodparam.toStdString(), &object))
+        return false;
+    *id = Utf8(object.value(QStringLiteral("courseId")));
+    *page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
+    return true;
 }
 
 void PraseMsgManager::PrasePageDrawDataV1(QString methodparam)

@@ -171,6 +171,8 @@ private:
     // The payload's "boardWidth" and "boardHeight" as the peer's board, and
     // the scale to it.
     void RescaleToPeerBoard(const QJsonObject& object);
+    // A payload's "courseId" and "page"; false when it is no object.
+    static bool ReadCoursePage(const QString& methodparam, std::string* id, int* page);
     void RequestImageList(const std::string& id);
     int64_t MonotonicMs() const;
 

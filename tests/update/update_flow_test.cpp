@@ -67,21 +67,6 @@ public:
     UpdateMainWindowEx* Window() { return static_cast<UpdateMainWindowEx*>(GetView()); }
 };
 
-// Builds the presenter with the one-page window instead of the paged one,
-// shows it and starts the check.
-std::unique_ptr<RecordingPresenter> StandAlonePresenter()
-{
-    auto presenter = std::make_unique<RecordingPresenter>();
-    auto* window = new UpdateMainWindow();
-    window->SetPresenter(presenter.get());
-    presenter->SetView(window);
-    presenter->SetModel(new UpdateModel());
-    window->InitializeWindow();
-    window->show();
-    presenter->StartVersionCheck();
-    return presenter;
-}
-
 // Counts close events of the view (closing it ends the program).
 class CloseCounter : public QObject {
 public:
@@ -128,6 +113,21 @@ protected:
         // As the program's main does.
         if (!silent && !startup)
             presenter_->GetView()->show();
+    }
+    // The presenter with the one-page window instead of the paged one,
+    // shown, its check started.
+    UpdateMainWindow* StartStandAlone()
+    {
+        GetUpdateFlags() = UpdateFlags{true, false, false};
+        presenter_ = std::make_unique<RecordingPresenter>();
+        auto* window = new UpdateMainWindow();
+        window->SetPresenter(presenter_.get());
+        presenter_->SetView(window);
+        presenter_->SetModel(new UpdateModel());
+        window->InitializeWindow();
+        window->show();
+        presenter_->StartVersionCheck();
+        return window;
     }
     bool WaitChecked()
     {
@@ -488,9 +488,7 @@ TEST_F(UpdateFlowTest, AFailedCheckRetriedFromTheFailurePageCanSucceed)
 
 TEST_F(UpdateFlowTest, TheStandAloneWindowDownloadsOnOnePage)
 {
-    GetUpdateFlags() = UpdateFlags{true, false, false};
-    presenter_ = StandAlonePresenter();
-    UpdateMainWindow* window = presenter_->View();
+    UpdateMainWindow* window = StartStandAlone();
     ASSERT_TRUE(WaitChecked());
     EXPECT_EQ(window->NotesLabel()->text(), "1.更快\n2.更稳");
     EXPECT_TRUE(window->UpdateButton()->isVisible());
@@ -513,9 +511,7 @@ TEST_F(UpdateFlowTest, TheStandAloneWindowDownloadsOnOnePage)
 TEST_F(UpdateFlowTest, TheStandAloneWindowRetriesAFailedCheck)
 {
     server_.Stub().On("/srv/update.ini", Answer(503, ""));
-    GetUpdateFlags() = UpdateFlags{true, false, false};
-    presenter_ = StandAlonePresenter();
-    UpdateMainWindow* window = presenter_->View();
+    UpdateMainWindow* window = StartStandAlone();
     ASSERT_TRUE(WaitChecked());
     EXPECT_EQ(window->TitleLabel()->text(), "网络连接失败");
     ASSERT_TRUE(window->ReUpdateButton()->isVisible());
