@@ -6,6 +6,7 @@
 #include <QPixmap>
 
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QProgressBar;
 class QVBoxLayout;
@@ -18,28 +19,39 @@ class UpdatePresenter;
 // The updater's frameless, movable window: the elements its pages share,
 // the progress text, the painting and the buttons. It decides nothing: the
 // presenter chooses the page, the buttons go to the presenter.
+//
+// By itself it lays those elements out on one page and shows or hides them
+// per state; the updater's flow uses the paged variant (UpdateMainWindowEx),
+// which builds the shared elements only.
 class UpdateMainWindow : public MoveWidget {
     Q_OBJECT
 public:
+    // The window's body, inside its shadow.
+    static constexpr int kBodyWidth = 560;
+    static constexpr int kBodyHeight = 380;
+
     explicit UpdateMainWindow(QWidget* parent = nullptr);
     ~UpdateMainWindow() override;
 
-    // Builds the shared elements.
+    // The shared elements on one page.
     bool InitializeWindow() override;
     // The updater's program folder.
     QString GetApplicationDirPath() override;
     // Skins + "/default/update".
     QString GetSkinsDirPath() override;
 
-    virtual void ShowNewVersionPage() = 0;
-    virtual void ShowUpToDatePage() = 0;
-    virtual void ShowSucceededPage() = 0;
-    virtual void ShowFailedPage() = 0;
+    // The states of the one-page layout.
+    virtual void ShowNewVersionPage();
+    virtual void ShowUpToDatePage();
+    virtual void ShowSucceededPage();
+    virtual void ShowFailedPage();
 
     // Percent of files done on the bar and in the status text.
     void SetDownloadProgress(ulong progress, ulong total);
 
     // For tests and screenshots.
+    QLabel* TitleLabel() const { return title_label_; }
+    QLabel* NotesLabel() const { return notes_label_; }
     QLabel* StatusLabel() const { return status_label_; }
     QProgressBar* ProgressBar() const { return progress_bar_; }
     ImagePushButton* UpdateButton() const { return update_button_; }
@@ -58,7 +70,13 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The elements every layout uses: fonts, skins, buttons, labels, bar.
+    void BuildSharedElements();
+    // Minimize and close at the top right; the title layout.
+    QLayout* BuildTitleBar();
     UpdatePresenter* Owner();
+    // The model's release notes; empty without presenter or model.
+    QString ReleaseNotes();
     ImagePushButton* MakeButton(const QString& name, const QString& tip = QString());
     QLabel* MakeLabel(const QString& text, const QFont& font);
 
@@ -77,6 +95,14 @@ protected:
     QPixmap* background_ = nullptr;
     QPixmap* logo_ = nullptr;
     QFont text_font_;
+
+private:
+    void BuildOnePage();
+    // Which buttons the one-page layout shows, and whether the progress
+    // (status text and bar) shows.
+    void ShowOnePageElements(bool update, bool exit, bool retry, bool progress);
+    // A result state: its picture where the notes were, its text as title.
+    void ShowOnePageResult(const QString& icon, const QString& text);
 };
 
 }  // namespace velqo

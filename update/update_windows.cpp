@@ -14,9 +14,6 @@ namespace velqo {
 
 namespace {
 
-const int kWidth = 560;
-const int kHeight = 380;
-
 QHBoxLayout* Centred(QWidget* widget)
 {
     auto* row = new QHBoxLayout();
@@ -45,10 +42,7 @@ QString UpdateMainWindowEx::GetProgressBarStyleSheet()
 
 bool UpdateMainWindowEx::InitializeWindow()
 {
-    setWindowTitle(QStringLiteral("Mirolan升级"));
-    setFixedSize(kWidth + 2 * shadowWidth(), kHeight + 2 * shadowHeight());
-    setRoundedSize(5.0f);
-    UpdateMainWindow::InitializeWindow();
+    BuildSharedElements();
 
     title_label2_ = MakeLabel(title_label_->text(), title_label_->font());
     notes_label2_ = MakeLabel(QString(), text_font_);
@@ -97,18 +91,6 @@ bool UpdateMainWindowEx::InitializeWindow()
     connect(exit_button_, &QPushButton::clicked, this, &UpdateMainWindow::OnExitExecButton);
     connect(reupdate_button_, &QPushButton::clicked, this, &UpdateMainWindowEx::OnReUpdateButtonEx);
     return true;
-}
-
-QLayout* UpdateMainWindowEx::BuildTitleBar()
-{
-    title_layout_ = new QHBoxLayout();
-    title_layout_->addStretch();
-    title_layout_->addWidget(minimize_button_, 0, Qt::AlignRight);
-    title_layout_->addSpacing(20);
-    title_layout_->addWidget(close_button_, 0, Qt::AlignRight);
-    title_layout_->setContentsMargins(0, 10, 20, 0);
-    title_layout_->setAlignment(Qt::AlignTop);
-    return title_layout_;
 }
 
 QWidget* UpdateMainWindowEx::BuildNotesPage(QLabel* title, QLabel* notes, QLayout* below)
@@ -160,8 +142,7 @@ int UpdateMainWindowEx::CurrentPage() const
 
 void UpdateMainWindowEx::ShowNewVersionPage()
 {
-    UpdatePresenter* owner = Owner();
-    const QString notes = owner && owner->Model() ? owner->Model()->GetVersionInfo().detail : QString();
+    const QString notes = ReleaseNotes();
     notes_label_->setText(notes);
     notes_label2_->setText(notes);
     stack_->setCurrentIndex(kNewVersionPage);

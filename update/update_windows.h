@@ -33,7 +33,6 @@ public slots:
 private:
     QWidget* BuildNotesPage(QLabel* title, QLabel* notes, QLayout* below);
     QWidget* BuildResultPage(const QString& icon, const QString& text, QWidget* below, int bottom_margin);
-    QLayout* BuildTitleBar();
 
     QStackedWidget* stack_ = nullptr;
     QLabel* title_label2_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "faultcatch/exception_manager.h"
 #include "faultcatch/unhandle_exception_faultmailer.h"
+#include "libbedrock/board_message_dao.h"
 #include "libbedrock/install_journal.h"
 #include "libbedrock/program_names.h"
 
@@ -14,6 +15,7 @@
 #include <glog/logging.h>
 
 #include <atomic>
+#include <list>
 #include <mutex>
 
 namespace velqo {
@@ -74,6 +76,16 @@ bool StartUpdaterIn(const QString& program_folder, const QString& working_folder
     return QProcess::startDetached(
         updater, {QStringLiteral("-update"), QStringLiteral("-startup"), QStringLiteral("-silent")},
         working_folder);
+}
+
+void TestBoardMessageDao(BoardMessageDao& store)
+{
+    BoardMessage first;
+    store.First(first);
+    BoardMessage last;
+    store.Last(last);
+    std::list<BoardMessage> second;
+    store.Lookup(kBoardStoreProbeSecond, kBoardStoreProbeSecond, second);
 }
 
 }  // namespace velqo

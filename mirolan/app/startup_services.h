@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <cstdint>
+
 namespace velqo {
+
+class BoardMessageDao;
 
 // What the client does at every start before a window opens.
 
@@ -25,5 +29,10 @@ int DeleteOldFilesIn(const QString& folder);
 void StartUpdater();
 // The same for a given program folder and working folder.
 bool StartUpdaterIn(const QString& program_folder, const QString& working_folder);
+
+// A check of a board store by hand, called by nothing: reads its first and
+// last row and the rows of one fixed second, and keeps none of them.
+constexpr int64_t kBoardStoreProbeSecond = 1506748760;
+void TestBoardMessageDao(BoardMessageDao& store);
 
 }  // namespace velqo

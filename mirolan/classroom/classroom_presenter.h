@@ -120,6 +120,16 @@ public:
     // The page number in an image address ("…/12.png" is 12); -1 for an
     // empty address, 0 when the name is no number.
     static int GetPageIndexFromPath(const QString& url);
+    // Whether the image of a page of the user's courseware is on disk, in
+    // the courseware folder where the page images are stored.
+    static bool IsCourseImageCached(const std::string& courseware_id, int page);
+    // The open courseware whose shown page's address has the sixth
+    // "/"-separated part of url; empty when none.
+    static QString GetCoursewareIdByUrl(const QString& url);
+    // Shows the loading animation for 30 seconds, or hides it.
+    void ShowLoadingPic(bool show);
+    // Page images that arrive no longer reach the board.
+    void DisconnectCourseImageReply();
 
     void SendChatMessage(QString msg);
     void LockScreen(bool lock);

@@ -16,7 +16,6 @@
 #include "mirolan/session/user_manager.h"
 
 #include <QPointer>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -82,6 +81,17 @@ void ClassroomPresenter::ShowLoading(bool show)
 void ClassroomPresenter::OnShowLoadingPic(bool show)
 {
     ShowLoading(show);
+}
+
+void ClassroomPresenter::ShowLoadingPic(bool show)
+{
+    ShowLoading(show);
+}
+
+void ClassroomPresenter::DisconnectCourseImageReply()
+{
+    disconnect(BackendServer::GetInstance(), &BackendServer::SigReqCoursewareImgRet, this,
+               &ClassroomPresenter::OnShowCourseImage);
 }
 
 void ClassroomPresenter::RefreshModelBoardSize()
@@ -321,6 +331,28 @@ int ClassroomPresenter::GetPageIndexFromPath(const QString& url)
     return name.left(name.indexOf('.')).toInt();
 }
 
+bool ClassroomPresenter::IsCourseImageCached(const std::string& courseware_id, int page)
+{
+    // Page images are stored under the courseware folder by their names,
+    // not by the folders of their addresses.
+    Courseware courseware;
+    if (!UserManager::GetInstance()->GetCourseware(courseware_id, courseware) || page < 0 ||
+        static_cast<size_t>(page) >= courseware.coursewareImages.size())
+        return false;
+    const CoursewareImage& image = courseware.coursewareImages[static_cast<size_t>(page)];
+    return !CoursewaresManager::GetCachedImagePath(courseware_id, image.imageName).isEmpty();
+}
+
+QString ClassroomPresenter::GetCoursewareIdByUrl(const QString& url)
+{
+    if (url.isEmpty())
+        return QString();
+    const QStringList parts = url.split(QLatin1Char('/'));
+    if (parts.size() < 6)
+        return QString();
+    return CoursewaresManager::GetInstance()->FindCoursewareByUrlSegment(parts[5]);
+}
+
 int ClassroomPresenter::FindPageOfImage(const std::string& id, const QString& url) const
 {
     const CoursewareDataManager* entry = coursewares_->Find(id);
@@ -458,8 +490,8 @@ void ClassroomPresenter::ShowCachedCourseImages(const std::string& id, int from,
     to = std::min(to, static_cast<int>(images.size()));
     for (int page = std::max(from, 0); page < to; ++page) {
         const QString path =
-            CoursewaresManager::GetLocalImagePath(id, images[static_cast<size_t>(page)].imageName);
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+            CoursewaresManager::GetCachedImagePath(id, images[static_cast<size_t>(page)].imageName);
+        if (!path.isEmpty())
             view_->SetCourseImage(Text(id), page, path);
     }
 }

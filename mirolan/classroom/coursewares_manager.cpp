@@ -256,4 +256,10 @@ QString CoursewaresManager::GetLocalImagePath(const std::string& coursewareId, c
     return QFileInfo(folder + "/" + QString::fromStdString(imageName)).absoluteFilePath();
 }
 
+QString CoursewaresManager::GetCachedImagePath(const std::string& coursewareId, const std::string& imageName)
+{
+    const QString path = GetLocalImagePath(coursewareId, imageName);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+}
+
 }  // namespace velqo

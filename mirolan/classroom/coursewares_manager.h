@@ -86,6 +86,8 @@ public:
     // "<courseware folder>/<coursewareId>/<imageName>", absolute; empty when
     // either name is not one safe path part (both come from the server).
     static QString GetLocalImagePath(const std::string& coursewareId, const std::string& imageName);
+    // The same path when a file lies there; empty otherwise.
+    static QString GetCachedImagePath(const std::string& coursewareId, const std::string& imageName);
 
 private:
     void PrepareWhiteBoards(const CoursewareImage& blank);

@@ -58,6 +58,8 @@ PraseMsgManager::PraseMsgManager()
     UserManager* session = UserManager::GetInstance();
     session->GetClassRoomModuleInfo(classroom_info_);
     session->GetUserInfo(user_info_);
+    if (const CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent())
+        entry_at_start_ = current->GetId();
     recorder_.Open(classroom_info_.course_.courseUuid);
     image_list_request_ = [](const std::string& id) {
         BackendServer::GetInstance()->ReqCoursewareImgList(id, false);
@@ -206,6 +208,13 @@ bool PraseMsgManager::TakePeerBoardSize(int width, int height)
     return true;
 }
 
+void PraseMsgManager::RescaleToPeerBoard(const QJsonObject& object)
+{
+    if (TakePeerBoardSize(PeerBoardSide(object.value(QStringLiteral("boardWidth"))),
+                          PeerBoardSide(object.value(QStringLiteral("boardHeight")))))
+        AdjustBoardScale(model_->GetBoardWidth(), model_->GetBoardHeight());
+}
+
 void PraseMsgManager::PraseDrawPoints(QString methodparam)
 {
     CoursewaresManager* boards = CoursewaresManager::GetInstance();
@@ -214,9 +223,7 @@ void PraseMsgManager::PraseDrawPoints(QString methodparam)
         return;
     if (object.value(QStringLiteral("points")).toString().isEmpty())
         return;
-    if (TakePeerBoardSize(PeerBoardSide(object.value(QStringLiteral("boardWidth"))),
-                          PeerBoardSide(object.value(QStringLiteral("boardHeight")))))
-        AdjustBoardScale(model_->GetBoardWidth(), model_->GetBoardHeight());
+    RescaleToPeerBoard(object);
     const auto stroke = StrokeFromMessage(object, {model_->GetScaleX(), model_->GetScaleY()});
     const std::string course_id = Utf8(object.value(QStringLiteral("courseId")));
     const int page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
@@ -400,6 +407,76 @@ void PraseMsgManager::PraseDelayFlag(const std::string& methodparam)
     QJsonObject object;
     if (model_ && ParseMethodParam(methodparam, &object))
         model_->SetAutoDelayAllowed(object.value(QStringLiteral("delayFlag")).toBool());
+}
+
+void PraseMsgManager::PraseBoardSize(QString methodparam)
+{
+    QJsonObject object;
+    if (methodparam.isEmpty() || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    RescaleToPeerBoard(object);
+}
+
+void PraseMsgManager::PraseAddBoardPage(QString methodparam)
+{
+    std::string id;
+    int page = -1;
+    if (ReadCoursePage(methodparam, &id, &page))
+        DLOG(INFO) << "board page " << page << " of " << id << " announced";
+}
+
+void PraseMsgManager::PraseRemoveCourseware(QString methodparam)
+{
+    QJsonObject object;
+    if (!ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const std::string id = Utf8(object.value(QStringLiteral("courseId")));
+    // The whiteboard's tabs close one by one; removing its entry would
+    // leave the open count wrong.
+    if (id == kWhiteBoard || !IsPeerCoursewareId(id))
+        return;
+    CoursewaresManager::GetInstance()->RemoveCourseware(id);
+}
+
+void PraseMsgManager::PraseRemoveBoardPage(QString methodparam)
+{
+    std::string id;
+    int page = -1;
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    // Closing counts an open board down: only for an entry that is open.
+    if (ReadCoursePage(methodparam, &id, &page) && boards->Contains(id))
+        boards->CloseWhiteBoard(id, page);
+}
+
+bool PraseMsgManager::ReadCoursePage(const QString& methodparam, std::string* id, int* page)
+{
+    QJsonObject object;
+    if (!ParseMethodParam(methodparam.toStdString(), &object))
+        return false;
+    *id = Utf8(object.value(QStringLiteral("courseId")));
+    *page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
+    return true;
+}
+
+void PraseMsgManager::PrasePageDrawDataV1(QString methodparam)
+{
+    QJsonObject object;
+    CoursewareDataManager* entry = CoursewaresManager::GetInstance()->Find(entry_at_start_);
+    if (!entry || !ParseMethodParam(methodparam.toStdString(), &object))
+        return;
+    const int page = PeerIntOrText(object.value(QStringLiteral("pageNum")), -1);
+    ReadDrawData(std::string(), page, object.value(QStringLiteral("drawData")).toString());
+    // Showing the page makes it the entry's page; the page left keeps its
+    // strokes.
+    if (entry->GetId() == kWhiteBoard)
+        entry->ShowWhiteBoardPage(page);
+    else
+        entry->GoToPage(page);
+}
+
+void PraseMsgManager::RequestBeSpeaker(QString uid)
+{
+    emit SigRequestBeSpeaker(uid);
 }
 
 void PraseMsgManager::ReadDrawData(const std::string& courseId, int page, QString drawData)

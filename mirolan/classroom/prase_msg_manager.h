@@ -86,6 +86,23 @@ public:
     void PraseDelayFlag(const std::string& methodparam);
     void ReadDrawData(const std::string& courseId, int page, QString drawData);
 
+    // Payload readers that no code dispatches to.
+    // The peer's board size ("boardWidth", "boardHeight"); the scale
+    // follows.
+    void PraseBoardSize(QString methodparam);
+    // Reads "courseId" and "page"; changes nothing.
+    void PraseAddBoardPage(QString methodparam);
+    // Closes the courseware "courseId" (never the whiteboard entry).
+    void PraseRemoveCourseware(QString methodparam);
+    // Closes page "page" of the open entry "courseId".
+    void PraseRemoveBoardPage(QString methodparam);
+    // Shows page "pageNum" of the entry that was on the board when this
+    // parser was made; its "drawData" is read for no courseware, so no
+    // stroke is kept.
+    void PrasePageDrawDataV1(QString methodparam);
+    // Tells the presenter that uid asks to speak.
+    void RequestBeSpeaker(QString uid);
+
     static QColor ParseColor(const std::string& text);
 
     const FragmentReassembler& Reassembler() const { return reassembler_; }
@@ -151,10 +168,18 @@ private:
     // Sets the peer's board size when it is one; false keeps the previous
     // factors.
     bool TakePeerBoardSize(int width, int height);
+    // The payload's "boardWidth" and "boardHeight" as the peer's board, and
+    // the scale to it.
+    void RescaleToPeerBoard(const QJsonObject& object);
+    // A payload's "courseId" and "page"; false when it is no object.
+    static bool ReadCoursePage(const QString& methodparam, std::string* id, int* page);
     void RequestImageList(const std::string& id);
     int64_t MonotonicMs() const;
 
     ClassroomModel* model_ = nullptr;
+    // The entry on the board when the parser was made, by id: the registry
+    // may remove or replace entries since.
+    std::string entry_at_start_;
     ClassRoomModuleInfo classroom_info_;
     UserInfo user_info_;
     FragmentReassembler reassembler_;

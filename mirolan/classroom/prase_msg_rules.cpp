@@ -178,7 +178,7 @@ void PraseMsgManager::OnSpeakerRequest(const Received& in)
         LOG_EVERY_N(WARNING, 20) << "speaker request from " << in.sender << " naming someone else ignored";
         return;
     }
-    emit SigRequestBeSpeaker(requester);
+    RequestBeSpeaker(requester);
 }
 
 void PraseMsgManager::OnSpeakerAnswer(const Received& in)

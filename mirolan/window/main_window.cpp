@@ -270,6 +270,23 @@ void MainWindow::showWidget()
     activateWindow();
 }
 
+void MainWindow::ActivateWithShadow()
+{
+    if (dropShadowWindow()) {
+        ActiveCurrentWindow();
+        return;
+    }
+    activateWindow();
+    raise();
+}
+
+QString MainWindow::ForcedOfflineNotice()
+{
+    return QStringLiteral(
+        "您的账号在另一地点登录了，您已被迫下线。\n如果这不是您本人呢的操作，那么您的密码很可能已泄露。\n"
+        "建议您修改密码。");
+}
+
 void MainWindow::iconIsActived(QSystemTrayIcon::ActivationReason reason)
 {
     if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)

@@ -68,6 +68,13 @@ public:
     // channel id, made safe to be one file name.
     static QString RecordFilePath(const std::string& comm_channel_id);
 
+    // Brings the shadow and then this window to the front, so this one ends
+    // above its shadow; without a shadow this window alone.
+    void ActivateWithShadow();
+    // The longer logged-in-elsewhere notice, with its advice to change the
+    // password (the notice shown is the short one).
+    static QString ForcedOfflineNotice();
+
     void SetDelayedShowInterval(int milliseconds) { delayed_show_ms_ = milliseconds; }
     void SetEnterDelays(int enter_ms, int lesson_start_ms)
     {

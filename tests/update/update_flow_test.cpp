@@ -20,6 +20,7 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QMutex>
+#include <QProgressBar>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -112,6 +113,21 @@ protected:
         // As the program's main does.
         if (!silent && !startup)
             presenter_->GetView()->show();
+    }
+    // The presenter with the one-page window instead of the paged one,
+    // shown, its check started.
+    UpdateMainWindow* StartStandAlone()
+    {
+        GetUpdateFlags() = UpdateFlags{true, false, false};
+        presenter_ = std::make_unique<RecordingPresenter>();
+        auto* window = new UpdateMainWindow();
+        window->SetPresenter(presenter_.get());
+        presenter_->SetView(window);
+        presenter_->SetModel(new UpdateModel());
+        window->InitializeWindow();
+        window->show();
+        presenter_->StartVersionCheck();
+        return window;
     }
     bool WaitChecked()
     {
@@ -468,6 +484,49 @@ TEST_F(UpdateFlowTest, AFailedCheckRetriedFromTheFailurePageCanSucceed)
     ASSERT_TRUE(WaitUntil([this] { return presenter_->info.has_value(); }, 20000));
     EXPECT_EQ(presenter_->Window()->CurrentPage(), UpdateMainWindowEx::kNewVersionPage);
     EXPECT_EQ(Leftovers(), QStringList());
+}
+
+TEST_F(UpdateFlowTest, TheStandAloneWindowDownloadsOnOnePage)
+{
+    UpdateMainWindow* window = StartStandAlone();
+    ASSERT_TRUE(WaitChecked());
+    EXPECT_EQ(window->NotesLabel()->text(), "1.更快\n2.更稳");
+    EXPECT_TRUE(window->UpdateButton()->isVisible());
+
+    window->UpdateButton()->click();
+    EXPECT_EQ(window->StatusLabel()->text(), "正在检查文件, 请稍等...");
+    EXPECT_TRUE(window->StatusLabel()->isVisible());
+    EXPECT_TRUE(window->ProgressBar()->isVisible());
+    EXPECT_FALSE(window->UpdateButton()->isVisible());
+    EXPECT_FALSE(window->ExitButton()->isVisible());
+    ASSERT_TRUE(WaitFinished());
+    EXPECT_TRUE(*presenter_->finished);
+    EXPECT_EQ(window->TitleLabel()->text(), "更新成功");
+    EXPECT_TRUE(window->ExitButton()->isVisible());
+    EXPECT_EQ(ReadBytes(folder_->File("mirolan")), "new client");
+}
+
+// A failed check, retried: the title turns red and the texts return while
+// the new check runs.
+TEST_F(UpdateFlowTest, TheStandAloneWindowRetriesAFailedCheck)
+{
+    server_.Stub().On("/srv/update.ini", Answer(503, ""));
+    UpdateMainWindow* window = StartStandAlone();
+    ASSERT_TRUE(WaitChecked());
+    EXPECT_EQ(window->TitleLabel()->text(), "网络连接失败");
+    ASSERT_TRUE(window->ReUpdateButton()->isVisible());
+    window->SetDownloadProgress(1, 3);
+    server_.SetDescription("2.2.0.0", "again");
+    presenter_->info.reset();
+    window->ReUpdateButton()->click();
+    EXPECT_TRUE(window->TitleLabel()->styleSheet().contains("color: rgb(252, 66, 41)"));
+    EXPECT_EQ(window->TitleLabel()->text(), "升级说明");
+    EXPECT_EQ(window->StatusLabel()->text(), "正在收集下载信息 ...");
+    EXPECT_EQ(window->ProgressBar()->value(), 0);
+    EXPECT_FALSE(window->ReUpdateButton()->isVisible());
+    ASSERT_TRUE(WaitUntil([this] { return presenter_->info.has_value(); }, 20000));
+    EXPECT_EQ(window->NotesLabel()->text(), "again");
+    EXPECT_TRUE(window->UpdateButton()->isVisible());
 }
 
 TEST_F(UpdateFlowTest, ClosingDuringADownloadStopsAndJoinsTheWorker)

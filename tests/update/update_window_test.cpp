@@ -8,34 +8,43 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QStackedWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
+#include <string>
 
 namespace velqo::test {
 namespace {
 
 // A window with a presenter and model of its own, as the presenter builds it.
-struct WindowUnderTest {
-    explicit WindowUnderTest(bool student)
+template <typename Window>
+struct HostedWindow {
+    explicit HostedWindow(Window* made) : window(made)
     {
         GetUpdaterSettings().program_dir = QStringLiteral(MIROLAN_PROGRAM_DIR);
-        if (student)
-            window = new StudentUpdateWindow();
-        else
-            window = new TeacherUpdateWindow();
         window->SetPresenter(&presenter);
         presenter.SetView(window);
         presenter.SetModel(new UpdateModel());
         window->InitializeWindow();
     }
-    ~WindowUnderTest() { GetUpdaterSettings() = UpdaterSettings(); }
+    ~HostedWindow() { GetUpdaterSettings() = UpdaterSettings(); }
 
     UpdatePresenter presenter;
-    UpdateMainWindowEx* window = nullptr;
+    Window* window = nullptr;
+};
+
+struct WindowUnderTest : HostedWindow<UpdateMainWindowEx> {
+    explicit WindowUnderTest(bool student)
+        : HostedWindow(student ? static_cast<UpdateMainWindowEx*>(new StudentUpdateWindow())
+                               : new TeacherUpdateWindow())
+    {
+    }
 };
 
 QLabel* LabelWithText(QWidget* root, const QString& text)
@@ -116,6 +125,93 @@ TEST(UpdateWindowTest, TeacherAndStudentLooks)
                                  "tch_v2/exit_exec_pressed.png", "succeeded.png", "failed.png"})
             EXPECT_TRUE(QFile::exists(folder + '/' + name)) << (folder + '/' + name).toStdString();
     }
+}
+
+// What the one-page window shows: which buttons, whether the progress,
+// the title text, and a picture in place of the notes.
+struct OnePageView {
+    bool update, exit, retry, progress;
+    QString title;
+    bool picture;
+
+    static OnePageView Of(UpdateMainWindow* window)
+    {
+        return {window->UpdateButton()->isVisible(),
+                window->ExitButton()->isVisible(),
+                window->ReUpdateButton()->isVisible(),
+                window->StatusLabel()->isVisible() && window->ProgressBar()->isVisible(),
+                window->TitleLabel()->text(),
+                !window->NotesLabel()->pixmap(Qt::ReturnByValue).isNull()};
+    }
+    bool operator==(const OnePageView& other) const
+    {
+        return update == other.update && exit == other.exit && retry == other.retry &&
+               progress == other.progress && title == other.title && picture == other.picture;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const OnePageView& view)
+{
+    return out << "update " << view.update << " exit " << view.exit << " retry " << view.retry << " progress "
+               << view.progress << " title \"" << view.title.toStdString() << "\" picture " << view.picture;
+}
+
+TEST(UpdateWindowTest, TheStandAloneWindowShowsEachStateOnOnePage)
+{
+    HostedWindow<UpdateMainWindow> under(new UpdateMainWindow());
+    UpdateMainWindow* window = under.window;
+    window->show();
+    EXPECT_EQ(window->size(), QSize(560 + 2 * window->shadowWidth(), 380 + 2 * window->shadowHeight()));
+    EXPECT_EQ(window->findChild<QStackedWidget*>(), nullptr);
+    EXPECT_EQ(OnePageView::Of(window), (OnePageView{true, true, false, false, "升级说明", false}))
+        << "at first, as a new version";
+
+    VersionUpdateInfo info;
+    info.state = 1;
+    info.detail = UpdatePresenter::FormatReleaseNotes("1.更快|2.更稳");
+    under.presenter.Model()->SetVersionInfo(info);
+    struct Case {
+        const char* state;
+        std::function<void()> enter;
+        OnePageView shown;
+    };
+    const Case cases[] = {
+        {"up to date",
+         [&] { window->ShowUpToDatePage(); },
+         {false, true, false, false, "已经是最新版本", true}},
+        {"new version", [&] { window->ShowNewVersionPage(); }, {true, true, false, false, "升级说明", false}},
+        {"succeeded", [&] { window->ShowSucceededPage(); }, {false, true, false, false, "更新成功", true}},
+        {"failed",
+         [&] { window->ShowFailedPage(); },
+         {false, false, true, false, "错误码: 1\n请退出后重新更新", true}},
+        // Nothing to fetch (the model holds no newer version): the buttons
+        // come back.
+        {"update refused",
+         [&] {
+             window->ShowNewVersionPage();
+             window->UpdateButton()->click();
+         },
+         {true, true, false, false, "升级说明", false}},
+        {"network failed",
+         [&] { under.presenter.OnNetworkConnectionFailed(); },
+         {false, false, true, false, "网络连接失败", true}},
+    };
+    // With MIROLAN_UPDATE_SHOTS set to a folder, each state is saved there.
+    const QString shots = qEnvironmentVariable("MIROLAN_UPDATE_SHOTS");
+    for (const Case& c : cases) {
+        c.enter();
+        EXPECT_EQ(OnePageView::Of(window), c.shown) << c.state;
+        if (!shots.isEmpty()) {
+            // Lays the shown elements out, as the event loop would.
+            window->layout()->activate();
+            QDir().mkpath(shots);
+            window->grab().save(
+                QStringLiteral("%1/one-page-%2.png").arg(shots, QString(c.state).replace(' ', '-')));
+        }
+    }
+    window->ShowNewVersionPage();
+    EXPECT_EQ(window->NotesLabel()->text(), "1.更快\n2.更稳");
+    EXPECT_TRUE(window->NotesLabel()->alignment() & Qt::AlignTop);
 }
 
 // With MIROLAN_UPDATE_SHOTS set to a folder, each page of both looks is

@@ -1,6 +1,7 @@
 // The presenter's board against a scripted peer: strokes both ways, the
 // courseware and whiteboard sequences, the page-image windows and what a
 // peer's page numbers may do.
+#include "mirolan/backend/backend_server.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/board/paint_widget.h"
@@ -243,6 +244,8 @@ TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences
     ASSERT_TRUE(test::WaitUntil([&] { return !view_->shown_images.isEmpty(); }, 5000));
     EXPECT_EQ(view_->shown_images.first(), view_->page_images.value(0));
     EXPECT_TRUE(QFileInfo(view_->page_images.value(14)).isFile());
+    EXPECT_TRUE(ClassroomPresenter::IsCourseImageCached(id, 14));
+    EXPECT_FALSE(ClassroomPresenter::IsCourseImageCached(id, 15)) << "past the first window";
 
     // The page bar's last thumbnail fetches the next window; courseware
     // pages send "10" alone.
@@ -276,6 +279,22 @@ TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences
     presenter_->OpenCourseware(QString::fromStdString(id));
     presenter_->SelectCourseware(QString::fromStdString(id));
     EXPECT_FALSE(test::WaitUntil([&] { return since().size() > 13; }, 300));
+
+    // A page image that arrives reaches the thumbnails until the presenter
+    // lets go of the replies.
+    auto arrive = [&](int page) {
+        CoursewareImgResponse reply;
+        reply.data.courseware_id = id;
+        reply.data.coursewareUrl =
+            stub_.Url(QString("/%1/page_%2.png").arg(QString::fromStdString(id)).arg(page + 1)).toStdString();
+        reply.data.coursewarePath = "/nowhere/page.png";
+        emit BackendServer::GetInstance()->SigReqCoursewareImgRet(reply);
+    };
+    arrive(38);
+    EXPECT_EQ(view_->page_images.value(38), "/nowhere/page.png");
+    presenter_->DisconnectCourseImageReply();
+    arrive(39);
+    EXPECT_FALSE(view_->page_images.contains(39));
 }
 
 TEST_F(ClassroomBoardTest, AFourthBoardIsRefusedWithTheLimitTip)

@@ -38,6 +38,14 @@ std::string Object(const QJsonObject& object)
     return PayloadText(object);
 }
 
+// A page's strokes as a peer sends them: one pen stroke.
+QString OneStrokeDrawData()
+{
+    return QStringLiteral(
+        "[\"{\\\"points\\\": \\\"100,100,1|200,200,2|\\\", \\\"drawMode\\\": \\\"01\\\", "
+        "\\\"lineWidth\\\": 2, \\\"color\\\": \\\"(1,2,3)\\\"}\"]");
+}
+
 // Every signal of the parser as one line.
 class SignalLog {
 public:
@@ -366,8 +374,7 @@ TEST_F(PraseMsgManagerTest, BoardStatesAndPagesLoadThePeersStrokes)
     Start(200, kRoleStudent);
     model_.SetBoardSize(800, 600);
     test::OpenWhiteBoard(800, 600);
-    const QString draw_data = QStringLiteral(
-        "[\"{\\\"points\\\": \\\"100,100,1|200,200,2|\\\", \\\"drawMode\\\": \\\"01\\\", \\\"lineWidth\\\": 2, \\\"color\\\": \\\"(1,2,3)\\\"}\"]");
+    const QString draw_data = OneStrokeDrawData();
     QJsonObject state{{"version", "2.0"},     {"boardId", "board1"}, {"boardWidth", "1000"},
                       {"boardHeight", "750"}, {"pageNum", "1"},      {"drawData", draw_data}};
     Deliver(100, Envelope(CODE_BOARD_SYNC, Object(state)));
@@ -500,6 +507,96 @@ TEST_F(PraseMsgManagerTest, RecordingFollowsTheSpeakerChanges)
         types.push_back(row.msg_type);
     ASSERT_EQ(types, (std::vector<std::string>{"08", "15", "13", "23", "MasterChanged"}));
     EXPECT_EQ(rows[2].data, Envelope(CODE_13, std::string(20000, 'z')));
+}
+
+// The payload readers that no code dispatches to, by their effects.
+TEST_F(PraseMsgManagerTest, UndispatchedReadersActOnModelAndBoards)
+{
+    Start(200, kRoleStudent);
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    model_.SetBoardSize(800, 600);
+    // The peer's board size, and the scale to it; nothing for an empty or
+    // impossible size.
+    parser_->PraseBoardSize(QString::fromStdString(Object({{"boardWidth", 1000}, {"boardHeight", 750}})));
+    EXPECT_EQ(model_.GetPeerBoardWidth(), 1000);
+    EXPECT_EQ(model_.GetPeerBoardHeight(), 750);
+    EXPECT_FLOAT_EQ(model_.GetScaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(model_.GetScaleY(), 0.8f);
+    for (const QString& payload :
+         {QString(), QString::fromStdString(Object({{"boardWidth", 0}, {"boardHeight", 750}})),
+          QStringLiteral("not json")}) {
+        parser_->PraseBoardSize(payload);
+        EXPECT_EQ(model_.GetPeerBoardWidth(), 1000) << payload.toStdString();
+        EXPECT_FLOAT_EQ(model_.GetScaleX(), 0.8f) << payload.toStdString();
+    }
+
+    // Announcing a page changes nothing.
+    test::OpenCourseware("cw-r", 3);
+    const int open = boards->GetOpenCount();
+    parser_->PraseAddBoardPage(QString::fromStdString(Object({{"courseId", "cw-r"}, {"page", 2}})));
+    EXPECT_EQ(boards->GetOpenCount(), open);
+    EXPECT_EQ(boards->GetCurrentPageOf("cw-r"), 0);
+
+    // The entry that was on the board when the parser was made (the
+    // whiteboard) shows the page; the page's strokes are read for no
+    // courseware, so none is kept.
+    boards->SetCurrentById("cw-r");
+    parser_->PrasePageDrawDataV1(QString::fromStdString(
+        Object({{"pageNum", 2}, {"drawData", OneStrokeDrawData()}, {"courseId", "cw-r"}})));
+    EXPECT_EQ(boards->GetWhiteBoardCurrentPage(), 2);
+    EXPECT_TRUE(boards->Find("whiteboard")->GetPageStrokes(2).empty());
+    EXPECT_TRUE(boards->Find("cw-r")->GetPageStrokes(2).empty());
+    EXPECT_EQ(boards->GetCurrent()->GetId(), "cw-r");
+    parser_->PrasePageDrawDataV1(QString::fromStdString(Object({{"pageNum", 9}})));
+    EXPECT_EQ(boards->GetWhiteBoardCurrentPage(), 2) << "a page the board lacks is not shown";
+
+    // Closing: a courseware by its id (never the whiteboard's entry), a
+    // whiteboard page of the open entry.
+    struct Close {
+        std::function<void(QString)> reader;
+        QJsonObject payload;
+        bool whiteboard_open, courseware_open;
+        int open_count;
+    };
+    const Close closes[] = {
+        {[&](QString p) { parser_->PraseRemoveCourseware(p); },
+         {{"courseId", "whiteboard"}},
+         true,
+         true,
+         open},
+        {[&](QString p) { parser_->PraseRemoveBoardPage(p); },
+         {{"courseId", "cw-x"}, {"page", 0}},
+         true,
+         true,
+         open},
+        {[&](QString p) { parser_->PraseRemoveCourseware(p); },
+         {{"courseId", "cw-r"}},
+         true,
+         false,
+         open - 1},
+        {[&](QString p) { parser_->PraseRemoveBoardPage(p); },
+         {{"courseId", "whiteboard"}, {"page", 0}},
+         true,
+         false,
+         open - 2},
+    };
+    for (const Close& close : closes) {
+        close.reader(QString::fromStdString(Object(close.payload)));
+        const std::string what = QJsonDocument(close.payload).toJson(QJsonDocument::Compact).toStdString();
+        EXPECT_EQ(boards->Contains("whiteboard"), close.whiteboard_open) << what;
+        EXPECT_EQ(boards->Contains("cw-r"), close.courseware_open) << what;
+        EXPECT_EQ(boards->GetOpenCount(), close.open_count) << what;
+    }
+    EXPECT_EQ(boards->GetCurrent(), nullptr) << "the removed courseware was on the board";
+
+    // Once the registry no longer holds the entry of the start, the page
+    // is shown nowhere.
+    boards->Reset();
+    parser_->PrasePageDrawDataV1(QString::fromStdString(Object({{"pageNum", 1}})));
+    EXPECT_EQ(boards->GetCurrent(), nullptr);
+
+    parser_->RequestBeSpeaker("201");
+    EXPECT_EQ(log_->Take(), QStringList{"request 201"});
 }
 
 TEST_F(PraseMsgManagerTest, FitBoardSizeKeepsWithinTheWhiteboard)

@@ -23,8 +23,8 @@ namespace velqo {
 namespace {
 
 constexpr uint kParticipant = 200;
-constexpr uint kStaff = 300;    // the class monitor
-constexpr uint kSupport = 500;  // technical support
+constexpr uint kStaff = 300;       // the class monitor
+constexpr uint kSupportUid = 500;  // technical support
 
 const char kDevices[] = R"({"userid": "200",
  "playout": {"devlist": [{"devname": "扬声器", "devid": "p1"}], "curdevid": "p1", "mute": false},
@@ -42,7 +42,7 @@ protected:
         UserManager::GetInstance()->GetClassRoomModuleInfo(info);
         model_.SetClassroomInfo(info);
         test::FillRoster(model_);
-        model_.AddUser(kSupport, "support", kRoleTechnicalSupport);
+        model_.AddUser(kSupportUid, "support", kRoleTechnicalSupport);
         model_.SetRole(kRoleStudent);
         model_.SetBoardSize(1000, 750);
         test::OpenWhiteBoard();
@@ -91,7 +91,7 @@ TEST_F(RemoteDeviceWireTest, RefreshReachesTheParticipantInOrder)
     DeliverSent(kStaff);
     EXPECT_TRUE(heard_.isEmpty());
     Adjust()->UpdateButton()->click();
-    DeliverSent(kSupport);
+    DeliverSent(kSupportUid);
     const QString request = "{\n    \"userid\": \"200\"\n}\n";
     EXPECT_EQ(heard_, (QStringList{"100 " + request, "101 " + request}));
 }
