@@ -1,6 +1,7 @@
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/learn_test_widget.h"
 
+#include "libbedrock/log_mask.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
@@ -217,7 +218,8 @@ bool HomePageWebWidget::OpenUrl(const QString& url)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        LOG(WARNING) << "home page: only web addresses are opened, refused: " << url.toStdString();
+        LOG(WARNING) << "home page: only web addresses are opened, refused: "
+                     << LogMask::Masked(url.toStdString());
         return false;
     }
     return QDesktopServices::openUrl(address);
