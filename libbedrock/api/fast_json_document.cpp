@@ -21,18 +21,23 @@ bool ReadsAsQtDoes(simdjson::dom::element value)
 {
     using Type = simdjson::dom::element_type;
     switch (value.type()) {
-        case Type::ARRAY:
-            for (simdjson::dom::element item : value.get_array().value_unsafe()) {
+        case Type::ARRAY: {
+            // A local: the result that get_array returns ends with its statement.
+            const simdjson::dom::array array = value.get_array().value_unsafe();
+            for (simdjson::dom::element item : array) {
                 if (!ReadsAsQtDoes(item))
                     return false;
             }
             return true;
-        case Type::OBJECT:
-            for (simdjson::dom::key_value_pair member : value.get_object().value_unsafe()) {
+        }
+        case Type::OBJECT: {
+            const simdjson::dom::object object = value.get_object().value_unsafe();
+            for (simdjson::dom::key_value_pair member : object) {
                 if (!ReadsAsQtDoes(member.value))
                     return false;
             }
             return true;
+        }
         case Type::DOUBLE: {
             const double number = value.get_double().value_unsafe();
             return std::isnormal(number);

@@ -248,7 +248,7 @@ TEST(CourseListReadingTest, FastReaderAgreesWithThePublicApiReading)
         {R"({"code":5,"code":"x","message":"a","message":7,"data":{"total":1,"total":"2",)"
          R"("list":[{"courseUuid":"a","courseUuid":5,"studentList":[],"studentList":null,"channelStudentId":3}]}})",
          true},
-        {R"({"data":{"total":3,"list":[{"courseUuid":"a"}]},"data":[]})", true},
+        {R"({"data":[],"data":{"total":3,"list":[{"courseUuid":"a"}]}})", true},
         {R"({"hasError":true,"hasError":1,"code":-2.5,"message":"m","data":null})", true},
         {R"({"code":1e300,"data":{"total":2147483648,"list":[1,"x",null,{},[]]}})", true},
         {R"({"data":{"list":{"courseUuid":"not a list"}}})", true},
@@ -267,6 +267,11 @@ TEST(CourseListReadingTest, FastReaderAgreesWithThePublicApiReading)
         EXPECT_EQ(FastJsonDocument().Parse(c.value.data(), c.value.size()), c.fast);
         EXPECT_EQ(ReadList(c.value), ReadList("\xEF\xBB\xBF" + c.value));
     }
+    // Qt's parser leaks an object that a later key of the same name replaces,
+    // so this one is compared with the record it must give.
+    const std::string replaced = R"({"data":{"total":3,"list":[{"courseUuid":"a"}]},"data":[]})";
+    EXPECT_TRUE(FastJsonDocument().Parse(replaced.data(), replaced.size()));
+    EXPECT_EQ(ReadList(replaced), "1 0 -9 [old] 0\n");
 }
 
 TEST(EnterCourseRoomResponseTest, VariantConversions)
