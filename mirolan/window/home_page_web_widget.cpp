@@ -105,7 +105,7 @@ bool HomePageWebWidget::PageMayCall()
     const QString page = url();
     if (AllowedPages::Contains(QUrl(page)))
         return true;
-    LOG(WARNING) << "home page: a request of " << page.toStdString()
+    LOG(WARNING) << "home page: a request of " << LogMask::Masked(page.toStdString())
                  << " refused, the page may not use the bridge";
     return false;
 }
