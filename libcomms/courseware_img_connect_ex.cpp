@@ -1,5 +1,6 @@
 #include "libcomms/courseware_img_connect_ex.h"
 
+#include "libbedrock/log_mask.h"
 #include "libcomms/http_conn_callback.h"
 #include "libcomms/safe_save_path.h"
 #include "libcomms/struct_json_writer.h"
@@ -57,7 +58,7 @@ bool CoursewareImgConnectEx::HasVerifiedCopy() const
 
 void CoursewareImgConnectEx::OnFinished(bool success, QString url, QString save_path)
 {
-    qDebug().noquote() << "download finished:" << success << "," << save_path << "," << url;
+    qDebug().noquote() << "download finished:" << success << "," << save_path << "," << LogMask::Masked(url);
     CoursewareImgResponse response;
     response.hasError = !success;
     response.data.coursewarePath = save_path.toStdString();

@@ -1,5 +1,6 @@
 #include "libcomms/download_connect.h"
 
+#include "libbedrock/log_mask.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/safe_save_path.h"
 
@@ -88,7 +89,7 @@ void DownloadConnect::RetrieveTotalBytes()
     // that would leave its folder, nor a second time once the transfer is
     // over.
     if (manager_ == nullptr || !HttpUrlOf(url_).isValid() || !IsSafeSavePath(save_path_)) {
-        qDebug().noquote() << "Download refused: " + url_ + ", save path:" + save_path_;
+        qDebug().noquote() << "Download refused: " + LogMask::Masked(url_) + ", save path:" + save_path_;
         Finish(false);
         return;
     }
@@ -103,7 +104,8 @@ void DownloadConnect::OnRetrieveTotalBytes()
     reply_ = nullptr;
     head->deleteLater();
     if (head->error() != QNetworkReply::NoError) {
-        qDebug().noquote() << "Download Failed: " + url_ + ", error message:" + head->errorString();
+        qDebug().noquote() << "Download Failed: " + LogMask::Masked(url_) +
+                                  ", error message:" + head->errorString();
         Finish(false);
         return;
     }
@@ -116,7 +118,7 @@ void DownloadConnect::StartDownload()
     if (file_ == nullptr)
         file_ = new QFile(save_path_);
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qDebug().noquote() << "Download Failed: " + url_ + ", cannot write " + save_path_;
+        qDebug().noquote() << "Download Failed: " + LogMask::Masked(url_) + ", cannot write " + save_path_;
         Finish(false);
         return;
     }
@@ -162,7 +164,8 @@ void DownloadConnect::DownloadFinished()
     bool success = true;
     if (reply_->error() != QNetworkReply::NoError || write_failed_) {
         file_->remove();
-        qDebug().noquote() << "Download Failed: " + url_ + ", error message:" + reply_->errorString();
+        qDebug().noquote() << "Download Failed: " + LogMask::Masked(url_) +
+                                  ", error message:" + reply_->errorString();
         success = false;
     } else if (IsHttpRedirect()) {
         ReportRedirect();
@@ -203,7 +206,8 @@ void DownloadConnect::ReportRedirect()
         return;
     const QUrl resolved = target.isRelative() ? reply_->request().url().resolved(target) : target;
     const QString text = resolved.toString(QUrl::FullyEncoded);
-    qDebug().noquote() << "Download Failed: " + url_ + ", redirect to" + text;
+    qDebug().noquote() << "Download Failed: " + LogMask::Masked(url_) + ", redirect to" +
+                              LogMask::Masked(text);
     emit SigRedirect(text);
 }
 

@@ -1,5 +1,6 @@
 #include "libcomms/http_connect_base2.h"
 
+#include "libbedrock/log_mask.h"
 #include "libcomms/detached_workers.h"
 #include "libcomms/error_body.h"
 #include "libcomms/http_client_qt_impl.h"
@@ -50,7 +51,8 @@ HttpConnectBase2& HttpConnectBase2::operator=(const HttpConnectBase2& other)
 HttpConnectBase2::~HttpConnectBase2()
 {
     delete engine_;
-    qDebug().noquote() << QString::fromStdString(url_) + ":" + (async_ ? "true" : "false");
+    // GET addresses carry the session token in their query.
+    qDebug().noquote() << QString::fromStdString(LogMask::Masked(url_)) + ":" + (async_ ? "true" : "false");
 }
 
 void HttpConnectBase2::connect()
@@ -137,7 +139,7 @@ void HttpConnectBase2::StartAsync(HttpConnectBase2* copy)
         DetachedWorkers::Instance().Start([copy] { copy->RunOnWorker(); });
     } catch (...) {
         // No worker: the callback still gets exactly one body, here.
-        qWarning() << "libcomms: no worker thread for" << QString::fromStdString(url_);
+        qWarning() << "libcomms: no worker thread for" << QString::fromStdString(LogMask::Masked(url_));
         std::unique_ptr<HttpConnectBase2> owned(copy);
         owned->async_ = false;
         owned->StoreErrorBody();

@@ -1,5 +1,6 @@
 #include "libcomms/upload_connect.h"
 
+#include "libbedrock/log_mask.h"
 #include "libcomms/multipart_body.h"
 #include "libcomms/network_exchange.h"
 
@@ -115,12 +116,14 @@ void UploadConnect::Start()
     started_ = true;
     const QUrl url = NetworkExchange::HttpUrl(url_.toStdString());
     if (!url.isValid()) {
-        qDebug().noquote() << "upload Failed: " + url_ + ", error message:not an http address";
+        qDebug().noquote() << "upload Failed: " + LogMask::Masked(url_) +
+                                  ", error message:not an http address";
         emit SigFinished(false, url_, file_path_);
         return;
     }
     if (!GenerateDataBody()) {
-        qDebug().noquote() << "upload Failed: " + url_ + ", error message:cannot open " + file_path_;
+        qDebug().noquote() << "upload Failed: " + LogMask::Masked(url_) + ", error message:cannot open " +
+                                  file_path_;
         emit SigFinished(false, url_, file_path_);
         return;
     }
@@ -174,7 +177,8 @@ void UploadConnect::UploadFinished()
     DataReadyRead();
     const bool success = reply_->error() == QNetworkReply::NoError && !too_long_;
     if (!success)
-        qDebug().noquote() << "upload Failed: " + url_ + ", error message:" + reply_->errorString();
+        qDebug().noquote() << "upload Failed: " + LogMask::Masked(url_) +
+                                  ", error message:" + reply_->errorString();
     reply_->deleteLater();
     reply_ = nullptr;
     emit SigFinished(success, url_, file_path_);

@@ -1,5 +1,6 @@
 #include "libcomms/upload_courseware_connect_ex.h"
 
+#include "libbedrock/log_mask.h"
 #include "libcomms/http_conn_callback.h"
 #include "libcomms/struct_json_writer.h"
 #include "libcomms/url_configurator.h"
@@ -53,7 +54,7 @@ void UploadCoursewareConnectEx::Connect(bool asynchronous)
 
 void UploadCoursewareConnectEx::OnFinished(bool success, QString url, QString file_path)
 {
-    qDebug().noquote() << "upload finished:" << success << "," << file_path << "," << url;
+    qDebug().noquote() << "upload finished:" << success << "," << file_path << "," << LogMask::Masked(url);
     if (!success) {
         UploadCoursewareResponse response;
         response.hasError = true;

@@ -1,5 +1,6 @@
 #include "libcomms/win_download_connect.h"
 
+#include "libbedrock/log_mask.h"
 #include "libcomms/detached_workers.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/safe_save_path.h"
@@ -76,7 +77,7 @@ HRESULT WinDownloadConnect::OnProgress(unsigned long progress, unsigned long pro
                                        const wchar_t*)
 {
     if (stop_ || NetworkExchange::Aborting()) {
-        qDebug().noquote() << "abort:" + GetUrl();
+        qDebug().noquote() << "abort:" + LogMask::Masked(GetUrl());
         if (!abort_reported_.exchange(true))
             emit SigFinished(false, GetUrl(), GetSavePath());
         return kE_ABORT;

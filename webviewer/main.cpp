@@ -1,5 +1,6 @@
 // The browser program: shows the page given as the first argument in a
 // frameless window; see BrowserWindow for what it does to the client.
+#include "libbedrock/log_mask.h"
 #include "libbedrock/program_names.h"
 #include "libuiparts/shadow_window.h"
 #include "webviewer/browser_window.h"
@@ -46,7 +47,7 @@ int main(int argc, char* argv[])
     const QString url = arguments.at(1);
     if (!AcceptedUrl(url)) {
         std::fprintf(stderr, "webviewer: only http, https and file URLs are shown: %s\n",
-                     url.toLocal8Bit().constData());
+                     velqo::LogMask::Masked(url).toLocal8Bit().constData());
         return 2;
     }
 

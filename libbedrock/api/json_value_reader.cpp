@@ -1,10 +1,5 @@
 #include "libbedrock/api/json_value_reader.h"
 
-// The parsed document's own storage, read in place (Qt 5.15's layout).
-#include <QtCore/private/qcborvalue_p.h>
-#include <QtCore/private/qjson_p.h>
-
-#include <QCborArray>
 #include <QJsonArray>
 #include <QString>
 #include <QVariant>
@@ -15,27 +10,24 @@
 #include <limits>
 
 namespace velqo {
-namespace {
 
-// A reply number as a wide integer: exact for integers, nearest (half up) for
-// fractions, saturated at the ends, 0 for NaN.
-struct WideNumber {
-    bool negative = false;
-    uint64_t magnitude = 0;
-};
-
-WideNumber FromSigned(int64_t v)
+WideNumber WideNumber::FromSigned(int64_t value)
 {
-    if (v >= 0)
-        return {false, static_cast<uint64_t>(v)};
-    return {true, static_cast<uint64_t>(-(v + 1)) + 1u};
+    if (value >= 0)
+        return {false, static_cast<uint64_t>(value)};
+    return {true, static_cast<uint64_t>(-(value + 1)) + 1u};
 }
 
-WideNumber FromDouble(double d)
+WideNumber WideNumber::FromUnsigned(uint64_t value)
 {
-    if (std::isnan(d))
+    return {false, value};
+}
+
+WideNumber WideNumber::FromDouble(double value)
+{
+    if (std::isnan(value))
         return {};
-    const double rounded = std::floor(d + 0.5);
+    const double rounded = std::floor(value + 0.5);
     if (rounded >= 18446744073709551616.0)
         return {false, std::numeric_limits<uint64_t>::max()};
     if (rounded <= -9223372036854775808.0)
@@ -45,7 +37,7 @@ WideNumber FromDouble(double d)
     return FromSigned(static_cast<int64_t>(rounded));
 }
 
-WideNumber FromText(const QString& text)
+WideNumber WideNumber::FromText(const QString& text)
 {
     bool ok = false;
     const qlonglong s = text.toLongLong(&ok);
@@ -59,6 +51,32 @@ WideNumber FromText(const QString& text)
     return {};
 }
 
+template <typename T>
+T WideNumber::Clamped() const
+{
+    using Limits = std::numeric_limits<T>;
+    if (negative) {
+        if constexpr (!Limits::is_signed) {
+            return 0;
+        } else {
+            const uint64_t lowest = static_cast<uint64_t>(-(Limits::min() + 1)) + 1u;
+            if (magnitude >= lowest)
+                return Limits::min();
+            return static_cast<T>(-static_cast<int64_t>(magnitude));
+        }
+    }
+    if (magnitude >= static_cast<uint64_t>(Limits::max()))
+        return Limits::max();
+    return static_cast<T>(magnitude);
+}
+
+template int32_t WideNumber::Clamped<int32_t>() const;
+template uint32_t WideNumber::Clamped<uint32_t>() const;
+template int64_t WideNumber::Clamped<int64_t>() const;
+template uint64_t WideNumber::Clamped<uint64_t>() const;
+
+namespace {
+
 WideNumber ToWide(const QJsonValue& value)
 {
     switch (value.type()) {
@@ -68,178 +86,33 @@ WideNumber ToWide(const QJsonValue& value)
             // Integers keep every digit; only fractions go through a double.
             const QVariant v = value.toVariant();
             if (v.type() == QVariant::LongLong)
-                return FromSigned(v.toLongLong());
-            return FromDouble(value.toDouble());
+                return WideNumber::FromSigned(v.toLongLong());
+            return WideNumber::FromDouble(value.toDouble());
         }
         case QJsonValue::String:
-            return FromText(value.toString());
+            return WideNumber::FromText(value.toString());
         default:
             return {};
     }
-}
-
-// The same reading of a member viewed in the parsed document, whose numbers
-// are already integers or doubles.
-WideNumber ToWide(const QCborValue& value)
-{
-    switch (value.type()) {
-        case QCborValue::False:
-            return {};
-        case QCborValue::True:
-            return {false, 1u};
-        case QCborValue::Integer:
-            return FromSigned(value.toInteger());
-        case QCborValue::Double:
-            return FromDouble(value.toDouble());
-        case QCborValue::String:
-            return FromText(value.toString());
-        default:
-            return {};
-    }
-}
-
-template <typename T>
-T Clamp(const WideNumber& n)
-{
-    using Limits = std::numeric_limits<T>;
-    if (n.negative) {
-        if constexpr (!Limits::is_signed) {
-            return 0;
-        } else {
-            const uint64_t lowest = static_cast<uint64_t>(-(Limits::min() + 1)) + 1u;
-            if (n.magnitude >= lowest)
-                return Limits::min();
-            return static_cast<T>(-static_cast<int64_t>(n.magnitude));
-        }
-    }
-    if (n.magnitude >= static_cast<uint64_t>(Limits::max()))
-        return Limits::max();
-    return static_cast<T>(n.magnitude);
 }
 
 }  // namespace
 
 int32_t JsonToInt32(const QJsonValue& value)
 {
-    return Clamp<int32_t>(ToWide(value));
+    return ToWide(value).Clamped<int32_t>();
 }
 uint32_t JsonToUInt32(const QJsonValue& value)
 {
-    return Clamp<uint32_t>(ToWide(value));
+    return ToWide(value).Clamped<uint32_t>();
 }
 int64_t JsonToInt64(const QJsonValue& value)
 {
-    return Clamp<int64_t>(ToWide(value));
+    return ToWide(value).Clamped<int64_t>();
 }
 uint64_t JsonToUInt64(const QJsonValue& value)
 {
-    return Clamp<uint64_t>(ToWide(value));
-}
-
-JsonMemberReader::JsonMemberReader(const char* const* keys, size_t count) : keys_(keys, keys + count) {}
-
-namespace {
-
-// Whether a stored key is key (ASCII): UTF-16 keys (written with escapes)
-// by Qt's comparison, the others byte for byte, since UTF-8 that is not
-// ASCII never equals an ASCII key.
-bool KeyIs(const std::string& key, const char* bytes, qsizetype length, bool utf16)
-{
-    if (utf16)
-        return QtPrivate::compareStrings(QStringView(reinterpret_cast<const QChar*>(bytes), length / 2),
-                                         QLatin1String(key.data(), int(key.size()))) == 0;
-    return size_t(length) == key.size() && (length == 0 || std::memcmp(bytes, key.data(), key.size()) == 0);
-}
-
-}  // namespace
-
-size_t JsonMemberReader::Match(size_t position, const QCborContainerPrivate& container, qsizetype element)
-{
-    const QtCbor::Element& stored = container.elements.at(element);
-    if (stored.type != QCborValue::String || keys_.empty())
-        return kNoKey;
-    // The stored key is looked at once, then compared with the key its
-    // position held last (nearly always the one), and the others after it.
-    const QtCbor::ByteData* bytes = container.byteData(stored);
-    const char* data = bytes ? bytes->byte() : nullptr;
-    const qsizetype length = bytes ? bytes->len : 0;
-    const bool utf16 = bytes && (stored.flags & QtCbor::Element::StringIsUtf16);
-    size_t& hint = hints_[position];
-    if (KeyIs(keys_[hint], data, length, utf16))
-        return hint;
-    size_t k = hint;
-    for (size_t tried = 1; tried < keys_.size(); ++tried) {
-        if (++k == keys_.size())
-            k = 0;
-        if (KeyIs(keys_[k], data, length, utf16)) {
-            hint = k;
-            return k;
-        }
-    }
-    return kNoKey;
-}
-
-JsonObjectView::JsonObjectView(const QJsonObject& object)
-{
-    // The same storage seen as CBOR, shared, not converted; the object
-    // keeps it alive.
-    container_ = QJsonPrivate::Value::container(QCborValue(QCborMap::fromJsonObject(object)));
-}
-
-namespace {
-
-const QCborContainerPrivate* ObjectAt(const QCborContainerPrivate& array, qsizetype index)
-{
-    const QtCbor::Element& element = array.elements.at(index);
-    if (element.type != QCborValue::Map || !(element.flags & QtCbor::Element::IsContainer))
-        return nullptr;
-    return element.container;
-}
-
-}  // namespace
-
-void JsonArrayObjects::Walk(const QJsonArray& array, Callback callback, void* context)
-{
-    const QCborValue list(QCborArray::fromJsonArray(array));
-    const QCborContainerPrivate* container = QJsonPrivate::Value::container(list);
-    if (!container)
-        return;
-    const qsizetype count = container->elements.size();
-    for (qsizetype i = 0; i < count; ++i)
-        callback(context, JsonObjectView(ObjectAt(*container, i)));
-}
-
-void JsonMemberReader::VisitMembers(const JsonObjectView& object, Callback callback, void* context)
-{
-    // The members are the key and value elements of one container, in order.
-    const QCborContainerPrivate* container = object.container_;
-    if (!container)
-        return;
-    const qsizetype members = container->elements.size() / 2;
-    // A position met for the first time starts from the key at its index.
-    for (size_t position = hints_.size(); position < size_t(members); ++position)
-        hints_.push_back(position % std::max<size_t>(keys_.size(), 1));
-    for (qsizetype position = 0; position < members; ++position) {
-        const size_t k = Match(size_t(position), *container, 2 * position);
-        if (k != kNoKey)
-            callback(context, k, JsonMember(container, 2 * position + 1));
-    }
-}
-
-void JsonMemberReader::Read(const QJsonObject& object, std::vector<QCborValue>& values)
-{
-    // Values are overwritten where found and cleared only where not: a
-    // fresh list per object costs more than reading it.
-    values.resize(keys_.size());
-    found_.assign(keys_.size(), false);
-    Visit(object, [&](size_t k, const JsonMember& member) {
-        values[k] = member.Value();
-        found_[k] = true;
-    });
-    for (size_t k = 0; k < keys_.size(); ++k) {
-        if (!found_[k])
-            values[k] = QCborValue(QCborValue::Undefined);
-    }
+    return ToWide(value).Clamped<uint64_t>();
 }
 
 namespace {
@@ -297,64 +170,7 @@ std::string Utf8Text(QStringView text)
     return out;
 }
 
-bool StartsWithByteOrderMark(const QtCbor::ByteData& bytes)
-{
-    return bytes.len >= 3 && std::memcmp(bytes.byte(), "\xEF\xBB\xBF", 3) == 0;
-}
-
 }  // namespace
-
-std::string MemberToText(const QCborValue& value)
-{
-    return value.isString() ? Utf8Text(value.toString()) : std::string();
-}
-
-bool JsonMember::IsNullOrMissing() const
-{
-    const QCborValue::Type type = container_->elements.at(index_).type;
-    return type == QCborValue::Null || type == QCborValue::Undefined;
-}
-
-std::string JsonMember::Text() const
-{
-    std::string text;
-    TextTo(text);
-    return text;
-}
-
-void JsonMember::TextTo(std::string& out) const
-{
-    const QtCbor::Element& element = container_->elements.at(index_);
-    const QtCbor::ByteData* bytes =
-        element.type == QCborValue::String ? container_->byteData(element) : nullptr;
-    if (!bytes) {
-        out.clear();
-    } else if (element.flags & QtCbor::Element::StringIsUtf16) {
-        out = Utf8Text(bytes->asStringView());
-    } else if (StartsWithByteOrderMark(*bytes)) {
-        // The value's text drops it; that text is taken as it is.
-        out = Utf8Text(bytes->toUtf8String());
-    } else {
-        // ASCII, or UTF-8 as the reply wrote it: Qt's parser keeps a
-        // string's own bytes once it has checked them, so they are the text.
-        out.assign(bytes->byte(), size_t(bytes->len));
-    }
-}
-
-QCborValue JsonMember::Value() const
-{
-    return container_->valueAt(index_);
-}
-
-QJsonValue JsonMember::JsonValue() const
-{
-    return QJsonPrivate::Value::fromTrustedCbor(Value());
-}
-
-uint32_t MemberToUInt32(const QCborValue& value)
-{
-    return Clamp<uint32_t>(ToWide(value));
-}
 
 std::string JsonToText(const QJsonValue& value)
 {

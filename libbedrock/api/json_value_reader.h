@@ -5,11 +5,10 @@
 // the target's range before conversion, so no reply value, however large,
 // negative or odd, reaches an undefined conversion.
 
-#include <QCborMap>
-#include <QCborValue>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +16,25 @@
 #include <vector>
 
 namespace velqo {
+
+// A reply number as a wide integer: exact for integers, nearest (half up) for
+// fractions, saturated at the ends, 0 for NaN; Clamped gives it in a target
+// type, saturated at that type's ends. Every reader of reply numbers goes
+// through it, whichever parser read the reply.
+struct WideNumber {
+    bool negative = false;
+    uint64_t magnitude = 0;
+
+    static WideNumber FromSigned(int64_t value);
+    static WideNumber FromUnsigned(uint64_t value);
+    static WideNumber FromDouble(double value);
+    // A decimal integer text (Qt's toLongLong, then toULongLong); 0 else.
+    static WideNumber FromText(const QString& text);
+
+    // Instances: int32_t, uint32_t, int64_t, uint64_t.
+    template <typename T>
+    T Clamped() const;
+};
 
 // The Qt variant conversions to numbers: a number rounds, a decimal text is
 // parsed, true reads 1; anything else (null, false, arrays, objects, other
@@ -49,107 +67,6 @@ private:
     QJsonObject object_;
 };
 
-// One member's value as the parsed document holds it, valid while the
-// document lives: its text is read from the stored bytes, without the QString
-// that QCborValue::toString would make first.
-class JsonMember {
-public:
-    JsonMember(const QCborContainerPrivate* container, qsizetype index) : container_(container), index_(index)
-    {
-    }
-    bool IsNullOrMissing() const;
-    // MemberToText of the value.
-    std::string Text() const;
-    // The same text written over out, whose storage is reused.
-    void TextTo(std::string& out) const;
-    QCborValue Value() const;
-    // The value as the object that holds it would give it.
-    QJsonValue JsonValue() const;
-
-private:
-    const QCborContainerPrivate* container_;
-    qsizetype index_;
-};
-
-// An object of the parsed document seen in place, valid while the document
-// lives; an empty view (of anything that is not an object) has no members.
-class JsonObjectView {
-public:
-    JsonObjectView() = default;
-    explicit JsonObjectView(const QJsonObject& object);
-
-private:
-    friend class JsonMemberReader;
-    friend class JsonArrayObjects;
-    explicit JsonObjectView(const QCborContainerPrivate* container) : container_(container) {}
-    const QCborContainerPrivate* container_ = nullptr;
-};
-
-// each(view) for every element of an array, in order: the view of an
-// object, an empty view of anything else. The elements are seen in place,
-// with no value or object made (and no shared count touched) per element.
-class JsonArrayObjects {
-public:
-    template <typename Each>
-    static void ForEach(const QJsonArray& array, Each each)
-    {
-        Walk(
-            array, [](void* context, const JsonObjectView& view) { (*static_cast<Each*>(context))(view); },
-            &each);
-    }
-
-private:
-    using Callback = void (*)(void* context, const JsonObjectView& view);
-    static void Walk(const QJsonArray& array, Callback callback, void* context);
-};
-
-// Reads the members of many objects of one shape by a fixed list of ASCII
-// keys, each value at the index of its key (undefined where an object has
-// none; of a key given twice, the last). Members are viewed in the parsed
-// document, not copied, and keys are compared as stored, no QString made:
-// each member's key first against the key its position held in the object
-// before, since the objects of one reply list their members in the same
-// order.
-class JsonMemberReader {
-public:
-    JsonMemberReader(const char* const* keys, size_t count);
-    // values: resized to the number of keys.
-    void Read(const QJsonObject& object, std::vector<QCborValue>& values);
-    // found(k, member) for each member whose key is the k-th, in the
-    // object's order: a reader that stores as it goes keeps no list of
-    // values.
-    template <typename Found>
-    void Visit(const QJsonObject& object, Found found)
-    {
-        Visit(JsonObjectView(object), found);
-    }
-    template <typename Found>
-    void Visit(const JsonObjectView& object, Found found)
-    {
-        VisitMembers(
-            object,
-            [](void* context, size_t k, const JsonMember& member) {
-                (*static_cast<Found*>(context))(k, member);
-            },
-            &found);
-    }
-
-private:
-    using Callback = void (*)(void* context, size_t k, const JsonMember& member);
-    void VisitMembers(const JsonObjectView& object, Callback callback, void* context);
-    // The index of the key stored at element among the keys, or kNoKey.
-    static constexpr size_t kNoKey = size_t(-1);
-    size_t Match(size_t position, const QCborContainerPrivate& container, qsizetype element);
-
-    std::vector<std::string> keys_;
-    std::vector<size_t> hints_;  // by member position, the key found there last
-    std::vector<bool> found_;
-};
-
-// JsonToText and JsonToUInt32 for a member read that way, by the same rules.
-std::string MemberToText(const QCborValue& value);
-uint32_t MemberToUInt32(const QCborValue& value);
-
 // Appends read(element as object) for every element of an array; any other
 // value appends nothing.
 template <typename Item, typename Reader>
@@ -164,11 +81,6 @@ void AppendJsonObjects(const QJsonValue& value, std::vector<Item>& list, Reader 
 }
 
 inline bool IsNullOrMissing(const QJsonValue& value)
-{
-    return value.isNull() || value.isUndefined();
-}
-
-inline bool IsNullOrMissing(const QCborValue& value)
 {
     return value.isNull() || value.isUndefined();
 }

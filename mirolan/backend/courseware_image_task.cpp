@@ -1,5 +1,6 @@
 #include "mirolan/backend/courseware_image_task.h"
 
+#include "libbedrock/log_mask.h"
 #include "mirolan/backend/page_image_fetch.h"
 
 #include "libbedrock/api/courseware_replies.h"
@@ -22,7 +23,7 @@ void CoursewareImageTask::Run()
     const int total = static_cast<int>(images.size());
     for (int index = 1; index <= total; ++index) {
         const CoursewareImage& image = images[static_cast<std::size_t>(index - 1)];
-        qDebug().noquote() << "download:" << QString::fromStdString(image.imageUrl);
+        qDebug().noquote() << "download:" << QString::fromStdString(LogMask::Masked(image.imageUrl));
         const bool done = DownloadImage(image);
         qDebug() << done;
         emit SigProcess(index, total, id_);

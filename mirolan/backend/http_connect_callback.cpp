@@ -1,5 +1,6 @@
 #include "mirolan/backend/http_connect_callback.h"
 
+#include "libbedrock/log_mask.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/backend/session_store.h"
 
@@ -201,8 +202,9 @@ void StarCommentCallback::handle(const std::string& body)
 
 void SaveDeviceInfoCallback::handle(const std::string& body)
 {
-    LOG(INFO) << "SaveDeviceInfoCallback::handle() " << body;
-    qDebug().noquote() << "SaveDeviceInfoCallback::handle() " + QString::fromStdString(body);
+    const std::string logged = LogMask::Masked(body);
+    LOG(INFO) << "SaveDeviceInfoCallback::handle() " << logged;
+    qDebug().noquote() << "SaveDeviceInfoCallback::handle() " + QString::fromStdString(logged);
     const auto reply = Parse<SaveDeviceInfoResponse, SaveDeviceInfoResponseEx>(body);
     if (reply.hasError)
         return;

@@ -1,5 +1,6 @@
 #include "mirolan/session/get_system_info_thread.h"
 
+#include "libbedrock/log_mask.h"
 #include "libbedrock/program_end.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/device_test_result_source.h"
@@ -118,8 +119,10 @@ void GetSystemInfoThread::run()
     const SaveDeviceInfoRequest request =
         BuildRequest(proxy, UserManager::GetInstance()->GetToken(), *DeviceTestResultSource::Instance());
     const std::string text = StructJsonWriter().Write(request);
-    LOG(INFO) << "RequestSaveDeviceInfo() request: " << text;
-    qDebug().noquote().nospace() << "RequestSaveDeviceInfo() request: " << QString::fromStdString(text);
+    // The request carries the session token.
+    const std::string logged = LogMask::Masked(text);
+    LOG(INFO) << "RequestSaveDeviceInfo() request: " << logged;
+    qDebug().noquote().nospace() << "RequestSaveDeviceInfo() request: " << QString::fromStdString(logged);
     // Blocks this thread only; the facade's callback takes the reply.
     BackendServer::GetInstance()->ReqSaveDeviceInfo(request, false);
 }

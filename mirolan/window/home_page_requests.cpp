@@ -3,6 +3,7 @@
 #include "mirolan/window/feedback_form_runner.h"
 #include "mirolan/window/learn_test_widget.h"
 
+#include "libbedrock/log_mask.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
@@ -47,7 +48,7 @@ QString HomePageWebWidget::OnHomeUrl(const QJsonObject& request)
 {
     const QString url = GetHomeUrl();
     callJavaScript(Text(request, "jscallback"), url.toStdWString());
-    qDebug().noquote() << url;
+    qDebug().noquote() << LogMask::Masked(url);
     return url;
 }
 
@@ -69,12 +70,13 @@ QString HomePageWebWidget::OnUserInfo(const QJsonObject& request)
 
 QString HomePageWebWidget::OnClassRoomInfo(const QJsonObject& request)
 {
-    LOG(INFO) << "HomePageWebWidget::OnClassRoomInfo(requestjson) " << Compact(request).toStdString();
+    LOG(INFO) << "HomePageWebWidget::OnClassRoomInfo(requestjson) "
+              << LogMask::Masked(Compact(request).toStdString());
     const QJsonObject data = Data(request);
     const QString course_uuid = Text(data, "courseUuid");
     const QJsonObject item = data.value(QLatin1String("value")).toObject();
     const QString item_text = Compact(item);
-    LOG(INFO) << "HomePageWebWidget::OnClassRoomInfo() item: " << item_text.toStdString();
+    LOG(INFO) << "HomePageWebWidget::OnClassRoomInfo() item: " << LogMask::Masked(item_text.toStdString());
     // A course the store cannot read still opens the entering dialog.
     UserManager::GetInstance()->SetCourseInfo(item_text.toStdString());
     emit SigEnterClassroom(course_uuid);

@@ -1,6 +1,7 @@
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/learn_test_widget.h"
 
+#include "libbedrock/log_mask.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
@@ -104,7 +105,7 @@ bool HomePageWebWidget::PageMayCall()
     const QString page = url();
     if (AllowedPages::Contains(QUrl(page)))
         return true;
-    LOG(WARNING) << "home page: a request of " << page.toStdString()
+    LOG(WARNING) << "home page: a request of " << LogMask::Masked(page.toStdString())
                  << " refused, the page may not use the bridge";
     return false;
 }
@@ -217,7 +218,8 @@ bool HomePageWebWidget::OpenUrl(const QString& url)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        LOG(WARNING) << "home page: only web addresses are opened, refused: " << url.toStdString();
+        LOG(WARNING) << "home page: only web addresses are opened, refused: "
+                     << LogMask::Masked(url.toStdString());
         return false;
     }
     return QDesktopServices::openUrl(address);

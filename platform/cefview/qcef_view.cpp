@@ -1,5 +1,6 @@
 #include "platform/cefview/qcef_view.h"
 
+#include "libbedrock/log_mask.h"
 #include "platform/cefview/bridge_endpoint.h"
 #include "platform/cefview/bridge_page.h"
 #include "platform/cefview/bridge_scripts.h"
@@ -188,7 +189,7 @@ bool QCefView::BridgeAllowed()
 void QCefView::OnPageInvoke(const QString& method, const QVariantList& args)
 {
     if (!BridgeAllowed()) {
-        qDebug().noquote() << "page call refused from" << page_->url().toString();
+        qDebug().noquote() << "page call refused from" << LogMask::Masked(page_->url().toString());
         return;
     }
     onInvokeMethodNotify(browser_id_, 0, method, args);
@@ -197,7 +198,7 @@ void QCefView::OnPageInvoke(const QString& method, const QVariantList& args)
 void QCefView::OnPageQuery(int id, const QString& request)
 {
     if (!BridgeAllowed()) {
-        qDebug().noquote() << "page query refused from" << page_->url().toString();
+        qDebug().noquote() << "page query refused from" << LogMask::Masked(page_->url().toString());
         endpoint_->SendAnswer(id, false, QString(), -1);
         return;
     }
@@ -207,7 +208,7 @@ void QCefView::OnPageQuery(int id, const QString& request)
 void QCefView::OnPageUrlRequest(const QUrl& url)
 {
     if (!BridgeAllowed()) {
-        qDebug().noquote() << "page URL request refused from" << page_->url().toString();
+        qDebug().noquote() << "page URL request refused from" << LogMask::Masked(page_->url().toString());
         return;
     }
     RunInTurn([this, url] { onQCefUrlRequest(url.toString()); });

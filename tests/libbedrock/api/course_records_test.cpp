@@ -1,8 +1,11 @@
 #include "libbedrock/api/course_list_records.h"
 #include "libbedrock/api/course_room_records.h"
+#include "libbedrock/api/fast_json_document.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +136,142 @@ TEST(CourseResponseTest, BareObjectOnly)
     EXPECT_FALSE(parser.Deserialize("{"));
     EXPECT_EQ(parser.GetParseObject().courseUuid, "x");
     EXPECT_EQ(parser.Serialize(), "");
+}
+
+// Everything a list reply leaves in its record, one line per course.
+std::string Describe(bool parsed, const CourseListResponse& r)
+{
+    std::ostringstream out;
+    out << parsed << ' ' << r.hasError << ' ' << r.code << " [" << r.message << "] " << r.data.total << '\n';
+    for (const ListItem& i : r.data.list) {
+        out << '[' << i.courseUuid << '|' << i.courseDate << '|' << i.startTime << '|' << i.endTime << '|'
+            << i.subject << '|' << i.teacherName << '|' << i.classAppraiseUuid << '|' << i.grade << '|'
+            << i.classType << "] " << i.courseType << ' ' << i.channelTeacherId << ' '
+            << i.channelPatriarchId;
+        for (const ListItem::Student& s : i.studentList)
+            out << " (" << s.channelStudentId << ' ' << s.studentName << ')';
+        out << '\n';
+    }
+    return out.str();
+}
+
+std::string ReadList(const std::string& text)
+{
+    CourseListResponseEx parser;
+    parser.GetParseObjectRef().code = -9;
+    parser.GetParseObjectRef().message = "old";
+    const bool parsed = parser.Deserialize(text.c_str());
+    return Describe(parsed, parser.GetParseObject());
+}
+
+std::string CourseWithEveryMember(const std::string& value)
+{
+    std::string course = "{";
+    for (const char* key : {"courseUuid", "courseDate", "startTime", "endTime", "subject", "teacherName",
+                            "courseType", "channelStudentId", "studentName", "channelTeacherId",
+                            "classAppraiseUuid", "grade", "channelPatriarchId"})
+        course += std::string(course.size() > 1 ? "," : "") + "\"" + key + "\":" + value;
+    return course + "}";
+}
+
+std::string Nested(int depth)
+{
+    return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+}
+
+// The course list is read with simdjson where that reads a reply exactly as
+// Qt does, and through Qt's public JSON classes otherwise. A leading byte
+// order mark always sends a text the public way (Qt skips it), so each text
+// read both ways must leave the same record; `fast` says which way the text
+// itself goes, so both ways are seen.
+TEST(CourseListReadingTest, FastReaderAgreesWithThePublicApiReading)
+{
+    struct Case {
+        std::string value;
+        bool fast;
+    };
+    const Case values[] = {
+        {"12", true},
+        {"12.5", true},
+        {"2.5", true},
+        {"-3", true},
+        {"-1e20", true},
+        {"1e20", true},
+        {"4294967296", true},
+        {"9223372036854775808", true},
+        {"18446744073709551615", true},
+        {"99999999999999999999999", false},  // beyond simdjson's integers; Qt reads a double
+        {"1e-400", false},                   // Qt refuses the reply
+        {"0.0", false},
+        {"-0", true},
+        {"1e-310", false},
+        {"true", true},
+        {"false", true},
+        {"null", true},
+        {"[1]", true},
+        {R"({"a":1})", true},
+        {R"([{"channelStudentId":7,"studentName":"a"},4,{"channelStudentId":"8"}])", true},
+        {R"("12")", true},
+        {R"("-12")", true},
+        {R"(" 12")", true},
+        {R"("99999999999999999999999")", true},
+        {R"("18446744073709551615")", true},
+        {R"("12abc")", true},
+        {R"("")", true},
+        {R"("ascii")", true},
+        {u8R"("汉字😀 mixed é")", true},
+        {R"("\ud83d\ude00")", true},
+        {R"("\ud800x")", false},  // a lone surrogate: Qt's reading only
+        {R"("\ufeffx")", false},
+        {"\"\xEF\xBB\xBF"
+         "bom\"",
+         false},  // Qt drops this one
+        {"\"\xEF\xBB\xBF\xEF\xBB\xBF\"", false},
+        {"\"a\xEF\xBB\xBF\"", true},
+        {"\"\xEF\xB7\x90\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\x80\"", true},
+        {R"("汉\n字\u0000\/")", true},
+        {"\"a\xff"
+         "b\"",
+         false},               // mended by the UTF-8 round trip
+        {"\"a\x01\"", false},  // Qt takes a raw control character
+        {"tru", false},
+    };
+    for (const Case& c : values) {
+        const std::string text = ListReply(R"({"total":1,"list":[)" + CourseWithEveryMember(c.value) + "]}");
+        SCOPED_TRACE(text);
+        EXPECT_EQ(FastJsonDocument().Parse(text.data(), text.size()), c.fast);
+        EXPECT_EQ(ReadList(text), ReadList("\xEF\xBB\xBF" + text));
+    }
+
+    const Case documents[] = {
+        {R"({"data":{"list":[{"\u0063ourseUuid":"x","courseUuid":"y","courseUuid":"z"}]}})", true},
+        {R"({"code":5,"code":"x","message":"a","message":7,"data":{"total":1,"total":"2",)"
+         R"("list":[{"courseUuid":"a","courseUuid":5,"studentList":[],"studentList":null,"channelStudentId":3}]}})",
+         true},
+        {R"({"data":[],"data":{"total":3,"list":[{"courseUuid":"a"}]}})", true},
+        {R"({"hasError":true,"hasError":1,"code":-2.5,"message":"m","data":null})", true},
+        {R"({"code":1e300,"data":{"total":2147483648,"list":[1,"x",null,{},[]]}})", true},
+        {R"({"data":{"list":{"courseUuid":"not a list"}}})", true},
+        {"[]", true},
+        {"  {\"data\":{\"list\":[{}]}}\r\n\t", true},
+        {R"({"data":{"list":[{"courseUuid":"a","x":)" + Nested(1020) + "}]}}", true},
+        {R"({"data":{"list":[{"courseUuid":"a","x":)" + Nested(1021) + "}]}}", false},
+        {"{", false},
+        {"", false},
+        {R"({"data":{}} x)", false},
+        {R"({"data":{"list":[1,]}})", false},
+        {"\xEF\xBB\xBF{}", false},
+    };
+    for (const Case& c : documents) {
+        SCOPED_TRACE(c.value.substr(0, 200));
+        EXPECT_EQ(FastJsonDocument().Parse(c.value.data(), c.value.size()), c.fast);
+        EXPECT_EQ(ReadList(c.value), ReadList("\xEF\xBB\xBF" + c.value));
+    }
+    // Qt's parser leaks an object that a later key of the same name replaces,
+    // so this one is compared with the record it must give.
+    const std::string replaced = R"({"data":{"total":3,"list":[{"courseUuid":"a"}]},"data":[]})";
+    EXPECT_TRUE(FastJsonDocument().Parse(replaced.data(), replaced.size()));
+    EXPECT_EQ(ReadList(replaced), "1 0 -9 [old] 0\n");
 }
 
 TEST(EnterCourseRoomResponseTest, VariantConversions)

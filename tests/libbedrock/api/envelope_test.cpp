@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace velqo {
 namespace {
@@ -205,56 +203,6 @@ TEST(ReadJsonFieldTest, EachKindReadsByItsRule)
         EXPECT_EQ(u, c.asUInt);
         EXPECT_EQ(t, c.asText);
     }
-}
-
-// The course list reads its members in place; the same rules hold there.
-TEST(ReadJsonFieldTest, MembersReadInPlaceFollowTheSameRules)
-{
-    const char* const keys[] = {"w", "v"};
-    JsonMemberReader reader(keys, 2);
-    std::vector<QCborValue> values;
-    for (const FieldCase& c : kFieldCases) {
-        SCOPED_TRACE(c.object);
-        reader.Read(QJsonDocument::fromJson(c.object).object(), values);
-        ASSERT_EQ(values.size(), 2u);
-        EXPECT_TRUE(values[0].isUndefined());
-        const bool missing = IsNullOrMissing(values[1]);
-        EXPECT_EQ(missing, IsNullOrMissing(ValueOf(c.object)));
-        if (!missing) {
-            EXPECT_EQ(MemberToUInt32(values[1]), c.asUInt);
-            EXPECT_EQ(MemberToText(values[1]), c.asText);
-        }
-    }
-    // Text read from the stored bytes (ASCII, UTF-8 as written, UTF-16,
-    // surrogate pairs) reads as the value's text does: a byte order mark,
-    // noncharacters and the last code point included.
-    for (const char* object :
-         {R"({"v":"ascii"})", u8R"({"v":"汉字😀 mixed é"})", R"({"v":"\ud83d\ude00"})", R"({"v":"\ud800x"})",
-          R"({"v":""})", R"({"v":12})", R"({"v":null})", R"({"x":1,"v":"late"})",
-          R"({"\u0076":"escaped key"})",
-          "{\"v\":\"\xEF\xBB\xBF"
-          "bom\"}",
-          "{\"v\":\"\xEF\xBB\xBF\xEF\xBB\xBF\"}", "{\"v\":\"a\xEF\xBB\xBF\"}",
-          "{\"v\":\"\xEF\xB7\x90\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\x80\"}", u8R"({"v":"汉\n字"})"}) {
-        SCOPED_TRACE(object);
-        const QJsonObject parsed = QJsonDocument::fromJson(object).object();
-        int seen = 0;
-        reader.Visit(parsed, [&](size_t k, const JsonMember& member) {
-            ++seen;
-            EXPECT_EQ(k, 1u);
-            EXPECT_EQ(member.Text(), JsonToText(parsed.value("v")));
-            EXPECT_EQ(member.IsNullOrMissing(), IsNullOrMissing(parsed.value("v")));
-        });
-        EXPECT_EQ(seen, 1);
-    }
-    // Members in another order, others between them, a key given twice.
-    const char* twice = R"({"x":1,"v":"a","w":2,"v":"b"})";
-    reader.Read(QJsonDocument::fromJson(twice).object(), values);
-    EXPECT_EQ(MemberToText(values[1]), JsonToText(ValueOf(twice)));
-    EXPECT_EQ(MemberToUInt32(values[0]), 2u);
-    reader.Read(QJsonDocument::fromJson(u8R"({"v":"汉字😀","w":null})").object(), values);
-    EXPECT_EQ(MemberToText(values[1]), u8"汉字😀");
-    EXPECT_TRUE(values[0].isNull());
 }
 
 TEST(ReadJsonFieldTest, WideConversionsKeepEveryDigitAndClamp)

@@ -341,9 +341,15 @@ TEST_F(InventoryRunTest, ALoginStartsTheHeartbeatAndSendsTheReportAsWritten)
     const std::vector<std::string> sent = Submissions("device_info");
     ASSERT_EQ(sent.size(), before + 1);
     EXPECT_EQ(sent.back(), expected);
+    // The log has the request with its token masked.
+    std::string logged = kDesktopReport;
+    logged.replace(logged.find("\"tok\""), 5, "\"***\"");
     const std::vector<std::string> lines = log.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "INFO: RequestSaveDeviceInfo() request: " + expected),
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "INFO: RequestSaveDeviceInfo() request: " + logged),
               lines.end());
+    ASSERT_FALSE(token.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
     EXPECT_EQ(factories_, 1);
     EXPECT_EQ(thread->SuccessfulLogins(), 1);
 }
