@@ -67,11 +67,17 @@ QString DevServerProcess::ReadLine(const QDeadlineTimer& deadline)
 
 bool DevServerProcess::ReadAnnouncedPorts(int timeout_ms)
 {
-    static const QRegularExpression announced(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
-    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on (127\\.[0-9.]+):(\\d+)"));
+    // "listening on http://<name>:<port>/", with " (on <address>)" when it
+    // listens on an address other than its name.
+    static const QRegularExpression announced(
+        QStringLiteral("listening on http://([^:/]+):(\\d+)/(?: \\(on ([0-9.]+)\\))?"));
+    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on ([0-9.]+):(\\d+)"));
     const QDeadlineTimer deadline(timeout_ms);
     const QRegularExpressionMatch match = announced.match(ReadLine(deadline));
-    port_ = match.hasMatch() ? match.captured(1).toUShort() : 0;
+    port_ = match.hasMatch() ? match.captured(2).toUShort() : 0;
+    public_name_ = match.captured(1);
+    const QString bound = match.captured(3).isEmpty() ? match.captured(1) : match.captured(3);
+    address_ = bound == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : bound;
     const QRegularExpressionMatch heartbeat_match = heartbeat.match(ReadLine(deadline));
     if (heartbeat_match.hasMatch())
         heartbeat_host_ = heartbeat_match.captured(1);
@@ -83,7 +89,7 @@ bool DevServerProcess::ReadAnnouncedPorts(int timeout_ms)
 bool DevServerProcess::Answers(int timeout_ms) const
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port_);
+    socket.connectToHost(address_, port_);
     if (!socket.waitForConnected(timeout_ms))
         return false;
     socket.write("GET / HTTP/1.0\r\n\r\n");
@@ -123,7 +129,12 @@ qint64 DevServerProcess::Pid() const
 
 QString DevServerProcess::BaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    return QStringLiteral("http://%1:%2").arg(address_).arg(port_);
+}
+
+QString DevServerProcess::PublicUrl() const
+{
+    return QStringLiteral("http://%1:%2").arg(public_name_).arg(port_);
 }
 
 QString DevServerProcess::Url(const QString& path) const
