@@ -236,8 +236,7 @@ TEST(DevServerHeartbeat, OptionsTakeThePortTheAddressAndTheSwitch)
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         ServerOptions options;
         std::string message;
-        const bool valid = ServerOptions::Parse(
-            QStringList{"devserver", "--data", "/tmp/unused"} + c.arguments, options, message);
+        const bool valid = ParseServing(c.arguments, options, message);
         EXPECT_EQ(valid, c.valid) << message;
         if (!c.valid) {
             EXPECT_NE(message.find("--heartbeat-"), std::string::npos) << message;

@@ -70,8 +70,7 @@ TEST(DevServerOptions, TheTableOfOptionsIsReadAsDocumented)
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         ServerOptions options;
         std::string message;
-        const bool valid = ServerOptions::Parse(
-            QStringList{"devserver", "--data", "/tmp/unused"} + c.arguments, options, message);
+        const bool valid = ParseServing(c.arguments, options, message);
         EXPECT_EQ(valid, c.error.empty()) << message;
         if (!c.error.empty()) {
             EXPECT_NE(message.find(c.error), std::string::npos) << message;
@@ -96,6 +95,17 @@ TEST(DevServerOptions, TheRelayAndClientFileOptionsAreKept)
     EXPECT_EQ(options.turn_allowed_peers,
               (std::vector<std::string>{"10.9.0.0-10.9.255.255", "192.168.5.0-192.168.5.255"}));
     EXPECT_TRUE(options.turn_verbose);
+    EXPECT_EQ(options.turn_stun_port, 3479);
+    ServerOptions no_stun;
+    ASSERT_TRUE(ServerOptions::Parse(
+        {"devserver", "--write-turn", "/tmp/unused", "--turn-secret", "s", "--turn-stun-port", "0"}, no_stun,
+        message));
+    EXPECT_EQ(no_stun.turn_stun_port, 0);
+    ServerOptions clash;
+    EXPECT_FALSE(ServerOptions::Parse({"devserver", "--write-turn", "/tmp/unused", "--turn-secret", "s",
+                                       "--turn-listen", "0.0.0.0:3479", "--turn-stun-port", "3479"},
+                                      clash, message));
+    EXPECT_NE(message.find("--turn-stun-port"), std::string::npos) << message;
 
     ServerOptions client;
     ASSERT_TRUE(
@@ -139,6 +149,7 @@ TEST(DevServerOptions, HelpPrintsEveryOption)
                                "--turn-secret",
                                "--turn-listen",
                                "--turn-external",
+                               "--turn-stun-port",
                                "--turn-allow-peer",
                                "--turn-verbose"}) {
         EXPECT_TRUE(text.contains(QLatin1String(option) + QLatin1Char('\n')) ||

@@ -124,6 +124,27 @@ TEST(TurnPeers, PrivatePeersAreRefusedUnlessTheirRangeIsAllowed)
     probe.Release(socket, credentials.username, credentials.password);
 }
 
+// The members learn their outside address from a STUN service of its own
+// port: it answers binding requests and allocates nothing.
+TEST(TurnStun, TheStunServiceBesideTheRelayAnswersBindingsOnly)
+{
+    TurnRelay relay;
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.stun_port = TurnRelay::FreePort();
+    ASSERT_NE(settings.stun_port, 0);
+    settings.secret = kSecret;
+    ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+    const TurnProbe stun("127.0.0.1", settings.stun_port);
+    bool answered = false;
+    for (int attempt = 0; attempt < 50 && !answered; ++attempt)
+        answered = stun.Answers(100);
+    ASSERT_TRUE(answered);
+    const TurnCredentials credentials = TurnCredentials::Issue(kSecret, "1001", Now(), std::chrono::hours(1));
+    EXPECT_NE(stun.Allocate(credentials.username, credentials.password, 1000), 0);
+}
+
 TEST(TurnFiles, RangesAreTakenInEachFormAndNonsenseIsRefused)
 {
     const struct {

@@ -53,6 +53,7 @@ int WriteTurnFiles(const velqo::ServerOptions& options)
     settings.port = options.turn_listen_port;
     settings.external_address = options.turn_external;
     settings.secret = options.turn_secret;
+    settings.stun_port = options.turn_stun_port;
     settings.allowed_peer_ranges = options.turn_allowed_peers;
     settings.log_requests = options.turn_verbose;
     std::string error;

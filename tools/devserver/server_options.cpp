@@ -84,6 +84,8 @@ const OptionRow kOptions[] = {
                               "admission to a lesson carries credentials made with it."},
     {"turn-listen", "address:port", "The relay's address and port (default 0.0.0.0:3478)."},
     {"turn-external", "address", "The public address of a relay behind a one-to-one translation."},
+    {"turn-stun-port", "port", "The port of the STUN service beside the relay, on its address (default 3479; 0: "
+                               "none). The clients' \"stun\" names it."},
     {"turn-allow-peer", "range", "A private range (from-to or address/bits) the relay may forward to after all; "
                                  "private peers are refused otherwise. May be repeated."},
     {"turn-verbose", nullptr, "The relay logs every request with its user (each allocation)."},
@@ -126,6 +128,13 @@ bool ReadTurnOptions(const QCommandLineParser& parser, ServerOptions& options, s
         message = "--turn-listen takes address:port";
         return false;
     }
+    int64_t stun_port = options.turn_stun_port;
+    if (!ReadNumber(parser, QStringLiteral("turn-stun-port"), 0, 65535, stun_port) ||
+        stun_port == options.turn_listen_port) {
+        message = "--turn-stun-port takes a port other than the relay's, or 0";
+        return false;
+    }
+    options.turn_stun_port = static_cast<int>(stun_port);
     return true;
 }
 

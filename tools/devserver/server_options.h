@@ -22,7 +22,8 @@ namespace velqo {
 //             [--broker-tls-port N --broker-ca FILE]
 //   devserver --write-broker FOLDER --broker HOST:PORT [--broker-tls PORT:CERT:KEY]
 //   devserver --write-turn FOLDER --turn-secret SECRET [--turn-listen ADDRESS:PORT]
-//             [--turn-external ADDRESS] [--turn-allow-peer RANGE]... [--turn-verbose]
+//             [--turn-external ADDRESS] [--turn-stun-port N] [--turn-allow-peer RANGE]...
+//             [--turn-verbose]
 struct ServerOptions {
     bool help = false;  // print the options and stop
     std::string data_folder;
@@ -57,6 +58,8 @@ struct ServerOptions {
     // whether it logs each request (its allocations with their users).
     std::vector<std::string> turn_allowed_peers;
     bool turn_verbose = false;
+    // The STUN service beside the relay (0: none).
+    int turn_stun_port = 3479;
     // The heartbeat channel's port (0 picks a free one), and whether every
     // heartbeat is answered "logged in elsewhere".
     int heartbeat_port = kHeartbeatDefaultPort;

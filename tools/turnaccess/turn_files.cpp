@@ -74,6 +74,26 @@ std::string TurnFiles::PidPath() const
     return folder_ + "/turnserver.pid";
 }
 
+std::string TurnFiles::StunConfigPath() const
+{
+    return folder_ + "/stunserver.conf";
+}
+
+std::string TurnFiles::StunLogPath() const
+{
+    return folder_ + "/stunserver.log";
+}
+
+std::string TurnFiles::StunConfigText(const TurnSettings& settings) const
+{
+    return "# Written by turnaccess: the STUN service beside the relay (binding requests only).\n"
+           "listening-ip=" +
+           settings.listen_address + "\nlistening-port=" + std::to_string(settings.stun_port) +
+           "\nstun-only\nrealm=" + settings.realm +
+           "\nno-cli\nno-tls\nno-dtls\nno-multicast-peers\nlog-file=" + StunLogPath() +
+           "\nsimple-log\npidfile=" + folder_ + "/stunserver.pid\nuserdb=" + folder_ + "/stundb\n";
+}
+
 std::string TurnFiles::ConfigText(const TurnSettings& settings) const
 {
     std::string text =
@@ -110,7 +130,8 @@ bool TurnFiles::Write(const TurnSettings& settings, std::string* error) const
         *error = "the relay needs a shared secret (--turn-secret)";
         return false;
     }
-    if (settings.port < 1 || settings.port > 65535 || settings.min_relay_port < 1024 ||
+    if (settings.port < 1 || settings.port > 65535 || settings.stun_port < 0 || settings.stun_port > 65535 ||
+        settings.stun_port == settings.port || settings.min_relay_port < 1024 ||
         settings.max_relay_port > 65535 || settings.min_relay_port > settings.max_relay_port) {
         *error = "the relay's ports are out of range";
         return false;
@@ -135,6 +156,15 @@ bool TurnFiles::Write(const TurnSettings& settings, std::string* error) const
     }
     // It holds the secret the credentials are made from.
     QFile::setPermissions(QString::fromStdString(ConfigPath()), QFile::ReadOwner | QFile::WriteOwner);
+    if (settings.stun_port == 0)
+        return true;
+    QSaveFile stun(QString::fromStdString(StunConfigPath()));
+    const QByteArray stun_content = QByteArray::fromStdString(StunConfigText(settings));
+    if (!stun.open(QIODevice::WriteOnly) || stun.write(stun_content) != stun_content.size() ||
+        !stun.commit()) {
+        *error = "cannot write " + StunConfigPath() + ": " + stun.errorString().toStdString();
+        return false;
+    }
     return true;
 }
 

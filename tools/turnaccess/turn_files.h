@@ -10,6 +10,12 @@ struct TurnSettings {
     // The address clients reach it on (the public one), and its port.
     std::string listen_address = "0.0.0.0";
     int port = 3478;
+    // A STUN service of its own beside the relay, on the same address (0:
+    // none). The members learn their outside address from it whatever the
+    // relay makes of their credentials; the relay's own port will not do:
+    // libnice takes a STUN server's answers from the relay's address and
+    // port for the relay's and drops them.
+    int stun_port = 0;
     // The address it announces for relayed traffic when it sits behind a
     // one-to-one address translation (empty: none).
     std::string external_address;
@@ -40,6 +46,8 @@ struct TurnSettings {
 //                      in private ranges (PrivatePeerRanges) unless allowed
 //   "turnserver.log"   its log
 //   "turnserver.pid"   its pid
+//   "stunserver.conf"  with a STUN port: coturn as a STUN service only
+//   "stunserver.log", "stunserver.pid"
 class TurnFiles {
 public:
     explicit TurnFiles(std::string folder);
@@ -51,6 +59,8 @@ public:
     std::string ConfigPath() const;
     std::string LogPath() const;
     std::string PidPath() const;
+    std::string StunConfigPath() const;
+    std::string StunLogPath() const;
 
     // The ranges a relay never forwards to unless allowed: the private,
     // shared and link-local ones of IPv4 and IPv6. A relay with a private
@@ -62,6 +72,8 @@ public:
 
     // The configuration text for settings, as Write writes it.
     std::string ConfigText(const TurnSettings& settings) const;
+    // The STUN service's configuration (settings.stun_port not 0).
+    std::string StunConfigText(const TurnSettings& settings) const;
 
 private:
     std::string folder_;
