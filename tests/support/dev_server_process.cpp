@@ -46,9 +46,21 @@ bool DevServerProcess::Start(const QStringList& extra_arguments, int timeout_ms)
     Stop();
     process_ = std::make_unique<QProcess>();
     process_->setStandardErrorFile(log_file_, QIODevice::Append);
-    process_->start(Program(), QStringList{"--data", data_folder_, "--port", "0", "--heartbeat-port", "0"} +
-                                   extra_arguments);
-    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPorts(timeout_ms) || !Answers(timeout_ms)) {
+    QStringList words;
+    for (size_t i = 1; i < prefix_.size(); ++i)
+        words << QString::fromStdString(prefix_[i]);
+    words << Program() << "--data" << data_folder_ << "--port"
+          << "0"
+          << "--heartbeat-port"
+          << "0" << extra_arguments;
+    if (prefix_.empty())
+        process_->start(words.takeFirst(), words);
+    else
+        process_->start(QString::fromStdString(prefix_.front()), words);
+    // In a network of its own it cannot be reached from here: its
+    // announcement comes once it listens.
+    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPorts(timeout_ms) ||
+        (prefix_.empty() && !Answers(timeout_ms))) {
         Stop();
         return false;
     }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqo::test {
 
@@ -24,6 +26,9 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
+    // Before Start: the program runs under prefix ("ip netns exec <name>"),
+    // in a network the test reaches from inside it.
+    void RunIn(std::vector<std::string> prefix) { prefix_ = std::move(prefix); }
     // Starts devserver on --port 0 --heartbeat-port 0 with the extra
     // arguments (which may name other ports) and waits until it answers;
     // false (with the reason in Log()) when it does not.
@@ -66,6 +71,7 @@ private:
     quint16 heartbeat_port_ = 0;
     QString heartbeat_host_ = QStringLiteral("127.0.0.1");
     QString address_ = QStringLiteral("127.0.0.1");
+    std::vector<std::string> prefix_;
     QString public_name_ = QStringLiteral("127.0.0.1");
 };
 
