@@ -49,6 +49,13 @@ void EngineCore::RelayMissing(uint32_t uid)
                                 ": the relay refused the credentials or did not answer";
     Log(message);
     Emit([message](IRtcEngineEventHandler& h) { h.OnWarning(kRtcWarningRelayRefused, message.c_str()); });
+    std::shared_ptr<PeerLinks> links;
+    {
+        Lock lock(mutex_);
+        links = links_;
+    }
+    if (links && links->DropRelays(uid))
+        Log("the link to " + std::to_string(uid) + " starts again without the relay");
 }
 
 void EngineCore::OpenLinks()

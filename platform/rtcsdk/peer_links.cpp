@@ -14,6 +14,10 @@ constexpr size_t kMaxWaiting = 64;
 constexpr char kKeyFrameRequest[] = R"({"type":"key-frame"})";
 constexpr auto kKeyFrameInterval = std::chrono::milliseconds(300);
 constexpr char kReceiverReport[] = "receiver-report";
+// The offerer starts the link again from scratch (the other follows), or is
+// asked to.
+constexpr char kRestart[] = R"({"type":"restart"})";
+constexpr char kRestartRequest[] = R"({"type":"restart-request"})";
 // A peer's report older than this says nothing of now.
 constexpr auto kReportLifetime = std::chrono::seconds(3);
 
@@ -41,6 +45,7 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
     auto link = std::make_shared<WebRtcLink>();
     if (on_relay_missing_)
         link->OnRelayMissing([missing = on_relay_missing_, uid] { missing(uid); });
+    IceServers servers;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (links_.count(uid) > 0)
@@ -48,9 +53,10 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
         waiting.swap(waiting_[uid]);
         waiting_.erase(uid);
         links_[uid] = link;
+        servers = servers_;
     }
     const bool started = link->Start(
-        own_uid_ < uid, servers_, [send = send_, uid](const std::string& message) { send(uid, message); },
+        own_uid_ < uid, servers, [send = send_, uid](const std::string& message) { send(uid, message); },
         [sink = sink_, uid](const std::string& kind, const uint8_t* data, size_t size,
                             std::chrono::steady_clock::time_point timed_at) {
             sink(uid, kind, data, size, timed_at);
@@ -108,8 +114,45 @@ bool PeerLinks::Connected(uint32_t uid) const
     return it != links_.end() && it->second->Connected();
 }
 
+bool PeerLinks::DropRelays(uint32_t uid)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = links_.find(uid);
+        if (servers_.relay_only || it == links_.end() || it->second->Connected())
+            return false;
+        servers_.turn.clear();
+    }
+    if (own_uid_ < uid)
+        Restart(uid);
+    else
+        send_(uid, kRestartRequest);
+    return true;
+}
+
+void PeerLinks::Restart(uint32_t uid)
+{
+    send_(uid, kRestart);
+    Close(uid);
+    std::string error;
+    Open(uid, &error);
+}
+
 void PeerLinks::Receive(uint32_t uid, const std::string& message)
 {
+    if (message == kRestart || message == kRestartRequest) {
+        if (!Has(uid))
+            return;
+        if (message == kRestartRequest && own_uid_ < uid) {
+            Restart(uid);
+        } else if (message == kRestart && own_uid_ > uid) {
+            // The offer of the new link follows.
+            Close(uid);
+            std::string error;
+            Open(uid, &error);
+        }
+        return;
+    }
     if (message == kKeyFrameRequest) {
         if (on_key_frame_ && Has(uid))
             on_key_frame_();

@@ -47,6 +47,14 @@ public:
     bool Connected(uint32_t uid) const;
     // A message of uid's, for its link.
     void Receive(uint32_t uid, const std::string& message);
+    // The relays gave uid's link no address. libnice then drops the STUN
+    // server's answers too, so the link has no server-reflexive candidates
+    // and a direct path through address translation cannot be found. Unless
+    // only relayed paths may be used or the link is connected, links go
+    // without relays from now on and uid's starts again: the offerer
+    // restarts it (the other side follows), the other asks it to. True when
+    // that was done.
+    bool DropRelays(uint32_t uid);
     // Our RTP of kind to every connected link.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
     // Asks uid for a key frame of its video (requests closer together than
@@ -67,8 +75,10 @@ public:
     std::map<uint32_t, SendReport> Reports(const std::string& kind);
 
 private:
+    void Restart(uint32_t uid);
+
     const uint32_t own_uid_;
-    const IceServers servers_;
+    IceServers servers_;  // under mutex_: the relays may be dropped
     SignalSender send_;
     PacketSink sink_;
     std::function<void()> on_key_frame_;

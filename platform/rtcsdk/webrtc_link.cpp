@@ -37,6 +37,16 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
         g_object_set(element, "sync", FALSE, nullptr);
 }
 
+// Without a transport webrtcbin asks each relay for two allocations, one
+// over TCP and one over UDP, and keeps both alive for the link's life. The
+// relay relays UDP and is reached over UDP: one allocation a link.
+std::string OverUdp(const std::string& turn)
+{
+    if (turn.find("transport=") != std::string::npos)
+        return turn;
+    return turn + (turn.find('?') == std::string::npos ? "?transport=udp" : "&transport=udp");
+}
+
 // With one transport for both, the payload type tells the kinds apart.
 std::string KindOfPacket(const uint8_t* data, size_t size)
 {
@@ -107,11 +117,13 @@ void WebRtcLink::Configure(GstElement* rtc, const IceServers& servers)
 {
     g_object_set(rtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE, "latency", kLinkLatencyMs,
                  nullptr);
+    // The server-reflexive candidates come from the STUN server, so that a
+    // refused or silent relay leaves the direct paths as they are.
     if (!servers.stun.empty())
         g_object_set(rtc, "stun-server", servers.stun.c_str(), nullptr);
     for (const std::string& turn : servers.turn) {
         gboolean added = FALSE;
-        g_signal_emit_by_name(rtc, "add-turn-server", turn.c_str(), &added);
+        g_signal_emit_by_name(rtc, "add-turn-server", OverUdp(turn).c_str(), &added);
     }
     if (servers.relay_only)
         g_object_set(rtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);

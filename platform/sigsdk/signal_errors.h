@@ -21,7 +21,9 @@ enum SignalError : int {
     kSignalNotJoined = 1008,           // leaving a channel that was not joined
     kSignalConnectionClosed = 1009,    // unanswered when the connection was closed
     kSignalJoinTimeout = 1010,         // the channel did not answer in time
-    kSignalTlsFailed = 1011,           // the broker's certificate or name was not accepted
+    // The broker's certificate or name was not accepted: told as an error
+    // event, the login then failing with 201 (102 once logged in).
+    kSignalTlsFailed = 1011,
 };
 
 // The largest message accepted for sending or taken on receipt, in bytes.

@@ -457,6 +457,8 @@ void SignalInstance::SessionConnected(int reason)
         // A refused key: retrying cannot help.
         const bool logged_in = reported_login_;
         CloseSession(false);
+        if (reason == kSignalTlsFailed)
+            return ReportTlsRefused(logged_in);
         if (logged_in)
             Deliver([reason](ICallBack& c) { c.OnLogout(reason); });
         else
@@ -472,6 +474,24 @@ void SignalInstance::SessionConnected(int reason)
     session_->link->Publish(topics::Status(account_), kOnline, 1, true, &mid);
     for (const auto& [account, timer] : queries_)
         session_->link->Subscribe({topics::Status(account)}, &mid);
+}
+
+// A broker whose certificate or name is not accepted is, to the user, a
+// broker that cannot be reached: the network code of the phase (the
+// classroom offers its reconnect window for it), with the reason told
+// first as an error.
+void SignalInstance::ReportTlsRefused(bool logged_in)
+{
+    static const std::string name = "login";
+    static const std::string description =
+        "no TLS session with the broker: its certificate, its authority or its name was not accepted";
+    Deliver([](ICallBack& c) {
+        c.OnError(name.data(), name.size(), kSignalTlsFailed, description.data(), description.size());
+    });
+    if (logged_in)
+        Deliver([](ICallBack& c) { c.OnLogout(kSignalLogoutNetworkLost); });
+    else
+        Deliver([](ICallBack& c) { c.OnLoginFailed(kSignalLoginNetworkFailure); });
 }
 
 void SignalInstance::SessionSubscribed(const std::vector<int>& granted)

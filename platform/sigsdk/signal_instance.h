@@ -134,6 +134,7 @@ private:
     void HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted);
 
     void SessionConnected(int reason);
+    void ReportTlsRefused(bool logged_in);
     void SessionSubscribed(const std::vector<int>& granted);
     void SessionMessage(const std::string& topic, const std::string& payload, bool retained);
     void ChannelConnected(Channel& channel, int reason);

@@ -3,8 +3,6 @@
 #include "tools/devserver/account_roles.h"
 #include "tools/devserver/endpoint_table.h"
 
-#include "libbedrock/password_hash.h"
-#include "libbedrock/time_stamps.h"
 #include "libcomms/api_post_connects.h"
 #include "libcomms/http_method_connects.h"
 #include "libcomms/struct_json_writer.h"
@@ -25,20 +23,6 @@ DevServerProcess& Server()
 const SeedAccount& Seeded(int role)
 {
     return SeedData::AccountOf(role);
-}
-
-LoginRequest PhoneLoginRequest(const std::string& phone, const std::string& password,
-                               const std::string& user_type)
-{
-    const std::string stamp = GetTimestamp();
-    LoginRequest request;
-    request.set_phone(phone);
-    request.set_password(CryptPassword(phone, password, stamp));
-    request.set_deviceType("PC");
-    request.set_userType(user_type);
-    request.set_timestamp(stamp);
-    request.set_deviceId("{00000000-0000-0000-0000-000000000001}");
-    return request;
 }
 
 LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
@@ -77,6 +61,12 @@ std::string Get(UrlConfigurator::Url key, const std::string& query)
     return connect.getResponse();
 }
 
+bool ParseServing(const QStringList& extra_arguments, ServerOptions& options, std::string& message)
+{
+    return ServerOptions::Parse(QStringList{"devserver", "--data", "/tmp/unused"} + extra_arguments, options,
+                                message);
+}
+
 ExchangeOutcome HttpGet(const QString& url)
 {
     return NetworkExchange::Get(QUrl(url), Redirects::kRefuse);
@@ -89,22 +79,12 @@ ExchangeOutcome HttpPostJson(const QString& url, const std::string& body)
 
 std::string LogInAt(const DevServerProcess& server, int role)
 {
-    const SeedAccount& account = Seeded(role);
-    const LoginRequest request = PhoneLoginRequest(account.account, account.password, RoleName(role));
-    const std::string path = FindEndpoint(UrlConfigurator::req_login)->path;
-    const ExchangeOutcome outcome =
-        HttpPostJson(server.Url(QString::fromStdString(path)), StructJsonWriter().Serialize(request));
-    return Parse<LoginResponseEx>(outcome.body.toStdString()).data.token;
+    return LogInAt(server.BaseUrl(), role);
 }
 
 EnterCourseRoomResponse EnterAt(const DevServerProcess& server, int role)
 {
-    EnterCourseRoomRequest request;
-    request.set_token(LogInAt(server, role));
-    request.set_courseUuid(SeedData::kUpcomingCourse);
-    const QString path = QString::fromStdString(FindEndpoint(UrlConfigurator::req_enter_course_room)->path);
-    return Parse<EnterCourseRoomResponseEx>(
-        HttpPostJson(server.Url(path), StructJsonWriter().Serialize(request)).body.toStdString());
+    return EnterAt(server.BaseUrl(), role);
 }
 
 }  // namespace velqo::test

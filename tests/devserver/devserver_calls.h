@@ -4,12 +4,14 @@
 // and reply parsers, and plain HTTP to a server of a test's own.
 
 #include "tools/devserver/seed_data.h"
+#include "tools/devserver/server_options.h"
 
 #include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/login_records.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/role_type.h"
 #include "libcomms/url_configurator.h"
+#include "tests/support/dev_server_admission.h"
 #include "tests/support/dev_server_process.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +50,7 @@ auto Parse(const std::string& body)
     return parser.GetParseObject();
 }
 
-// The login request a client makes for an account (phone or staff login
-// name, chosen by role) with a password and user type.
-LoginRequest PhoneLoginRequest(const std::string& phone, const std::string& password,
-                               const std::string& user_type);
+// The login request of a staff account (phone accounts: PhoneLoginRequest).
 LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
                                   const std::string& user_type);
 
@@ -61,6 +60,9 @@ std::string TokenOf(int role);
 
 // GET of an endpoint of the binary's table with a query appended.
 std::string Get(UrlConfigurator::Url key, const std::string& query);
+
+// The serving command line with the extra arguments, as devserver reads it.
+bool ParseServing(const QStringList& extra_arguments, ServerOptions& options, std::string& message);
 
 // Plain exchanges with any server (the body whatever the status).
 ExchangeOutcome HttpGet(const QString& url);

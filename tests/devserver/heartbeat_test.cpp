@@ -226,9 +226,9 @@ TEST(DevServerHeartbeat, OptionsTakeThePortTheAddressAndTheSwitch)
         {{"--heartbeat-port", "65536"}, false, 0, false},
         {{"--heartbeat-port", "-1"}, false, 0, false},
         {{"--heartbeat-port", "x"}, false, 0, false},
-        // Never a network's address.
-        {{"--heartbeat-host", "10.0.0.1"}, false, 0, false},
-        {{"--heartbeat-host", "0.0.0.0"}, false, 0, false},
+        // Any IPv4 address, a network's for a lesson between networks.
+        {{"--heartbeat-host", "10.0.0.1"}, true, 30000, false, "10.0.0.1"},
+        {{"--heartbeat-host", "0.0.0.0"}, true, 30000, false, "0.0.0.0"},
         {{"--heartbeat-host", "localhost"}, false, 0, false},
         {{"--heartbeat-host", ""}, false, 0, false},
     };
@@ -236,8 +236,7 @@ TEST(DevServerHeartbeat, OptionsTakeThePortTheAddressAndTheSwitch)
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
         ServerOptions options;
         std::string message;
-        const bool valid = ServerOptions::Parse(
-            QStringList{"devserver", "--data", "/tmp/unused"} + c.arguments, options, message);
+        const bool valid = ParseServing(c.arguments, options, message);
         EXPECT_EQ(valid, c.valid) << message;
         if (!c.valid) {
             EXPECT_NE(message.find("--heartbeat-"), std::string::npos) << message;

@@ -19,7 +19,8 @@ TEST(DevServerSpeedTest, ThePageIsServed)
     EXPECT_TRUE(page.body.contains("网络测速"));
     EXPECT_TRUE(page.body.contains("window.speedTest"));
     // The client's default address is this page on the default port.
-    EXPECT_EQ(std::string(kDefaultSpeedTestPage), BaseUrl(kDevServerDefaultPort) + kSpeedTestPath);
+    EXPECT_EQ(std::string(kDefaultSpeedTestPage),
+              BaseUrl(kDevServerHost, kDevServerDefaultPort) + kSpeedTestPath);
 }
 
 TEST(DevServerSpeedTest, DownloadsHaveTheAskedSizeWithinTheCap)

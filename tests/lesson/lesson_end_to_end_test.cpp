@@ -15,6 +15,7 @@
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/tls_certificates.h"
 #include "tests/support/wire_mqtt_client.h"
 
 #include <QDir>
@@ -517,6 +518,31 @@ std::string Envelope(const char* code, const QJsonObject& payload)
 // every control code, ten thousand extensions. The teacher's real client
 // stays within 50 MB of the memory it started with, opens no box, keeps its
 // board, and the lesson goes on.
+// A broker whose certificate names another host than the one the client
+// reaches it by: the user is told as of a broker that cannot be reached
+// (the reconnect window), and the log keeps the reason.
+TEST_F(LessonEndToEnd, ABrokerCertificateForAnotherNameShowsTheReconnectWindow)
+{
+    TlsCertificates certificates;
+    ASSERT_TRUE(certificates.Make({"DNS:broker.example.org"})) << certificates.Error();
+    room_.Broker().UseTls(certificates.CertFile(), certificates.KeyFile());
+    QString error;
+    ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    teacher.SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER"),
+                           QStringLiteral("127.0.0.1:%1").arg(room_.Broker().TlsPort()));
+    teacher.SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER_CA"),
+                           QString::fromStdString(certificates.CaFile()));
+    ASSERT_TRUE(room_.LogIn(teacher, 0, &error)) << error.toStdString();  // the teacher
+    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::NetworkReconnectWidget"), 30000))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.Output().contains(QStringLiteral("OnError => code:1011")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.Output().contains(QStringLiteral("OnLogin => code:201")));
+    Grab(teacher, "velqo::NetworkReconnectWidget", QStringLiteral("teacher-broker-of-another-name"));
+}
+
 TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
 {
     QString error;

@@ -46,7 +46,9 @@ protected:
         room_.AddServerArguments({QStringLiteral("--turn-secret"), server_secret});
         // The relay's address comes from the configuration, its credentials
         // with each admission.
-        const QString ice = QStringLiteral("turn://127.0.0.1:%1 relay").arg(relay_.Port());
+        // libnice reaches a relay on loopback from the machine's own address
+        // over TCP only (the engine takes UDP unless told).
+        const QString ice = QStringLiteral("turn://127.0.0.1:%1?transport=tcp relay").arg(relay_.Port());
         for (LessonClient* client : {&room_.Teacher(), &room_.Student()})
             client->SetEnvironment(QStringLiteral("MIROLAN_RTC_ICE"), ice);
     }

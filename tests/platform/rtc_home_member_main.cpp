@@ -44,6 +44,10 @@ public:
     {
         Say("error " + std::to_string(err) + " " + (message ? message : ""));
     }
+    void OnWarning(int warn, const char* message) override
+    {
+        Say("warning " + std::to_string(warn) + " " + (message ? message : ""));
+    }
     void OnAudioVolumeIndication(const rtcsdk::AudioVolumeInfo* speakers, unsigned count, int) override
     {
         for (unsigned i = 0; i < count; ++i)

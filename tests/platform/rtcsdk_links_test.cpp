@@ -67,7 +67,9 @@ protected:
                 settings.secret, "call", QDateTime::currentSecsSinceEpoch(), std::chrono::minutes(10));
             // The relay's address is configured, its credentials come with the
             // admission (as devserver hands them out).
-            turn.push_back("turn://127.0.0.1:" + std::to_string(relay_.Port()));
+            // libnice reaches a relay on loopback from the machine's own
+            // address over TCP only (the engine takes UDP unless told).
+            turn.push_back("turn://127.0.0.1:" + std::to_string(relay_.Port()) + "?transport=tcp");
             const std::string admission = R"({"username":")" + credentials.username + R"(","password":")" +
                                           credentials.password + R"("})";
             prepare_ = [admission](RtcParameters& parameters) {

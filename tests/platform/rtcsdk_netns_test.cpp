@@ -1,14 +1,25 @@
 // A call between two homes behind address-translating routers, made of
-// network namespaces: the broker (over TLS) and a coturn relay sit on the
-// public network, whose firewall keeps the homes from reaching each other
-// directly. The teacher's colour bars reach the student's window and the
-// student's tone reaches the teacher through the relay, and over a lossy,
-// narrow uplink the picture keeps coming while the video's rate gives way,
-// then comes back. MIROLAN_NETNS_LOGS names a folder for the members'
-// engine logs.
+// network namespaces: the broker (over TLS), a coturn relay and devserver,
+// serving on the public address, sit on the public network, whose firewall
+// keeps the homes from reaching each other directly. Each member logs in
+// and enters the lesson from its home, as a client would, and takes its
+// call key and relay credentials from the admission. The teacher's colour
+// bars reach the student's window and the student's tone reaches the
+// teacher through the relay, and over a lossy, narrow uplink the picture
+// keeps coming while the video's rate gives way, then comes back. With the
+// firewall open and a relay that refuses the credentials, the media goes
+// directly; a broker certificate for another name fails the call with 1106;
+// the relay refuses to forward into a home's private network.
+// MIROLAN_NETNS_LOGS names a folder for the members' engine logs.
+#include "tools/devserver/seed_data.h"
+
+#include "libcomms/role_type.h"
+#include "tests/support/dev_server_admission.h"
+#include "tests/support/dev_server_process.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/network_lab.h"
 #include "tests/support/tls_certificates.h"
+#include "tests/support/turn_probe.h"
 #include "tests/support/turn_relay.h"
 #include "tests/support/wait_until.h"
 #include "tools/turnaccess/turn_credentials.h"
@@ -18,7 +29,10 @@
 #include <QColor>
 #include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
+#include <QTcpSocket>
+#include <QUdpSocket>
 #include <QUrl>
 
 #include <memory>
@@ -26,11 +40,9 @@
 namespace velqo::test {
 namespace {
 
-constexpr char kChannel[] = "comm-课堂/7";
-constexpr unsigned kTeacher = 1001;
-constexpr unsigned kStudent = 1002;
 constexpr char kSecret[] = "lab-relay-secret";
 constexpr int kRelayPort = 3478;
+constexpr int kStunPort = 3479;
 
 // What a member's last status line said.
 struct Status {
@@ -124,53 +136,88 @@ protected:
         if (!unavailable.empty())
             GTEST_SKIP() << "no network namespaces here (" << unavailable << ")";
         ASSERT_TRUE(lab_.Build()) << lab_.Error();
-        ASSERT_TRUE(certificates_.Make({std::string("IP:") + NetworkLab::kPublicAddress}))
-            << certificates_.Error();
-        bool broker_started = false, provisioned = false, relay_started = false;
+        ASSERT_TRUE(certificates_.Make(CertificateNames())) << certificates_.Error();
+        bool broker_started = false, relay_started = false;
         ASSERT_TRUE(lab_.Inside(NetworkLab::kPublic, [&] {
             broker_.UseTls(certificates_.CertFile(), certificates_.KeyFile(), NetworkLab::kPublicAddress);
             broker_started = broker_.Start();
-            provisioned = broker_started &&
-                          broker_.ProvisionCall(kChannel, {{kTeacher, "ck-1001"}, {kStudent, "ck-1002"}});
             turnaccess::TurnSettings settings;
             settings.listen_address = NetworkLab::kPublicAddress;
             settings.port = kRelayPort;
+            settings.stun_port = kStunPort;
             settings.secret = kSecret;
+            settings.log_requests = true;
             relay_started = relay_.Start(settings);
         })) << lab_.Error();
-        ASSERT_TRUE(broker_started && provisioned) << broker_.Error() << broker_.Log();
+        ASSERT_TRUE(broker_started) << broker_.Error() << broker_.Log();
         ASSERT_TRUE(relay_started) << relay_.Error();
     }
 
-    std::unique_ptr<HomeMember> StartMember(NetworkLab::Place home, unsigned uid, unsigned peer, bool video)
+    // What the broker's certificate holds: the public address.
+    virtual std::vector<std::string> CertificateNames() const
     {
-        const auto credentials = turnaccess::TurnCredentials::Issue(
-            kSecret, std::to_string(uid), QDateTime::currentSecsSinceEpoch(), std::chrono::minutes(10));
-        const QString turn = QStringLiteral("turn://") +
-                             QUrl::toPercentEncoding(QString::fromStdString(credentials.username)) + ':' +
-                             QUrl::toPercentEncoding(QString::fromStdString(credentials.password)) + '@' +
-                             NetworkLab::kPublicAddress + ':' + QString::number(kRelayPort);
+        return {std::string("IP:") + NetworkLab::kPublicAddress};
+    }
+
+    // devserver on the public address, provisioning admissions on the
+    // broker's loopback listener and issuing relay credentials made with
+    // secret; false with its log.
+    bool StartBackend(const char* secret)
+    {
+        backend_.RunIn(lab_.Prefix(NetworkLab::kPublic));
+        const bool started = backend_.Start(
+            {QStringLiteral("--listen"), QString::fromLatin1(NetworkLab::kPublicAddress),
+             QStringLiteral("--broker"), QString::fromStdString(broker_.Address()),
+             QStringLiteral("--broker-admin-file"), QString::fromStdString(broker_.AdminFile()),
+             QStringLiteral("--turn-secret"), QString::fromLatin1(secret)});
+        EXPECT_TRUE(started) << backend_.Log().toStdString();
+        return started;
+    }
+
+    // The member of role logs in and enters the lesson from home, as its
+    // client would.
+    EnterCourseRoomResponse::Data Admit(NetworkLab::Place home, int role)
+    {
+        EnterCourseRoomResponse reply;
+        EXPECT_TRUE(lab_.Inside(home, [&] { reply = EnterAt(backend_.BaseUrl(), role); })) << lab_.Error();
+        EXPECT_FALSE(reply.hasError) << reply.message << "\n" << backend_.Log().toStdString();
+        return reply.data;
+    }
+
+    static unsigned Uid(int role) { return SeedData::AccountOf(role).agora_uid; }
+
+    // The STUN service and the relay with the admission's credentials, as
+    // the README's configuration names them.
+    std::unique_ptr<HomeMember> StartMember(NetworkLab::Place home, int role, int peer_role, bool video)
+    {
+        const EnterCourseRoomResponse::Data admission = Admit(home, role);
+        const QStringList servers{
+            QStringLiteral("stun://%1:%2").arg(NetworkLab::kPublicAddress).arg(kStunPort),
+            QStringLiteral("turn://") +
+                QUrl::toPercentEncoding(QString::fromStdString(admission.turnUsername)) + ':' +
+                QUrl::toPercentEncoding(QString::fromStdString(admission.turnPassword)) + '@' +
+                NetworkLab::kPublicAddress + ':' + QString::number(kRelayPort)};
         QStringList arguments{QStringLiteral("--broker"),
                               QStringLiteral("%1:%2").arg(NetworkLab::kPublicAddress).arg(broker_.TlsPort()),
                               QStringLiteral("--ca"),
                               QString::fromStdString(certificates_.CaFile()),
                               QStringLiteral("--ice"),
-                              turn,
+                              servers.join(QLatin1Char(' ')),
                               QStringLiteral("--channel"),
-                              QString::fromUtf8(kChannel),
+                              QString::fromStdString(admission.commChannelId),
                               QStringLiteral("--uid"),
-                              QString::number(uid),
+                              QString::number(Uid(role)),
                               QStringLiteral("--key"),
-                              QStringLiteral("ck-%1").arg(uid),
+                              QString::fromStdString(admission.channelKey),
                               QStringLiteral("--peer"),
-                              QString::number(peer)};
+                              QString::number(Uid(peer_role))};
         if (video)
             arguments << QStringLiteral("--video");
         if (qEnvironmentVariableIsSet("MIROLAN_NETNS_LOGS"))
             arguments << QStringLiteral("--log")
                       << QStringLiteral("%1/member-%2.log")
                              .arg(qEnvironmentVariable("MIROLAN_NETNS_LOGS"))
-                             .arg(uid);
+                             .arg(Uid(role));
         auto member = std::make_unique<HomeMember>();
         EXPECT_TRUE(member->Start(lab_.Prefix(home), arguments));
         return member;
@@ -180,8 +227,8 @@ protected:
     // its tone; true once the picture shows and the tone is heard.
     bool StartLesson()
     {
-        teacher_ = StartMember(NetworkLab::kHomeA, kTeacher, kStudent, true);
-        student_ = StartMember(NetworkLab::kHomeB, kStudent, kTeacher, false);
+        teacher_ = StartMember(NetworkLab::kHomeA, kRoleTeacher, kRoleStudent, true);
+        student_ = StartMember(NetworkLab::kHomeB, kRoleStudent, kRoleTeacher, false);
         const bool shown =
             student_->WaitFor([](const Status& s) { return s.frames > 0 && IsCyan(s.pixel); }, 40000);
         EXPECT_TRUE(shown) << "student: " << student_->Said().toStdString() << " pixel "
@@ -191,23 +238,59 @@ protected:
         return shown && heard;
     }
 
+    // The allocations the relay made for uid (its log names each request's
+    // user, "<expiry>:<uid>").
+    int AllocationsOf(unsigned uid) const
+    {
+        const QRegularExpression allocated(
+            QStringLiteral(":%1>: incoming packet ALLOCATE processed, success").arg(uid));
+        int count = 0;
+        for (auto it = allocated.globalMatch(QString::fromStdString(relay_.Log(0))); it.hasNext(); it.next())
+            ++count;
+        return count;
+    }
+
     NetworkLab lab_;
     TlsCertificates certificates_;
     MosquittoBroker broker_;
     TurnRelay relay_;
+    DevServerProcess backend_;
     std::unique_ptr<HomeMember> teacher_;
     std::unique_ptr<HomeMember> student_;
 };
 
 TEST_F(NetworkCallTest, PictureAndToneCrossTwoAddressTranslationsThroughTheRelay)
 {
+    ASSERT_TRUE(StartBackend(kSecret));
     ASSERT_TRUE(StartLesson());
     // The direct paths were tried, and the firewall took them.
-    EXPECT_GT(lab_.DroppedBetweenHomes(), 0);
+    EXPECT_GT(lab_.PacketsBetweenHomes(), 0);
+    // One allocation for each member's one link.
+    EXPECT_EQ(AllocationsOf(Uid(kRoleTeacher)), 1) << relay_.Log(0);
+    EXPECT_EQ(AllocationsOf(Uid(kRoleStudent)), 1);
+}
+
+// The backend serves the homes on the public address: its answers name it,
+// and the addresses in them and its heartbeat channel are reachable there.
+TEST_F(NetworkCallTest, TheBackendServesTheHomesOnThePublicAddress)
+{
+    ASSERT_TRUE(StartBackend(kSecret));
+    EXPECT_EQ(backend_.PublicUrl(), backend_.BaseUrl());
+    const EnterCourseRoomResponse::Data admission = Admit(NetworkLab::kHomeA, kRoleTeacher);
+    EXPECT_FALSE(admission.turnUsername.empty());
+    EXPECT_FALSE(admission.channelKey.empty());
+    bool heartbeat_reached = false;
+    ASSERT_TRUE(lab_.Inside(NetworkLab::kHomeB, [&] {
+        QTcpSocket socket;
+        socket.connectToHost(QString::fromLatin1(NetworkLab::kPublicAddress), backend_.HeartbeatPort());
+        heartbeat_reached = socket.waitForConnected(5000);
+    }));
+    EXPECT_TRUE(heartbeat_reached);
 }
 
 TEST_F(NetworkCallTest, OverALossyNarrowUplinkThePictureKeepsComingAndTheRateGivesWayThenReturns)
 {
+    ASSERT_TRUE(StartBackend(kSecret));
     ASSERT_TRUE(StartLesson());
     const int clean = teacher_->Last().target;
     ASSERT_GT(clean, 0);
@@ -237,6 +320,59 @@ TEST_F(NetworkCallTest, OverALossyNarrowUplinkThePictureKeepsComingAndTheRateGiv
         << teacher_->History();
     EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.sent > lowest_sent; }, 20000))
         << "sent " << teacher_->Last().sent << ", at the lowest " << lowest_sent;
+}
+
+// A relay that refuses the credentials never blocks the direct path: with
+// the firewall open the media goes straight between the routers, and each
+// member still says the relay refused.
+TEST_F(NetworkCallTest, WithTheRelayRefusingTheCredentialsTheMediaGoesDirectly)
+{
+    ASSERT_TRUE(lab_.SetDirectPath(true)) << lab_.Error();
+    ASSERT_TRUE(StartBackend("another-secret"));
+    ASSERT_TRUE(StartLesson());
+    // Sound and pictures both ways: hundreds of packets a few seconds on.
+    EXPECT_TRUE(WaitUntil([&] { return lab_.PacketsBetweenHomes() > 500; }, 20000))
+        << lab_.PacketsBetweenHomes() << " packets between the homes";
+    for (HomeMember* member : {teacher_.get(), student_.get()})
+        EXPECT_TRUE(member->Said().contains(QStringLiteral("warning 1202"))) << member->Said().toStdString();
+    EXPECT_EQ(AllocationsOf(Uid(kRoleTeacher)) + AllocationsOf(Uid(kRoleStudent)), 0);
+}
+
+// A broker whose certificate names another host than the one the members
+// reach it by.
+class BrokerOfAnotherNameTest : public NetworkCallTest {
+protected:
+    std::vector<std::string> CertificateNames() const override { return {"DNS:broker.example.org"}; }
+};
+
+// The call fails with 1106 instead of waiting for a broker that never
+// comes, and nothing falls back to plain text.
+TEST_F(BrokerOfAnotherNameTest, TheCallFailsWithTheBrokersCertificateRefused)
+{
+    ASSERT_TRUE(StartBackend(kSecret));
+    auto member = StartMember(NetworkLab::kHomeA, kRoleTeacher, kRoleStudent, false);
+    EXPECT_TRUE(WaitUntil([&] { return member->Said().contains(QStringLiteral("error 1106")); }, 30000))
+        << member->Said().toStdString();
+}
+
+// The relay forwards only to public peers: a home's private address is
+// refused, the other home's public one is not. Nothing is sent to either.
+TEST_F(NetworkCallTest, TheRelayRefusesToForwardIntoAPrivateNetwork)
+{
+    const auto credentials = turnaccess::TurnCredentials::Issue(
+        kSecret, "1001", QDateTime::currentSecsSinceEpoch(), std::chrono::minutes(5));
+    int private_peer = 0, public_peer = 0;
+    ASSERT_TRUE(lab_.Inside(NetworkLab::kHomeA, [&] {
+        const TurnProbe probe(NetworkLab::kPublicAddress, kRelayPort);
+        QUdpSocket socket;
+        if (probe.Allocate(socket, credentials.username, credentials.password) != 0)
+            return;
+        private_peer = probe.Permit(socket, "10.2.0.2", credentials.username, credentials.password);
+        public_peer = probe.Permit(socket, "203.0.113.2", credentials.username, credentials.password);
+        probe.Release(socket, credentials.username, credentials.password);
+    }));
+    EXPECT_EQ(private_peer, 403) << relay_.Log();
+    EXPECT_EQ(public_peer, 0) << relay_.Log();
 }
 
 }  // namespace

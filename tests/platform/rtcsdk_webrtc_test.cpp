@@ -26,6 +26,11 @@
 namespace velqo::test {
 namespace {
 
+// The engine reaches a relay over UDP unless its address names a transport;
+// libnice reaches a relay on loopback from the machine's own address over
+// TCP only.
+constexpr char kLoopbackRelayTransport[] = "?transport=tcp";
+
 using rtcsdk::GstPipeline;
 using rtcsdk::IceServers;
 using rtcsdk::WebRtcLink;
@@ -227,7 +232,7 @@ TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
     servers.turn.push_back(
         "turn://" + QUrl::toPercentEncoding(QString::fromStdString(credentials.username)).toStdString() +
         ":" + QUrl::toPercentEncoding(QString::fromStdString(credentials.password)).toStdString() +
-        "@127.0.0.1:" + std::to_string(relay.Port()));
+        "@127.0.0.1:" + std::to_string(relay.Port()) + kLoopbackRelayTransport);
     servers.relay_only = true;
     Side a, b;
     Connect(a, b, servers);

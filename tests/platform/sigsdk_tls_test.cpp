@@ -1,5 +1,6 @@
 // The signalling stand-in's broker connection over TLS: the broker's
-// certificate and name are checked, and a failed check is a login failure.
+// certificate and name are checked, and a failed check is a login failure
+// the user is told of as of an unreachable broker, its reason an error.
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_instance.h"
 #include "platform/sigsdk/signal_topics.h"
@@ -86,6 +87,8 @@ TEST_F(SignalTlsTest, MembersTalkOverTlsToTheCertifiedName)
 }
 
 // Each is refused before any key is sent: never a fall-back to plain text.
+// The login fails with the network code (the classroom's reconnect window),
+// after an error event that says why.
 TEST_F(SignalTlsTest, AnUntrustedBrokerIsALoginFailure)
 {
     struct Case {
@@ -103,7 +106,10 @@ TEST_F(SignalTlsTest, AnUntrustedBrokerIsALoginFailure)
     for (const Case& c : cases) {
         auto member = LogIn("2001", c.host, c.port, c.ca_file);
         ASSERT_TRUE(member->events.WaitFor("login-failed")) << c.what;
-        EXPECT_EQ(member->events.Events("login-failed")[0].code, sigsdk::kSignalTlsFailed) << c.what;
+        EXPECT_EQ(member->events.Events("login-failed")[0].code, sigsdk::kSignalLoginNetworkFailure)
+            << c.what;
+        ASSERT_EQ(member->events.Count("error"), 1u) << c.what;
+        EXPECT_EQ(member->events.Events("error")[0].code, sigsdk::kSignalTlsFailed) << c.what;
         EXPECT_EQ(member->events.Count("login"), 0u) << c.what;
     }
 }

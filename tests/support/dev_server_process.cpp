@@ -46,9 +46,21 @@ bool DevServerProcess::Start(const QStringList& extra_arguments, int timeout_ms)
     Stop();
     process_ = std::make_unique<QProcess>();
     process_->setStandardErrorFile(log_file_, QIODevice::Append);
-    process_->start(Program(), QStringList{"--data", data_folder_, "--port", "0", "--heartbeat-port", "0"} +
-                                   extra_arguments);
-    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPorts(timeout_ms) || !Answers(timeout_ms)) {
+    QStringList words;
+    for (size_t i = 1; i < prefix_.size(); ++i)
+        words << QString::fromStdString(prefix_[i]);
+    words << Program() << "--data" << data_folder_ << "--port"
+          << "0"
+          << "--heartbeat-port"
+          << "0" << extra_arguments;
+    if (prefix_.empty())
+        process_->start(words.takeFirst(), words);
+    else
+        process_->start(QString::fromStdString(prefix_.front()), words);
+    // In a network of its own it cannot be reached from here: its
+    // announcement comes once it listens.
+    if (!process_->waitForStarted(timeout_ms) || !ReadAnnouncedPorts(timeout_ms) ||
+        (prefix_.empty() && !Answers(timeout_ms))) {
         Stop();
         return false;
     }
@@ -67,11 +79,17 @@ QString DevServerProcess::ReadLine(const QDeadlineTimer& deadline)
 
 bool DevServerProcess::ReadAnnouncedPorts(int timeout_ms)
 {
-    static const QRegularExpression announced(QStringLiteral("listening on http://127\\.0\\.0\\.1:(\\d+)/"));
-    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on (127\\.[0-9.]+):(\\d+)"));
+    // "listening on http://<name>:<port>/", with " (on <address>)" when it
+    // listens on an address other than its name.
+    static const QRegularExpression announced(
+        QStringLiteral("listening on http://([^:/]+):(\\d+)/(?: \\(on ([0-9.]+)\\))?"));
+    static const QRegularExpression heartbeat(QStringLiteral("heartbeat on ([0-9.]+):(\\d+)"));
     const QDeadlineTimer deadline(timeout_ms);
     const QRegularExpressionMatch match = announced.match(ReadLine(deadline));
-    port_ = match.hasMatch() ? match.captured(1).toUShort() : 0;
+    port_ = match.hasMatch() ? match.captured(2).toUShort() : 0;
+    public_name_ = match.captured(1);
+    const QString bound = match.captured(3).isEmpty() ? match.captured(1) : match.captured(3);
+    address_ = bound == QLatin1String("0.0.0.0") ? QStringLiteral("127.0.0.1") : bound;
     const QRegularExpressionMatch heartbeat_match = heartbeat.match(ReadLine(deadline));
     if (heartbeat_match.hasMatch())
         heartbeat_host_ = heartbeat_match.captured(1);
@@ -83,7 +101,7 @@ bool DevServerProcess::ReadAnnouncedPorts(int timeout_ms)
 bool DevServerProcess::Answers(int timeout_ms) const
 {
     QTcpSocket socket;
-    socket.connectToHost(QStringLiteral("127.0.0.1"), port_);
+    socket.connectToHost(address_, port_);
     if (!socket.waitForConnected(timeout_ms))
         return false;
     socket.write("GET / HTTP/1.0\r\n\r\n");
@@ -123,7 +141,12 @@ qint64 DevServerProcess::Pid() const
 
 QString DevServerProcess::BaseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+    return QStringLiteral("http://%1:%2").arg(address_).arg(port_);
+}
+
+QString DevServerProcess::PublicUrl() const
+{
+    return QStringLiteral("http://%1:%2").arg(public_name_).arg(port_);
 }
 
 QString DevServerProcess::Url(const QString& path) const

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqo::test {
 
 // A devserver of the test's own: its data folder (a fresh one unless given),
-// ephemeral loopback ports (HTTP and heartbeat) that the server announces,
+// ephemeral ports (HTTP and heartbeat, on loopback unless the arguments say
+// otherwise) that the server announces,
 // stopped by its pid when the object goes. Starting again on the same folder
 // keeps the data.
 class DevServerProcess {
@@ -23,6 +26,9 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
+    // Before Start: the program runs under prefix ("ip netns exec <name>"),
+    // in a network the test reaches from inside it.
+    void RunIn(std::vector<std::string> prefix) { prefix_ = std::move(prefix); }
     // Starts devserver on --port 0 --heartbeat-port 0 with the extra
     // arguments (which may name other ports) and waits until it answers;
     // false (with the reason in Log()) when it does not.
@@ -37,7 +43,12 @@ public:
     // The loopback address the heartbeat channel listens on.
     QString HeartbeatHost() const { return heartbeat_host_; }
     qint64 Pid() const;
-    QString BaseUrl() const;  // "http://127.0.0.1:<port>"
+    // "http://<address>:<port>" on the address it listens on (127.0.0.1
+    // when on every address), for the test to reach it.
+    QString BaseUrl() const;
+    // "http://<public name>:<port>", as its answers and written
+    // configurations name it.
+    QString PublicUrl() const;
     QString Url(const QString& path) const;
     QString DataFolder() const { return data_folder_; }
     // What the server wrote to standard error: one line per request.
@@ -59,6 +70,9 @@ private:
     quint16 port_ = 0;
     quint16 heartbeat_port_ = 0;
     QString heartbeat_host_ = QStringLiteral("127.0.0.1");
+    QString address_ = QStringLiteral("127.0.0.1");
+    std::vector<std::string> prefix_;
+    QString public_name_ = QStringLiteral("127.0.0.1");
 };
 
 // One devserver for a whole test binary, with "mirolan.cfg" beside the

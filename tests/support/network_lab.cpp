@@ -203,9 +203,18 @@ bool NetworkLab::Build()
              Run(h.router,
                  {"netns", kIptables, "-t", "nat", "-A", "POSTROUTING", "-o", "wan", "-j", "MASQUERADE"}) &&
              Run(h.router, {"netns", kIptables, "-N", "shape"}) &&
-             Run(h.router, {"netns", kIptables, "-A", "FORWARD", "-j", "shape"});
+             Run(h.router, {"netns", kIptables, "-A", "FORWARD", "-j", "shape"}) &&
+             // A home router's stateful firewall: nothing new comes in from
+             // outside. Dropped, an unasked packet leaves no connection
+             // behind that would make the translation pick another port
+             // for the home's own packets to its sender later.
+             Run(h.router, {"netns", kIptables, "-A", "INPUT", "-i", "wan", "-m", "conntrack", "--ctstate",
+                            "NEW", "-j", "DROP"}) &&
+             Run(h.router, {"netns", kIptables, "-A", "FORWARD", "-i", "wan", "-m", "conntrack", "--ctstate",
+                            "NEW", "-j", "DROP"});
     }
-    // The public firewall: no router reaches the other directly.
+    // The public firewall: no router reaches the other directly (rules 1
+    // and 2, which SetDirectPath turns).
     ok = ok &&
          Run(kPublic, {"netns", kIptables, "-A", "FORWARD", "-s", "198.51.100.0/24", "-d", "203.0.113.0/24",
                        "-j", "DROP"}) &&
@@ -238,7 +247,16 @@ bool NetworkLab::ShapeUplink(Place router, int rate_kbit, double loss)
                                      "--probability", std::to_string(loss), "-j", "DROP"});
 }
 
-long NetworkLab::DroppedBetweenHomes()
+bool NetworkLab::SetDirectPath(bool open)
+{
+    const char* verdict = open ? "ACCEPT" : "DROP";
+    return Run(kPublic, {"netns", kIptables, "-R", "FORWARD", "1", "-s", "198.51.100.0/24", "-d",
+                         "203.0.113.0/24", "-j", verdict}) &&
+           Run(kPublic, {"netns", kIptables, "-R", "FORWARD", "2", "-s", "203.0.113.0/24", "-d",
+                         "198.51.100.0/24", "-j", verdict});
+}
+
+long NetworkLab::PacketsBetweenHomes()
 {
     QProcess process;
     process.start(QString::fromLatin1(kIp),
@@ -249,7 +267,7 @@ long NetworkLab::DroppedBetweenHomes()
         return -1;
     long packets = 0;
     for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
-        if (line.contains(QLatin1String("DROP")))
+        if (line.contains(QLatin1String("198.51.100.0/24")) && line.contains(QLatin1String("203.0.113.0/24")))
             packets += line.simplified().section(QLatin1Char(' '), 0, 0).toLong();
     return packets;
 }

@@ -13,9 +13,11 @@ namespace velqo::test {
 //                                                           public 192.0.2.1
 //   home B 10.2.0.2 -- router B (MASQUERADE) 203.0.113.2 ---+
 //
-// The public namespace routes between the routers but its firewall drops
-// what one router sends the other: the homes only meet through a server on
-// the public address. Nothing is linked to the host's own networks.
+// Each router translates its home's addresses and lets nothing new in from
+// outside. The public namespace routes between the routers but its firewall
+// drops what one router sends the other (until SetDirectPath opens it): the
+// homes only meet through a server on the public address. Nothing is linked
+// to the host's own networks.
 class NetworkLab {
 public:
     enum Place { kPublic, kRouterA, kRouterB, kHomeA, kHomeB };
@@ -48,8 +50,12 @@ public:
     // What the router's uplink lets through: a rate in kbit/s (0: no limit)
     // and a share of packets lost each way (0 to 1).
     bool ShapeUplink(Place router, int rate_kbit, double loss);
-    // Packets the public firewall dropped between the routers.
-    long DroppedBetweenHomes();
+    // Opens the public firewall between the routers (or closes it again):
+    // the homes may then find a direct path through both translations.
+    bool SetDirectPath(bool open);
+    // Packets the public firewall saw between the routers (dropped while
+    // the direct path is closed, passed while it is open).
+    long PacketsBetweenHomes();
 
     const std::string& Error() const { return error_; }
 

@@ -25,6 +25,9 @@ constexpr quint16 kErrorCode = 0x0009;
 constexpr quint16 kRealm = 0x0014;
 constexpr quint16 kNonce = 0x0015;
 constexpr quint16 kRequestedTransport = 0x0019;
+constexpr quint16 kCreatePermissionRequest = 0x0008;
+constexpr quint16 kCreatePermissionSuccess = 0x0108;
+constexpr quint16 kXorPeerAddress = 0x0012;
 
 void Put16(QByteArray& bytes, quint16 value)
 {
@@ -115,6 +118,18 @@ QByteArray UdpTransport()
     return QByteArray("\x11\0\0\0", 4);
 }
 
+// An IPv4 address (any port) as a relay reads it, xored with the cookie.
+QByteArray XorPeerAddress(const std::string& peer)
+{
+    QByteArray value;
+    Put16(value, 0x0001);
+    Put16(value, static_cast<quint16>(9 ^ (kMagicCookie >> 16)));
+    const quint32 address = QHostAddress(QString::fromStdString(peer)).toIPv4Address() ^ kMagicCookie;
+    Put16(value, static_cast<quint16>(address >> 16));
+    Put16(value, static_cast<quint16>(address & 0xFFFF));
+    return value;
+}
+
 }  // namespace
 
 bool TurnProbe::Answers(int timeout_ms) const
@@ -141,6 +156,13 @@ int TurnProbe::Allocate(QUdpSocket& socket, const std::string& username, const s
 {
     return Signed(socket, kAllocateRequest, kAllocateSuccess, {{kRequestedTransport, UdpTransport()}},
                   username, password, timeout_ms);
+}
+
+int TurnProbe::Permit(QUdpSocket& socket, const std::string& peer, const std::string& username,
+                      const std::string& password, int timeout_ms) const
+{
+    return Signed(socket, kCreatePermissionRequest, kCreatePermissionSuccess,
+                  {{kXorPeerAddress, XorPeerAddress(peer)}}, username, password, timeout_ms);
 }
 
 bool TurnProbe::Release(QUdpSocket& socket, const std::string& username, const std::string& password,

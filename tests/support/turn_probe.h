@@ -25,6 +25,11 @@ public:
     // while the socket lives (or until released).
     int Allocate(QUdpSocket& socket, const std::string& username, const std::string& password,
                  int timeout_ms = 3000) const;
+    // Asks the socket's allocation for a permission to send to peer (an IPv4
+    // address): 0 when granted (nothing is sent to the peer), else as
+    // Allocate (403: the relay does not forward there).
+    int Permit(QUdpSocket& socket, const std::string& peer, const std::string& username,
+               const std::string& password, int timeout_ms = 3000) const;
     // Ends the allocation of the socket; true when the relay confirmed it.
     bool Release(QUdpSocket& socket, const std::string& username, const std::string& password,
                  int timeout_ms = 3000) const;

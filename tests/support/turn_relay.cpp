@@ -81,6 +81,17 @@ bool TurnRelay::Launch(const turnaccess::TurnSettings& settings, const std::vect
         return false;
     }
     pid_ = pid;
+    if (settings_.stun_port != 0) {
+        std::vector<std::string> stun = prefix;
+        stun.insert(stun.end(), {kRelay, "-c", files.StunConfigPath()});
+        stun_pid_ = StartChildProcess(std::move(stun));
+        if (stun_pid_ < 0) {
+            stun_pid_ = 0;
+            error_ = "cannot start the STUN service";
+            Stop();
+            return false;
+        }
+    }
     if (!prefix.empty())
         return true;  // elsewhere: its user waits for it
     const TurnProbe probe(settings_.listen_address, settings_.port);
@@ -100,10 +111,11 @@ bool TurnRelay::Launch(const turnaccess::TurnSettings& settings, const std::vect
 
 void TurnRelay::Stop()
 {
-    if (pid_ <= 0)
-        return;
-    EndChildProcess(pid_);
-    pid_ = 0;
+    for (pid_t* pid : {&pid_, &stun_pid_}) {
+        if (*pid > 0)
+            EndChildProcess(*pid);
+        *pid = 0;
+    }
 }
 
 std::string TurnRelay::Log(int tail_chars) const

@@ -17,9 +17,10 @@ public:
     TurnRelay(const TurnRelay&) = delete;
     TurnRelay& operator=(const TurnRelay&) = delete;
 
-    // Starts it on loopback (a free port unless settings name one) and waits
-    // until it answers; false with the reason in Error(). prefix runs before
-    // it (such as "ip netns exec <name>"), empty for none.
+    // Starts it on loopback (a free port unless settings name one), with the
+    // STUN service beside it when settings name a STUN port, and waits until
+    // it answers; false with the reason in Error(). prefix runs before it
+    // (such as "ip netns exec <name>"), empty for none.
     bool Start(turnaccess::TurnSettings settings, const std::vector<std::string>& prefix = {});
     void Stop();
 
@@ -38,6 +39,7 @@ private:
     std::string folder_;
     turnaccess::TurnSettings settings_;
     pid_t pid_ = 0;
+    pid_t stun_pid_ = 0;  // the STUN service beside it, when asked for
     std::string error_;
 };
 

@@ -92,6 +92,88 @@ TEST_F(TurnRelayTest, TheRelayTakesIssuedCredentialsUntilTheyExpire)
     }
 }
 
+// A relay with a private network behind it must not carry members' traffic
+// into it: private, shared and link-local peers are refused unless a range
+// of them is allowed; public ones (the documentation ranges of tests among
+// them) are served. No packet goes to any peer: only permissions are asked.
+TEST(TurnPeers, PrivatePeersAreRefusedUnlessTheirRangeIsAllowed)
+{
+    TurnRelay relay;
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.secret = kSecret;
+    settings.allowed_peer_ranges = {"10.9.0.0/16"};
+    ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+    const TurnProbe probe("127.0.0.1", relay.Port());
+    const TurnCredentials credentials = TurnCredentials::Issue(kSecret, "1001", Now(), std::chrono::hours(1));
+    QUdpSocket socket;
+    ASSERT_EQ(probe.Allocate(socket, credentials.username, credentials.password), 0) << relay.Log();
+    const struct {
+        const char* peer;
+        int answer;
+    } cases[] = {
+        {"10.2.0.2", 403},     {"10.255.255.255", 403}, {"172.16.0.1", 403},    {"172.31.255.254", 403},
+        {"192.168.1.20", 403}, {"100.64.0.1", 403},     {"100.127.255.1", 403}, {"169.254.10.10", 403},
+        {"127.0.0.1", 403},    {"10.9.3.4", 0},         {"192.0.2.1", 0},       {"198.51.100.2", 0},
+        {"203.0.113.2", 0},    {"172.32.0.1", 0},       {"100.128.0.1", 0},     {"11.0.0.1", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(probe.Permit(socket, c.peer, credentials.username, credentials.password), c.answer)
+            << c.peer;
+    probe.Release(socket, credentials.username, credentials.password);
+}
+
+// The members learn their outside address from a STUN service of its own
+// port: it answers binding requests and allocates nothing.
+TEST(TurnStun, TheStunServiceBesideTheRelayAnswersBindingsOnly)
+{
+    TurnRelay relay;
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.stun_port = TurnRelay::FreePort();
+    ASSERT_NE(settings.stun_port, 0);
+    settings.secret = kSecret;
+    ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+    const TurnProbe stun("127.0.0.1", settings.stun_port);
+    bool answered = false;
+    for (int attempt = 0; attempt < 50 && !answered; ++attempt)
+        answered = stun.Answers(100);
+    ASSERT_TRUE(answered);
+    const TurnCredentials credentials = TurnCredentials::Issue(kSecret, "1001", Now(), std::chrono::hours(1));
+    EXPECT_NE(stun.Allocate(credentials.username, credentials.password, 1000), 0);
+}
+
+TEST(TurnFiles, RangesAreTakenInEachFormAndNonsenseIsRefused)
+{
+    const struct {
+        const char* text;
+        const char* written;  // empty: refused
+    } cases[] = {
+        {"10.9.0.0/16", "10.9.0.0-10.9.255.255"},
+        {"192.168.4.7/32", "192.168.4.7-192.168.4.7"},
+        {"10.0.0.0-10.0.0.255", "10.0.0.0-10.0.0.255"},
+        {"203.0.113.5", "203.0.113.5"},
+        {"fd00::/8", "fd00::-fdff:ffff:ffff:ffff:ffff:ffff:ffff:ffff"},
+        {"10.0.0.1-::1", ""},
+        {"10.0.0.0/33", ""},
+        {"lan", ""},
+        {"", ""},
+        {"1-2-3", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(turnaccess::TurnFiles::NormalRange(c.text), c.written) << c.text;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    turnaccess::TurnSettings settings;
+    settings.secret = kSecret;
+    settings.allowed_peer_ranges = {"lan"};
+    std::string error;
+    EXPECT_FALSE(turnaccess::TurnFiles(folder.path().toStdString()).Write(settings, &error));
+    EXPECT_NE(error.find("lan"), std::string::npos) << error;
+}
+
 TEST(TurnCredentials, AreCheckedAsTheRelayChecksThem)
 {
     const int64_t now = 1800000000;

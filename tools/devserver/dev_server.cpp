@@ -109,10 +109,10 @@ DevServer::DevServer(ServerContext context, RouteTable routes, BodyLimits limits
 
 DevServer::~DevServer() = default;
 
-int DevServer::Bind(int port)
+int DevServer::Bind(const std::string& address, int port)
 {
-    const int bound = port == 0 ? http_->bind_to_any_port(kDevServerHost)
-                                : (http_->bind_to_port(kDevServerHost, port) ? port : -1);
+    const int bound =
+        port == 0 ? http_->bind_to_any_port(address) : (http_->bind_to_port(address, port) ? port : -1);
     if (bound > 0)
         context_.port = bound;
     return bound > 0 ? bound : -1;

@@ -27,7 +27,7 @@ struct BodyLimits {
     std::size_t upload = 128 * 1024 * 1024;
 };
 
-// The development backend's HTTP side on loopback: every endpoint of the
+// The development backend's HTTP side: every endpoint of the
 // endpoint table answered by its handler, the files folder, the
 // reset-password and speed-test pages, one log line per request on standard
 // error.
@@ -38,9 +38,9 @@ public:
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
 
-    // Binds to the loopback address; port 0 picks a free one. Returns the
-    // bound port, or -1.
-    int Bind(int port);
+    // Binds to address (loopback unless a deployment says otherwise); port 0
+    // picks a free one. Returns the bound port, or -1.
+    int Bind(const std::string& address, int port);
     // Serves until Stop; false when serving could not start.
     bool Run();
     // From any thread.

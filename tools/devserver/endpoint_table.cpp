@@ -78,19 +78,20 @@ const Endpoint* FindEndpointByPath(const std::string& path)
     return nullptr;
 }
 
-std::string BaseUrl(int port)
+std::string BaseUrl(const std::string& host, int port)
 {
-    return std::string("http://") + kDevServerHost + ":" + std::to_string(port);
+    return "http://" + host + ":" + std::to_string(port);
 }
 
-std::string EndpointValue(UrlConfigurator::Url key, int port, const std::string& heartbeat_host)
+std::string EndpointValue(UrlConfigurator::Url key, const std::string& host, int port,
+                          const std::string& heartbeat_host)
 {
     if (key == UrlConfigurator::req_heartbeat)
         return heartbeat_host;
     const Endpoint* endpoint = FindEndpoint(key);
     if (endpoint == nullptr)
         return std::string();
-    return BaseUrl(port) + endpoint->path + (endpoint->takes_query ? "?" : "");
+    return BaseUrl(host, port) + endpoint->path + (endpoint->takes_query ? "?" : "");
 }
 
 }  // namespace velqo

@@ -16,6 +16,7 @@ namespace velqo {
 inline constexpr int kDevServerDefaultPort = 18680;
 // The development broker the written client configuration points at.
 inline constexpr int kDevBrokerDefaultPort = 18683;
+// Where it serves unless told otherwise.
 inline constexpr char kDevServerHost[] = "127.0.0.1";
 
 enum class EndpointMethod { kGet, kPost };
@@ -43,9 +44,11 @@ const std::vector<Endpoint>& EndpointTable();
 const Endpoint* FindEndpoint(UrlConfigurator::Url key);
 const Endpoint* FindEndpointByPath(const std::string& path);
 
-// The value "mirolan.cfg" holds for key when the server listens on port.
-std::string EndpointValue(UrlConfigurator::Url key, int port,
-                          const std::string& heartbeat_host = kDevServerHost);
+// The value "mirolan.cfg" holds for key when clients reach the server by
+// host (a name or address) on port, and its heartbeat channel by
+// heartbeat_host.
+std::string EndpointValue(UrlConfigurator::Url key, const std::string& host, int port,
+                          const std::string& heartbeat_host);
 
 // The reset-password page the login windows open, and the folder of files
 // the server hands out (page images, documents, uploads).
@@ -58,6 +61,7 @@ inline constexpr char kSpeedTestPath[] = "/client/speed-test";
 inline constexpr char kSpeedTestDownloadPath[] = "/client/speed-test/download";
 inline constexpr char kSpeedTestUploadPath[] = "/client/speed-test/upload";
 
-std::string BaseUrl(int port);
+// "http://<host>:<port>", without a slash at the end.
+std::string BaseUrl(const std::string& host, int port);
 
 }  // namespace velqo

@@ -1,4 +1,5 @@
-// devserver: the development backend the client talks to on loopback.
+// devserver: the development backend the client talks to (on loopback unless
+// told otherwise).
 #include "tools/brokeraccess/broker_files.h"
 #include "tools/devserver/client_config_writer.h"
 #include "tools/devserver/mosquitto_broker_access.h"
@@ -52,6 +53,9 @@ int WriteTurnFiles(const velqo::ServerOptions& options)
     settings.port = options.turn_listen_port;
     settings.external_address = options.turn_external;
     settings.secret = options.turn_secret;
+    settings.stun_port = options.turn_stun_port;
+    settings.allowed_peer_ranges = options.turn_allowed_peers;
+    settings.log_requests = options.turn_verbose;
     std::string error;
     if (velqo::turnaccess::TurnFiles(options.write_turn).Write(settings, &error))
         return 0;
@@ -72,9 +76,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "devserver: %s\n", message.c_str());
         return 2;
     }
+    if (options.help) {
+        std::fputs(velqo::ServerOptions::HelpText().c_str(), stdout);
+        return 0;
+    }
     if (!options.write_config.empty()) {
         std::string error;
-        if (velqo::WriteClientConfig(options.write_config, options.port, options.heartbeat_host, error))
+        const velqo::ClientConfigTarget target{options.public_name, options.port, options.heartbeat_name,
+                                               options.client_broker_tls_port, options.client_broker_ca};
+        if (velqo::WriteClientConfig(options.write_config, target, error))
             return 0;
         std::fprintf(stderr, "devserver: %s\n", error.c_str());
         return 1;

@@ -15,7 +15,7 @@ namespace velqo {
 std::string ServerContext::FileUrl(const std::string& relative) const
 {
     const QByteArray encoded = QUrl::toPercentEncoding(QString::fromStdString(relative), "/");
-    return BaseUrl(port) + kFilesPath + encoded.toStdString();
+    return BaseUrl(host, port) + kFilesPath + encoded.toStdString();
 }
 
 std::optional<AccountRow> ServerContext::Caller(const std::string& token) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/dev_store.h"
+#include "tools/devserver/endpoint_table.h"
 #include "tools/devserver/lesson_access.h"
 #include "tools/devserver/server_clock.h"
 
@@ -26,6 +27,8 @@ struct ServerContext {
     BrokerAccess& broker;
     DataFolder folder;
     int port = 0;
+    // The name clients reach the server by, in the addresses it answers with.
+    std::string host = kDevServerHost;
 
     // The address of a file below the files folder.
     std::string FileUrl(const std::string& relative) const;

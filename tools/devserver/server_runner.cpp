@@ -84,11 +84,11 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     LessonAccessIssuer access(store.Meta("secret"));
     if (!options.turn_secret.empty())
         access.IssueTurnCredentials(options.turn_secret, kTurnCredentialLifetime);
-    DevServer server(ServerContext{store, clock, access, broker, folder, 0}, RouteTable::Standard(),
-                     options.limits);
-    const int port = server.Bind(options.port);
+    DevServer server(ServerContext{store, clock, access, broker, folder, 0, options.public_name},
+                     RouteTable::Standard(), options.limits);
+    const int port = server.Bind(options.listen_host, options.port);
     if (port < 0)
-        return Fail("cannot listen on " + std::string(kDevServerHost) + ":" + std::to_string(options.port));
+        return Fail("cannot listen on " + options.listen_host + ":" + std::to_string(options.port));
     // The heartbeat's thread must not take the stop signals either.
     const sigset_t stop_signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
@@ -97,7 +97,9 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     if (heartbeat_port < 0 || !heartbeat.Start())
         return Fail("cannot listen on " + options.heartbeat_host + ":" +
                     std::to_string(options.heartbeat_port) + " for heartbeats");
-    std::printf("devserver listening on %s/\n", BaseUrl(port).c_str());
+    const std::string bound =
+        options.listen_host == options.public_name ? std::string() : " (on " + options.listen_host + ")";
+    std::printf("devserver listening on %s/%s\n", BaseUrl(options.public_name, port).c_str(), bound.c_str());
     std::printf("devserver heartbeat on %s:%d%s\n", options.heartbeat_host.c_str(), heartbeat_port,
                 options.heartbeat_elsewhere ? " (answering: logged in elsewhere)" : "");
     std::fflush(stdout);

@@ -6,7 +6,7 @@
 namespace velqo {
 
 // Opens and seeds the data folder, binds, tells the bound port on standard
-// output ("devserver listening on http://127.0.0.1:<port>/"), and serves
+// output ("devserver listening on http://<public name>:<port>/"), and serves
 // until SIGTERM or SIGINT. Every admission to a lesson goes through broker
 // before the member gets its keys. Returns the process exit code.
 int RunDevServer(const ServerOptions& options, BrokerAccess& broker);

@@ -1,9 +1,61 @@
 #include "tools/turnaccess/turn_files.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QSaveFile>
 
 namespace velqo::turnaccess {
+
+namespace {
+
+// The last address of subnet, its prefix bits kept and the rest set.
+QHostAddress LastOf(const QPair<QHostAddress, int>& subnet)
+{
+    if (subnet.first.protocol() == QAbstractSocket::IPv4Protocol) {
+        const quint32 host_bits = subnet.second >= 32 ? 0 : (0xFFFFFFFFu >> subnet.second);
+        return QHostAddress(subnet.first.toIPv4Address() | host_bits);
+    }
+    Q_IPV6ADDR bytes = subnet.first.toIPv6Address();
+    for (int bit = subnet.second; bit < 128; ++bit)
+        bytes[bit / 8] = static_cast<quint8>(bytes[bit / 8] | (0x80 >> (bit % 8)));
+    return QHostAddress(bytes);
+}
+
+}  // namespace
+
+const std::vector<std::string>& TurnFiles::PrivatePeerRanges()
+{
+    static const std::vector<std::string> ranges = {
+        "10.0.0.0-10.255.255.255",
+        "172.16.0.0-172.31.255.255",
+        "192.168.0.0-192.168.255.255",
+        "100.64.0.0-100.127.255.255",  // shared address space behind carriers' translation
+        "169.254.0.0-169.254.255.255",
+        "fc00::-fdff:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
+        "fe80::-febf:ffff:ffff:ffff:ffff:ffff:ffff:ffff",
+    };
+    return ranges;
+}
+
+std::string TurnFiles::NormalRange(const std::string& text)
+{
+    const QString range = QString::fromStdString(text).trimmed();
+    if (range.contains(QLatin1Char('/'))) {
+        const QPair<QHostAddress, int> subnet = QHostAddress::parseSubnet(range);
+        if (subnet.first.isNull() || subnet.second < 0)
+            return std::string();
+        return subnet.first.toString().toStdString() + "-" + LastOf(subnet).toString().toStdString();
+    }
+    const QStringList ends = range.split(QLatin1Char('-'));
+    if (ends.size() > 2)
+        return std::string();
+    const QHostAddress from(ends.front());
+    const QHostAddress to(ends.back());
+    if (from.isNull() || to.isNull() || from.protocol() != to.protocol())
+        return std::string();
+    return ends.size() == 1 ? from.toString().toStdString()
+                            : from.toString().toStdString() + "-" + to.toString().toStdString();
+}
 
 TurnFiles::TurnFiles(std::string folder) : folder_(std::move(folder)) {}
 
@@ -20,6 +72,26 @@ std::string TurnFiles::LogPath() const
 std::string TurnFiles::PidPath() const
 {
     return folder_ + "/turnserver.pid";
+}
+
+std::string TurnFiles::StunConfigPath() const
+{
+    return folder_ + "/stunserver.conf";
+}
+
+std::string TurnFiles::StunLogPath() const
+{
+    return folder_ + "/stunserver.log";
+}
+
+std::string TurnFiles::StunConfigText(const TurnSettings& settings) const
+{
+    return "# Written by turnaccess: the STUN service beside the relay (binding requests only).\n"
+           "listening-ip=" +
+           settings.listen_address + "\nlistening-port=" + std::to_string(settings.stun_port) +
+           "\nstun-only\nrealm=" + settings.realm +
+           "\nno-cli\nno-tls\nno-dtls\nno-multicast-peers\nlog-file=" + StunLogPath() +
+           "\nsimple-log\npidfile=" + folder_ + "/stunserver.pid\nuserdb=" + folder_ + "/stundb\n";
 }
 
 std::string TurnFiles::ConfigText(const TurnSettings& settings) const
@@ -40,8 +112,13 @@ std::string TurnFiles::ConfigText(const TurnSettings& settings) const
         text += "allow-loopback-peers\n";
     else
         text += "denied-peer-ip=127.0.0.0-127.255.255.255\ndenied-peer-ip=::1\n";
-    for (const std::string& range : settings.denied_peer_ranges)
+    for (const std::string& range : PrivatePeerRanges())
         text += "denied-peer-ip=" + range + "\n";
+    for (const std::string& range : settings.denied_peer_ranges)
+        text += "denied-peer-ip=" + NormalRange(range) + "\n";
+    // coturn lets an allowed range through whatever denies it.
+    for (const std::string& range : settings.allowed_peer_ranges)
+        text += "allowed-peer-ip=" + NormalRange(range) + "\n";
     if (settings.log_requests)
         text += "verbose\n";
     return text;
@@ -53,10 +130,19 @@ bool TurnFiles::Write(const TurnSettings& settings, std::string* error) const
         *error = "the relay needs a shared secret (--turn-secret)";
         return false;
     }
-    if (settings.port < 1 || settings.port > 65535 || settings.min_relay_port < 1024 ||
+    if (settings.port < 1 || settings.port > 65535 || settings.stun_port < 0 || settings.stun_port > 65535 ||
+        settings.stun_port == settings.port || settings.min_relay_port < 1024 ||
         settings.max_relay_port > 65535 || settings.min_relay_port > settings.max_relay_port) {
         *error = "the relay's ports are out of range";
         return false;
+    }
+    for (const auto* ranges : {&settings.denied_peer_ranges, &settings.allowed_peer_ranges}) {
+        for (const std::string& range : *ranges) {
+            if (NormalRange(range).empty()) {
+                *error = "not an address range: " + range + " (from-to, or address/bits)";
+                return false;
+            }
+        }
     }
     if (!QDir().mkpath(QString::fromStdString(folder_))) {
         *error = "cannot create " + folder_;
@@ -70,6 +156,15 @@ bool TurnFiles::Write(const TurnSettings& settings, std::string* error) const
     }
     // It holds the secret the credentials are made from.
     QFile::setPermissions(QString::fromStdString(ConfigPath()), QFile::ReadOwner | QFile::WriteOwner);
+    if (settings.stun_port == 0)
+        return true;
+    QSaveFile stun(QString::fromStdString(StunConfigPath()));
+    const QByteArray stun_content = QByteArray::fromStdString(StunConfigText(settings));
+    if (!stun.open(QIODevice::WriteOnly) || stun.write(stun_content) != stun_content.size() ||
+        !stun.commit()) {
+        *error = "cannot write " + StunConfigPath() + ": " + stun.errorString().toStdString();
+        return false;
+    }
     return true;
 }
 

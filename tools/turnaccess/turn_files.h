@@ -10,6 +10,12 @@ struct TurnSettings {
     // The address clients reach it on (the public one), and its port.
     std::string listen_address = "0.0.0.0";
     int port = 3478;
+    // A STUN service of its own beside the relay, on the same address (0:
+    // none). The members learn their outside address from it whatever the
+    // relay makes of their credentials; the relay's own port will not do:
+    // libnice takes a STUN server's answers from the relay's address and
+    // port for the relay's and drops them.
+    int stun_port = 0;
     // The address it announces for relayed traffic when it sits behind a
     // one-to-one address translation (empty: none).
     std::string external_address;
@@ -20,9 +26,12 @@ struct TurnSettings {
     // is relayed, so a deployment needs thousands (coturn's own default).
     int min_relay_port = 49152;
     int max_relay_port = 65535;
-    // Addresses the relay must never send to (the relay's own networks of
-    // administration, say), as "from-to" ranges.
+    // Addresses the relay must never send to besides the private ranges
+    // (its own networks of administration, say), as "from-to" ranges.
     std::vector<std::string> denied_peer_ranges;
+    // Ranges of the private ones the relay may send to after all (a
+    // deployment whose members sit on one private network), "from-to".
+    std::vector<std::string> allowed_peer_ranges;
     // Lets peers on loopback be relayed to (tests on one machine only).
     bool allow_loopback_peers = false;
     // Logs each request with its user name (finding who a relay served).
@@ -33,9 +42,12 @@ struct TurnSettings {
 //   "turnserver.conf"  time-limited credentials only (use-auth-secret), no
 //                      TLS listener of its own (the media is DTLS-SRTP end
 //                      to end), no command line interface, no multicast
-//                      or loopback peers unless asked
+//                      peers, no loopback peers unless asked, and no peers
+//                      in private ranges (PrivatePeerRanges) unless allowed
 //   "turnserver.log"   its log
 //   "turnserver.pid"   its pid
+//   "stunserver.conf"  with a STUN port: coturn as a STUN service only
+//   "stunserver.log", "stunserver.pid"
 class TurnFiles {
 public:
     explicit TurnFiles(std::string folder);
@@ -47,9 +59,21 @@ public:
     std::string ConfigPath() const;
     std::string LogPath() const;
     std::string PidPath() const;
+    std::string StunConfigPath() const;
+    std::string StunLogPath() const;
+
+    // The ranges a relay never forwards to unless allowed: the private,
+    // shared and link-local ones of IPv4 and IPv6. A relay with a private
+    // network behind it would otherwise carry members' traffic into it.
+    static const std::vector<std::string>& PrivatePeerRanges();
+    // A range as the relay takes it, from an address, "from-to" or
+    // "address/bits" (IPv4 or IPv6); empty when the text is none of them.
+    static std::string NormalRange(const std::string& text);
 
     // The configuration text for settings, as Write writes it.
     std::string ConfigText(const TurnSettings& settings) const;
+    // The STUN service's configuration (settings.stun_port not 0).
+    std::string StunConfigText(const TurnSettings& settings) const;
 
 private:
     std::string folder_;
