@@ -163,6 +163,18 @@ bool MirolanApplicationEx::RunWithLogin()
     return true;
 }
 
+void ConnectLaunchEntering(ClassroomEnterWidget* dialog, MainWindow* retry_window)
+{
+    QObject::connect(BackendServer::GetInstance(), &BackendServer::SigReqEnterCourseRoomRet, dialog,
+                     &ClassroomEnterWidget::OnEnterRet, Qt::UniqueConnection);
+    QObject::connect(dialog, &ClassroomEnterWidget::SigRetry, retry_window,
+                     &MainWindow::OnRetryEnterClassroom, Qt::UniqueConnection);
+    // A failed lookup shows the failure page, as on the main window's road,
+    // instead of leaving the dialog loading for good.
+    QObject::connect(retry_window, &MainWindow::SigEnterClassroom, dialog,
+                     &ClassroomEnterWidget::OnEnterResult, Qt::UniqueConnection);
+}
+
 bool MirolanApplicationEx::RunFromUrl()
 {
     creatTransientMessage();
@@ -190,14 +202,7 @@ bool MirolanApplicationEx::RunFromUrl()
     dialog->SetCourseId(QString::fromStdString(params.courseUuid));
     // Only the retry slot of the main window is used; it is never shown.
     auto retry_window = std::make_unique<MainWindow>();
-    QObject::connect(facade, &BackendServer::SigReqEnterCourseRoomRet, dialog.get(),
-                     &ClassroomEnterWidget::OnEnterRet, Qt::UniqueConnection);
-    QObject::connect(dialog.get(), &ClassroomEnterWidget::SigRetry, retry_window.get(),
-                     &MainWindow::OnRetryEnterClassroom, Qt::UniqueConnection);
-    // A failed lookup shows the failure page, as on the main window's road,
-    // instead of leaving the dialog loading for good.
-    QObject::connect(retry_window.get(), &MainWindow::SigEnterClassroom, dialog.get(),
-                     &ClassroomEnterWidget::OnEnterResult, Qt::UniqueConnection);
+    ConnectLaunchEntering(dialog.get(), retry_window.get());
     ClassroomEnterWidget* shown = dialog.get();
     const int entered = ModalHook::Run(shown, [shown] { return shown->exec(); });
     // Logged in elsewhere while the dialog ran: the enter reply may still
