@@ -255,6 +255,8 @@ protected:
 
     // Reports an engine event to the backend ("pc-" and the event's name).
     virtual void ReportEngineEvent(const std::string& type, int code);
+    // Sends the finish request of the lesson's course to the backend.
+    virtual void SendFinishCourseRequest(const std::string& course_uuid);
     // Asks again for the signalling connection after a lost login.
     virtual void ShowNetworkReconnect();
     AvCallEngine* CallEngine() const;
@@ -316,6 +318,10 @@ private:
     int delay_minutes_ = 0;
     QTimer* finish_request_timer_ = nullptr;
     FinishHandshake handshake_;
+    // Where the lesson's finish request stands. The channels are left only
+    // once the backend has taken it; a failed one is sent again by "下课".
+    enum class FinishRequest { kNone, kSent, kFailed };
+    FinishRequest finish_request_ = FinishRequest::kNone;
     // A speaker request is being asked: further ones are not stacked on it.
     bool speaker_request_open_ = false;
     int preload_page_count_ = 15;

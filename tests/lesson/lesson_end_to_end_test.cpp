@@ -453,6 +453,49 @@ TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
             << client->Name().toStdString();
 }
 
+// The backend down when the teacher ends the lesson: the finish request
+// fails ("网络异常!"), and the lesson stays as it was, chat and board both
+// ways. With the backend back, "下课" sends the finish again, without asking
+// the student again, and the lesson ends.
+TEST_F(LessonEndToEnd, AFinishWhoseRequestFailsLeavesTheLessonUsableAndASecondOneEndsIt)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+
+    room_.StopServer();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("对方同意了您的下课请求")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 网络异常!")))
+        << teacher.Output().toStdString();
+
+    // Still a lesson: the student's chat reaches the teacher, the teacher's
+    // board the student.
+    const QString line = QStringLiteral("老师，还在吗");
+    ASSERT_TRUE(student.Command(QStringLiteral("type velqo::ChatWidget/velqo::TextEditEx ") + line));
+    ASSERT_TRUE(student.Command(QStringLiteral("click velqo::ChatWidget 发送")));
+    EXPECT_TRUE(PageShows(teacher, line)) << teacher.Output().toStdString();
+    EXPECT_FALSE(
+        RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("after-failed-finish")).isNull())
+        << student.Output().toStdString();
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kClassroom));
+
+    ASSERT_TRUE(room_.RestartServer(&error)) << error.toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 已下课!")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::TeacherFeedbackWidget")));
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-hidden ") + kClassroom))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
+    EXPECT_EQ(student.Output().count(QStringLiteral("对方请求下课？是否同意?")), 1) << "asked once";
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+        << student.Output().toStdString();
+}
+
 // The broker away for longer than the grace: both are told and asked to
 // try again; once it is back, "再试一次" brings each into the lesson again,
 // the board as it was, and what is drawn afterwards reaches the other.
