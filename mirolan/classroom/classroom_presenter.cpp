@@ -344,6 +344,7 @@ void ClassroomPresenter::OnLogin(int code, uint uid)
 {
     LOG(INFO) << "[mediacall:callback] OnLogin => code:" << code << "uid:" << uid;
     ReportEngineEvent("pc-OnLogin", code);
+    ShowReconnecting(false);
     QPointer<ClassroomPresenter> self(this);
     if (code == 201)
         ShowNetworkReconnect();
@@ -390,8 +391,29 @@ void ClassroomPresenter::ShowNetworkReconnect()
         return;
     }
     const QPointer<ClassroomPresenter> self(this);
-    if (Prompt()(view_.get(), model_->GetRole()) && StillInLesson(self))
+    if (Prompt()(view_.get(), model_->GetRole()) && StillInLesson(self)) {
+        // The new login may take its whole retry time: the lesson must not
+        // look dead meanwhile.
+        ShowReconnecting(true);
         OnNetWorkReconnect();
+    }
+}
+
+void ClassroomPresenter::ShowReconnecting(bool show)
+{
+    if (!show) {
+        if (reconnecting_)
+            reconnecting_->hide();
+        return;
+    }
+    if (!reconnecting_)
+        reconnecting_ = new TransientMessage(view_.get(), QStringLiteral("提示"),
+                                             QStringLiteral("网络已断开，正在重新连接…"));
+    reconnecting_->adjustSize();
+    reconnecting_->move((view_->width() - reconnecting_->width()) / 2,
+                        (view_->height() - reconnecting_->height()) / 2);
+    reconnecting_->show();
+    reconnecting_->raise();
 }
 
 void ClassroomPresenter::OnNetWorkReconnect()

@@ -3,6 +3,7 @@
 #include "libbedrock/api/classroom_records.h"
 #include "libbedrock/api/courseware_records.h"
 #include "libuiparts/presenter.h"
+#include "libuiparts/transient_message.h"
 #include "mirolan/backend/reply_metatypes.h"
 #include "mirolan/classroom/finish_handshake.h"
 
@@ -141,6 +142,9 @@ public:
     ClassroomWidget* GetClassroomView() const { return view_.get(); }
     ClassroomTime* GetLessonClock() const { return clock_.get(); }
     TransientMessage* GetLoadingAnimation() const { return loading_; }
+    // The notice shown from "再试一次" until the signalling login answers;
+    // nullptr before the first.
+    TransientMessage* GetReconnectingNotice() const { return reconnecting_; }
     ClassRoomModuleInfo GetClassroomInfo() const;
     static int GetCurrentUserRole();
     static bool IsFirstDeviceTest();
@@ -259,6 +263,8 @@ protected:
     virtual void SendFinishCourseRequest(const std::string& course_uuid);
     // Asks again for the signalling connection after a lost login.
     virtual void ShowNetworkReconnect();
+    // Says the lesson is connecting again, or stops saying it.
+    void ShowReconnecting(bool show);
     AvCallEngine* CallEngine() const;
     ChatEngine* SignalEngine() const;
     uint OwnUid() const;
@@ -314,6 +320,7 @@ private:
     std::unique_ptr<HandwriteDeviceCallbackImpl> pen_callback_;
     std::unique_ptr<IRemoteTool> remote_tool_;
     TransientMessage* loading_ = nullptr;
+    QPointer<TransientMessage> reconnecting_;
     std::unique_ptr<ClassroomTime> clock_;
     int delay_minutes_ = 0;
     QTimer* finish_request_timer_ = nullptr;

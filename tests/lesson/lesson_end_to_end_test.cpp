@@ -18,6 +18,7 @@
 #include "tests/support/wire_mqtt_client.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -451,6 +452,34 @@ TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
     for (LessonClient* client : {&teacher, &student})
         EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")))
             << client->Name().toStdString();
+}
+
+// The broker back 3.5 s after it went, inside the 5 s grace: both
+// clients find it before the grace ends, so neither session ends (no
+// OnLogout, no reconnect window) and the lesson goes on.
+TEST_F(LessonEndToEnd, ABrokerBackLateInTheGraceIsFoundWithoutALogout)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-late"));
+    ASSERT_FALSE(before.isNull()) << student.Output().toStdString();
+
+    room_.Broker().Stop();
+    QElapsedTimer away;
+    away.start();
+    QThread::msleep(3500);
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    // Past the end of the grace, and a little more.
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 7000 - away.elapsed())));
+    for (LessonClient* client : {&teacher, &student}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        EXPECT_FALSE(client->Output().contains(QStringLiteral("OnLogout"))) << client->Output().toStdString();
+        EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")));
+    }
+    const QImage after = RectangleBothSee(QStringLiteral("400 250 600 350"), QStringLiteral("after-late"));
+    EXPECT_FALSE(after.isNull()) << "the lesson goes on\n" << student.Output().toStdString();
 }
 
 // The backend down when the teacher ends the lesson: the finish request

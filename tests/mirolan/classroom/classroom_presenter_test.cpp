@@ -1,5 +1,6 @@
 // The lesson's start, roster, speaker, finish handshake and engine reports,
 // one presenter against a scripted peer.
+#include "libuiparts/transient_message.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/classroom_time.h"
 #include "mirolan/classroom/coursewares_manager.h"
@@ -401,11 +402,18 @@ TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
     EXPECT_FALSE(model_->IsOnline(kTeacher)) << "every member is marked offline";
     EXPECT_TRUE(view_->online_states.contains({kStudent, 2}));
 
+    EXPECT_EQ(presenter_->GetReconnectingNotice(), nullptr);
     presenter_->OnLogout(102);
     EXPECT_EQ(prompts, 1);
+    // "再试一次": the lesson says it is connecting until the login answers.
+    TransientMessage* notice = presenter_->GetReconnectingNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(test::WaitUntil([&] { return login.count() >= 1; }, 5000)) << "the user asked to reconnect";
+    EXPECT_TRUE(test::WaitUntil([&] { return notice->isHidden(); }, 5000)) << "the login answered";
     presenter_->OnLogin(201, kTeacher);
     EXPECT_EQ(prompts, 2) << "declined: no new login";
+    EXPECT_TRUE(notice->isHidden());
     ClassroomPresenter::SetReconnectPrompt(nullptr);
 }
 
