@@ -5,6 +5,7 @@
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/socket_reply.h"
+#include "mirolan/app/startup_services.h"
 #include "mirolan/app/url_launch_params.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/app/window_compositing.h"
@@ -131,6 +132,8 @@ bool MirolanApplicationEx::CreateApp()
         return false;
     }
     single_->StartListening();
+    // Accounts, board records and recordings all live there.
+    CheckUserDataFolder();
     ChooseWindowCompositing();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();

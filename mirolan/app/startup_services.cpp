@@ -2,8 +2,11 @@
 
 #include "faultcatch/exception_manager.h"
 #include "faultcatch/unhandle_exception_faultmailer.h"
+#include "libbedrock/directory_manager.h"
 #include "libbedrock/install_journal.h"
 #include "libbedrock/program_names.h"
+#include "libbedrock/storage_alarm.h"
+#include "libuiparts/shared_toast.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -74,6 +77,21 @@ bool StartUpdaterIn(const QString& program_folder, const QString& working_folder
     return QProcess::startDetached(
         updater, {QStringLiteral("-update"), QStringLiteral("-startup"), QStringLiteral("-silent")},
         working_folder);
+}
+
+bool CheckUserDataFolder()
+{
+    return CheckUserDataFolderAt(DirectoryManagerImpl().GetUserDataDirPath());
+}
+
+bool CheckUserDataFolderAt(const QString& folder)
+{
+    const QString trouble = StorageAlarm::FolderTrouble(folder);
+    if (trouble.isEmpty())
+        return true;
+    StorageAlarm::Instance()->Report(QStringLiteral("the per-user folder ") + folder, trouble);
+    transientInformation(nullptr, QString::fromUtf8(StorageAlarm::kUserNotice), QString(), 8);
+    return false;
 }
 
 }  // namespace velqo

@@ -26,4 +26,10 @@ void StartUpdater();
 // The same for a given program folder and working folder.
 bool StartUpdaterIn(const QString& program_folder, const QString& working_folder);
 
+// Whether the per-user data folder takes files; when it is full or
+// read-only, the user is told once, by a notice that blocks nothing.
+bool CheckUserDataFolder();
+// The same for a given folder.
+bool CheckUserDataFolderAt(const QString& folder);
+
 }  // namespace velqo

@@ -4,7 +4,9 @@
 #include "inkboard/inkboard_manager.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
+#include "libbedrock/storage_alarm.h"
 #include "libbedrock/time_stamps.h"
+#include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
@@ -204,6 +206,8 @@ void ClassroomPresenter::ConnectChatSignals()
 
     ConnectBoardSignals();
     ConnectServiceSignals();
+    connect(StorageAlarm::Instance(), &StorageAlarm::SigWriteFailed, this,
+            &ClassroomPresenter::OnStorageWriteFailed);
 }
 
 void ClassroomPresenter::ConnectAvCallSignals()
@@ -397,6 +401,16 @@ void ClassroomPresenter::ShowNetworkReconnect()
         ShowReconnecting(true);
         OnNetWorkReconnect();
     }
+}
+
+void ClassroomPresenter::OnStorageWriteFailed(QString what, QString)
+{
+    // Once a lesson, whatever failed: the lesson itself goes on.
+    if (storage_told_)
+        return;
+    storage_told_ = true;
+    LOG(WARNING) << "classroom: " << what.toStdString() << " could not be written; the user is told";
+    transientInformation(nullptr, QString::fromUtf8(StorageAlarm::kUserNotice), QString(), 5);
 }
 
 void ClassroomPresenter::ShowReconnecting(bool show)

@@ -265,6 +265,9 @@ protected:
     virtual void ShowNetworkReconnect();
     // Says the lesson is connecting again, or stops saying it.
     void ShowReconnecting(bool show);
+    // A file of the lesson (the board record, the recording) could not be
+    // written: the user is told once a lesson, without a box.
+    void OnStorageWriteFailed(QString what, QString detail);
     AvCallEngine* CallEngine() const;
     ChatEngine* SignalEngine() const;
     uint OwnUid() const;
@@ -321,6 +324,8 @@ private:
     std::unique_ptr<IRemoteTool> remote_tool_;
     TransientMessage* loading_ = nullptr;
     QPointer<TransientMessage> reconnecting_;
+    // The user has heard of a failed write in this lesson.
+    bool storage_told_ = false;
     std::unique_ptr<ClassroomTime> clock_;
     int delay_minutes_ = 0;
     QTimer* finish_request_timer_ = nullptr;

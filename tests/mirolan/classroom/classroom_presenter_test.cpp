@@ -1,5 +1,7 @@
 // The lesson's start, roster, speaker, finish handshake and engine reports,
 // one presenter against a scripted peer.
+#include "libbedrock/storage_alarm.h"
+#include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/classroom_time.h"
@@ -11,6 +13,7 @@
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -415,6 +418,41 @@ TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
     EXPECT_EQ(prompts, 2) << "declined: no new login";
     EXPECT_TRUE(notice->isHidden());
     ClassroomPresenter::SetReconnectPrompt(nullptr);
+}
+
+// The shared toast shows the text.
+bool ToastShows(const QString& text)
+{
+    QCoreApplication::processEvents();
+    TransientMessage* toast = creatTransientMessage();
+    if (!toast->isVisible())
+        return false;
+    const QList<QLabel*> labels = toast->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->text() == text; });
+}
+
+// Whatever of the lesson's files fails to be written, from whatever thread,
+// the user hears of it once a lesson, on the toast: no box stops the lesson.
+TEST_F(ClassroomPresenterTest, AFailedWriteIsToldOnceALessonWithoutABox)
+{
+    const QString notice = QString::fromUtf8(StorageAlarm::kUserNotice);
+    Boxes boxes(QMessageBox::Ok);
+    for (int lesson = 0; lesson < 2; ++lesson) {
+        SCOPED_TRACE(lesson);
+        StartLesson(kTeacher, kRoleTeacher);
+        HideSharedToast();
+        std::thread([] {
+            StorageAlarm::Instance()->Report("the board record", "database or disk is full");
+        }).join();
+        EXPECT_TRUE(test::WaitUntil([&] { return ToastShows(notice); }, 5000));
+        HideSharedToast();
+        StorageAlarm::Instance()->Report("the lesson recording", "No space left on device");
+        StorageAlarm::Instance()->Report("the board record", "database or disk is full");
+        EXPECT_FALSE(ToastShows(notice)) << "told once";
+        EXPECT_TRUE(presenter_->IsLessonOpen());
+        delete presenter_.data();
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(ClassroomPresenterTest, EngineEventsAreReportedToTheBackend)
