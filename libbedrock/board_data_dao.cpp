@@ -97,10 +97,11 @@ bool BoardDataDao::CreateTable()
 
 int BoardDataDao::Insert(const BoardMessage& item)
 {
-    if (!insert_.Run(connection_name_, {item.data_size, QString::fromStdString(item.msg_type),
-                                        QString::number(item.timestamp), QString::fromStdString(item.data)}))
-        LogWriteFailure(insert_.Query());
-    return 0;
+    if (insert_.Run(connection_name_, {item.data_size, QString::fromStdString(item.msg_type),
+                                       QString::number(item.timestamp), QString::fromStdString(item.data)}))
+        return 0;
+    LogWriteFailure(insert_.Query());
+    return -1;
 }
 
 bool BoardDataDao::Lookup(int64_t from, int64_t to, std::list<BoardMessage>& items)

@@ -12,7 +12,8 @@ class BoardDataDao : public BoardStore {
 public:
     bool CreateTable() override;
     int Insert(const std::list<BoardMessage>& items) override;
-    // Stores the timestamp as decimal text. Returns 0.
+    // Stores the timestamp as decimal text. Returns 0, or -1 when the write
+    // failed (reported to the StorageAlarm).
     int Insert(const BoardMessage& item) override;
     bool Update(const BoardMessage& item) override;
     bool QueryByKey(const std::string& first, const std::string& second, BoardMessage& item) override;

@@ -54,15 +54,14 @@ bool BoardMessageDao::InsertOne(const BoardMessage& item)
 
 int BoardMessageDao::Insert(const BoardMessage& item)
 {
-    InsertOne(item);
-    return 0;
+    return InsertOne(item) ? 0 : -1;
 }
 
 int BoardMessageDao::Insert(const std::list<BoardMessage>& items)
 {
     for (const BoardMessage& item : items) {
         if (!InsertOne(item))
-            break;
+            return -1;
     }
     return 0;
 }

@@ -12,7 +12,8 @@ public:
     // Creates the table; false when it exists already.
     bool CreateTable() override;
     // Inserts in order and stops at the first row that fails; the rows
-    // written before it stay. Returns 0.
+    // written before it stay. Returns 0, or -1 once a row failed (reported
+    // to the StorageAlarm).
     int Insert(const std::list<BoardMessage>& items) override;
     int Insert(const BoardMessage& item) override;
     // Re-times every "start-course" row; returns false in every case.

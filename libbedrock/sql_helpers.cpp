@@ -1,5 +1,7 @@
 #include "libbedrock/sql_helpers.h"
 
+#include "libbedrock/storage_alarm.h"
+
 #include <QDebug>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -35,6 +37,11 @@ bool TableExists(const QSqlDatabase& db, const QString& table)
 void LogWriteFailure(const QSqlQuery& query)
 {
     qDebug().noquote() << query.lastError().text() << QStringLiteral("插入失败");
+    // A statement that failed in the database (full, read-only, damaged):
+    // what it held is lost, and the user is to hear of it.
+    if (query.lastError().type() != QSqlError::NoError)
+        StorageAlarm::Instance()->Report(query.lastQuery().section(QLatin1Char(' '), 0, 2),
+                                         query.lastError().text());
 }
 
 }  // namespace velqo

@@ -19,6 +19,7 @@ bool RunBound(QSqlQuery& query, const QString& text, const QVariantList& values)
 bool TableExists(const QSqlDatabase& db, const QString& table);
 
 // The debug line written when a write fails: driver text, then "插入失败".
+// A statement the database refused is also reported to the StorageAlarm.
 void LogWriteFailure(const QSqlQuery& query);
 
 }  // namespace velqo

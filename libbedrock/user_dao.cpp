@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
@@ -63,6 +64,18 @@ void MoveOldDatabase(const QString& new_file)
     }
 }
 
+// SQLite opens any file; the first read tells whether it is a database.
+bool IsUnreadableDatabase(const QSqlDatabase& db)
+{
+    QSqlQuery probe(db);
+    if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        return false;
+    const QSqlError error = probe.lastError();
+    // SQLITE_NOTADB
+    return error.nativeErrorCode() == QLatin1String("26") ||
+           error.databaseText().contains(QLatin1String("file is not a database"));
+}
+
 }  // namespace
 
 QString UserDao::ConnectionName()
@@ -82,7 +95,19 @@ bool UserDao::Connect()
         qDebug().noquote() << QStringLiteral("无法建立数据库连接");
         return false;
     }
-    return true;
+    if (!IsUnreadableDatabase(db))
+        return true;
+    // A file that is no database (cut short, overwritten) would refuse every
+    // account for good: it goes aside and a new store starts.
+    db.close();
+    const QString aside = file + QStringLiteral(".damaged");
+    QFile::remove(aside);
+    if (!QFile::rename(file, aside)) {
+        qWarning().noquote() << "account store: the damaged" << file << "cannot be moved aside";
+        return false;
+    }
+    qWarning().noquote() << "account store: a damaged" << file << "was moved to" << aside;
+    return db.open();
 }
 
 bool UserDao::CreateTable()
@@ -122,9 +147,10 @@ int UserDao::Insert(const MirolanUser& item)
             {Text(item.account), Text(item.password), Text(item.icon), Text(item.remember),
              Text(item.autouser), Text(item.usertype), QVariant::fromValue<qlonglong>(item.timestamp)});
     }
-    if (!ok)
-        LogWriteFailure(query);
-    return 0;
+    if (ok)
+        return 0;
+    LogWriteFailure(query);
+    return -1;
 }
 
 bool UserDao::QueryByKey(const std::string& account, const std::string& role, MirolanUser& item)

@@ -15,7 +15,8 @@ public:
     bool CreateTable() override;
     int Insert(const std::list<MirolanUser>& items) override;
     // Keeps one row per account and role; autouser "app_role" keys the row
-    // by account alone and rewrites every row of that account. Returns 0.
+    // by account alone and rewrites every row of that account. Returns 0, or
+    // -1 when the write failed (reported to the StorageAlarm).
     int Insert(const MirolanUser& item) override;
     bool Update(const MirolanUser& item) override;
     // By account and role, or by account alone when role is empty.
@@ -26,7 +27,9 @@ public:
     bool Delete(const MirolanUser& item) override;
 
     // Opens the database, first moving a file left in the older
-    // configuration folder. False when the file cannot be opened.
+    // configuration folder. A file that is no database is moved aside to
+    // "config.data.damaged" and a new one made. False when the file cannot
+    // be opened.
     virtual bool Connect();
     // The most recent staff account (role above 1).
     virtual bool Last(MirolanUser& item);

@@ -1,5 +1,7 @@
 #include "libbedrock/api/course_room_records.h"
 
+#include <utility>
+
 namespace velqo {
 
 bool EnterCourseRoomResponseEx::Deserialize(const char* text)
@@ -15,6 +17,21 @@ bool EnterCourseRoomResponseEx::Deserialize(const char* text)
         d.turnUsername = JsonToText(v("turnUsername"));
         d.turnPassword = JsonToText(v("turnPassword"));
     });
+}
+
+const char* MissingLessonField(const EnterCourseRoomResponse::Data& data)
+{
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"commChannelId", &data.commChannelId},
+        {"signallingChannelId", &data.signallingChannelId},
+        {"channelKey", &data.channelKey},
+        {"signalingKey", &data.signalingKey},
+    };
+    for (const auto& [name, text] : texts) {
+        if (text->empty() || text->size() > kMaxLessonFieldBytes)
+            return name;
+    }
+    return data.sysTime > 0 ? nullptr : "sysTime";
 }
 
 bool FinishCourseResponseEx::Deserialize(const char* text)

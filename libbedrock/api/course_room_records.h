@@ -5,6 +5,7 @@
 #include "libbedrock/api/http_response_base.h"
 #include "libbedrock/api/serializable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -71,6 +72,15 @@ class EnterCourseRoomResponseEx : public JsonSerializableQtImpl<EnterCourseRoomR
 public:
     bool Deserialize(const char* text) override;
 };
+
+// The longest channel id or key a lesson takes; the backend's are far shorter.
+constexpr size_t kMaxLessonFieldBytes = 1024;
+
+// The first field a lesson cannot do without that an enter reply's data lacks
+// (both channels and both keys non-empty and at most kMaxLessonFieldBytes,
+// the server time above 0), or nullptr when it holds them all. A reply that
+// claims success without them opens a lesson that never connects.
+const char* MissingLessonField(const EnterCourseRoomResponse::Data& data);
 
 // No parser fills data; the client keeps the finished course's id there.
 class FinishCourseResponse : public HttpResponseBase {

@@ -5,6 +5,7 @@
 #include "mirolan/app/mirolan_config.h"
 #include "mirolan/app/single_application.h"
 #include "mirolan/app/socket_reply.h"
+#include "mirolan/app/startup_services.h"
 #include "mirolan/app/url_launch_params.h"
 #include "mirolan/app/url_scheme.h"
 #include "mirolan/app/window_compositing.h"
@@ -144,6 +145,8 @@ bool MirolanApplicationEx::CreateApp()
         return false;
     }
     single_->StartListening();
+    // Accounts, board records and recordings all live there.
+    CheckUserDataFolder();
     ChooseWindowCompositing();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();
@@ -176,6 +179,18 @@ bool MirolanApplicationEx::RunWithLogin()
     return true;
 }
 
+void ConnectLaunchEntering(ClassroomEnterWidget* dialog, MainWindow* retry_window)
+{
+    QObject::connect(BackendServer::GetInstance(), &BackendServer::SigReqEnterCourseRoomRet, dialog,
+                     &ClassroomEnterWidget::OnEnterRet, Qt::UniqueConnection);
+    QObject::connect(dialog, &ClassroomEnterWidget::SigRetry, retry_window,
+                     &MainWindow::OnRetryEnterClassroom, Qt::UniqueConnection);
+    // A failed lookup shows the failure page, as on the main window's road,
+    // instead of leaving the dialog loading for good.
+    QObject::connect(retry_window, &MainWindow::SigEnterClassroom, dialog,
+                     &ClassroomEnterWidget::OnEnterResult, Qt::UniqueConnection);
+}
+
 bool MirolanApplicationEx::RunFromUrl()
 {
     creatTransientMessage();
@@ -203,14 +218,7 @@ bool MirolanApplicationEx::RunFromUrl()
     dialog->SetCourseId(QString::fromStdString(params.courseUuid));
     // Only the retry slot of the main window is used; it is never shown.
     auto retry_window = std::make_unique<MainWindow>();
-    QObject::connect(facade, &BackendServer::SigReqEnterCourseRoomRet, dialog.get(),
-                     &ClassroomEnterWidget::OnEnterRet, Qt::UniqueConnection);
-    QObject::connect(dialog.get(), &ClassroomEnterWidget::SigRetry, retry_window.get(),
-                     &MainWindow::OnRetryEnterClassroom, Qt::UniqueConnection);
-    // A failed lookup shows the failure page, as on the main window's road,
-    // instead of leaving the dialog loading for good.
-    QObject::connect(retry_window.get(), &MainWindow::SigEnterClassroom, dialog.get(),
-                     &ClassroomEnterWidget::OnEnterResult, Qt::UniqueConnection);
+    ConnectLaunchEntering(dialog.get(), retry_window.get());
     ClassroomEnterWidget* shown = dialog.get();
     const int entered = ModalHook::Run(shown, [shown] { return shown->exec(); });
     // Logged in elsewhere while the dialog ran: the enter reply may still

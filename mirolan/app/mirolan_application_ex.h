@@ -6,7 +6,9 @@
 
 namespace velqo {
 
+class ClassroomEnterWidget;
 class LoginPresenter;
+class MainWindow;
 class SingleApplication;
 class SocketReply;
 
@@ -65,5 +67,9 @@ private:
 // Restarts the client through the process's application object (sign-out,
 // logged in elsewhere).
 void RestartApplication();
+
+// Wires a launch link's entering dialog: the enter reply answers it, and its
+// retries go through the retry pass of a main window that is never shown.
+void ConnectLaunchEntering(ClassroomEnterWidget* dialog, MainWindow* retry_window);
 
 }  // namespace velqo

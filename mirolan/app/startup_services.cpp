@@ -3,8 +3,11 @@
 #include "faultcatch/exception_manager.h"
 #include "faultcatch/unhandle_exception_faultmailer.h"
 #include "libbedrock/board_message_dao.h"
+#include "libbedrock/directory_manager.h"
 #include "libbedrock/install_journal.h"
 #include "libbedrock/program_names.h"
+#include "libbedrock/storage_alarm.h"
+#include "libuiparts/shared_toast.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -86,6 +89,21 @@ void TestBoardMessageDao(BoardMessageDao& store)
     store.Last(last);
     std::list<BoardMessage> second;
     store.Lookup(kBoardStoreProbeSecond, kBoardStoreProbeSecond, second);
+}
+
+bool CheckUserDataFolder()
+{
+    return CheckUserDataFolderAt(DirectoryManagerImpl().GetUserDataDirPath());
+}
+
+bool CheckUserDataFolderAt(const QString& folder)
+{
+    const QString trouble = StorageAlarm::FolderTrouble(folder);
+    if (trouble.isEmpty())
+        return true;
+    StorageAlarm::Instance()->Report(QStringLiteral("the per-user folder ") + folder, trouble);
+    transientInformation(nullptr, QString::fromUtf8(StorageAlarm::kUserNotice), QString(), 8);
+    return false;
 }
 
 }  // namespace velqo

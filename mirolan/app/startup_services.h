@@ -35,4 +35,10 @@ bool StartUpdaterIn(const QString& program_folder, const QString& working_folder
 constexpr int64_t kBoardStoreProbeSecond = 1506748760;
 void TestBoardMessageDao(BoardMessageDao& store);
 
+// Whether the per-user data folder takes files; when it is full or
+// read-only, the user is told once, by a notice that blocks nothing.
+bool CheckUserDataFolder();
+// The same for a given folder.
+bool CheckUserDataFolderAt(const QString& folder);
+
 }  // namespace velqo

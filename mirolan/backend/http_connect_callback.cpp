@@ -72,7 +72,13 @@ void CourseListCallback::handle(const std::string&) {}
 
 void EnterCourseRoomCallback::handle(const std::string& body)
 {
-    const auto reply = Parse<EnterCourseRoomResponse, EnterCourseRoomResponseEx>(body);
+    auto reply = Parse<EnterCourseRoomResponse, EnterCourseRoomResponseEx>(body);
+    if (const char* missing = reply.hasError ? nullptr : MissingLessonField(reply.data)) {
+        // A success without its channels is a failed entering: nothing of it is kept.
+        LOG(WARNING) << "EnterCourseRoomCallback: the reply lacks a usable " << missing;
+        MarkUnreadable(reply);
+        reply.data = EnterCourseRoomResponse::Data();
+    }
     if (!reply.hasError) {
         Store()->SetClassRoomModuleInfo(reply);
         ClassRoomModuleInfo classroom;

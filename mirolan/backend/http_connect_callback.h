@@ -25,7 +25,8 @@ VELQO_REPLY_CALLBACK(LoginCallback)
 // Kept by the registry only; reads nothing and emits nothing.
 VELQO_REPLY_CALLBACK(CourseListCallback)
 // Stores the channels, then fetches the members (blocking) before emitting,
-// so the member list is complete when the classroom starts.
+// so the member list is complete when the classroom starts. A success that
+// lacks what a lesson needs is emitted as an error (600) and keeps nothing.
 VELQO_REPLY_CALLBACK(EnterCourseRoomCallback)
 // Emits the upload state (1 stored, 2 failed), then the reply.
 VELQO_REPLY_CALLBACK(UploadCoursewareCallback)

@@ -62,6 +62,7 @@ void AvCallEngineCallbackQtImpl::OnWarning(int warn, const char* msg)
 void AvCallEngineCallbackQtImpl::OnError(int err, const char* msg)
 {
     ConsoleLine("AvCallEngineCallbackQtImpl::OnError => err:", err);
+    emit SigError(err, EngineText(msg));
 }
 
 void AvCallEngineCallbackQtImpl::OnLeaveChannel()

@@ -52,6 +52,8 @@ signals:
     void SigFirstRemoteVideoDecoded(uint uid);
     void SigFirstLocalVideoFrame(int width, int height, int elapsed);
     void SigAudioQuality(uint uid, int quality, ushort delay, ushort lost);
+    // An error of the engine (a recording that cannot be written, ...).
+    void SigError(int err, QString msg);
 
 private:
     AvCallEngineCallbackQtImpl();

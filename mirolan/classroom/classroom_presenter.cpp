@@ -4,7 +4,9 @@
 #include "inkboard/inkboard_manager.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
+#include "libbedrock/storage_alarm.h"
 #include "libbedrock/time_stamps.h"
+#include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
@@ -204,6 +206,8 @@ void ClassroomPresenter::ConnectChatSignals()
 
     ConnectBoardSignals();
     ConnectServiceSignals();
+    connect(StorageAlarm::Instance(), &StorageAlarm::SigWriteFailed, this,
+            &ClassroomPresenter::OnStorageWriteFailed);
 }
 
 void ClassroomPresenter::ConnectAvCallSignals()
@@ -344,6 +348,7 @@ void ClassroomPresenter::OnLogin(int code, uint uid)
 {
     LOG(INFO) << "[mediacall:callback] OnLogin => code:" << code << "uid:" << uid;
     ReportEngineEvent("pc-OnLogin", code);
+    ShowReconnecting(false);
     QPointer<ClassroomPresenter> self(this);
     if (code == 201)
         ShowNetworkReconnect();
@@ -390,8 +395,39 @@ void ClassroomPresenter::ShowNetworkReconnect()
         return;
     }
     const QPointer<ClassroomPresenter> self(this);
-    if (Prompt()(view_.get(), model_->GetRole()) && StillInLesson(self))
+    if (Prompt()(view_.get(), model_->GetRole()) && StillInLesson(self)) {
+        // The new login may take its whole retry time: the lesson must not
+        // look dead meanwhile.
+        ShowReconnecting(true);
         OnNetWorkReconnect();
+    }
+}
+
+void ClassroomPresenter::OnStorageWriteFailed(QString what, QString)
+{
+    // Once a lesson, whatever failed: the lesson itself goes on.
+    if (storage_told_)
+        return;
+    storage_told_ = true;
+    LOG(WARNING) << "classroom: " << what.toStdString() << " could not be written; the user is told";
+    transientInformation(nullptr, QString::fromUtf8(StorageAlarm::kUserNotice), QString(), 5);
+}
+
+void ClassroomPresenter::ShowReconnecting(bool show)
+{
+    if (!show) {
+        if (reconnecting_)
+            reconnecting_->hide();
+        return;
+    }
+    if (!reconnecting_)
+        reconnecting_ = new TransientMessage(view_.get(), QStringLiteral("提示"),
+                                             QStringLiteral("网络已断开，正在重新连接…"));
+    reconnecting_->adjustSize();
+    reconnecting_->move((view_->width() - reconnecting_->width()) / 2,
+                        (view_->height() - reconnecting_->height()) / 2);
+    reconnecting_->show();
+    reconnecting_->raise();
 }
 
 void ClassroomPresenter::OnNetWorkReconnect()

@@ -3,6 +3,7 @@
 #include "libbedrock/api/classroom_records.h"
 #include "libbedrock/api/courseware_records.h"
 #include "libuiparts/presenter.h"
+#include "libuiparts/transient_message.h"
 #include "mirolan/backend/reply_metatypes.h"
 #include "mirolan/classroom/finish_handshake.h"
 
@@ -151,6 +152,9 @@ public:
     ClassroomWidget* GetClassroomView() const { return view_.get(); }
     ClassroomTime* GetLessonClock() const { return clock_.get(); }
     TransientMessage* GetLoadingAnimation() const { return loading_; }
+    // The notice shown from "再试一次" until the signalling login answers;
+    // nullptr before the first.
+    TransientMessage* GetReconnectingNotice() const { return reconnecting_; }
     ClassRoomModuleInfo GetClassroomInfo() const;
     static int GetCurrentUserRole();
     static bool IsFirstDeviceTest();
@@ -265,8 +269,15 @@ protected:
 
     // Reports an engine event to the backend ("pc-" and the event's name).
     virtual void ReportEngineEvent(const std::string& type, int code);
+    // Sends the finish request of the lesson's course to the backend.
+    virtual void SendFinishCourseRequest(const std::string& course_uuid);
     // Asks again for the signalling connection after a lost login.
     virtual void ShowNetworkReconnect();
+    // Says the lesson is connecting again, or stops saying it.
+    void ShowReconnecting(bool show);
+    // A file of the lesson (the board record, the recording) could not be
+    // written: the user is told once a lesson, without a box.
+    void OnStorageWriteFailed(QString what, QString detail);
     AvCallEngine* CallEngine() const;
     ChatEngine* SignalEngine() const;
     uint OwnUid() const;
@@ -322,10 +333,17 @@ private:
     std::unique_ptr<HandwriteDeviceCallbackImpl> pen_callback_;
     std::unique_ptr<IRemoteTool> remote_tool_;
     TransientMessage* loading_ = nullptr;
+    QPointer<TransientMessage> reconnecting_;
+    // The user has heard of a failed write in this lesson.
+    bool storage_told_ = false;
     std::unique_ptr<ClassroomTime> clock_;
     int delay_minutes_ = 0;
     QTimer* finish_request_timer_ = nullptr;
     FinishHandshake handshake_;
+    // Where the lesson's finish request stands. The channels are left only
+    // once the backend has taken it; a failed one is sent again by "下课".
+    enum class FinishRequest { kNone, kSent, kFailed };
+    FinishRequest finish_request_ = FinishRequest::kNone;
     // A speaker request is being asked: further ones are not stacked on it.
     bool speaker_request_open_ = false;
     int preload_page_count_ = 15;

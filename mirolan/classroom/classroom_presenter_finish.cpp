@@ -76,6 +76,14 @@ void ClassroomPresenter::OnFinishCourse(bool ask)
         return;
     }
     LOG(INFO) << "finished " << model_->IsFinished();
+    if (finish_request_ != FinishRequest::kNone) {
+        // The lesson is over but the backend has not taken it yet: a failed
+        // finish goes again (no new handshake, no leaving unfinished), one
+        // on its way is waited for.
+        if (finish_request_ == FinishRequest::kFailed)
+            emit SigHttpRequestFinishCourse(true);
+        return;
+    }
     if (model_->IsFinished()) {
         // The student's "24" goes out whatever the answer, and while the
         // channel is still joined.
@@ -209,11 +217,24 @@ void ClassroomPresenter::AnswerFinishRequest(int role)
 
 void ClassroomPresenter::OnRequestFinishCourse(bool finish)
 {
-    LeaveClassroomChannels();
-    if (finish)
-        BackendServer::GetInstance()->ReqFinishCourse(model_->GetCourseUuid().toStdString(), true);
-    else
+    if (!finish) {
+        LeaveClassroomChannels();
         CloseView();
+        return;
+    }
+    // The channels stay joined until the backend has taken the finish, so a
+    // failed request leaves a lesson that still works.
+    if (finish_request_ == FinishRequest::kSent) {
+        LOG(INFO) << "ClassroomPresenter::OnRequestFinishCourse() a finish request is already on its way";
+        return;
+    }
+    finish_request_ = FinishRequest::kSent;
+    SendFinishCourseRequest(model_->GetCourseUuid().toStdString());
+}
+
+void ClassroomPresenter::SendFinishCourseRequest(const std::string& course_uuid)
+{
+    BackendServer::GetInstance()->ReqFinishCourse(course_uuid, true);
 }
 
 void ClassroomPresenter::OnFinishCourseHttpResponse(FinishCourseResponse reply)
@@ -230,12 +251,16 @@ void ClassroomPresenter::OnFinishCourseHttpResponse(FinishCourseResponse reply)
     }
     const int role = model_->GetRole();
     if (reply.hasError) {
+        if (finish_request_ == FinishRequest::kSent)
+            finish_request_ = FinishRequest::kFailed;
         QString text = QString::fromStdString(reply.message);
         if (reply.code >= 600 && reply.code <= 602)
             text = QStringLiteral("网络异常!");
         showInformation(view_.get(), text, QString(), true, role);
         return;
     }
+    finish_request_ = FinishRequest::kNone;
+    LeaveClassroomChannels();
     const QPointer<ClassroomPresenter> self(this);
     showInformation(view_.get(), QStringLiteral("已下课!"), QStringLiteral("离开教室"), false, role);
     if (!StillInLesson(self))

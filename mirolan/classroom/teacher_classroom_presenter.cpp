@@ -1,17 +1,22 @@
 #include "mirolan/classroom/teacher_classroom_presenter.h"
 
 #include "libbedrock/board_data_dao.h"
+#include "libbedrock/storage_alarm.h"
 #include "libbedrock/time_stamps.h"
 #include "mediacall/av_call_engine.h"
+#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/classroom_model.h"
 #include "mirolan/classroom/classroom_video_chat_widget.h"
 #include "mirolan/classroom/classroom_widget.h"
 #include "mirolan/classroom/student_classroom_presenter.h"
 #include "mirolan/classroom/teacher_classroom_widget.h"
 #include "mirolan/session/user_manager.h"
+#include "platform/rtcsdk/rtc_errors.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
+#include <QTimer>
 
 #include <glog/logging.h>
 
@@ -35,6 +40,11 @@ TeacherClassroomPresenter::TeacherClassroomPresenter()
 TeacherClassroomPresenter::TeacherClassroomPresenter(QWidget* view, ClassroomModel* model)
     : ClassroomPresenter(view, model)
 {
+    recording_retry_ = new QTimer(this);
+    recording_retry_->setInterval(kRecordingRetryMs);
+    connect(recording_retry_, &QTimer::timeout, this, &TeacherClassroomPresenter::RetryRecording);
+    connect(AvCallEngineCallbackQtImpl::GetInstance(), &AvCallEngineCallbackQtImpl::SigError, this,
+            &TeacherClassroomPresenter::OnAvError);
 }
 
 TeacherClassroomPresenter::~TeacherClassroomPresenter()
@@ -226,16 +236,56 @@ void TeacherClassroomPresenter::UpdateLocalRecording()
 {
     AvCallEngine* call = CallEngine();
     if (IsCurrentSpeaker() && IsRoleOnline(kRoleStudent) && !GetClassroomModel()->IsFinished()) {
-        if (call && !call->IsAudioRecording()) {
+        if (call && !call->IsAudioRecording() && !recording_held_) {
             const QString folder = BoardDataDao::MakeNewReocrdDir(GetClassroomModel()->GetCourseUuid());
             const QString path = FreeRecordingPath(folder, QTime::currentTime());
             const bool started = call->StartAudioRecording(path.toStdString());
             recording_path_ = started ? path : QString();
             DLOG(INFO) << "start local record:" << started << " " << path.toStdString();
+            // A folder that takes no file refuses the start itself.
+            const QString trouble = started ? QString() : StorageAlarm::FolderTrouble(folder);
+            if (!trouble.isEmpty())
+                OnRecordingFailed(trouble);
         }
         return;
     }
     StopLocalRecording();
+}
+
+void TeacherClassroomPresenter::SetRecordingRetryInterval(int milliseconds)
+{
+    recording_retry_->setInterval(milliseconds);
+}
+
+void TeacherClassroomPresenter::OnAvError(int err, QString msg)
+{
+    if (err == rtcsdk::kRtcErrorRecordFailed)
+        OnRecordingFailed(msg);
+}
+
+void TeacherClassroomPresenter::OnRecordingFailed(const QString& detail)
+{
+    if (recording_held_)
+        return;
+    const QString path = recording_path_;
+    StopLocalRecording();
+    // What could not be written leaves no empty file behind.
+    if (!path.isEmpty() && QFileInfo(path).size() == 0)
+        QFile::remove(path);
+    recording_held_ = true;
+    recording_retry_->start();
+    StorageAlarm::Instance()->Report(QStringLiteral("the lesson recording"), detail);
+}
+
+void TeacherClassroomPresenter::RetryRecording()
+{
+    const QString folder = BoardDataDao::MakeNewReocrdDir(GetClassroomModel()->GetCourseUuid());
+    if (!StorageAlarm::FolderTrouble(folder).isEmpty())
+        return;
+    recording_retry_->stop();
+    recording_held_ = false;
+    LOG(INFO) << "classroom: the recording folder takes files again; the recording resumes";
+    UpdateLocalRecording();
 }
 
 QString TeacherClassroomPresenter::FreeRecordingPath(const QString& folder, const QTime& at)

@@ -4,6 +4,8 @@
 
 #include <QTime>
 
+class QTimer;
+
 namespace velqo {
 
 // The teacher's lesson. Decides who speaks: normally the teacher, who then
@@ -63,6 +65,13 @@ public:
     static QString FreeRecordingPath(const QString& folder, const QTime& at);
     // The file of the running recording, empty when none runs.
     QString GetRecordingPath() const { return recording_path_; }
+    // The recording could not be written (a full or read-only disk): it
+    // stops, the user is told, and it starts again in a new file once its
+    // folder takes files again (looked at every retry interval).
+    void OnRecordingFailed(const QString& detail);
+    bool IsRecordingHeldBack() const { return recording_held_; }
+    static constexpr int kRecordingRetryMs = 10000;
+    void SetRecordingRetryInterval(int milliseconds);
     bool IsAnnouncePending() const { return announce_pending_; }
 
 protected:
@@ -74,10 +83,15 @@ protected:
 private:
     void SendLessonStart(uint speaker);
     void StopLocalRecording();
+    void OnAvError(int err, QString msg);
+    void RetryRecording();
 
     // The start-of-lesson announcements still wait for a present student.
     bool announce_pending_ = true;
     QString recording_path_;
+    // The recording waits for its folder to take files again.
+    bool recording_held_ = false;
+    QTimer* recording_retry_ = nullptr;
 };
 
 }  // namespace velqo

@@ -293,7 +293,12 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
 void SignalInstance::RetryUntilConnected(uint64_t link_id, unsigned delay_s)
 {
     const unsigned delay = std::max(1u, delay_s);
-    loop_.PostAfter(std::chrono::seconds(delay), [this, link_id, delay] {
+    std::chrono::milliseconds wait = std::chrono::seconds(delay);
+    // The session's grace runs: the next try comes soon enough to find a
+    // broker that is back before the grace ends.
+    if (grace_timer_)
+        wait = std::min(wait, options_.grace_retry_max);
+    loop_.PostAfter(wait, [this, link_id, delay] {
         LinkSlot* slot = SlotOfLink(link_id);
         if (!slot || slot->connected)
             return;
@@ -777,12 +782,13 @@ void SignalInstance::SessionLost()
                 channel->awaited.push_back(member);
     }
     phase_ = Phase::kSubscribing;
-    ReconnectLink(*session_);
+    // The grace first: the reconnection's tries are paced by it.
     if (!grace_timer_)
         grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
             grace_timer_ = 0;
             GraceOver();
         });
+    ReconnectLink(*session_);
     const uint32_t attempt = ++reconnect_attempts_;
     Deliver([attempt](ICallBack& c) { c.OnReconnecting(attempt); });
 }

@@ -25,6 +25,9 @@ struct SignalOptions {
     // logout for the network; until then it is reconnected silently and
     // what is sent meanwhile waits for it.
     std::chrono::milliseconds reconnect_grace{5000};
+    // Inside that grace the back-off grows no further than this, so a broker
+    // back a second before the grace ends is still found within it.
+    std::chrono::milliseconds grace_retry_max{1000};
 };
 
 // "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves

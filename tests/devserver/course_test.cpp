@@ -238,6 +238,9 @@ TEST(DevServerCourses, ExtendingAndFinishingALesson)
     finish.set_courseUuid(SeedData::kUpcomingCourse);
     const auto finished = Parse<FinishCourseResponseEx>(post(UrlConfigurator::req_finish_course, finish));
     EXPECT_FALSE(finished.hasError);
+    // A client whose first finish reply was lost to the network sends it
+    // again: the finished lesson takes it as a success too.
+    EXPECT_FALSE(Parse<FinishCourseResponseEx>(post(UrlConfigurator::req_finish_course, finish)).hasError);
     EnterCourseRoomRequest enter;
     enter.set_token(token);
     enter.set_courseUuid(SeedData::kUpcomingCourse);

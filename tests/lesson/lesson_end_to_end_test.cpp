@@ -19,6 +19,7 @@
 #include "tests/support/wire_mqtt_client.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -452,6 +453,77 @@ TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
     for (LessonClient* client : {&teacher, &student})
         EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")))
             << client->Name().toStdString();
+}
+
+// The broker back 3.5 s after it went, inside the 5 s grace: both
+// clients find it before the grace ends, so neither session ends (no
+// OnLogout, no reconnect window) and the lesson goes on.
+TEST_F(LessonEndToEnd, ABrokerBackLateInTheGraceIsFoundWithoutALogout)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-late"));
+    ASSERT_FALSE(before.isNull()) << student.Output().toStdString();
+
+    room_.Broker().Stop();
+    QElapsedTimer away;
+    away.start();
+    QThread::msleep(3500);
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    // Past the end of the grace, and a little more.
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 7000 - away.elapsed())));
+    for (LessonClient* client : {&teacher, &student}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        EXPECT_FALSE(client->Output().contains(QStringLiteral("OnLogout"))) << client->Output().toStdString();
+        EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")));
+    }
+    const QImage after = RectangleBothSee(QStringLiteral("400 250 600 350"), QStringLiteral("after-late"));
+    EXPECT_FALSE(after.isNull()) << "the lesson goes on\n" << student.Output().toStdString();
+}
+
+// The backend down when the teacher ends the lesson: the finish request
+// fails ("网络异常!"), and the lesson stays as it was, chat and board both
+// ways. With the backend back, "下课" sends the finish again, without asking
+// the student again, and the lesson ends.
+TEST_F(LessonEndToEnd, AFinishWhoseRequestFailsLeavesTheLessonUsableAndASecondOneEndsIt)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+
+    room_.StopServer();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("对方同意了您的下课请求")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 网络异常!")))
+        << teacher.Output().toStdString();
+
+    // Still a lesson: the student's chat reaches the teacher, the teacher's
+    // board the student.
+    const QString line = QStringLiteral("老师，还在吗");
+    ASSERT_TRUE(student.Command(QStringLiteral("type velqo::ChatWidget/velqo::TextEditEx ") + line));
+    ASSERT_TRUE(student.Command(QStringLiteral("click velqo::ChatWidget 发送")));
+    EXPECT_TRUE(PageShows(teacher, line)) << teacher.Output().toStdString();
+    EXPECT_FALSE(
+        RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("after-failed-finish")).isNull())
+        << student.Output().toStdString();
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kClassroom));
+
+    ASSERT_TRUE(room_.RestartServer(&error)) << error.toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 已下课!")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::TeacherFeedbackWidget")));
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-hidden ") + kClassroom))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
+    EXPECT_EQ(student.Output().count(QStringLiteral("对方请求下课？是否同意?")), 1) << "asked once";
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+        << student.Output().toStdString();
 }
 
 // The broker away for longer than the grace: both are told and asked to

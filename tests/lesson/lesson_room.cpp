@@ -79,8 +79,29 @@ bool LessonRoom::StartServices(QString* error)
     // The client keeps its heartbeat on the backend's fixed port. When
     // another devserver holds it, that one answers the heartbeats.
     const QStringList broker = ServerArguments();
-    if (server_.Start(broker + QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000")}) ||
-        server_.Start(broker))
+    started_with_ = broker + QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000")};
+    if (server_.Start(started_with_))
+        return true;
+    started_with_ = broker;
+    if (server_.Start(started_with_))
+        return true;
+    *error = QStringLiteral("devserver: ") + server_.Log();
+    return false;
+}
+
+void LessonRoom::StopServer()
+{
+    stopped_port_ = server_.Port();
+    stopped_heartbeat_port_ = server_.HeartbeatPort();
+    server_.Stop();
+}
+
+bool LessonRoom::RestartServer(QString* error)
+{
+    // The last of a repeated option counts: the ports the clients know.
+    if (server_.Start(started_with_ + QStringList{QStringLiteral("--port"), QString::number(stopped_port_),
+                                                  QStringLiteral("--heartbeat-port"),
+                                                  QString::number(stopped_heartbeat_port_)}))
         return true;
     *error = QStringLiteral("devserver: ") + server_.Log();
     return false;

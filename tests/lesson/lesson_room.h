@@ -35,6 +35,10 @@ public:
     // fixed port, at a loopback address no other room uses, with devserver's
     // further arguments (such as "--heartbeat-elsewhere").
     bool StartServicesWithOwnHeartbeat(const QStringList& arguments, QString* error);
+    // Stops devserver (the backend down) until RestartServer, which starts
+    // it again on the ports it had, with its data and arguments.
+    void StopServer();
+    bool RestartServer(QString* error);
     // Starts a client of the role and logs its seeded account in, up to its
     // main window.
     bool LogIn(LessonClient& client, int role, QString* error);
@@ -65,6 +69,10 @@ private:
 
     QString root_;
     QStringList server_arguments_;
+    // What devserver was started with, for a restart.
+    QStringList started_with_;
+    quint16 stopped_port_ = 0;
+    quint16 stopped_heartbeat_port_ = 0;
     MosquittoBroker broker_;
     DevServerProcess server_;
     LessonClient teacher_;

@@ -98,6 +98,33 @@ TEST_F(UserDaoTest, FirstStartCreatesFileAndExactTable)
     EXPECT_EQ(user.account, "unchanged");
 }
 
+// A store file that is no database (cut short, overwritten) is moved aside
+// and a new one made, so accounts can be remembered again.
+TEST_F(UserDaoTest, AFileThatIsNoDatabaseIsMovedAsideAndMadeAnew)
+{
+    ASSERT_TRUE(QDir().mkpath(NewFolder()));
+    const QByteArray junk(8192, 'j');
+    {
+        QFile file(NewFolder() + "/config.data");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(junk);
+    }
+    Open();
+    QFile aside(NewFolder() + "/config.data.damaged");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), junk) << "kept as it was";
+    EXPECT_EQ(dao.Insert(User("dora", "1", 100)), 0);
+    MirolanUser found;
+    ASSERT_TRUE(dao.QueryByKey("dora", "1", found));
+    EXPECT_EQ(found.timestamp, 100);
+
+    // A sound store stays where it is at the next start.
+    DropConnection();
+    UserDao again;
+    ASSERT_TRUE(again.Connect());
+    ASSERT_TRUE(again.QueryByKey("dora", "1", found));
+}
+
 TEST_F(UserDaoTest, InsertKeepsOneRowPerAccountAndRole)
 {
     Open();

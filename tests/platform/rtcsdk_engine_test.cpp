@@ -281,6 +281,24 @@ TEST_F(RtcEngineTest, RecordsTheMicrophoneIntoPlayableFilesOfTheRecordedLength)
     parameters->Release();
 }
 
+// A file the disk stops taking (a full one: /dev/full answers every write
+// with ENOSPC) is reported as the recording's error, not left silent.
+TEST_F(RtcEngineTest, ARecordingTheDiskRefusesIsReportedAsAnError)
+{
+    if (!QFileInfo("/dev/full").isWritable())
+        GTEST_SKIP() << "no writable /dev/full";
+    const std::string path = Path("full.wav");
+    ASSERT_TRUE(QFile::link("/dev/full", QString::fromStdString(path)));
+    EnginePtr engine = MakeEngine(&events_);
+    auto* parameters = Query<RtcParameters>(*engine, kParameterEngineId);
+    const std::string start = "{\"filePath\":\"" + path + "\",\"quality\":2}";
+    ASSERT_EQ(parameters->SetObject("che.audio.start_recording", start.c_str()), kRtcOk);
+    EXPECT_TRUE(events_.WaitFor(
+        [](const RtcEvent& e) { return e.kind == "error" && e.a == kRtcErrorRecordFailed; }, 5000));
+    parameters->SetBool("che.audio.stop_recording", true);
+    parameters->Release();
+}
+
 // A lesson that ends right after its recording began: the file is whole
 // and holds the sound of that moment, whatever its kind; a recording
 // started again, or over a running one, ends the one before properly.

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 namespace velqo::test {
 namespace {
@@ -527,6 +528,33 @@ TEST_F(SignalBrokerTest, AShortOutageIsBridgedAndWhatWasSentMeanwhileArrivesInOr
     SendPeer(*b, "1001", "peer again");
     ASSERT_TRUE(a->events.WaitFor(
         [](const SignalEvent& e) { return e.kind == "instant" && e.text == "peer again"; }));
+}
+
+// With the product's grace, a broker back 3.5 s after the loss is found by
+// the tries inside the grace: a doubling back-off would try next at 7 s,
+// after the grace has ended the session.
+TEST_F(SignalBrokerTest, ABrokerBackLateInTheGraceIsFoundWithinIt)
+{
+    grace_ = sigsdk::SignalOptions().reconnect_grace;
+    auto a = Joined("1001", kLesson);
+    auto b = Joined("1002", kLesson);
+    broker_->Stop();
+    const auto lost = std::chrono::steady_clock::now();
+    ASSERT_TRUE(a->events.WaitFor("reconnecting"));
+    ASSERT_TRUE(b->events.WaitFor("reconnecting"));
+    std::this_thread::sleep_until(lost + std::chrono::milliseconds(3500));
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    for (Member* member : {a.get(), b.get()}) {
+        ASSERT_TRUE(member->events.WaitFor("reconnected", 5000)) << member->events.Dump();
+        EXPECT_LT(std::chrono::steady_clock::now() - lost, grace_) << member->events.Dump();
+    }
+    // Past the grace: still logged in, and the channel works.
+    std::this_thread::sleep_until(lost + grace_ + std::chrono::milliseconds(500));
+    for (Member* member : {a.get(), b.get()})
+        EXPECT_EQ(member->events.Count("logout"), 0u) << member->events.Dump();
+    SendChannel(*a, kLesson, "still here");
+    ASSERT_TRUE(b->events.WaitFor(
+        [](const SignalEvent& e) { return e.kind == "channel" && e.text == "still here"; }));
 }
 
 TEST_F(SignalBrokerTest, AnOutageLongerThanTheGraceLogsOutForTheNetworkAndALoginComesBack)

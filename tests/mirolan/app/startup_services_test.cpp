@@ -1,6 +1,9 @@
 #include "mirolan/app/startup_services.h"
 
 #include "libbedrock/install_journal.h"
+#include "libbedrock/storage_alarm.h"
+#include "libuiparts/shared_toast.h"
+#include "libuiparts/transient_message.h"
 
 #include "tests/support/test_environment.h"
 #include "tests/support/wait_until.h"
@@ -8,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,31 @@ TEST(StartupServicesTest, TheUpdaterStartsDetachedWithItsThreeFlagsInTheGivenWor
 
     EXPECT_FALSE(StartUpdaterIn(test::TestEnvironment::MakeFolder("no_updater"), work))
         << "a missing updater is only a failed start";
+}
+
+// A per-user folder that takes no file is told at start, once, on the
+// toast (nothing blocks the start); one that does is not mentioned.
+TEST(StartupServicesTest, AUserFolderThatTakesNoFileIsToldAtStart)
+{
+    QSignalSpy reports(StorageAlarm::Instance(), &StorageAlarm::SigWriteFailed);
+    HideSharedToast();
+    EXPECT_TRUE(CheckUserDataFolderAt(test::TestEnvironment::MakeFolder("roomy-user")));
+    EXPECT_EQ(reports.count(), 0);
+    EXPECT_FALSE(creatTransientMessage()->isVisible());
+
+    const QString blocked = test::TestEnvironment::MakeFolder("blocked-user") + "/file";
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(CheckUserDataFolderAt(blocked + "/appdata"));
+    EXPECT_EQ(reports.count(), 1);
+    TransientMessage* toast = creatTransientMessage();
+    EXPECT_TRUE(toast->isVisible());
+    bool told = false;
+    for (QLabel* label : toast->findChildren<QLabel*>())
+        told = told || label->text() == QString::fromUtf8(StorageAlarm::kUserNotice);
+    EXPECT_TRUE(told);
+    HideSharedToast();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tests/mirolan/backend/backend_test_support.h"
 #include "tests/support/http_stub.h"
 
+#include "libbedrock/api/course_room_records.h"
 #include "libcomms/error_body.h"
 #include "libcomms/http_method_connects.h"
 #include "libcomms/network_exchange.h"
@@ -45,7 +46,8 @@ const std::vector<CallbackCase> kCases = {
      Emits::kNever, R"({"total":0,"list":[]})"},
     {"EnterCourseRoom", [] { return new EnterCourseRoomCallback; },
      SIGNAL(SigReqEnterCourseRoomRet(EnterCourseRoomResponse)), Emits::kAlways,
-     R"({"commChannelId":"av-1","signallingChannelId":"sig-1","recordId":4})"},
+     R"({"commChannelId":"av-1","signallingChannelId":"sig-1","recordId":4,"channelKey":"ck","signalingKey":"sk",)"
+     R"("sysTime":1700000000000})"},
     {"UploadCourseware", [] { return new UploadCoursewareCallback; },
      SIGNAL(SigReqUploadCoursewareRet(UploadCoursewareResponse)), Emits::kAlways, R"({"coursewareUuid":"cw"})"},
     {"CoursewareList", [] { return new CoursewareListCallback; },
@@ -232,8 +234,12 @@ TEST_F(ReplyCallbacksTest, SuccessfulRepliesReachTheSessionStore)
     EXPECT_EQ(store->GetAgoraUid(), 77u);
     EXPECT_EQ(user.registerIMFlag_, std::string(1, '\x01'));
 
-    Deliver([] { return new EnterCourseRoomCallback; },
-            Envelope(false, 200, "", R"({"commChannelId":"av-9","recordId":12,"sysTime":1700000000123})"));
+    Deliver(
+        [] { return new EnterCourseRoomCallback; },
+        Envelope(
+            false, 200, "",
+            R"({"commChannelId":"av-9","signallingChannelId":"sig-9","channelKey":"ck","signalingKey":"sk",)"
+            R"("recordId":12,"sysTime":1700000000123})"));
     ClassRoomModuleInfo classroom;
     store->GetClassRoomModuleInfo(classroom);
     EXPECT_EQ(classroom.commChannelId_, "av-9");
@@ -245,6 +251,35 @@ TEST_F(ReplyCallbacksTest, SuccessfulRepliesReachTheSessionStore)
     store->GetClassRoomModuleInfo(classroom);
     EXPECT_EQ(classroom.agoraUids_.teaAgoraUid, 3u);
     EXPECT_EQ(classroom.agoraUids_.tsAgoraUidList, (std::vector<uint32_t>{8, 9}));
+}
+
+// The hostile replies are the entering test's; here the cap's edge: a field
+// at the cap is taken, one byte more is a failed entering with nothing kept.
+TEST_F(ReplyCallbacksTest, AnEnterReplyTakesLessonFieldsUpToTheirCap)
+{
+    auto* store = UserManager::GetInstance();
+    const auto body = [](size_t key_bytes) {
+        return Envelope(false, 200, "",
+                        R"({"commChannelId":"av-cap","signallingChannelId":"sig-cap","channelKey":")" +
+                            std::string(key_bytes, 'k') + R"(","signalingKey":"sk","sysTime":1})");
+    };
+    Received<EnterCourseRoomResponse> replies(&BackendServer::SigReqEnterCourseRoomRet);
+    Deliver([] { return new EnterCourseRoomCallback; }, body(kMaxLessonFieldBytes));
+    ClassRoomModuleInfo classroom;
+    store->GetClassRoomModuleInfo(classroom);
+    EXPECT_EQ(classroom.channelKey_.size(), kMaxLessonFieldBytes);
+    EXPECT_EQ(classroom.commChannelId_, "av-cap");
+
+    const int member_requests = RequestsTo("/api/course/members");
+    Deliver([] { return new EnterCourseRoomCallback; }, body(kMaxLessonFieldBytes + 1));
+    store->GetClassRoomModuleInfo(classroom);
+    EXPECT_EQ(classroom.channelKey_.size(), kMaxLessonFieldBytes);
+    ASSERT_EQ(replies.Count(), 2);
+    EXPECT_FALSE(replies.All()[0].hasError);
+    EXPECT_TRUE(replies.Last().hasError);
+    EXPECT_EQ(replies.Last().code, 600);
+    EXPECT_TRUE(replies.Last().data.channelKey.empty()) << "nothing of the refused reply travels on";
+    EXPECT_EQ(RequestsTo("/api/course/members"), member_requests);
 }
 
 TEST_F(ReplyCallbacksTest, CoursewareListIsStoredAndAnyDeleteEmptiesIt)

@@ -106,24 +106,35 @@ public:
     DeviceTestWidgetEx* device_test = nullptr;
 };
 
-// Keeps the engine events the presenter reports to the backend.
+// Keeps the engine events the presenter reports to the backend, and the
+// finish requests it would send there (the test answers them).
 class ReportingPresenter : public ClassroomPresenter {
 public:
     using ClassroomPresenter::ClassroomPresenter;
     QStringList reports;
+    QStringList finish_requests;
 
 protected:
     void ReportEngineEvent(const std::string& type, int code) override
     {
         reports << QString::fromStdString(type) + " " + QString::number(code);
     }
+    void SendFinishCourseRequest(const std::string& course_uuid) override
+    {
+        finish_requests << QString::fromStdString(course_uuid);
+    }
 };
 
-// The box texts seen, answered with answer.
+// The box texts seen, answered with answer. With forms_too, other modal
+// runs (a form) are expected as well: their classes are kept, each ends with 0.
 class Boxes {
 public:
-    explicit Boxes(QMessageBox::StandardButton answer)
-        : answerer_([this, answer](QObject* dialog) {
+    explicit Boxes(QMessageBox::StandardButton answer, bool forms_too = false)
+        : answerer_([this, answer, forms_too](QObject* dialog) {
+              if (forms_too && !qobject_cast<MessageWidget*>(dialog)) {
+                  forms.append(QString::fromLatin1(dialog->metaObject()->className()));
+                  return 0;
+              }
               MessageWidget* box = test::AsBox(dialog);
               if (!box)
                   return 0;
@@ -133,6 +144,7 @@ public:
     {
     }
     QStringList texts;
+    QStringList forms;
 
 private:
     test::ScopedModalAnswerer answerer_;

@@ -1,6 +1,10 @@
 // The lesson's start, roster, speaker, finish handshake and engine reports,
 // one presenter against a scripted peer.
+#include "libbedrock/storage_alarm.h"
+#include "libuiparts/shared_toast.h"
+#include "libuiparts/transient_message.h"
 #include "mirolan/board/paint_stroke.h"
+#include "mirolan/classroom/classroom_time.h"
 #include "mirolan/classroom/coursewares_manager.h"
 #include "mirolan/classroom/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/notify_msg_manager.h"
@@ -9,6 +13,7 @@
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -18,9 +23,21 @@
 namespace velqo::presenter_test {
 namespace {
 
+// The backend's answer to the lesson's finish request: taken, or lost to
+// the network.
+FinishCourseResponse FinishAnswer(bool taken)
+{
+    FinishCourseResponse reply;
+    reply.hasError = !taken;
+    reply.code = taken ? 0 : 600;
+    reply.data.courseUuid = "course-43";
+    return reply;
+}
+
 TEST_F(ClassroomPresenterTest, RosterSpeakerBoardSizeAndTheFinishHandshakeWithTheScriptedPeer)
 {
-    StartLesson(kTeacher, kRoleTeacher);
+    StartLesson(kTeacher, kRoleTeacher, true);
+    auto* lesson = static_cast<ReportingPresenter*>(presenter_.data());
     WaitOnline(kTeacher);
     presenter_->SetSpeaker(true);
     ASSERT_EQ(model_->GetSpeakerUid(), kTeacher);
@@ -36,7 +53,7 @@ TEST_F(ClassroomPresenterTest, RosterSpeakerBoardSizeAndTheFinishHandshakeWithTh
     EXPECT_EQ(Codes(*student).mid(3), (QStringList{"12", "08", "12", "14"}));
 
     // The student asks to finish; a third account's request is ignored.
-    Boxes boxes(QMessageBox::Yes);
+    Boxes boxes(QMessageBox::Yes, true);
     auto stranger = Peer(kStranger, false);
     stranger->Publish(topics::Peer("100", "300"), "00");
     student->Publish(topics::Peer("100", "200"), "00");
@@ -44,7 +61,7 @@ TEST_F(ClassroomPresenterTest, RosterSpeakerBoardSizeAndTheFinishHandshakeWithTh
     EXPECT_EQ(PeerTexts(*student, kStudent, kTeacher), QStringList{"ok"});
     EXPECT_EQ(boxes.texts, QStringList{"对方请求下课？是否同意?"}) << "one question, for the student only";
 
-    // The teacher asks; the student agrees; the teacher leaves the channel.
+    // The teacher asks; the student agrees; the finish request goes out.
     model_->SetStarted(true);
     presenter_->OnFinishCourse(false);
     ASSERT_TRUE(test::WaitUntil([&] { return PeerTexts(*student, kStudent, kTeacher).size() == 2; }, 5000));
@@ -55,26 +72,99 @@ TEST_F(ClassroomPresenterTest, RosterSpeakerBoardSizeAndTheFinishHandshakeWithTh
     EXPECT_TRUE(finish.first().at(0).toBool());
     EXPECT_TRUE(model_->IsFinished());
     EXPECT_TRUE(boxes.texts.contains("对方同意了您的下课请求"));
+    EXPECT_EQ(lesson->finish_requests, QStringList{"course-43"});
     const std::string presence = topics::ChannelPresence(test::kLessonChannel, "100");
-    EXPECT_TRUE(test::WaitUntil(
-        [&] {
-            const auto messages = student->Messages();
-            return std::any_of(messages.begin(), messages.end(),
-                               [&](const auto& m) { return m.first == presence && m.second.empty(); });
-        },
-        5000))
-        << "the teacher's presence is emptied when it leaves";
+    const auto left = [&] {
+        const auto messages = student->Messages();
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const auto& m) { return m.first == presence && m.second.empty(); });
+    };
+    EXPECT_FALSE(test::WaitUntil(left, 300)) << "still in the channel until the backend takes the finish";
 
-    // Closing the window ends the lesson; the presenter goes later.
+    // The backend takes it: the teacher leaves the channel and the lesson's
+    // window closes; the presenter goes later.
     QSignalSpy exit(presenter_.data(), &ClassroomPresenter::SigExit);
     QObject shell;
-    ClassroomPresenter* lesson = presenter_.data();
     QObject::connect(lesson, &ClassroomPresenter::SigExit, &shell, [lesson] { lesson->deleteLater(); });
-    view_->close();
+    presenter_->OnFinishCourseHttpResponse(FinishAnswer(true));
+    EXPECT_TRUE(boxes.texts.contains("已下课!"));
+    EXPECT_EQ(boxes.forms, QStringList{"velqo::TeacherFeedbackWidget"});
     EXPECT_EQ(exit.count(), 1);
     EXPECT_FALSE(presenter_.isNull()) << "never deleted inside the window's close handler";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(presenter_.isNull());
+    EXPECT_TRUE(test::WaitUntil(left, 5000)) << "the teacher's presence is emptied when it leaves";
+}
+
+// A finish the backend does not take leaves the lesson as it was: still in
+// the channel, messages still arriving; "下课" then sends the finish again
+// with no new handshake, whatever asked for the first one.
+TEST_F(ClassroomPresenterTest, AFinishWhoseRequestFailsLeavesTheLessonUsable)
+{
+    enum class FirstFinish { kHandshake, kClock, kLessonOverQuestion };
+    for (const FirstFinish first :
+         {FirstFinish::kHandshake, FirstFinish::kClock, FirstFinish::kLessonOverQuestion}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        StartLesson(kTeacher, kRoleTeacher, true);
+        auto* lesson = static_cast<ReportingPresenter*>(presenter_.data());
+        WaitOnline(kTeacher);
+        presenter_->SetSpeaker(true);
+        auto student = Peer(kStudent, true);
+        WaitOnline(kStudent);
+        model_->SetStarted(true);
+        Boxes boxes(QMessageBox::Yes, true);
+        switch (first) {
+            case FirstFinish::kHandshake:
+                presenter_->OnFinishCourse(false);
+                ASSERT_TRUE(test::WaitUntil(
+                    [&] { return PeerTexts(*student, kStudent, kTeacher).contains("00"); }, 5000));
+                student->Publish(topics::Peer("100", "200"), "ok");
+                break;
+            case FirstFinish::kClock:
+                // The lesson's time runs out.
+                model_->SetFinished(true);
+                emit presenter_->GetLessonClock()->SigHttpRequestFinishCourse(true);
+                break;
+            case FirstFinish::kLessonOverQuestion:
+                // Over by the clock, the student seen gone: "确定离开教室?".
+                model_->SetFinished(true);
+                model_->SetUserOnline(kStudent, false);
+                presenter_->OnFinishCourse(false);
+                EXPECT_TRUE(boxes.texts.contains("确定离开教室?"));
+                model_->SetUserOnline(kStudent, true);
+                break;
+        }
+        ASSERT_TRUE(test::WaitUntil([&] { return lesson->finish_requests.size() == 1; }, 5000))
+            << boxes.texts.join(", ").toStdString();
+        const int handshakes = PeerTexts(*student, kStudent, kTeacher).count("00");
+
+        presenter_->OnFinishCourseHttpResponse(FinishAnswer(false));
+        EXPECT_TRUE(boxes.texts.contains("网络异常!"));
+        EXPECT_TRUE(presenter_->IsLessonOpen());
+        // Still joined: a chat line of the student reaches the lesson.
+        const int lines = view_->chat_lines.size();
+        Say(*student, kStudent, CODE_IM,
+            QJsonObject{{"msg", QStringLiteral("还在吗")}, {"role", kRoleStudent}, {"time", 1}});
+        EXPECT_TRUE(test::WaitUntil([&] { return view_->chat_lines.size() > lines; }, 5000))
+            << "the lesson still hears its channel";
+
+        // "下课" again: the finish goes out again, with no new handshake.
+        boxes.texts.clear();
+        presenter_->RequestLeaveClassroom();
+        ASSERT_EQ(lesson->finish_requests.size(), 2);
+        // Asked again while the request is on its way: nothing more is sent.
+        presenter_->RequestLeaveClassroom();
+        EXPECT_EQ(lesson->finish_requests.size(), 2);
+        EXPECT_FALSE(test::WaitUntil(
+            [&] { return PeerTexts(*student, kStudent, kTeacher).count("00") > handshakes; }, 300));
+        QSignalSpy exit(presenter_.data(), &ClassroomPresenter::SigExit);
+        presenter_->OnFinishCourseHttpResponse(FinishAnswer(true));
+        EXPECT_TRUE(boxes.texts.contains("已下课!"));
+        EXPECT_EQ(boxes.forms, QStringList{"velqo::TeacherFeedbackWidget"});
+        EXPECT_EQ(exit.count(), 1);
+        EXPECT_FALSE(presenter_->IsLessonOpen());
+        delete presenter_.data();
+    }
 }
 
 TEST_F(ClassroomPresenterTest, TheSpeakerLeavingIsAnnouncedAndUnknownPeerTextsBlockNothing)
@@ -315,12 +405,54 @@ TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
     EXPECT_FALSE(model_->IsOnline(kTeacher)) << "every member is marked offline";
     EXPECT_TRUE(view_->online_states.contains({kStudent, 2}));
 
+    EXPECT_EQ(presenter_->GetReconnectingNotice(), nullptr);
     presenter_->OnLogout(102);
     EXPECT_EQ(prompts, 1);
+    // "再试一次": the lesson says it is connecting until the login answers.
+    TransientMessage* notice = presenter_->GetReconnectingNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isHidden());
     EXPECT_TRUE(test::WaitUntil([&] { return login.count() >= 1; }, 5000)) << "the user asked to reconnect";
+    EXPECT_TRUE(test::WaitUntil([&] { return notice->isHidden(); }, 5000)) << "the login answered";
     presenter_->OnLogin(201, kTeacher);
     EXPECT_EQ(prompts, 2) << "declined: no new login";
+    EXPECT_TRUE(notice->isHidden());
     ClassroomPresenter::SetReconnectPrompt(nullptr);
+}
+
+// The shared toast shows the text.
+bool ToastShows(const QString& text)
+{
+    QCoreApplication::processEvents();
+    TransientMessage* toast = creatTransientMessage();
+    if (!toast->isVisible())
+        return false;
+    const QList<QLabel*> labels = toast->findChildren<QLabel*>();
+    return std::any_of(labels.begin(), labels.end(), [&](QLabel* label) { return label->text() == text; });
+}
+
+// Whatever of the lesson's files fails to be written, from whatever thread,
+// the user hears of it once a lesson, on the toast: no box stops the lesson.
+TEST_F(ClassroomPresenterTest, AFailedWriteIsToldOnceALessonWithoutABox)
+{
+    const QString notice = QString::fromUtf8(StorageAlarm::kUserNotice);
+    Boxes boxes(QMessageBox::Ok);
+    for (int lesson = 0; lesson < 2; ++lesson) {
+        SCOPED_TRACE(lesson);
+        StartLesson(kTeacher, kRoleTeacher);
+        HideSharedToast();
+        std::thread([] {
+            StorageAlarm::Instance()->Report("the board record", "database or disk is full");
+        }).join();
+        EXPECT_TRUE(test::WaitUntil([&] { return ToastShows(notice); }, 5000));
+        HideSharedToast();
+        StorageAlarm::Instance()->Report("the lesson recording", "No space left on device");
+        StorageAlarm::Instance()->Report("the board record", "database or disk is full");
+        EXPECT_FALSE(ToastShows(notice)) << "told once";
+        EXPECT_TRUE(presenter_->IsLessonOpen());
+        delete presenter_.data();
+    }
+    EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
 TEST_F(ClassroomPresenterTest, EngineEventsAreReportedToTheBackend)

@@ -131,6 +131,8 @@ protected:
                          [=](int width, int height, int elapsed) {
                              add(QString("local %1 %2 %3").arg(width).arg(height).arg(elapsed));
                          });
+        QObject::connect(a, &AvCallEngineCallbackQtImpl::SigError, &arrivals_,
+                         [=](int err, QString msg) { add(QString("error %1 %2").arg(err).arg(msg)); });
         QObject::connect(a, &AvCallEngineCallbackQtImpl::SigAudioQuality, &arrivals_,
                          [=](uint uid, int quality, ushort delay, ushort lost) {
                              add(QString("quality %1 %2 %3 %4").arg(uid).arg(quality).arg(delay).arg(lost));
@@ -142,17 +144,17 @@ protected:
     Arrivals arrivals_;
 };
 
-TEST_F(AvAdapterTest, OneAdapterOnTheUserInterfaceThreadWithTwelveSignals)
+TEST_F(AvAdapterTest, OneAdapterOnTheUserInterfaceThreadWithThirteenSignals)
 {
     EXPECT_EQ(AvCallEngineCallbackQtImpl::GetInstance(), adapter_);
     EXPECT_EQ(adapter_->thread(), QThread::currentThread());
-    EXPECT_THAT(
-        SignalNames(adapter_),
-        ElementsAre("SigJoinChannel(QString,uint)", "SigLeaveChannel()", "SigUserJoined(uint,int)",
-                    "SigUserOffline(uint,int)", "SigUserMuteAudio(uint,bool)", "SigUserMuteVideo(uint,bool)",
-                    "SigAudioVolumeIndication(uint,uint,int)", "SigNetworkQuality(int)",
-                    "SigNetworkTestRet(int)", "SigFirstRemoteVideoDecoded(uint)",
-                    "SigFirstLocalVideoFrame(int,int,int)", "SigAudioQuality(uint,int,ushort,ushort)"));
+    EXPECT_THAT(SignalNames(adapter_),
+                ElementsAre("SigJoinChannel(QString,uint)", "SigLeaveChannel()", "SigUserJoined(uint,int)",
+                            "SigUserOffline(uint,int)", "SigUserMuteAudio(uint,bool)",
+                            "SigUserMuteVideo(uint,bool)", "SigAudioVolumeIndication(uint,uint,int)",
+                            "SigNetworkQuality(int)", "SigNetworkTestRet(int)",
+                            "SigFirstRemoteVideoDecoded(uint)", "SigFirstLocalVideoFrame(int,int,int)",
+                            "SigAudioQuality(uint,int,ushort,ushort)", "SigError(int,QString)"));
 }
 
 TEST_F(AvAdapterTest, NotificationsArriveAsSignalsWithTheirTextsCopied)
@@ -178,13 +180,16 @@ TEST_F(AvAdapterTest, NotificationsArriveAsSignalsWithTheirTextsCopied)
         engine_face->OnNetworkQuality(15, 5, 1);
         engine_face->OnFirstLocalVideoFrame(640, 480, 90);
         engine_face->OnFirstRemoteVideoDecoded(16, 320, 240, 40);
+        std::strcpy(channel, "No space left on device");
+        engine_face->OnError(1103, channel);
+        std::strcpy(channel, "overwritten");
     });
     EXPECT_TRUE(arrivals_.on_ui_thread());
-    EXPECT_THAT(
-        arrivals_.lines(),
-        ElementsAre(QString::fromUtf8(u8"join 课堂-42 7"), "join again 8", "join  9", "leave",
-                    "joined 11 250", "offline 11 1", "audio 12 1", "video 12 0", "quality 13 4 65535 3",
-                    "volume 14 200 230", "lastmile 2", "network 1", "local 640 480 90", "remote 16"));
+    EXPECT_THAT(arrivals_.lines(),
+                ElementsAre(QString::fromUtf8(u8"join 课堂-42 7"), "join again 8", "join  9", "leave",
+                            "joined 11 250", "offline 11 1", "audio 12 1", "video 12 0",
+                            "quality 13 4 65535 3", "volume 14 200 230", "lastmile 2", "network 1",
+                            "local 640 480 90", "remote 16", "error 1103 No space left on device"));
 }
 
 TEST_F(AvAdapterTest, MicrophoneLevelsAlsoReachTheDeviceTestPagesOnTheUserInterfaceThread)
@@ -229,7 +234,8 @@ TEST_F(AvAdapterTest, NotificationsWithoutSignalWriteConsoleLinesOnly)
         "AvCallEngineCallbackQtImpl::OnConnectionLost\n"
         "AvCallEngineCallbackQtImpl::OnUserEnableVideo => uid:22,enabled:1\n"
         "AvCallEngineCallbackQtImpl::OnUserEnableVideo => uid:23,enabled:0\n");
-    EXPECT_TRUE(arrivals_.lines().isEmpty());
+    // An error is also a signal, for the recording to hear of its file.
+    EXPECT_THAT(arrivals_.lines(), ElementsAre("error 17 "));
 
     ::testing::internal::CaptureStdout();
     FromEngineThread([engine_face] {
@@ -241,7 +247,7 @@ TEST_F(AvAdapterTest, NotificationsWithoutSignalWriteConsoleLinesOnly)
               "AvCallEngineCallbackQtImpl::onLastmileQuality => quality:3\n"
               "AvCallEngineCallbackQtImpl::OnFirstLocalVideoFrame => width:640,height480\n"
               "AvCallEngineCallbackQtImpl::OnFirstRemoteVideoDecoded => uid:16,width:320, height240\n");
-    EXPECT_THAT(arrivals_.lines(), ElementsAre("lastmile 3", "local 640 480 90", "remote 16"));
+    EXPECT_THAT(arrivals_.lines(), ElementsAre("error 17 ", "lastmile 3", "local 640 480 90", "remote 16"));
 }
 
 TEST_F(AvAdapterTest, LastMileReportsAlsoReachTheDeviceTestPagesOnTheUserInterfaceThread)

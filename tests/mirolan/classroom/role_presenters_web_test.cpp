@@ -3,6 +3,7 @@
 // wire through a private broker. The audio/video engine is the real one on
 // the standard test devices, so the teacher's recording writes a real file.
 #include "libbedrock/board_data_dao.h"
+#include "libbedrock/storage_alarm.h"
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
@@ -31,6 +32,7 @@
 #include "mirolan/support/student_feedback_widget.h"
 #include "mirolan/support/teacher_feedback_widget.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/signal_topics.h"
 #include "tests/mirolan/classroom/classroom_wire_support.h"
 #include "tests/support/modal_answerer.h"
@@ -264,6 +266,18 @@ protected:
         return false;
     }
     static AvCallEngine* Call() { return GetAvcEngineManagerInstance()->GetAvCallEngine(); }
+    // The teacher's lesson with a student in it, recording.
+    TeacherClassroomPresenter* TeacherRecording()
+    {
+        auto* view = new TeacherView;
+        EnterAs(kTeacher, kRoleTeacher);
+        auto* teacher = new TeacherClassroomPresenter(view, model_);
+        presenter_ = teacher;
+        EXPECT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
+        Peer(kStudent);
+        EXPECT_TRUE(test::WaitUntil([&] { return Call()->IsAudioRecording(); }, 5000));
+        return teacher;
+    }
 
     ClassroomModel* model_ = nullptr;
     uint own_ = 0;
@@ -398,19 +412,41 @@ TEST(TeacherRecordingName, AnEarlierRecordingOfTheSameSecondIsNeverOverwritten)
     EXPECT_EQ(taken, QStringList({"09_05_07.aac", "09_05_07_2.aac", "09_05_07_3.aac"}));
 }
 
+// A recording the disk stops taking (the engine's error once its file
+// cannot be written) ends, is told once and starts again in a new file
+// once the folder takes files; the lesson never stops for it.
+TEST_F(RolePresentersTest, ARecordingTheDiskRefusesResumesWhenSpaceReturns)
+{
+    TeacherClassroomPresenter* teacher = TeacherRecording();
+    ASSERT_TRUE(Call()->IsAudioRecording());
+    const QString first = teacher->GetRecordingPath();
+
+    QSignalSpy reports(StorageAlarm::Instance(), &StorageAlarm::SigWriteFailed);
+    teacher->SetRecordingRetryInterval(50);
+    // Reported twice, as a failing file may be: one stop, one report.
+    AvCallEngineCallbackQtImpl::GetInstance()->OnError(rtcsdk::kRtcErrorRecordFailed,
+                                                       "No space left on device");
+    AvCallEngineCallbackQtImpl::GetInstance()->OnError(rtcsdk::kRtcErrorRecordFailed,
+                                                       "No space left on device");
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.count() >= 1; }, 5000));
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_TRUE(teacher->IsLessonOpen());
+    // The folder takes files: the next look starts a new file.
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !teacher->IsRecordingHeldBack() && Call()->IsAudioRecording(); }, 5000));
+    EXPECT_NE(teacher->GetRecordingPath(), first);
+    EXPECT_EQ(QFileInfo(teacher->GetRecordingPath()).absolutePath(), QFileInfo(first).absolutePath());
+    EXPECT_EQ(reports.count(), 1);
+}
+
 // Every way out of the lesson ends the recording and closes its file.
 class RecordingEndTest : public RolePresentersTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RecordingEndTest, TheRecordingEndsWithTheLesson)
 {
     const std::string way = GetParam();
-    auto* view = new TeacherView;
-    EnterAs(kTeacher, kRoleTeacher);
-    auto* teacher = new TeacherClassroomPresenter(view, model_);
-    presenter_ = teacher;
-    ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
-    Peer(kStudent);
-    ASSERT_TRUE(test::WaitUntil([&] { return Call()->IsAudioRecording(); }, 5000));
+    TeacherClassroomPresenter* teacher = TeacherRecording();
+    ASSERT_TRUE(Call()->IsAudioRecording());
     const QString path = teacher->GetRecordingPath();
 
     if (way == "finish") {
@@ -434,7 +470,7 @@ TEST_P(RecordingEndTest, TheRecordingEndsWithTheLesson)
         QObject shell;
         QObject::connect(teacher, &ClassroomPresenter::SigExit, &shell,
                          [teacher] { teacher->deleteLater(); });
-        view->close();
+        teacher->GetClassroomView()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(presenter_.isNull());
     }

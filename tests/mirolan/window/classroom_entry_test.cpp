@@ -1,21 +1,25 @@
 // Entering a lesson: the entering dialog on its own, and the main window's
 // road from the home page's request through devserver's course lookup and
 // enter request to the lesson and back.
+#include "mirolan/app/mirolan_application_ex.h"
 #include "mirolan/window/classroom_enter_widget.h"
 #include "mirolan/window/home_page_web_widget.h"
 #include "mirolan/window/main_window.h"
 #include "mirolan/window/message_box_title_widget.h"
 
 #include "mirolan/backend/backend_server.h"
+#include "mirolan/backend/http_connect_callback.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
 
+#include "libbedrock/api/course_room_records.h"
 #include "libbedrock/modal_hook.h"
 
 #include "tools/devserver/seed_data.h"
 
 #include "tests/mirolan/window/home_page_support.h"
 #include "tests/mirolan/window/window_test_support.h"
+#include "tests/support/dev_server_process.h"
 #include "tests/support/wait_until.h"
 
 #include <QElapsedTimer>
@@ -30,6 +34,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqo {
 namespace {
@@ -366,6 +372,109 @@ TEST_F(EnteringFromMainWindow, StaffMembersEnterTheLessonFromTheirHomePage)
         EXPECT_EQ(info.course_.courseUuid, SeedData::kUpcomingCourse);
         ModalHook::SetAnswerer(nullptr);
     }
+}
+
+// Enter replies that claim success but hold no lesson that could connect.
+struct HostileEnterReply {
+    const char* name;
+    std::string body;
+};
+
+std::vector<HostileEnterReply> HostileEnterReplies()
+{
+    const auto reply = [](const std::string& data) {
+        return R"({"hasError":false,"code":0,"data":)" + data + "}";
+    };
+    // Every field a lesson needs, with one of them replaced.
+    const auto with = [&reply](const std::string& field, const std::string& value) {
+        std::string data = R"({"commChannelId":"av-1","signallingChannelId":"sig-1","channelKey":"ck-1",)"
+                           R"("signalingKey":"sk-1","sysTime":1700000000000})";
+        const size_t at = data.find("\"" + field + "\":");
+        const size_t end = data.find_first_of(",}", at);
+        data.replace(at, end - at, "\"" + field + "\":" + value);
+        return reply(data);
+    };
+    const std::string over_cap(kMaxLessonFieldBytes + 1, 'c');
+    return {
+        {"data is an empty object", reply("{}")},
+        {"only a code", R"({"code":0})"},
+        {"data is no object", reply(R"("av-1")")},
+        {"numbers and objects for texts", reply(R"({"commChannelId":5,"signallingChannelId":{"a":1},)"
+                                                R"("channelKey":[],"signalingKey":null,"sysTime":"soon"})")},
+        {"a 5 MB channel id", with("commChannelId", "\"" + std::string(5 * 1024 * 1024, 'x') + "\"")},
+        {"a signalling channel one byte over the cap", with("signallingChannelId", "\"" + over_cap + "\"")},
+        {"an empty channel key", with("channelKey", "\"\"")},
+        {"no signalling key", with("signalingKey", "null")},
+        {"a server time of 0", with("sysTime", "0")},
+        {"a server time in words", with("sysTime", "\"now\"")},
+    };
+}
+
+// Hands a reply to the enter callback as the request thread would.
+void DeliverEnterReply(const std::string& body)
+{
+    EnterCourseRoomCallback callback;
+    callback.handle(body);
+}
+
+int MemberListRequests()
+{
+    return test::DevServerEnvironment::Server().Log().count("/api/course/members");
+}
+
+// Both roads to the entering dialog meet every hostile reply with its
+// failure page: nothing is stored, no member list is asked for, no lesson
+// starts, and "重新进入" is offered.
+TEST_F(EnteringFromMainWindow, AnEnterReplyWithoutAUsableLessonIsAFailedEntering)
+{
+    LogIn(0);
+    ClassRoomModuleInfo before;
+    UserManager::GetInstance()->GetClassRoomModuleInfo(before);
+    const int member_requests = MemberListRequests();
+    for (const HostileEnterReply& row : HostileEnterReplies()) {
+        SCOPED_TRACE(row.name);
+        {
+            SCOPED_TRACE("from the main window");
+            run_ = DialogRun();
+            auto window = OpenWindow();
+            // The dialog's own request would go out only after a minute.
+            window->SetEnterDelays(60000, 300);
+            const std::string body = row.body;
+            AnswerDialogs([body](ClassroomEnterWidget* dialog) {
+                DeliverEnterReply(body);
+                if (dialog->GetPages()->currentIndex() == ClassroomEnterWidget::kFailurePage &&
+                    dialog->GetRetryButton()->text() == QStringLiteral("重新进入"))
+                    dialog->close();
+            });
+            window->OnEnterClassroom(SeedData::kUpcomingCourse);
+            EXPECT_EQ(run_.result, 0);
+            EXPECT_EQ(run_.last_page, ClassroomEnterWidget::kFailurePage);
+            EXPECT_EQ(window->presenters_made, 0);
+            EXPECT_TRUE(window->isVisible());
+        }
+        {
+            SCOPED_TRACE("from a launch link");
+            ClassroomEnterWidget dialog;
+            dialog.SetEnterDelay(60000);
+            MainWindow retry_window;
+            ConnectLaunchEntering(&dialog, &retry_window);
+            const int result = RunModally(dialog, [&] {
+                DeliverEnterReply(row.body);
+                if (dialog.GetPages()->currentIndex() == ClassroomEnterWidget::kFailurePage)
+                    dialog.close();
+            });
+            EXPECT_EQ(result, 0);
+            EXPECT_EQ(dialog.GetPages()->currentIndex(), ClassroomEnterWidget::kFailurePage);
+        }
+        ClassRoomModuleInfo after;
+        UserManager::GetInstance()->GetClassRoomModuleInfo(after);
+        EXPECT_EQ(after.commChannelId_, before.commChannelId_);
+        EXPECT_EQ(after.signallingChannelId_, before.signallingChannelId_);
+        EXPECT_EQ(after.signalingKey_, before.signalingKey_);
+        EXPECT_EQ(after.sysTime_, before.sysTime_);
+    }
+    EXPECT_EQ(MemberListRequests(), member_requests);
+    ModalHook::SetAnswerer(nullptr);
 }
 
 }  // namespace
