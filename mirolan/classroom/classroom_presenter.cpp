@@ -2,6 +2,7 @@
 
 #include "inkboard/inkboard.h"
 #include "inkboard/inkboard_manager.h"
+#include "libbedrock/blocking_connect.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
 #include "libbedrock/time_stamps.h"
@@ -175,11 +176,13 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(AvCallEngineCallbackQtImpl::GetInstance(), &AvCallEngineCallbackQtImpl::SigNetworkQuality,
             view_.get(), &ClassroomWidget::SetNetworkQuality);
 
+    // Blocking-queued from a worker's reply; direct from a blocking call on
+    // this thread, which would otherwise wait for itself.
     BackendServer* backend = BackendServer::GetInstance();
-    connect(backend, &BackendServer::SigDelayCourseRet, this, &ClassroomPresenter::OnSendDelayCourse,
-            Qt::BlockingQueuedConnection);
-    connect(backend, &BackendServer::SigReqFinishCourseRet, this,
-            &ClassroomPresenter::OnFinishCourseHttpResponse, Qt::BlockingQueuedConnection);
+    ConnectBlockingQueued(backend, &BackendServer::SigDelayCourseRet, this,
+                          &ClassroomPresenter::OnSendDelayCourse);
+    ConnectBlockingQueued(backend, &BackendServer::SigReqFinishCourseRet, this,
+                          &ClassroomPresenter::OnFinishCourseHttpResponse);
 
     connect(this, &ClassroomPresenter::SigHttpRequestFinishCourse, this,
             &ClassroomPresenter::OnRequestFinishCourse);

@@ -1,6 +1,7 @@
 // The presenter's whiteboard and courseware operations: what the window
 // asks when the user acts on the board, and what the peers' board messages
 // do here.
+#include "libbedrock/blocking_connect.h"
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
@@ -44,8 +45,8 @@ void ClassroomPresenter::ConnectBoardSignals()
     connect(backend, &BackendServer::SigReqCoursewareImgListRet, this,
             &ClassroomPresenter::OnCourseImageListCallBack);
     connect(backend, &BackendServer::SigReqCoursewareImgRet, this, &ClassroomPresenter::OnShowCourseImage);
-    connect(backend, &BackendServer::SigReqCoursewareInfoRet, this,
-            &ClassroomPresenter::OnCoursewareInfoHttpResponse, Qt::BlockingQueuedConnection);
+    ConnectBlockingQueued(backend, &BackendServer::SigReqCoursewareInfoRet, this,
+                          &ClassroomPresenter::OnCoursewareInfoHttpResponse);
     connect(this, &ClassroomPresenter::SigAddCoursewareItem, this,
             &ClassroomPresenter::OnInitAddCoursewareItem);
     connect(this, &ClassroomPresenter::SigPreLoadPerchImage, this, &ClassroomPresenter::OnPreLoadPerchImage);
