@@ -503,6 +503,8 @@ void ClassroomPresenter::SetAVReceiveStateOff()
 void ClassroomPresenter::OnClose()
 {
     lesson_closed_ = true;
+    if (parser_)
+        parser_->EndLesson();
     handshake_.EndLesson();
     CloseLessonBoxes();
     disconnect(AvCallEngineCallbackQtImpl::GetInstance(), nullptr, this, nullptr);

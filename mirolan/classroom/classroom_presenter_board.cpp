@@ -185,8 +185,12 @@ void ClassroomPresenter::OpenCourseware(QString id)
         return;
     }
     // The answer reaches OnCourseImageListCallBack before this returns, so
-    // the board state below already holds the courseware.
+    // the board state below already holds the courseware. The wait runs a
+    // local loop, in which the lesson may end.
+    const QPointer<ClassroomPresenter> self(this);
     BackendServer::GetInstance()->ReqCoursewareImgList(uuid, false);
+    if (!StillInLesson(self))
+        return;
     FitBoardToCurrent();
     notifier_->SendBoardState();
 }
