@@ -96,10 +96,12 @@ function(mirolan_add_test name)
   if(T_GUI OR T_WEB OR T_XVFB)
     target_compile_definitions(${name} PRIVATE MIROLAN_TEST_GUI=1)
   endif()
-  if(MIROLAN_FUZZ)
-    # The sanitizer tree builds only the suites that run under it.
-    if(name IN_LIST MIROLAN_ASAN_SUITES)
+  if(MIROLAN_FUZZ OR MIROLAN_TSAN)
+    # A sanitizer tree builds only the suites that run under it.
+    if(MIROLAN_FUZZ AND name IN_LIST MIROLAN_ASAN_SUITES)
       add_dependencies(asan_suites ${name})
+    elseif(MIROLAN_TSAN AND name IN_LIST MIROLAN_TSAN_SUITES)
+      add_dependencies(tsan_suites ${name})
     else()
       set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
     endif()
@@ -144,13 +146,38 @@ function(mirolan_add_asan_tests)
   if(NOT MIROLAN_ASAN_BUILD_DIR)
     return()
   endif()
-  set(_asan "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1")
+  # The fast unwinder throughout: whole allocation stacks made the GUI
+  # suites three to four times slower.
   set(_options
+    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_suppressions.txt:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
+  _mirolan_add_sanitizer_tests(asan ${MIROLAN_ASAN_BUILD_DIR} "${_options}" ${ARGN})
+endfunction()
+
+# mirolan_add_tsan_tests(<suites...>): the same for the thread-sanitizer tree
+# (MIROLAN_TSAN_BUILD_DIR): tsan_<suite>, label "tsan". A race fails the
+# suite; the suppressions name system libraries only.
+function(mirolan_add_tsan_tests)
+  if(NOT MIROLAN_TSAN_BUILD_DIR)
+    return()
+  endif()
+  # The system libraries (Qt, GLib, GStreamer, libmosquitto) are not built
+  # with the sanitizer and hand memory between their threads under futex
+  # locks it cannot see: the memory calls they make themselves are not
+  # checked (ignore_noninstrumented_modules), every access of our code is.
+  # GLib hands its slices from thread to thread without malloc; with
+  # always-malloc each GStreamer message and buffer is a malloc it sees.
+  set(_options
+    "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=${CMAKE_SOURCE_DIR}/tests/support/tsan_suppressions.txt"
+    "G_SLICE=always-malloc")
+  _mirolan_add_sanitizer_tests(tsan ${MIROLAN_TSAN_BUILD_DIR} "${_options}" ${ARGN})
+endfunction()
+
+# Each suite as built in tree becomes the test <label>_<suite>, run like the
+# suite itself with options added to its environment.
+function(_mirolan_add_sanitizer_tests label tree options)
   foreach(suite ${ARGN})
-    # The fast unwinder throughout: whole allocation stacks made the GUI
-    # suites three to four times slower.
     get_target_property(_dir ${suite} RUNTIME_OUTPUT_DIRECTORY)
     get_target_property(_work ${suite} BINARY_DIR)
     get_target_property(_env ${suite} MIROLAN_TEST_ENV)
@@ -158,11 +185,10 @@ function(mirolan_add_asan_tests)
     get_target_property(_shards ${suite} MIROLAN_TEST_SHARDS)
     file(RELATIVE_PATH _dir ${CMAKE_BINARY_DIR} ${_dir})
     file(RELATIVE_PATH _work ${CMAKE_BINARY_DIR} ${_work})
-    _mirolan_add_test_run(asan_${suite} "${_shards}" ${MIROLAN_ASAN_BUILD_DIR}/${_work}
-                          "${_env};${_asan};${_options}"
-                          ${_launcher} ${MIROLAN_ASAN_BUILD_DIR}/${_dir}/${suite})
+    _mirolan_add_test_run(${label}_${suite} "${_shards}" ${tree}/${_work} "${_env};${options}"
+                          ${_launcher} ${tree}/${_dir}/${suite})
     # Several times slower than the suites themselves, and defined last.
-    set_tests_properties(${_tests} PROPERTIES LABELS asan TIMEOUT 900 COST 100)
+    set_tests_properties(${_tests} PROPERTIES LABELS ${label} TIMEOUT 900 COST 100)
   endforeach()
 endfunction()
 

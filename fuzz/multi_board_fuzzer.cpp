@@ -42,7 +42,11 @@ public:
     void EmitReDrawBoard() override {}
     void EmitSwitchBoard(const QString&) override {}
     void ShowPage(int) override {}
-    void RequestCoursewareImgList(const std::string& id) override { Check(!id.empty()); }
+    bool RequestCoursewareImgList(const std::string& id) override
+    {
+        Check(!id.empty());
+        return true;
+    }
 
 private:
     QSize size_;

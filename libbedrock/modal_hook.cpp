@@ -1,8 +1,10 @@
 #include "libbedrock/modal_hook.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,31 +36,42 @@ HookState& State()
     return state;
 }
 
+std::uint64_t AddRun(QObject* dialog)
+{
+    HookState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    const std::uint64_t number = ++state.last_started;
+    state.running.push_back({number, dialog});
+    return number;
+}
+
+void RemoveRun(std::uint64_t number)
+{
+    HookState& state = State();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    auto& running = state.running;
+    running.erase(std::remove_if(running.begin(), running.end(),
+                                 [number](const RunningDialog& run) { return run.number == number; }),
+                  running.end());
+}
+
 // Keeps the dialog in the running list for the length of its run.
 class RunScope {
 public:
-    explicit RunScope(QObject* dialog)
-    {
-        HookState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        number_ = ++state.last_started;
-        state.running.push_back({number_, dialog});
-    }
-    ~RunScope()
-    {
-        HookState& state = State();
-        std::lock_guard<std::mutex> lock(state.mutex);
-        auto& running = state.running;
-        running.erase(std::remove_if(running.begin(), running.end(),
-                                     [this](const RunningDialog& run) { return run.number == number_; }),
-                      running.end());
-    }
+    explicit RunScope(QObject* dialog) : number_(AddRun(dialog)) {}
+    ~RunScope() { RemoveRun(number_); }
     RunScope(const RunScope&) = delete;
     RunScope& operator=(const RunScope&) = delete;
 
 private:
     std::uint64_t number_ = 0;
 };
+
+bool OnUserInterfaceThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
 
 void CloseDialog(QObject* dialog)
 {
@@ -68,6 +81,18 @@ void CloseDialog(QObject* dialog)
 }
 
 }  // namespace
+
+ModalHook::NestedLoop::NestedLoop()
+{
+    if (OnUserInterfaceThread())
+        number_ = AddRun(nullptr);
+}
+
+ModalHook::NestedLoop::~NestedLoop()
+{
+    if (number_ != 0)
+        RemoveRun(number_);
+}
 
 int ModalHook::Run(QObject* dialog, const std::function<int()>& exec)
 {

@@ -1,5 +1,7 @@
 #include "libbedrock/url_download.h"
 
+#include "libbedrock/modal_hook.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -95,8 +97,10 @@ bool DownloadUrlToFile(const QString& url, const QString& path, IBindStatusCallb
     QObject::connect(reply, &QNetworkReply::downloadProgress,
                      [&](qint64 received, qint64 total) { transfer.OnProgress(received, total); });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        ModalHook::NestedLoop nested;
         loop.exec();
+    }
     transfer.OnData();
     if (transfer.Succeeded())
         transfer.OnEnd(file.size());

@@ -6,6 +6,7 @@
 #include "libcomms/struct_json_writer.h"
 
 #include "libbedrock/api/courseware_replies.h"
+#include "libbedrock/modal_hook.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -41,8 +42,10 @@ void CoursewareImgConnectEx::Connect(bool asynchronous)
     });
     waiting_ = true;
     Start();
-    if (!finished)
+    if (!finished) {
+        ModalHook::NestedLoop nested;
         loop.exec();
+    }
     waiting_ = false;
     // Deleting from inside the local loop would pull the object away before
     // Connect returns; the caller's own loop does it instead.

@@ -3,6 +3,8 @@
 #include "libcomms/error_body.h"
 #include "libcomms/thread_network.h"
 
+#include "libbedrock/modal_hook.h"
+
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -80,8 +82,12 @@ public:
         QEventLoop loop;
         ReplyWatch watch(reply_, plan_.deadline, [epoch] { return NetworkExchange::AbortedSince(epoch); });
         QObject::connect(reply_, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        if (!reply_->isFinished())
+        if (!reply_->isFinished()) {
+            // Anything may happen in the loop, a lesson's end among it: an
+            // object waiting to be deleted waits for the loop too.
+            ModalHook::NestedLoop nested;
             loop.exec(QEventLoop::ExcludeUserInputEvents);
+        }
         Read();
         return Outcome(watch.Ended());
     }

@@ -6,6 +6,7 @@
 #include "libcomms/url_configurator.h"
 
 #include "libbedrock/api/courseware_replies.h"
+#include "libbedrock/modal_hook.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -47,8 +48,10 @@ void UploadCoursewareConnectEx::Connect(bool asynchronous)
         loop.quit();
     });
     Start();
-    if (!finished)
+    if (!finished) {
+        ModalHook::NestedLoop nested;
         loop.exec();
+    }
     qDebug() << "block finished;";
 }
 

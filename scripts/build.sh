@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds everything into build/ (programs in build/bin/), and
 # with clang and the sanitizers into build/fuzz/ the fuzz targets (run by
-# ctest for a bounded time) and the sanitizer test suites (ctest label asan).
+# ctest for a bounded time) and the sanitizer test suites (ctest label asan),
+# and into build/tsan/ the thread-sanitizer suites (ctest label tsan).
 # With --client first, builds only what ./run.sh starts (target "client":
 # the program folder, devserver, the pictures and the sounds): no tests,
 # benchmarks, fuzz targets or sanitizer tree.
@@ -9,6 +10,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${MIROLAN_BUILD_DIR:-$root/build}"
 fuzz="$build/fuzz"
+tsan="$build/tsan"
 client_only=false
 if [[ "${1:-}" == "--client" ]]; then
   client_only=true
@@ -24,6 +26,9 @@ if ! $client_only; then
   cmake -S "$root" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROLAN_FUZZ=ON \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   cmake --build "$fuzz" --target fuzzers asan_suites --parallel "$(nproc)"
+  cmake -S "$root" -B "$tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIROLAN_TSAN=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build "$tsan" --target tsan_suites --parallel "$(nproc)"
 fi
 
 # clang for both trees: it compiles this code base about a sixth faster
@@ -31,7 +36,7 @@ fi
 # another compiler.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIROLAN_BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_C_COMPILER="${MIROLAN_CC:-clang}" -DCMAKE_CXX_COMPILER="${MIROLAN_CXX:-clang++}" \
-  -DMIROLAN_FUZZ_BIN_DIR="$fuzz/fuzz/bin" -DMIROLAN_ASAN_BUILD_DIR="$fuzz" "$@"
+  -DMIROLAN_FUZZ_BIN_DIR="$fuzz/fuzz/bin" -DMIROLAN_ASAN_BUILD_DIR="$fuzz" -DMIROLAN_TSAN_BUILD_DIR="$tsan" "$@"
 if $client_only; then
   cmake --build "$build" --target client --parallel "$(nproc)"
 else

@@ -7,6 +7,13 @@
 // returns) or on a worker thread of the network client (async true). The
 // answer never comes back as a return value: the callback stores session
 // data in the session store and emits the call's signal.
+//
+// Blocking is a local event loop on the calling thread: on the user-
+// interface thread it goes on handling that thread's events (messages,
+// timers, the lesson's end) until the answer is in. The caller's object
+// may thus be closed or asked to go while it waits; a deletion through
+// ModalHook::DeleteAfterModalRuns waits for the loop, and code after a
+// blocking call checks its object still lives (QPointer) as after a box.
 
 #include "mirolan/backend/reply_metatypes.h"
 

@@ -4,7 +4,9 @@
 
 #include <glog/logging.h>
 
+#include <QMetaObject>
 #include <QStringList>
+#include <QThread>
 
 namespace velqo {
 
@@ -19,6 +21,50 @@ std::string Logged(const char* text, size_t size)
 }  // namespace
 
 ChatEngineCallbackQtImpl::ChatEngineCallbackQtImpl() = default;
+
+void ChatEngineCallbackQtImpl::SetMaxPostedMessages(int count)
+{
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        max_posted_ = count > 0 ? count : 1;
+    }
+    room_.notify_all();
+}
+
+int ChatEngineCallbackQtImpl::MaxPostedMessages() const
+{
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    return max_posted_;
+}
+
+int ChatEngineCallbackQtImpl::PostedMessages() const
+{
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    return posted_;
+}
+
+void ChatEngineCallbackQtImpl::WaitForRoom()
+{
+    std::unique_lock<std::mutex> lock(posted_mutex_);
+    // The user-interface thread itself never waits: only it makes room.
+    if (QThread::currentThread() != thread() && !stalled_ &&
+        !room_.wait_for(lock, kStallWait, [this] { return posted_ < max_posted_; })) {
+        stalled_ = true;
+        LOG(WARNING) << "classroom: " << posted_
+                     << " channel messages wait for the window, which takes none; no longer held back";
+    }
+    ++posted_;
+}
+
+void ChatEngineCallbackQtImpl::Taken()
+{
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        --posted_;
+        stalled_ = false;
+    }
+    room_.notify_all();
+}
 
 ChatEngineCallbackQtImpl* ChatEngineCallbackQtImpl::GetInstance()
 {
@@ -109,8 +155,13 @@ void ChatEngineCallbackQtImpl::OnMessageChannelReceive(const char* channel, size
                                                        const char* account, size_t account_size, unsigned uid,
                                                        const char* msg, size_t msg_size)
 {
+    WaitForRoom();
     emit sigMessageChannelReceive(EngineText(channel, channel_size), EngineText(account, account_size), uid,
                                   EngineText(msg, msg_size));
+    // Behind the message in the user-interface thread's queue: it has come
+    // to the message when it comes to this.
+    QMetaObject::invokeMethod(
+        this, [this] { Taken(); }, Qt::QueuedConnection);
 }
 
 void ChatEngineCallbackQtImpl::OnMessageSend(int code, const char* message_id, size_t message_id_size)

@@ -6,19 +6,36 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
 namespace velqo {
 
 // The signalling engine's notifications as Qt signals. The engine calls on
 // its own thread; the object belongs to the thread that first asked for it
 // (the user-interface thread), so automatic connections queue every signal
-// there with its arguments copied. The channel-message signal is meant for a
-// blocking-queued connection: the engine's thread then waits until one
-// message is handled before it delivers the next.
+// there with its arguments copied.
+//
+// Channel messages come at the broker's rate: at most MaxPostedMessages of
+// them wait in the user-interface thread's event queue, and the engine's
+// thread waits for room beyond that (its own queue, and then the broker
+// connection, hold the rest back). A user-interface thread that takes none
+// for kStallWait may itself be waiting on the engine (ending it waits for
+// its thread): messages then go on without waiting until it takes one.
 class ChatEngineCallbackQtImpl : public QObject, public ChatEngineCallback {
     Q_OBJECT
 public:
+    static constexpr int kDefaultMaxPostedMessages = 1000;
+    static constexpr std::chrono::milliseconds kStallWait{500};
+
     // The one adapter, created on the first call and never destroyed.
     static ChatEngineCallbackQtImpl* GetInstance();
+
+    void SetMaxPostedMessages(int count);
+    int MaxPostedMessages() const;
+    // Channel messages emitted and not yet reached in the event queue.
+    int PostedMessages() const;
 
     void OnLogin(int code, unsigned uid) override;
     void OnLogout(int code) override;
@@ -55,6 +72,17 @@ signals:
 
 private:
     ChatEngineCallbackQtImpl();
+    // Before a channel message is posted; waits for room on an engine's
+    // thread.
+    void WaitForRoom();
+    // The user-interface thread came to a posted message.
+    void Taken();
+
+    mutable std::mutex posted_mutex_;
+    std::condition_variable room_;
+    int posted_ = 0;
+    int max_posted_ = kDefaultMaxPostedMessages;
+    bool stalled_ = false;
 };
 
 }  // namespace velqo

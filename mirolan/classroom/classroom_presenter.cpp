@@ -2,6 +2,7 @@
 
 #include "inkboard/inkboard.h"
 #include "inkboard/inkboard_manager.h"
+#include "libbedrock/blocking_connect.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
 #include "libbedrock/storage_alarm.h"
@@ -177,11 +178,13 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(AvCallEngineCallbackQtImpl::GetInstance(), &AvCallEngineCallbackQtImpl::SigNetworkQuality,
             view_.get(), &ClassroomWidget::SetNetworkQuality);
 
+    // Blocking-queued from a worker's reply; direct from a blocking call on
+    // this thread, which would otherwise wait for itself.
     BackendServer* backend = BackendServer::GetInstance();
-    connect(backend, &BackendServer::SigDelayCourseRet, this, &ClassroomPresenter::OnSendDelayCourse,
-            Qt::BlockingQueuedConnection);
-    connect(backend, &BackendServer::SigReqFinishCourseRet, this,
-            &ClassroomPresenter::OnFinishCourseHttpResponse, Qt::BlockingQueuedConnection);
+    ConnectBlockingQueued(backend, &BackendServer::SigDelayCourseRet, this,
+                          &ClassroomPresenter::OnSendDelayCourse);
+    ConnectBlockingQueued(backend, &BackendServer::SigReqFinishCourseRet, this,
+                          &ClassroomPresenter::OnFinishCourseHttpResponse);
 
     connect(this, &ClassroomPresenter::SigHttpRequestFinishCourse, this,
             &ClassroomPresenter::OnRequestFinishCourse);
@@ -465,18 +468,19 @@ void ClassroomPresenter::OnMessageSend(int, QString) {}
 
 void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString account, uint uid, QString msg)
 {
-    waiting_messages_.push_back({channel_id, account, uid, msg});
+    if (lesson_closed_)
+        return;
+    waiting_messages_.Push({channel_id, account, uid, msg});
     if (handling_message_)
         return;  // the handler below this one takes it next
     handling_message_ = true;
     parser_->HoldRecording();
     const QPointer<ClassroomPresenter> self(this);
-    while (!waiting_messages_.empty()) {
-        const ChannelMessage next = waiting_messages_.front();
-        waiting_messages_.pop_front();
+    while (!waiting_messages_.Empty()) {
+        const WaitingMessages::Message next = waiting_messages_.Pop();
         HandleChannelMessage(next.channel, next.account, next.uid, next.msg);
-        if (!self)
-            return;  // a box in a handler outlived the lesson
+        if (!StillInLesson(self))
+            return;  // the lesson ended under a box or a blocking call of a handler
     }
     handling_message_ = false;
     DrawChangesNow();
@@ -496,13 +500,11 @@ void ClassroomPresenter::DrawChangesNow()
 
 void ClassroomPresenter::ForgetWaitingSpeakerRequests(const QString& requester)
 {
-    const auto asks_again = [&requester](const ChannelMessage& waiting) {
+    waiting_messages_.RemoveIf([&requester](const WaitingMessages::Message& waiting) {
         ClassroomMessage message;
         return waiting.account == requester && ReadEnvelope(waiting.msg.toStdString(), &message) &&
                message.methodtype == CODE_SPEAKER_REQUEST;
-    };
-    waiting_messages_.erase(std::remove_if(waiting_messages_.begin(), waiting_messages_.end(), asks_again),
-                            waiting_messages_.end());
+    });
 }
 
 void ClassroomPresenter::HandleChannelMessage(const QString& channel, const QString& account, uint uid,
@@ -536,6 +538,8 @@ void ClassroomPresenter::SetAVReceiveStateOff()
 void ClassroomPresenter::OnClose()
 {
     lesson_closed_ = true;
+    if (parser_)
+        parser_->EndLesson();
     handshake_.EndLesson();
     CloseLessonBoxes();
     disconnect(AvCallEngineCallbackQtImpl::GetInstance(), nullptr, this, nullptr);

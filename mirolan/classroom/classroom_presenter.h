@@ -6,13 +6,13 @@
 #include "libuiparts/transient_message.h"
 #include "mirolan/backend/reply_metatypes.h"
 #include "mirolan/classroom/finish_handshake.h"
+#include "mirolan/classroom/waiting_messages.h"
 
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -352,15 +352,10 @@ private:
     std::uint64_t modal_mark_ = 0;
     bool lesson_closed_ = false;
 
-    struct ChannelMessage {
-        QString channel;
-        QString account;
-        uint uid;
-        QString msg;
-    };
     // Messages that arrived while one was being handled (a modal question
-    // inside a handler runs an event loop): handled afterwards, in order.
-    std::deque<ChannelMessage> waiting_messages_;
+    // or a blocking call inside a handler runs an event loop): handled
+    // afterwards, in order, and bounded.
+    WaitingMessages waiting_messages_;
     bool handling_message_ = false;
     // Members whose microphone the call reports switched off.
     std::set<uint> muted_microphones_;

@@ -1,6 +1,7 @@
 // The presenter's whiteboard and courseware operations: what the window
 // asks when the user acts on the board, and what the peers' board messages
 // do here.
+#include "libbedrock/blocking_connect.h"
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
@@ -43,8 +44,8 @@ void ClassroomPresenter::ConnectBoardSignals()
     connect(backend, &BackendServer::SigReqCoursewareImgListRet, this,
             &ClassroomPresenter::OnCourseImageListCallBack);
     connect(backend, &BackendServer::SigReqCoursewareImgRet, this, &ClassroomPresenter::OnShowCourseImage);
-    connect(backend, &BackendServer::SigReqCoursewareInfoRet, this,
-            &ClassroomPresenter::OnCoursewareInfoHttpResponse, Qt::BlockingQueuedConnection);
+    ConnectBlockingQueued(backend, &BackendServer::SigReqCoursewareInfoRet, this,
+                          &ClassroomPresenter::OnCoursewareInfoHttpResponse);
     connect(this, &ClassroomPresenter::SigAddCoursewareItem, this,
             &ClassroomPresenter::OnInitAddCoursewareItem);
     connect(this, &ClassroomPresenter::SigPreLoadPerchImage, this, &ClassroomPresenter::OnPreLoadPerchImage);
@@ -194,8 +195,12 @@ void ClassroomPresenter::OpenCourseware(QString id)
         return;
     }
     // The answer reaches OnCourseImageListCallBack before this returns, so
-    // the board state below already holds the courseware.
+    // the board state below already holds the courseware. The wait runs a
+    // local loop, in which the lesson may end.
+    const QPointer<ClassroomPresenter> self(this);
     BackendServer::GetInstance()->ReqCoursewareImgList(uuid, false);
+    if (!StillInLesson(self))
+        return;
     FitBoardToCurrent();
     notifier_->SendBoardState();
 }

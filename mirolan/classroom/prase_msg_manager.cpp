@@ -10,6 +10,7 @@
 #include "mirolan/session/user_manager.h"
 
 #include <QJsonValue>
+#include <QPointer>
 #include <QVariant>
 
 #include <glog/logging.h>
@@ -81,6 +82,8 @@ void PraseMsgManager::SetImageListRequest(ImageListRequest request)
 
 void PraseMsgManager::PraseMessage(QString channel, const QString& account, uint, const QString& msg)
 {
+    if (lesson_ended_)
+        return;
     bool numeric = false;
     const uint sender = account.toUInt(&numeric);
     const bool on_channel =
@@ -256,7 +259,8 @@ void PraseMsgManager::PraseBoardPage(QString coursewareId)
             else
                 emit SigRemoveCourseware(Text(selected));
         }
-        RequestImageList(id);
+        if (!RequestImageList(id))
+            return;
     }
     emit SigPreLoadCoursewareImage(coursewareId, 0, 0);
 }
@@ -306,8 +310,8 @@ void PraseMsgManager::PraseBoardState(QString methodparam)
     }
 
     if (object.value(QStringLiteral("version")).toString() == QLatin1String("2.0")) {
-        if (id != kWhiteBoard)
-            RequestImageList(id);
+        if (id != kWhiteBoard && !RequestImageList(id))
+            return;
         boards->SetCurrentById(id);
         CoursewareDataManager* current = boards->GetCurrent();
         if (!current)
@@ -334,7 +338,8 @@ void PraseMsgManager::PraseBoardState(QString methodparam)
                                    boards->GetOpenCount() < boards->GetMaxWhiteBoardCount();
             if (!room_left && boards->GetOpenWhiteBoardCount() >= boards->GetMaxWhiteBoardCount())
                 emit SigRemoveWhiteboard(boards->GetMaxWhiteBoardCount() - 1);
-            RequestImageList(id);
+            if (!RequestImageList(id))
+                return;
         }
         CoursewareDataManager* current = boards->GetCurrent();
         if (!current)
@@ -492,10 +497,13 @@ QColor PraseMsgManager::ParseColor(const std::string& text)
     return velqo::ParseColor(text);
 }
 
-void PraseMsgManager::RequestImageList(const std::string& id)
+bool PraseMsgManager::RequestImageList(const std::string& id)
 {
-    if (image_list_request_ && IsPeerCoursewareId(id))
-        image_list_request_(id);
+    if (!image_list_request_ || !IsPeerCoursewareId(id))
+        return true;
+    const QPointer<PraseMsgManager> self(this);
+    image_list_request_(id);
+    return self && !lesson_ended_;
 }
 
 int64_t PraseMsgManager::MonotonicMs() const

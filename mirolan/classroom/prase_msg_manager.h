@@ -50,7 +50,8 @@ public:
     // The longest chat payload shown, in bytes.
     static constexpr int kMaxChatBytes = 64 * 1024;
 
-    // Asks the backend for a courseware's page images (blocking).
+    // Asks the backend for a courseware's page images, blocking: the call's
+    // local loop handles other events meanwhile, the lesson's end among them.
     using ImageListRequest = std::function<void(const std::string& coursewareId)>;
 
     // Takes the classroom and user information of the session and opens
@@ -62,6 +63,9 @@ public:
     void SetModel(ClassroomModel* model);
     // Replaces the backend request (tests).
     void SetImageListRequest(ImageListRequest request);
+    // The lesson has ended: a handler waiting in a blocking call stops once
+    // the call returns, and messages after it are not acted on.
+    void EndLesson() { lesson_ended_ = true; }
 
     void PraseMessage(QString channel, const QString& account, uint uid, const QString& msg);
     void DispatchMessage(QString msg, int length, uint senderUid);
@@ -173,7 +177,9 @@ private:
     void RescaleToPeerBoard(const QJsonObject& object);
     // A payload's "courseId" and "page"; false when it is no object.
     static bool ReadCoursePage(const QString& methodparam, std::string* id, int* page);
-    void RequestImageList(const std::string& id);
+    // False when the manager went, or the lesson ended, while the call
+    // waited: the handler then stops.
+    [[nodiscard]] bool RequestImageList(const std::string& id);
     int64_t MonotonicMs() const;
 
     ClassroomModel* model_ = nullptr;
@@ -185,6 +191,7 @@ private:
     FragmentReassembler reassembler_;
     BoardRecorder recorder_;
     ImageListRequest image_list_request_;
+    bool lesson_ended_ = false;
 };
 
 }  // namespace velqo

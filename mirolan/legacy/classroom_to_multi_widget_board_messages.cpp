@@ -7,7 +7,11 @@
 #include "mirolan/legacy/multi_board_reader.h"
 #include "mirolan/legacy/multi_board_sender.h"
 
+#include <QPointer>
+
 #include <glog/logging.h>
+
+#include <memory>
 
 namespace velqo {
 
@@ -20,12 +24,18 @@ public:
 
     MultiBoardSender sender{this};
 
+    // The window may go while the reader waits for a page list or a page
+    // (a blocking call's local loop): the link and its reader stay until
+    // the read returns, and the reader's side does nothing for a window
+    // that went.
     template <typename Read>
     void Reading(Read read)
     {
+        const std::shared_ptr<BoardLink> keep = window_->board_link_;
         Push();
         read(reader_);
-        Pull();
+        if (window_)
+            Pull();
     }
 
     // Senders' side.
@@ -48,45 +58,72 @@ public:
     // to its slots.
     QSize ShownBoardSize() override
     {
+        if (!window_)
+            return QSize();
         return QSize(window_->shown_board_->GetDrawWidth(), window_->shown_board_->GetDrawHeight());
     }
     void AddOtherDraw(PaintStrokePtr stroke) override
     {
-        window_->shown_board_->AddOtherDraw(std::move(stroke));
+        if (window_)
+            window_->shown_board_->AddOtherDraw(std::move(stroke));
     }
-    void EmitOtherDrawBoard() override { emit window_->sigOtherDrawBoard(); }
+    void EmitOtherDrawBoard() override
+    {
+        if (window_)
+            emit window_->sigOtherDrawBoard();
+    }
     void EmitClearAllDraw() override
     {
+        if (!window_)
+            return;
         // A member's clear, not a page turn, clears the page shown for good.
         if (!turning_page_)
             window_->ForgetShownPageStrokes();
         emit window_->sigClearAllDraw();
     }
-    void EmitReDrawBoard() override { emit window_->sigReDrawBoard(); }
-    void EmitSwitchBoard(const QString& id) override { emit window_->sigSwitchBoard(id); }
+    void EmitReDrawBoard() override
+    {
+        if (window_)
+            emit window_->sigReDrawBoard();
+    }
+    void EmitSwitchBoard(const QString& id) override
+    {
+        if (window_)
+            emit window_->sigSwitchBoard(id);
+    }
     // The window's pages read and write the state the reader holds while it
     // reads: it goes to the window before these and comes back after.
     void ShowPage(int page) override
     {
+        if (!window_)
+            return;
         Pull();
         window_->ShowPage(page);
-        Push();
+        if (window_)
+            Push();
     }
-    void RequestCoursewareImgList(const std::string& coursewareId) override
+    bool RequestCoursewareImgList(const std::string& coursewareId) override
     {
+        if (!window_)
+            return false;
         Pull();
         BackendServer::GetInstance()->ReqCoursewareImgList(coursewareId, false);
+        if (!window_)
+            return false;
         Push();
+        return true;
     }
     void LeavingPage() override
     {
         turning_page_ = true;
-        window_->LeavePageForPeer();
+        if (window_)
+            window_->LeavePageForPeer();
     }
     void PageTurned() override
     {
         turning_page_ = false;
-        window_->ShowOwnPageStrokes();
+        if (window_)
+            window_->ShowOwnPageStrokes();
     }
 
 private:
@@ -116,7 +153,7 @@ private:
         window_->current_courseware_id_ = state.courseware_id;
     }
 
-    ClassroomToMultiWidget* window_;
+    QPointer<ClassroomToMultiWidget> window_;
     MultiBoardReader reader_{this};
     bool turning_page_ = false;
 };

@@ -18,6 +18,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -152,8 +153,10 @@ void ClassroomToMultiWidget::OnCourseImageList(CoursewareImgListResponse list)
     current_page_ = 0;
     SetPageControls();
     if (remote_open_) {
-        ShowPage(pending_page_);
+        // Before the page: its picture is waited for in a local loop, in
+        // which the window may go.
         remote_open_ = false;
+        ShowPage(pending_page_);
     } else {
         shown_board_->ClearAllDraw();
         // A list without pages shows nothing.
@@ -258,8 +261,10 @@ void ClassroomToMultiWidget::TurnToPage(int page)
 {
     SavePageStrokes(current_page_);
     RestorePageStrokes(page);
+    const QPointer<ClassroomToMultiWidget> self(this);
     ShowPage(page);
-    SendPageDrawData(current_page_, current_courseware_id_);
+    if (self)
+        SendPageDrawData(current_page_, current_courseware_id_);
 }
 
 void ClassroomToMultiWidget::SavePageStrokes(int page)

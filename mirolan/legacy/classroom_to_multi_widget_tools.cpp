@@ -3,6 +3,7 @@
 // indicator.
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 
+#include "libbedrock/blocking_connect.h"
 #include "libbedrock/modal_hook.h"
 #include "libuiparts/label.h"
 #include "libuiparts/shared_toast.h"
@@ -66,8 +67,8 @@ void ClassroomToMultiWidget::BuildTools()
     connect(pen_pad_label_, &Label::leavelabel, this, &ClassroomToMultiWidget::OnLeaveSmartLabel);
     connect(pen_pad_label_, &Label::presslabel, this, &ClassroomToMultiWidget::OnPressSmartLabel);
     // The pen driver reports from its own thread and waits until the state is shown.
-    connect(this, &ClassroomToMultiWidget::SigSmartPenState, this,
-            &ClassroomToMultiWidget::OnBoardFunctionLimit, Qt::BlockingQueuedConnection);
+    ConnectBlockingQueued(this, &ClassroomToMultiWidget::SigSmartPenState, this,
+                          &ClassroomToMultiWidget::OnBoardFunctionLimit);
 }
 
 void ClassroomToMultiWidget::SetDrawMode(const std::string& code)

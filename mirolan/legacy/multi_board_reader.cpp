@@ -117,7 +117,8 @@ void MultiBoardReader::ApplyClassRoomInfo(const QJsonObject& object)
             state_.courseware_id = courseware;
             state_.remote_open = true;
             state_.pending_page = Text(object, "pageNum").toInt();
-            target_->RequestCoursewareImgList(courseware);
+            if (!target_->RequestCoursewareImgList(courseware))
+                return;
         } else {
             LOG(WARNING) << "board state names a courseware that cannot be a folder; its document is ignored";
         }

@@ -52,8 +52,9 @@ public:
     // ends on. Windows without pages do nothing.
     virtual void LeavingPage() {}
     virtual void PageTurned() {}
-    // The page-image list of a courseware, waited for.
-    virtual void RequestCoursewareImgList(const std::string& coursewareId) = 0;
+    // The page-image list of a courseware, waited for in a local loop in
+    // which the window may go. False when it went: the reader stops.
+    virtual bool RequestCoursewareImgList(const std::string& coursewareId) = 0;
 };
 
 class MultiBoardReader {

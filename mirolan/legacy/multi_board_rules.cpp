@@ -121,7 +121,8 @@ void MultiBoardReader::OnOpenDoc(const std::string& payload, const QJsonObject&)
         return;
     }
     state_.courseware_id = payload;
-    target_->RequestCoursewareImgList(state_.courseware_id);
+    // The last step: whether the window went in the wait changes nothing here.
+    (void)target_->RequestCoursewareImgList(state_.courseware_id);
 }
 
 void MultiBoardReader::OnPageTurn(const std::string& payload, const QJsonObject&)

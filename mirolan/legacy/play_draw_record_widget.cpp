@@ -5,6 +5,7 @@
 #include "mirolan/board/paint_area.h"
 #include "mirolan/constants/message_codes.h"
 
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -195,13 +196,14 @@ void PlayDrawRecordWidget::SetCoursewareListRequest(std::function<void(const std
     list_request_ = std::move(request);
 }
 
-void PlayDrawRecordWidget::RequestCoursewareImgList(const std::string& coursewareId)
+bool PlayDrawRecordWidget::RequestCoursewareImgList(const std::string& coursewareId)
 {
-    if (list_request_) {
+    const QPointer<PlayDrawRecordWidget> self(this);
+    if (list_request_)
         list_request_(coursewareId);
-        return;
-    }
-    BackendServer::GetInstance()->ReqCoursewareImgList(coursewareId, false);
+    else
+        BackendServer::GetInstance()->ReqCoursewareImgList(coursewareId, false);
+    return !self.isNull();
 }
 
 }  // namespace velqo

@@ -95,7 +95,7 @@ private:
     void EmitSwitchBoard(const QString& id) override { emit sigSwitchBoard(id); }
     // A page's strokes are drawn; its image only when the list has one.
     void ShowPage(int page) override;
-    void RequestCoursewareImgList(const std::string& coursewareId) override;
+    bool RequestCoursewareImgList(const std::string& coursewareId) override;
 
     void BuildWindow();
     PaintArea* MakeBoard(const std::string& id);

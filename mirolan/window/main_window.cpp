@@ -548,11 +548,18 @@ void MainWindow::OnEnterClassroomRet(EnterCourseRoomResponse response)
         ShowClassRoomWidget(response);
 }
 
-void MainWindow::ShowClassRoomWidget(EnterCourseRoomResponse)
+void MainWindow::ShowClassRoomWidget(EnterCourseRoomResponse response)
 {
     // A second success of an earlier pass finds the lesson already starting.
     if (classroom_presenter_)
         return;
+    // The lesson before may still wait in a box or a blocking call of one
+    // of its handlers (this reply may come inside that loop): it goes
+    // first, once the loop has returned, and this one starts after.
+    if (closing_presenter_ && ModalHook::Running() > 0) {
+        QTimer::singleShot(kClosingLessonRetryMs, this, [this, response] { ShowClassRoomWidget(response); });
+        return;
+    }
     delete closing_presenter_.data();
     ClassroomPresenter* presenter = CreateClassroomPresenter();
     if (!presenter)

@@ -43,6 +43,8 @@ public:
     // between hiding this window and showing the classroom.
     static constexpr int kEnterDelayMs = 1000;
     static constexpr int kLessonStartDelayMs = 500;
+    // How often a lesson that waits for the one before to go looks again.
+    static constexpr int kClosingLessonRetryMs = 20;
 
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;

@@ -71,10 +71,13 @@ bool FrameOutput::Attach(GstPipeline& pipeline, FrameHandler handler)
     GstElement* frames = pipeline.Element("frames");
     if (!scale || !fit || !frames)
         return false;
-    handler_ = std::move(handler);
-    fit_ = GST_ELEMENT(gst_object_ref(fit));
-    source_pad_ = gst_element_get_static_pad(scale, "sink");
-    asked_ = QSize();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        handler_ = std::move(handler);
+        fit_ = GST_ELEMENT(gst_object_ref(fit));
+        source_pad_ = gst_element_get_static_pad(scale, "sink");
+        asked_ = QSize();
+    }
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = &OnSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, this, nullptr);
@@ -83,6 +86,7 @@ bool FrameOutput::Attach(GstPipeline& pipeline, FrameHandler handler)
 
 void FrameOutput::Release()
 {
+    std::lock_guard<std::mutex> lock(mutex_);
     if (fit_)
         gst_object_unref(fit_);
     if (source_pad_)
@@ -111,6 +115,9 @@ void FrameOutput::Deliver(GstSample* sample)
     // last copy of it goes (on whichever thread that is).
     const QImage frame(static_cast<const uchar*>(held->map.data), size.width(), size.height(),
                        size.width() * 4, QImage::Format_RGB32, &GiveBack, held);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!handler_)
+        return;
     const QSize source = SourceSize();
     Ask(handler_(frame, source.isEmpty() ? size : source));
 }

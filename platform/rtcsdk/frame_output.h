@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <functional>
+#include <mutex>
 #include <string>
 
 typedef struct _GstPad GstPad;
@@ -42,10 +43,14 @@ private:
     void Ask(QSize size);
     void Release();
 
+    // Attach runs on the engine's thread, Deliver on a streaming thread that
+    // GStreamer takes from its pool: what Attach leaves is handed over under
+    // this lock rather than through GStreamer's own.
+    std::mutex mutex_;
     FrameHandler handler_;
     GstElement* fit_ = nullptr;     // the size filter (a reference of ours)
     GstPad* source_pad_ = nullptr;  // where the frames enter the scaler
-    QSize asked_;                   // on the streaming thread only
+    QSize asked_;
 };
 
 }  // namespace velqo::rtcsdk

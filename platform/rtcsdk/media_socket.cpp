@@ -83,24 +83,31 @@ bool MediaSocket::Open(const std::string& host, int port, PacketHandler handler,
         *error = "not a numeric address and port: " + host + ":" + std::to_string(port);
         return false;
     }
-    fd_ = socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (fd_ < 0 || wake_fd_ < 0) {
-        *error = SystemError("no socket");
-        Close();
+    const int fd = socket(address.ss_family, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int wake_fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    const auto fail = [&](const std::string& what) {
+        *error = SystemError(what.c_str());
+        if (fd >= 0)
+            close(fd);
+        if (wake_fd >= 0)
+            close(wake_fd);
         return false;
-    }
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&address), length) != 0) {
-        *error = SystemError(("cannot bind " + host + ":" + std::to_string(port)).c_str());
-        Close();
-        return false;
-    }
+    };
+    if (fd < 0 || wake_fd < 0)
+        return fail("no socket");
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0)
+        return fail("cannot bind " + host + ":" + std::to_string(port));
     sockaddr_storage bound;
     socklen_t bound_length = sizeof(bound);
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&bound), &bound_length);
-    local_ = FromAddress(bound);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &bound_length);
+    {
+        std::unique_lock<std::shared_mutex> lock(fd_mutex_);
+        fd_ = fd;
+        wake_fd_ = wake_fd;
+        local_ = FromAddress(bound);
+    }
     handler_ = std::move(handler);
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this, fd, wake_fd] { Run(fd, wake_fd); });
     return true;
 }
 
@@ -111,6 +118,9 @@ void MediaSocket::Close()
         [[maybe_unused]] const ssize_t written = write(wake_fd_, &one, sizeof(one));
         thread_.join();
     }
+    // A send on another thread finishes before the descriptor is given
+    // back; later ones find none.
+    std::unique_lock<std::shared_mutex> lock(fd_mutex_);
     if (fd_ >= 0)
         close(fd_);
     if (wake_fd_ >= 0)
@@ -118,20 +128,36 @@ void MediaSocket::Close()
     fd_ = -1;
     wake_fd_ = -1;
     local_ = MediaEndpoint();
+    lock.unlock();
     handler_ = nullptr;
+}
+
+bool MediaSocket::IsOpen() const
+{
+    std::shared_lock<std::shared_mutex> lock(fd_mutex_);
+    return fd_ >= 0;
+}
+
+MediaEndpoint MediaSocket::Local() const
+{
+    std::shared_lock<std::shared_mutex> lock(fd_mutex_);
+    return local_;
 }
 
 bool MediaSocket::SendTo(const MediaEndpoint& to, const uint8_t* data, size_t size)
 {
     sockaddr_storage address;
     socklen_t length = 0;
-    if (fd_ < 0 || !ToAddress(to, &address, &length))
+    if (!ToAddress(to, &address, &length))
+        return false;
+    std::shared_lock<std::shared_mutex> lock(fd_mutex_);
+    if (fd_ < 0)
         return false;
     return sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length) ==
            static_cast<ssize_t>(size);
 }
 
-void MediaSocket::Run()
+void MediaSocket::Run(int fd, int wake_fd)
 {
     pthread_setname_np(pthread_self(), "media in");
     // Not cleared: the system writes only the pages a datagram needs.
@@ -139,7 +165,7 @@ void MediaSocket::Run()
     sockaddr_storage from[kBatch];
     iovec parts[kBatch];
     mmsghdr messages[kBatch];
-    pollfd waits[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    pollfd waits[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
     for (;;) {
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
             return;
@@ -159,7 +185,7 @@ void MediaSocket::Run()
                 messages[i].msg_hdr.msg_iov = &parts[i];
                 messages[i].msg_hdr.msg_iovlen = 1;
             }
-            got = recvmmsg(fd_, messages, kBatch, MSG_DONTWAIT, nullptr);
+            got = recvmmsg(fd, messages, kBatch, MSG_DONTWAIT, nullptr);
             for (int i = 0; i < got; ++i)
                 handler_(FromAddress(from[i]), buffers.get() + i * kBufferSize, messages[i].msg_len);
         } while (got == static_cast<int>(kBatch));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <shared_mutex>
 #include <string>
 #include <thread>
 
@@ -26,7 +27,10 @@ struct MediaEndpoint {
 
 // One UDP socket that media goes out of and comes in on, so a member's
 // packets leave from the address it announced. A thread of its own reads
-// the datagrams and hands each to the handler with its sender.
+// the datagrams and hands each to the handler with its sender. SendTo may
+// run on any thread (the pipelines' own) while another opens or closes the
+// socket: a datagram goes out of this socket or not at all, never out of a
+// descriptor the system has given to someone else since.
 class MediaSocket {
 public:
     using PacketHandler = std::function<void(const MediaEndpoint& from, const uint8_t* data, size_t size)>;
@@ -41,8 +45,8 @@ public:
     bool Open(const std::string& host, int port, PacketHandler handler, std::string* error);
     // Stops the thread and closes the socket.
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
-    MediaEndpoint Local() const { return local_; }
+    bool IsOpen() const;
+    MediaEndpoint Local() const;
     // False when the datagram could not be handed to the system.
     bool SendTo(const MediaEndpoint& to, const uint8_t* data, size_t size);
 
@@ -54,8 +58,11 @@ public:
     static std::string RouteTowards(const std::string& host, int port);
 
 private:
-    void Run();
+    void Run(int fd, int wake_fd);
 
+    // Held shared while a datagram is sent, exclusively while the
+    // descriptor changes.
+    mutable std::shared_mutex fd_mutex_;
     int fd_ = -1;
     int wake_fd_ = -1;
     MediaEndpoint local_;

@@ -151,17 +151,23 @@ QSize VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame
     if (handle->posted || !handle->view)
         return wanted;
     handle->posted = true;
-    QMetaObject::invokeMethod(handle->view, [handle] {
-        QPointer<VideoView> view;
-        {
-            std::lock_guard<std::mutex> lock(handle->mutex);
-            handle->posted = false;
-            view = handle->view;
-        }
-        if (view)
-            view->TakeLatest(handle);
-    });
+    // Called by name: nothing of ours travels through Qt's queue, whose
+    // lock the thread sanitizer cannot see; the view finds the frame through
+    // its own handle, under the handle's lock.
+    QMetaObject::invokeMethod(handle->view, "TakeOwnLatest", Qt::QueuedConnection);
     return wanted;
+}
+
+void VideoView::TakeOwnLatest()
+{
+    const std::shared_ptr<Handle> handle = handle_.lock();
+    if (!handle)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(handle->mutex);
+        handle->posted = false;
+    }
+    TakeLatest(handle);
 }
 
 void VideoView::TakeLatest(const std::shared_ptr<Handle>& handle)

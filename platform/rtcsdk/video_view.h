@@ -81,6 +81,8 @@ private:
     void SetVisible(bool visible);
     // Takes the newest frame waiting in the handle, if any.
     void TakeLatest(const std::shared_ptr<Handle>& handle);
+    // The same for the view's own handle, once a frame was posted.
+    Q_INVOKABLE void TakeOwnLatest();
     // Puts picture into the window through the handle's painter (under its lock).
     static void Draw(Handle& handle, const QImage& picture);
     // Draws again what the painter last put (the window was uncovered).

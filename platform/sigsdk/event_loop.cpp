@@ -4,6 +4,9 @@
 
 #include <pthread.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace velqo::sigsdk {
 
 namespace {
@@ -13,13 +16,20 @@ thread_local const EventLoop* t_running_for = nullptr;
 
 }  // namespace
 
-EventLoop::EventLoop(bool prompt, const char* name) : thread_([this, prompt, name] { Run(prompt, name); }) {}
+EventLoop::EventLoop(bool prompt, const char* name, size_t max_queued)
+    : max_queued_(max_queued == 0 ? 1 : max_queued), thread_([this, prompt, name] { Run(prompt, name); })
+{
+}
 
 EventLoop::~EventLoop()
 {
+    if (OnLoopThread()) {
+        // Once the task returns, the thread (or the RunOrPost caller) takes
+        // the loop's lock again: that would be freed memory.
+        std::fputs("sigsdk: an event loop was destroyed from one of its own tasks\n", stderr);
+        std::abort();
+    }
     Stop();
-    if (thread_.joinable())
-        thread_.detach();  // only when destroyed from its own thread
 }
 
 void EventLoop::Post(Task task)
@@ -27,6 +37,33 @@ void EventLoop::Post(Task task)
     std::unique_lock<std::mutex> lock(mutex_);
     if (!stopping_)
         Queue(lock, std::move(task));
+}
+
+bool EventLoop::PostWaiting(Task task, const GiveUp& give_up)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return QueueWhenRoom(lock, std::move(task), give_up);
+}
+
+bool EventLoop::QueueWhenRoom(std::unique_lock<std::mutex>& lock, Task task, const GiveUp& give_up)
+{
+    // The loop's own thread never waits: nothing else would make room.
+    if (!OnLoopThread()) {
+        ++waiting_posters_;
+        room_.wait(lock, [&] { return stopping_ || tasks_.size() < max_queued_ || (give_up && give_up()); });
+        --waiting_posters_;
+    }
+    if (stopping_ || (tasks_.size() >= max_queued_ && !OnLoopThread()))
+        return false;
+    Queue(lock, std::move(task));
+    return true;
+}
+
+void EventLoop::WakeWaiters()
+{
+    // Under the lock: a waiter between its look and its sleep is not missed.
+    std::lock_guard<std::mutex> lock(mutex_);
+    room_.notify_all();
 }
 
 void EventLoop::Queue(std::unique_lock<std::mutex>& lock, Task task)
@@ -37,14 +74,14 @@ void EventLoop::Queue(std::unique_lock<std::mutex>& lock, Task task)
     wake_.notify_one();
 }
 
-void EventLoop::RunOrPost(Task task)
+bool EventLoop::RunOrPost(Task task, const GiveUp& give_up)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopping_)
-        return;
+        return false;
     const bool timer_due = !timers_.empty() && timers_.begin()->first <= Clock::now();
     if (busy_ || !tasks_.empty() || timer_due)
-        return Queue(lock, std::move(task));
+        return QueueWhenRoom(lock, std::move(task), give_up);
     busy_ = true;
     lock.unlock();
     t_running_for = this;
@@ -61,6 +98,7 @@ void EventLoop::RunOrPost(Task task)
     idle_.notify_all();
     if (awaited)
         wake_.notify_one();
+    return true;
 }
 
 uint64_t EventLoop::PostAfter(std::chrono::milliseconds delay, Task task)
@@ -98,6 +136,7 @@ void EventLoop::Stop()
         stopping_ = true;
         dropped_tasks.swap(tasks_);
         dropped_timers.swap(timers_);
+        room_.notify_all();
     }
     wake_.notify_one();
     const bool on_thread = std::this_thread::get_id() == thread_.get_id();
@@ -134,6 +173,8 @@ void EventLoop::Run(bool prompt, const char* name)
         if (!tasks_.empty()) {
             task = std::move(tasks_.front());
             tasks_.pop_front();
+            if (waiting_posters_ > 0 && tasks_.size() < max_queued_)
+                room_.notify_all();
         } else if (!timers_.empty() && timers_.begin()->first <= Clock::now()) {
             task = std::move(timers_.begin()->second.second);
             timers_.erase(timers_.begin());

@@ -50,10 +50,21 @@ bool Refused(const std::vector<int>& granted, int* code)
 
 // Hands the reports of one link, tagged with its id, to the event thread.
 // The tasks carry the id, not the relay: the link may be gone when they run
-// (its reports then find no link and are dropped).
+// (its reports then find no link and are dropped). While the event thread's
+// queue is full the link's thread waits for room, so the broker's messages
+// wait in the connection, not here.
 class SignalInstance::LinkRelay final : public LinkListener {
 public:
     LinkRelay(SignalInstance* instance, uint64_t id) : instance_(instance), id_(id) {}
+
+    // The link's client is about to stop (to end or to start anew), which
+    // waits for its thread: a report of that client still waiting for room
+    // is dropped, as what libmosquitto still queued goes with it.
+    void Abandon()
+    {
+        ++generation_;
+        instance_->loop_.WakeWaiters();
+    }
 
     void OnLinkConnected(int reason) override
     {
@@ -69,9 +80,9 @@ public:
     void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
     {
         SignalInstance* instance = instance_;
-        instance->loop_.RunOrPost([instance, id = id_, topic, payload = std::move(payload), retained] {
-            instance->HandleMessage(id, topic, payload, retained);
-        });
+        instance->loop_.RunOrPost([instance, id = id_, topic, payload = std::move(payload),
+                                   retained] { instance->HandleMessage(id, topic, payload, retained); },
+                                  GiveUp());
     }
     void OnLinkPublished(int mid, int reason) override
     {
@@ -89,11 +100,16 @@ private:
     void Post(F f)
     {
         SignalInstance* instance = instance_;
-        instance->loop_.Post([instance, f = std::move(f)] { f(*instance); });
+        instance->loop_.PostWaiting([instance, f = std::move(f)] { f(*instance); }, GiveUp());
+    }
+    EventLoop::GiveUp GiveUp() const
+    {
+        return [this, generation = generation_.load()] { return generation_.load() != generation; };
     }
 
     SignalInstance* instance_;
     uint64_t id_;
+    std::atomic<uint64_t> generation_{0};
 };
 
 struct SignalInstance::LinkSlot {
@@ -102,7 +118,16 @@ struct SignalInstance::LinkSlot {
     std::unique_ptr<MqttLink> link;
     bool connected = false;
 
-    void Stop(bool with_will) { link->Stop(with_will); }
+    void Stop(bool with_will)
+    {
+        relay->Abandon();
+        link->Stop(with_will);
+    }
+    void Restart()
+    {
+        relay->Abandon();
+        link->Restart();
+    }
 };
 
 struct SignalInstance::Channel {
@@ -302,7 +327,7 @@ void SignalInstance::RetryUntilConnected(uint64_t link_id, unsigned delay_s)
         LinkSlot* slot = SlotOfLink(link_id);
         if (!slot || slot->connected)
             return;
-        slot->link->Restart();
+        slot->Restart();
         RetryUntilConnected(link_id, std::min(delay * 2, std::max(delay, options_.reconnect_delay_max_s)));
     });
 }
@@ -312,7 +337,7 @@ void SignalInstance::RetryUntilConnected(uint64_t link_id, unsigned delay_s)
 void SignalInstance::ReconnectLink(LinkSlot& slot)
 {
     slot.connected = false;
-    slot.link->Restart();
+    slot.Restart();
     RetryUntilConnected(slot.id, options_.reconnect_delay_s);
 }
 
@@ -729,8 +754,12 @@ void SignalInstance::HandleConnected(uint64_t link_id, int reason)
 {
     if (LinkSlot* slot = SlotOfLink(link_id); slot && reason == 0)
         slot->connected = true;
-    if (session_ && session_->id == link_id)
+    if (session_ && session_->id == link_id) {
+        // Logging out: the connection only waits for its last answers.
+        if (phase_ == Phase::kLoggingOut)
+            return;
         return SessionConnected(reason);
+    }
     Channel* channel = ChannelOfLink(link_id);
     // Refused while the session reconnects: tried again like the session.
     if (channel && !(reason != 0 && channel->joined && grace_timer_))
@@ -923,6 +952,10 @@ void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
 
 void SignalInstance::HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted)
 {
+    // Logged out as far as the caller knows: a grant still on its way must
+    // not bring the session (and its send link) back.
+    if (phase_ == Phase::kLoggingOut)
+        return;
     if (session_ && session_->id == link_id) {
         if (mid == session_subscribe_mid_)
             SessionSubscribed(granted);

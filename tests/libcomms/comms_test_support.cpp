@@ -1,8 +1,22 @@
 #include "tests/libcomms/comms_test_support.h"
 
+#include "tests/support/wait_until.h"
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QJsonDocument>
 
 namespace velqo::test {
+
+bool GoesAwayWhen(const std::function<bool()>& gone)
+{
+    return WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return gone();
+        },
+        10000);
+}
 
 std::string CountingCallback::Counters::LastBody()
 {

@@ -3,8 +3,10 @@
 #include "libcomms/http_conn_callback.h"
 
 #include <QJsonObject>
+#include <QPointer>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -38,5 +40,17 @@ private:
 
 // The members of a JSON object text (an empty object when it is none).
 QJsonObject JsonObjectOf(const std::string& text);
+
+// Runs the events until gone says the object has deleted itself (with a
+// deferred delete); whether it went. Qt runs a deferred delete only at the
+// loop level it was posted from or below, and it may have been posted from
+// inside a WaitUntil: so no nested loop here, and deferred deletes are asked
+// for by name.
+bool GoesAwayWhen(const std::function<bool()>& gone);
+template <typename T>
+bool GoesAway(const QPointer<T>& object)
+{
+    return GoesAwayWhen([&] { return object.isNull(); });
+}
 
 }  // namespace velqo::test

@@ -19,25 +19,11 @@ namespace velqo {
 namespace {
 
 using test::CountingCallback;
+using test::GoesAway;
 using test::HttpReply;
 using test::HttpStub;
 using test::JsonObjectOf;
 using test::WaitUntil;
-
-// Runs the events until the page has deleted itself (it goes with a
-// deferred delete, after its reply's own clean-up); whether it went. Qt
-// runs a deferred delete only at the loop level it was posted from or
-// below, and the page may have posted it from inside a WaitUntil: so no
-// nested loop here, and deferred deletes are asked for by name.
-bool GoesAway(const QPointer<CoursewareImgConnectEx>& page)
-{
-    return WaitUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return page.isNull();
-        },
-        10000);
-}
 
 class CoursewarePage : public ::testing::Test {
 protected:

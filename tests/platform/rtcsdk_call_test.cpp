@@ -309,8 +309,9 @@ TEST_F(RtcCallTest, TheSignallingConnectionOfTheSameAccountStaysUp)
     ASSERT_TRUE(broker_->Provision(lesson, {{"1001", "sk-1001"}})) << broker_->Error();
     sigsdk::SignalOptions options;
     options.port = broker_->Port();
-    sigsdk::SignalInstance signalling("app", options);
+    // Before the instance: it goes after it, so no late event finds it gone.
     SignalRecorder signal_events;
+    sigsdk::SignalInstance signalling("app", options);
     signalling.SetCallback(&signal_events);
     signalling.Login("app", 3, "1001", 4, "sk-1001", 7, 1001, "", 0, std::chrono::seconds(5), 3);
     ASSERT_TRUE(signal_events.WaitFor("login"));

@@ -1,13 +1,22 @@
 // The media socket's reading: bursts larger than one read takes, datagrams of
-// every size, and an error left by an earlier send.
+// every size, and an error left by an earlier send; its sending racing its
+// closing.
 #include "platform/rtcsdk/media_socket.h"
 #include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace velqo::test {
@@ -132,6 +141,57 @@ TEST_F(MediaSocketTest, ReadingGoesOnAfterAnEarlierSendMetAClosedPort)
         ASSERT_TRUE(WaitUntil([&] { return Count() == static_cast<size_t>(i + 1); })) << i;
         EXPECT_EQ(Arrivals().back().data, data);
     }
+}
+
+// A pipeline's thread sends while the channel's socket is closed and opened
+// again, and the process opens other sockets in between, which get the
+// descriptor numbers given back: every datagram leaves from one of the media
+// socket's own ports, never from another socket's.
+TEST_F(MediaSocketTest, ASendRacingACloseNeverLeavesFromAnotherSocket)
+{
+    MediaSocket media;
+    std::set<int> own_ports;
+    std::atomic<bool> sending{true};
+    const MediaEndpoint to = receiver_.Local();
+    std::thread pipeline([&] {
+        const uint8_t byte = 7;
+        while (sending) {
+            media.SendTo(to, &byte, 1);
+            std::this_thread::yield();
+        }
+    });
+    sockaddr_in loopback{};
+    loopback.sin_family = AF_INET;
+    loopback.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int round = 0; round < 300; ++round) {
+        std::string error;
+        ASSERT_TRUE(media.Open(
+            "127.0.0.1", 0, [](const MediaEndpoint&, const uint8_t*, size_t) {}, &error))
+            << error;
+        own_ports.insert(media.Local().port);
+        std::this_thread::yield();
+        media.Close();
+        const int other = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(other, 0);
+        ASSERT_EQ(bind(other, reinterpret_cast<sockaddr*>(&loopback), sizeof(loopback)), 0);
+        std::this_thread::yield();
+        close(other);
+    }
+    sending = false;
+    pipeline.join();
+    // The last datagrams on their way.
+    const uint8_t end = 9;
+    ASSERT_TRUE(sender_.SendTo(to, &end, 1));
+    ASSERT_TRUE(WaitUntil([&] {
+        const std::vector<Arrival> arrivals = Arrivals();
+        return !arrivals.empty() && arrivals.back().from == sender_.Local();
+    }));
+    size_t strays = 0;
+    for (const Arrival& arrival : Arrivals())
+        if (!(arrival.from == sender_.Local()) && !own_ports.count(arrival.from.port))
+            ++strays;
+    EXPECT_EQ(strays, 0u) << "datagrams sent out of other sockets";
+    EXPECT_GT(Arrivals().size(), 1u) << "nothing was sent while open";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The instance's event thread: order, timers, and stopping at any moment.
+// The instance's event thread: order, timers, stopping at any moment, the
+// bound of its queue, and its end from one of its own tasks.
 #include "platform/sigsdk/event_loop.h"
 
 #include "tests/support/thread_slice.h"
@@ -246,6 +247,96 @@ TEST(EventLoop, StopWaitsForATaskRunByAnotherThread)
     bool ran_after = false;
     loop.RunOrPost([&] { ran_after = true; });
     EXPECT_FALSE(ran_after);
+}
+
+// A connection's thread that finds the queue full waits for room and its
+// tasks keep their order; the loop's own thread never waits; a waiting
+// poster gives up when asked to, or when the loop stops.
+TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
+{
+    constexpr size_t kMax = 4;
+    EventLoop loop(false, nullptr, kMax);
+    std::vector<int> seen;  // touched inside tasks only
+    Done started;
+    Done release;
+    std::atomic<bool> own_posted{false};
+    loop.Post([&] {
+        started.Set();
+        release.Wait();
+        for (int i = 100; i < 103; ++i)
+            loop.PostWaiting([&seen, i] { seen.push_back(i); });
+        own_posted = true;
+    });
+    ASSERT_TRUE(started.Wait());
+    std::atomic<int> queued{0};
+    std::thread connection([&] {
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_TRUE(loop.RunOrPost([&seen, i] { seen.push_back(i); }));
+            ++queued;
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(queued.load(), static_cast<int>(kMax)) << "the queue took more than its bound";
+    release.Set();
+    connection.join();
+    Done done;
+    loop.PostWaiting([&] { done.Set(); });
+    ASSERT_TRUE(done.Wait());
+    EXPECT_TRUE(own_posted.load());
+    std::vector<int> connection_tasks;
+    for (int value : seen)
+        if (value < 100)
+            connection_tasks.push_back(value);
+    EXPECT_EQ(connection_tasks, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(seen.size(), 13u);
+
+    // Full again: a poster asked to give up, and one that the stop ends.
+    Done blocked;
+    Done unblock;
+    loop.Post([&] {
+        blocked.Set();
+        unblock.Wait();
+    });
+    ASSERT_TRUE(blocked.Wait());
+    for (size_t i = 0; i < kMax; ++i)
+        ASSERT_TRUE(loop.PostWaiting([] {}));
+    std::atomic<bool> give_up{false};
+    std::atomic<int> outcome{-1};
+    std::thread abandoned([&] { outcome = loop.PostWaiting([] {}, [&] { return give_up.load(); }) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(outcome.load(), -1) << "did not wait for room";
+    give_up = true;
+    loop.WakeWaiters();
+    abandoned.join();
+    EXPECT_EQ(outcome.load(), 0);
+    std::thread stopped([&] { outcome = loop.PostWaiting([] {}) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::thread stopper([&] { loop.Stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    unblock.Set();
+    stopped.join();
+    stopper.join();
+    EXPECT_EQ(outcome.load(), 0);
+}
+
+// Destroyed from one of its own tasks, a loop would have its thread take
+// its freed lock once the task returns: a hard error instead.
+TEST(EventLoopDeathTest, DestroyedFromItsOwnTaskAbortsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* loop = new EventLoop;
+            loop->Post([loop] { delete loop; });
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        },
+        "destroyed from one of its own tasks");
+    EXPECT_DEATH(
+        {
+            auto* loop = new EventLoop;
+            loop->RunOrPost([loop] { delete loop; });
+        },
+        "destroyed from one of its own tasks");
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/brokeraccess/broker_admin.h"
 
+#include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,6 +13,15 @@ namespace {
 
 constexpr char kCommandTopic[] = "$CONTROL/dynamic-security/v1";
 constexpr char kResponseTopic[] = "$CONTROL/dynamic-security/v1/response";
+
+// The responses of an answer's text; empty when it has none.
+QJsonArray Responses(const std::string& text)
+{
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text))
+        .object()
+        .value(QStringLiteral("responses"))
+        .toArray();
+}
 
 }  // namespace
 
@@ -122,13 +133,16 @@ bool BrokerAdmin::RunForResponses(const QJsonArray& commands, QJsonArray* respon
         *error = "the broker did not answer the commands";
         return false;
     }
+    std::string text;
     for (auto it = answers_.begin(); it != answers_.end(); ++it) {
         if (it->first == correlation) {
-            *responses = std::move(it->second);
+            text = std::move(it->second);
             answers_.erase(it);
             break;
         }
     }
+    lock.unlock();
+    *responses = Responses(text);
     return true;
 }
 
@@ -151,16 +165,14 @@ void BrokerAdmin::OnSubscribe(mosquitto*, void* self, int, int count, const int*
 void BrokerAdmin::OnMessage(mosquitto*, void* self, const mosquitto_message* message)
 {
     auto* admin = static_cast<BrokerAdmin*>(self);
-    const QJsonObject answer =
-        QJsonDocument::fromJson(QByteArray(static_cast<const char*>(message->payload), message->payloadlen))
-            .object();
-    const QJsonArray responses = answer.value(QStringLiteral("responses")).toArray();
+    std::string text(static_cast<const char*>(message->payload), static_cast<size_t>(message->payloadlen));
+    const QJsonArray responses = Responses(text);
     if (responses.isEmpty())
         return;
     const std::string correlation =
         responses[0].toObject().value(QStringLiteral("correlationData")).toString().toStdString();
     std::lock_guard<std::mutex> lock(admin->mutex_);
-    admin->answers_.emplace_back(correlation, responses);
+    admin->answers_.emplace_back(correlation, std::move(text));
     admin->changed_.notify_all();
 }
 

@@ -50,7 +50,9 @@ private:
     std::condition_variable changed_;
     int connect_reason_ = -1;
     bool subscribed_ = false;
-    std::vector<std::pair<std::string, QJsonArray>> answers_;  // (first correlation, responses)
+    // (first correlation, the answer's text): read again by the caller, so
+    // no Qt container is shared between the client's thread and the caller.
+    std::vector<std::pair<std::string, std::string>> answers_;
     unsigned next_request_ = 1;
 };
 

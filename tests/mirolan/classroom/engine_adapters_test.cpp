@@ -15,6 +15,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -442,6 +443,55 @@ TEST_F(ChatAdapterTest, ChannelMessagesConnectedBlockingAreHandledOneAtATimeInOr
     EXPECT_THAT(handled_after_each, ElementsAre(1, 2, 3));
     EXPECT_THAT(handled, ElementsAre("lesson-9 1001 1001 piece-0", "lesson-9 1001 1001 piece-1",
                                      "lesson-9 1001 1001 piece-2"));
+}
+
+// Channel messages queued for the user-interface thread are bounded: past
+// the bound the engine's thread waits until that thread takes some; one
+// that takes none for a while is not waited for (ending the engine waits
+// for the engine's thread), and the bound holds again once it takes one.
+TEST_F(ChatAdapterTest, QueuedChannelMessagesAreBoundedAndAStuckWindowIsNotWaitedFor)
+{
+    constexpr int kBound = 5;
+    adapter_->SetMaxPostedMessages(kBound);
+    QStringList handled;
+    QObject::connect(adapter_, &ChatEngineCallbackQtImpl::sigMessageChannelReceive, &arrivals_,
+                     [&](QString, QString, uint, QString msg) { handled << msg; });
+    ChatEngineCallback* engine_face = adapter_;
+    std::atomic<int> emitted{0};
+    std::atomic<bool> go_on{false};
+    std::thread engine([&] {
+        char msg[16];
+        for (int i = 0; i < 12; ++i) {
+            if (i == 2 * kBound)
+                while (!go_on)
+                    std::this_thread::yield();
+            std::snprintf(msg, sizeof(msg), "m%d", i);
+            engine_face->OnMessageChannelReceive("lesson-9", 8, "1001", 4, 1001, msg, std::strlen(msg));
+            ++emitted;
+        }
+    });
+    // This thread takes nothing for a moment (no events run here): the
+    // engine stops at the bound.
+    const auto start = std::chrono::steady_clock::now();
+    while (emitted.load() < kBound && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(ChatEngineCallbackQtImpl::kStallWait / 4);
+    EXPECT_EQ(emitted.load(), kBound);
+    EXPECT_EQ(adapter_->PostedMessages(), kBound);
+    // Still nothing taken: no longer held back.
+    std::this_thread::sleep_for(ChatEngineCallbackQtImpl::kStallWait * 2);
+    EXPECT_EQ(emitted.load(), 2 * kBound) << "a window that takes nothing was waited for";
+    // Taken: everything arrives, in order.
+    ASSERT_TRUE(WaitUntil([&] { return handled.size() == 2 * kBound; }));
+    go_on = true;
+    ASSERT_TRUE(WaitUntil([&] { return handled.size() == 12; }));
+    engine.join();
+    QStringList expected;
+    for (int i = 0; i < 12; ++i)
+        expected << QString("m%1").arg(i);
+    EXPECT_EQ(handled, expected);
+    EXPECT_TRUE(WaitUntil([&] { return adapter_->PostedMessages() == 0; }));
+    adapter_->SetMaxPostedMessages(ChatEngineCallbackQtImpl::kDefaultMaxPostedMessages);
 }
 
 }  // namespace

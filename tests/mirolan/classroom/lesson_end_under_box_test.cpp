@@ -3,10 +3,13 @@
 // is touched (this suite also runs under the address sanitizer), and the
 // next lesson starts.
 #include "libbedrock/modal_hook.h"
+#include "libcomms/network_exchange.h"
 #include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/prase_msg_manager.h"
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/support/teacher_feedback_widget.h"
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
+#include "tests/support/http_stub.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -180,6 +183,55 @@ TEST_F(LessonEndTest, ALessonEndingUnderAnOpenBoxClosesItAndTheNextLessonStarts)
     }
 
     // The next lesson starts and runs.
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+}
+
+// A handler's blocking call runs a local loop as a box does: the teacher's
+// board state names a courseware whose page list the backend answers slowly,
+// and the peer finishes the lesson while the student's handler waits for it.
+TEST_F(LessonEndTest, ALessonEndingWhileAHandlerWaitsForAPageListEndsCleanly)
+{
+    test::HttpStub backend;
+    test::HttpReply slow;
+    slow.body = R"({"code":0,"data":[]})";
+    slow.delay_ms = 400;
+    backend.On("/courseware/images", slow);
+
+    ClassroomPresenter* lesson = StartLesson(kStudent, kRoleStudent);
+    model_->SetStarted(true);
+    QWidget home;
+    QObject::connect(lesson, &ClassroomPresenter::SigExit, &home, [lesson, &home] {
+        ModalHook::DeleteAfterModalRuns(lesson);
+        home.show();
+    });
+    Boxes boxes(QMessageBox::Yes);  // the boxes of the lesson's end, answered at once
+    RecordingClassroomWidget* view = view_;
+    int waits = 0;
+    bool lives_after_wait = false;
+    lesson->GetParser()->SetImageListRequest([&](const std::string&) {
+        ++waits;
+        QTimer::singleShot(50, [lesson, view] { EndLesson(End::kPeerAgreed, lesson, view); });
+        NetworkExchange::Get(QUrl(backend.Url("/courseware/images")), Redirects::kRefuse);
+        lives_after_wait = !presenter_.isNull();
+    });
+
+    const QJsonObject state{{"version", "2.0"}, {"boardId", "board0"},  {"coursewareId", "cw-slow"},
+                            {"pageNum", "0"},   {"boardWidth", "1000"}, {"boardHeight", "800"},
+                            {"drawData", "[]"}};
+    ClassroomMessage message;
+    message.methodtype = CODE_BOARD_SYNC;
+    message.methodparam = PayloadText(state);
+    lesson->OnMessageChannelReceive(QString::fromStdString(test::kLessonChannel), QString::number(kTeacher),
+                                    kTeacher, QString::fromStdString(WriteEnvelope(message)));
+
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(lives_after_wait) << "the lesson was deleted inside the handler's wait";
+    EXPECT_TRUE(boxes.texts.contains(QStringLiteral("已下课!"))) << boxes.texts.join(" | ").toStdString();
+    EXPECT_TRUE(test::WaitUntil([&] { return presenter_.isNull(); }, 3000)) << "the presenter stays";
+    EXPECT_TRUE(home.isVisible()) << "the main window is back";
+    EXPECT_EQ(ModalHook::Running(), 0);
+
     StartLesson(kTeacher, kRoleTeacher);
     WaitOnline(kTeacher);
 }

@@ -64,9 +64,10 @@ public:
     void ShowPage(int index) override { calls << QStringLiteral("page %1").arg(index); }
     void LeavingPage() override { calls << "leave"; }
     void PageTurned() override { calls << "turned"; }
-    void RequestCoursewareImgList(const std::string& id) override
+    bool RequestCoursewareImgList(const std::string& id) override
     {
         calls << "list " + QString::fromStdString(id);
+        return true;
     }
 
     PaintArea board;

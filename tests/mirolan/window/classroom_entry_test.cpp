@@ -265,6 +265,35 @@ TEST_F(EnteringFromMainWindow, EntersTheLessonAndComesBackWhenItEnds)
     EXPECT_EQ(RefreshCalls(*window) - refreshes_before, 2);
 }
 
+// The lesson ends while one of its handlers waits in a blocking call, and the
+// next lesson's admission is answered inside that wait: the lesson before is
+// not deleted under the call, and the next one starts once it has gone.
+TEST_F(EnteringFromMainWindow, TheNextLessonWaitsUntilTheOneBeforeHasLeftItsHandlersWait)
+{
+    LogIn(0);
+    auto window = OpenWindow();
+    AnswerDialogs(nullptr);
+    window->OnEnterClassroom(SeedData::kUpcomingCourse);
+    ASSERT_EQ(window->presenters_made, 1);
+    {
+        ModalHook::NestedLoop wait;  // the handler's blocking call
+        emit window->Lesson()->SigExit();
+        window->OnEnterClassroomRet(EnterCourseRoomResponse());
+        WaitUntil([] { return false; }, 200);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(window->presenter_deleted) << "deleted inside the handler's wait";
+        EXPECT_EQ(window->presenters_made, 1);
+    }
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window->presenters_made == 2;
+        },
+        kWaitMs));
+    EXPECT_TRUE(window->presenter_deleted);
+    EXPECT_NE(window->Lesson(), nullptr);
+}
+
 TEST_F(EnteringFromMainWindow, ACourseOutsideTheListShowsTheFailurePageWithoutEntering)
 {
     LogIn(0);
