@@ -135,8 +135,12 @@ bool LessonRoom::Enter(LessonClient& client, QString* error)
 
 bool LessonRoom::Open(QString* error)
 {
-    if (!StartServices(error) || !LogIn(teacher_, 0, error) || !LogIn(student_, 1, error) ||
-        !Enter(teacher_, error) || !Enter(student_, error))
+    return StartServices(error) && LogIn(teacher_, 0, error) && LogIn(student_, 1, error) && EnterBoth(error);
+}
+
+bool LessonRoom::EnterBoth(QString* error)
+{
+    if (!Enter(teacher_, error) || !Enter(student_, error))
         return false;
     if (!teacher_.WaitForOutput(QStringLiteral("OnUserJoin => uid:20001")))
         return Fail(error, QStringLiteral("the teacher never saw the student"), teacher_);

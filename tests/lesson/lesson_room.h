@@ -44,6 +44,8 @@ public:
     // All of the above for both, until the teacher holds the floor and the
     // board (the student is in, the tool bar enabled).
     bool Open(QString* error);
+    // The entering part of it, for two clients already logged in.
+    bool EnterBoth(QString* error);
     // The pen chosen on the teacher's tool bar.
     bool StartDrawing(QString* error);
     // Both members switch their own cameras on or off, as their own tiles'
