@@ -69,14 +69,6 @@ double ButtonColourShare(const QRect& area)
     return double(near) / (shown.width() * shown.height());
 }
 
-// MIROLAN_SHOTS=<folder> keeps a picture of the screen.
-void KeepScreen(const QString& name)
-{
-    const QString folder = qEnvironmentVariable("MIROLAN_SHOTS");
-    if (!folder.isEmpty())
-        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
-}
-
 class CoursewareListOnScreen : public test::WindowTest {
 protected:
     void SetUp() override
@@ -104,7 +96,7 @@ TEST_F(CoursewareListOnScreen, TheRowsShowAndOpenTakesARealClickWithAndWithoutAW
         QWidget lesson;
         lesson.showFullScreen();
         const bool exposed = QTest::qWaitForWindowExposed(&lesson);
-        KeepScreen(managed ? "lesson_openbox" : "lesson_bare");
+        test::KeepScreen(managed ? "lesson_openbox" : "lesson_bare");
         ASSERT_TRUE(exposed);
         CourseWidget popup(&lesson);
         popup.move(lesson.mapToGlobal(QPoint(500, 80)));
@@ -127,7 +119,7 @@ TEST_F(CoursewareListOnScreen, TheRowsShowAndOpenTakesARealClickWithAndWithoutAW
         EXPECT_TRUE(test::WaitUntil([&] { return ButtonColourShare(on_screen) > 0.5; }, 10000))
             << "no \"打开\" on the screen at " << on_screen.x() << "," << on_screen.y();
 
-        KeepScreen(managed ? "courseware_list_openbox" : "courseware_list_bare");
+        test::KeepScreen(managed ? "courseware_list_openbox" : "courseware_list_bare");
 
         QSignalSpy chosen(&popup, &CourseWidget::sigCourseId);
         ASSERT_TRUE(test::ClickOnScreen(on_screen.center())) << "the display has no XTEST";

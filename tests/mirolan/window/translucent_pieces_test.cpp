@@ -9,12 +9,15 @@
 
 #include "libuiparts/tool_tip_widget.h"
 
+#include "tests/mirolan/window/window_test_support.h"
 #include "tests/support/played_compositor.h"
+#include "tests/support/wait_until.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -81,8 +84,11 @@ TEST(TranslucentPieces, SeeThroughOnlyWhereACompositorRunsAndNeverBlackWithoutOn
         bare->move(40, 40);
         bare->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(bare.get()));
-        QTest::qWait(100);
-        EXPECT_LT(BlackShare(*bare), 0.05);
+        // Shown where asked once a window manager, when there is one, has
+        // placed it.
+        EXPECT_TRUE(test::WaitUntil([&] { return BlackShare(*bare) < 0.05; }, 3000))
+            << "black share " << BlackShare(*bare);
+        test::KeepScreen(QStringLiteral("piece_") + QString::fromLatin1(piece.what).replace(' ', '_'));
     }
 }
 
@@ -93,13 +99,28 @@ TEST(TranslucentPieces, TheTextBoxIsPaperWhiteUnderItsTextWithoutACompositor)
     box.move(60, 60);
     box.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    auto* edit = box.findChild<QTextEdit*>();
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, QStringLiteral("Mirolan"));
     QTest::qWait(100);
     const QRect area = box.frameGeometry();
     const QImage shown = QGuiApplication::primaryScreen()
                              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                             .toImage();
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::white));
+    int white = 0;
+    int ink = 0;
+    for (int y = 1; y < shown.height() - 1; ++y) {
+        for (int x = 1; x < shown.width() - 1; ++x) {
+            const int grey = qGray(shown.pixel(x, y));
+            white += grey > 250;
+            ink += grey < 100;
+        }
+    }
+    EXPECT_GT(white, (shown.width() - 2) * (shown.height() - 2) / 2) << "paper-white under the text";
+    EXPECT_GT(ink, 0) << "the typed text shows";
+    test::KeepScreen(QStringLiteral("piece_text_box_typed"));
 }
 
 }  // namespace
