@@ -31,14 +31,16 @@
 namespace velqo {
 namespace {
 
-// The page's first "打开" in the page's own coordinates; empty until the
-// list has arrived.
-QRect FirstOpenButton(CourseWebWidget* page)
+// The "打开" of the seeded courseware's row in the page's own coordinates;
+// empty until the list has arrived.
+QRect SeededOpenButton(CourseWebWidget* page)
 {
     QRect found;
     bool answered = false;
     page->view()->browserWidget()->page()->runJavaScript(
-        QStringLiteral("(function () { var b = document.querySelector('button.open'); if (!b) return null;"
+        QStringLiteral("(function () { var row = Array.from(document.querySelectorAll('tr.courseware'))"
+                       ".find(function (r) { return r.cells[0].textContent === '示例课件.pdf'; });"
+                       " var b = row && row.querySelector('button.open'); if (!b) return null;"
                        " var r = b.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })()"),
         [&](const QVariant& value) {
             const QVariantList box = value.toList();
@@ -106,7 +108,7 @@ TEST_F(CoursewareListOnScreen, TheRowsShowAndOpenTakesARealClickWithAndWithoutAW
         QRect button;
         ASSERT_TRUE(test::WaitUntil(
             [&] {
-                button = FirstOpenButton(page);
+                button = SeededOpenButton(page);
                 return !button.isEmpty();
             },
             30000))
