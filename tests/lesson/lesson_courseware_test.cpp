@@ -19,15 +19,6 @@ namespace {
 
 constexpr int kPages = 3;
 
-QString ShotsFolder()
-{
-    const QString kept = qEnvironmentVariable("MIROLAN_LESSON_SHOTS");
-    if (kept.isEmpty())
-        return TestEnvironment::MakeFolder(QStringLiteral("courseware-shots"));
-    QDir().mkpath(kept);
-    return kept;
-}
-
 // Share of the board's pixels in a page's background colour: a page shown
 // fills the board with it.
 double PageShare(const QImage& board, const QColor& page)
@@ -49,35 +40,32 @@ double PageShare(const QImage& board, const QColor& page)
 
 class LessonCourseware : public ::testing::Test {
 protected:
-    QImage Grab(LessonClient& client, const char* widget, const QString& name)
-    {
-        const QString file = shots_ + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(client.Command(QStringLiteral("grab %1 %2").arg(QLatin1String(widget), file)))
-            << client.LastDetail().toStdString();
-        return QImage(file);
-    }
-
     // Whether the client's board comes to show the page of that colour.
     bool BoardShows(LessonClient& client, const QColor& page, const QString& name)
     {
         for (int attempt = 0; attempt < 150; ++attempt) {
-            if (PageShare(Grab(client, "velqo::PaintWidget", name), page) > 0.5)
+            if (PageShare(GrabInto(client, QStringLiteral("velqo::PaintWidget"), shots_, name), page) > 0.5)
                 return true;
             QThread::msleep(100);
         }
         return false;
     }
 
-    void TearDown() override
+    // Both classroom windows, as <name>_teacher.png and <name>_student.png.
+    void KeepClassrooms(const QString& name)
     {
-        for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
-            QFile log(shots_ + QLatin1Char('/') + client->Name() + QStringLiteral("-courseware.log"));
-            if (log.open(QIODevice::WriteOnly))
-                log.write(client->Output().toUtf8());
-        }
+        for (LessonClient* client : {&room_.Teacher(), &room_.Student()})
+            EXPECT_FALSE(GrabInto(*client, QLatin1String(LessonRoom::kClassroom), shots_,
+                                  name + QLatin1Char('_') + client->Name())
+                             .isNull());
     }
 
-    QString shots_ = ShotsFolder();
+    void TearDown() override
+    {
+        KeepClientLogs(shots_, {&room_.Teacher(), &room_.Student()}, QStringLiteral("-courseware"));
+    }
+
+    QString shots_ = LessonShotFolder();
     LessonRoom room_{TestEnvironment::MakeFolder(QStringLiteral("lesson-courseware"))};
 };
 
@@ -124,15 +112,13 @@ TEST_F(LessonCourseware, AnUploadedPdfOfThreePagesIsShownOnBothBoards)
         << "the teacher's board shows the first page";
     EXPECT_TRUE(BoardShows(student, colours[0], QStringLiteral("uploaded-page1-student")))
         << "the student's board shows the first page";
-    Grab(teacher, LessonRoom::kClassroom, QStringLiteral("uploaded_courseware_teacher"));
-    Grab(student, LessonRoom::kClassroom, QStringLiteral("uploaded_courseware_student"));
+    KeepClassrooms(QStringLiteral("uploaded_courseware"));
 
     // The last page, chosen on the page bar: both boards follow.
     ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnShowImage %1").arg(kPages)));
     EXPECT_TRUE(BoardShows(teacher, colours[kPages - 1], QStringLiteral("uploaded-page3-teacher")));
     EXPECT_TRUE(BoardShows(student, colours[kPages - 1], QStringLiteral("uploaded-page3-student")));
-    Grab(teacher, LessonRoom::kClassroom, QStringLiteral("uploaded_courseware_page3_teacher"));
-    Grab(student, LessonRoom::kClassroom, QStringLiteral("uploaded_courseware_page3_student"));
+    KeepClassrooms(QStringLiteral("uploaded_courseware_page3"));
 }
 
 }  // namespace
