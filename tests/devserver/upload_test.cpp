@@ -186,6 +186,26 @@ TEST(DevServerUploads, AnUploadedPdfIsListedWithAPictureOfEachPage)
             EXPECT_EQ(courseware.pageNum, 0u);
 }
 
+// A presentation that reaches the backend as it is (the client could not
+// convert it) is converted there before its pages are made.
+TEST(DevServerUploads, AnOfficeDocumentIsConvertedBeforeItsPagesAreMade)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const std::string token = LogInAt(server, kRoleTeacher);
+    const auto uploaded = Parse<UploadCoursewareResponseEx>(
+        UploadCourseware(token, QStringLiteral(MIROLAN_OFFICE_SAMPLES "/slides.pptx"),
+                         EndpointUrl(server, UrlConfigurator::req_upload_courseware_new), "slides.pptx",
+                         {{QStringLiteral("isOriginalFile"), QStringLiteral("0")}}));
+    ASSERT_FALSE(uploaded.hasError) << server.Log().toStdString();
+    for (const Courseware& courseware : CoursewaresAt(server, token)) {
+        if (courseware.coursewareUuid == uploaded.data.coursewareUuid) {
+            EXPECT_GE(courseware.pageNum, 1u) << server.Log().toStdString();
+            EXPECT_EQ(courseware.converStatus, 1u);
+        }
+    }
+}
+
 TEST(DevServerUploads, AConvertedDocumentIsFollowedByItsOriginal)
 {
     DevServerProcess server;

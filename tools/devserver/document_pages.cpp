@@ -99,9 +99,12 @@ QList<int> RenderPages(const QString& pdf, const QString& folder)
         if (match.hasMatch())
             rendered.insert(match.captured(1).toInt(), name);
     }
+    // A cut-off run keeps the pages before its first gap, less the last one
+    // it wrote, which may be cut off too.
+    if (!run.Succeeded() && !rendered.isEmpty())
+        rendered.remove(rendered.lastKey());
     QList<int> numbers;
     for (auto it = rendered.cbegin(); it != rendered.cend(); ++it) {
-        // A cut-off run keeps only the pages before its first gap.
         if (!run.Succeeded() && it.key() != numbers.size() + 1)
             break;
         if (!QDir(folder).rename(it.value(), QStringLiteral("page_%1.png").arg(it.key())))
