@@ -36,8 +36,16 @@ bool CompositorProbe::TranslucencyShows()
 
 void CompositorProbe::SetTranslucentBackground(QWidget* window)
 {
-    if (window && TranslucencyShows())
+    if (!window)
+        return;
+    if (TranslucencyShows()) {
         window->setAttribute(Qt::WA_TranslucentBackground);
+        return;
+    }
+    // A base class may have asked for it already; turning it off leaves
+    // the system background off too, which would show black again.
+    window->setAttribute(Qt::WA_TranslucentBackground, false);
+    window->setAttribute(Qt::WA_NoSystemBackground, false);
 }
 
 }  // namespace velqo

@@ -14,7 +14,7 @@ public:
     // manager owns its selection (one may start or stop at any time).
     static bool TranslucencyShows();
     // Gives the window a translucent background where that shows; elsewhere
-    // it stays opaque.
+    // it is opaque, even when a base class made it translucent.
     static void SetTranslucentBackground(QWidget* window);
 };
 

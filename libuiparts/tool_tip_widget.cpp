@@ -1,5 +1,7 @@
 #include "libuiparts/tool_tip_widget.h"
 
+#include "libuiparts/compositor_probe.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -7,7 +9,7 @@ namespace velqo {
 
 ToolTipWidget::ToolTipWidget(Widget* parent) : Widget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_MouseTracking);
     picture_label_ = new QLabel(this);

@@ -48,13 +48,43 @@ bool ReadSuccess(const QString& result, UploadCoursewareResponse& reply)
     return !reply.hasError;
 }
 
+// Whether path names a file directly in folder that the queue may resume
+// from or delete: no link, not the state file.
+bool IsQueueFileIn(const QString& folder, const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo file(path);
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return !canonical.isEmpty() && file.isAbsolute() &&
+           QFileInfo(file.absolutePath()).canonicalFilePath() == canonical &&
+           file.fileName() != QLatin1String(kStateFileName) && !file.isSymLink();
+}
+
+// Replaces the state file at path in one step.
+bool WriteStateFile(const QString& path, const UploadQueueState& state)
+{
+    const QByteArray text = QByteArray::fromStdString(WriteUploadQueueState(state));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        qDebug().noquote() << "upload state: cannot write" << path;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CoursewareUploadManager* CoursewareUploadManager::GetInstance()
 {
     // Never freed: a worker cut off at the program's end may still run.
-    static CoursewareUploadManager* const instance = new CoursewareUploadManager(
-        QStringLiteral("%1/%2").arg(DirectoryManagerImpl().GetAppDataDirPath(), QStringLiteral("temp")));
+    static CoursewareUploadManager* const instance = [] {
+        DirectoryManagerImpl folders;
+        const QString temp_dir = folders.GetUserDataDirPath() + QStringLiteral("/temp");
+        // Earlier runs kept the queue beside the per-user root, not in it.
+        CarryOver(folders.GetAppDataDirPath() + QStringLiteral("/temp"), temp_dir);
+        return new CoursewareUploadManager(temp_dir);
+    }();
     static const bool registered = [] {
         // The worker's transfer needs Qt: stop it while Qt is still there.
         if (QCoreApplication::instance() != nullptr)
@@ -306,13 +336,62 @@ QString CoursewareUploadManager::StateFilePath() const
 
 bool CoursewareUploadManager::IsInTempDir(const QString& path) const
 {
-    if (path.isEmpty())
+    return IsQueueFileIn(temp_dir_, path);
+}
+
+bool CoursewareUploadManager::CarryOver(const QString& earlier_dir, const QString& temp_dir)
+{
+    const QString earlier_state = earlier_dir + "/" + kStateFileName;
+    if (QFileInfo(earlier_dir).canonicalFilePath() == QFileInfo(temp_dir).canonicalFilePath() ||
+        !QFileInfo(earlier_state).isFile())
+        return true;
+    UploadQueueState carried;
+    QFile earlier(earlier_state);
+    if (!earlier.open(QIODevice::ReadOnly) ||
+        !ReadUploadQueueState(earlier.readAll().toStdString(), carried)) {
+        qDebug().noquote() << "upload state: cannot carry over" << earlier_state;
         return false;
-    const QFileInfo file(path);
-    const QString folder = QFileInfo(temp_dir_).canonicalFilePath();
-    return !folder.isEmpty() && file.isAbsolute() &&
-           QFileInfo(file.absolutePath()).canonicalFilePath() == folder &&
-           file.fileName() != QLatin1String(kStateFileName) && !file.isSymLink();
+    }
+    earlier.close();
+    const QString state_path = temp_dir + "/" + kStateFileName;
+    UploadQueueState merged;
+    QFile present(state_path);
+    if (present.open(QIODevice::ReadOnly) && !ReadUploadQueueState(present.readAll().toStdString(), merged)) {
+        // Never written over: the queue's own loading reports it.
+        qDebug().noquote() << "upload state: cannot carry over into" << state_path;
+        return false;
+    }
+    present.close();
+    if (!EnsureDirectory(temp_dir))
+        return false;
+    // The copies of follow-ups move along; anything else in the earlier
+    // folder is not the queue's and stays. A copy that cannot move keeps
+    // its task there.
+    UploadQueueState left;
+    for (UploadTask& task : carried.buf_list) {
+        const QString copy = FromUtf8(task.temp_path);
+        if (IsQueueFileIn(earlier_dir, copy)) {
+            const QString moved = QDir(temp_dir).absoluteFilePath(QFileInfo(copy).fileName());
+            if (QFileInfo::exists(moved) || QFile::rename(copy, moved) ||
+                (QFile::copy(copy, moved) && QFile::remove(copy))) {
+                task.temp_path = moved.toStdString();
+            } else {
+                left.buf_list.push_back(task);
+                continue;
+            }
+        }
+        merged.buf_list.push_back(task);
+    }
+    merged.work_list.insert(merged.work_list.end(), carried.work_list.begin(), carried.work_list.end());
+    if (!WriteStateFile(state_path, merged))
+        return false;
+    if (!left.buf_list.empty()) {
+        WriteStateFile(earlier_state, left);
+        return false;
+    }
+    QFile::remove(earlier_state);
+    QDir().rmdir(earlier_dir);  // only when nothing else is left there
+    return true;
 }
 
 bool CoursewareUploadManager::LoadState()
@@ -352,11 +431,8 @@ bool CoursewareUploadManager::SaveState()
             list.insert(list.begin(), current_task_);
         }
     }
-    const QByteArray text = QByteArray::fromStdString(WriteUploadQueueState(state));
     std::lock_guard<std::mutex> lock(save_mutex_);
-    QSaveFile file(StateFilePath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        qDebug().noquote() << "upload state: cannot write" << StateFilePath();
+    WriteStateFile(StateFilePath(), state);
     return true;
 }
 

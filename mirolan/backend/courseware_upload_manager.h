@@ -26,7 +26,8 @@ public:
     // Files above this size are refused.
     static constexpr qint64 kMaxUploadBytes = 104857600;
 
-    // The process-wide queue over "<APPDATA>/temp", made on first use (its
+    // The process-wide queue over "temp" of the per-user root, made on first
+    // use (what an earlier run left in "<APPDATA>/temp" carried over, its
     // state loaded, its worker started); it is shut down when the Qt
     // application object goes, and destroyed at exit.
     static CoursewareUploadManager* GetInstance();
@@ -84,6 +85,12 @@ public:
     // Whether path names a file directly in the queue's folder: the only
     // files the queue ever resumes from or deletes.
     bool IsInTempDir(const QString& path) const;
+
+    // Moves the queue's state and its follow-ups' copies from earlier_dir
+    // to temp_dir, joined after what temp_dir holds already; other files of
+    // earlier_dir stay. True when nothing was there or all is over; false,
+    // with both folders as they were, when a state cannot be read.
+    static bool CarryOver(const QString& earlier_dir, const QString& temp_dir);
 
 private:
     void WorkerLoop();

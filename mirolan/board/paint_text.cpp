@@ -2,12 +2,15 @@
 
 #include "mirolan/constants/paint_text_dialog_lookup.h"
 
+#include "libuiparts/compositor_probe.h"
+
 #include <glog/logging.h>
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QTextDocument>
@@ -70,7 +73,15 @@ PaintTextDialog::PaintTextDialog(QWidget* parent, QColor color) : QWidget(parent
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
     setFixedSize(width_, height_);
     setAccessibleName(PAINT_TEXT_DIALOG_NAME);
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
+    if (!testAttribute(Qt::WA_TranslucentBackground)) {
+        // Nothing composes the board through the box: it is paper-white,
+        // as the whiteboard under it, so the text stays readable.
+        QPalette paper = palette();
+        paper.setColor(QPalette::Window, Qt::white);
+        setPalette(paper);
+        setAutoFillBackground(true);
+    }
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     text_edit_ = new TextEditEx(this);

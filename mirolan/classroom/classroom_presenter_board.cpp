@@ -180,6 +180,7 @@ void ClassroomPresenter::OpenCourseware(QString id)
     }
     if (coursewares_->GetOpenCount() > 0)
         coursewares_->SaveCurrentAndClear();
+    const std::string selected_before = coursewares_->GetSelectedCoursewareId();
     coursewares_->SetSelectedCoursewareId(uuid);
     notifier_->SendClear();
     notifier_->SendBoardPage(uuid);
@@ -201,6 +202,15 @@ void ClassroomPresenter::OpenCourseware(QString id)
     BackendServer::GetInstance()->ReqCoursewareImgList(uuid, false);
     if (!StillInLesson(self))
         return;
+    if (!coursewares_->Contains(uuid)) {
+        // Nothing to show: the board that was shown comes back, for the
+        // others too through the board state below, and the user is told.
+        LOG(WARNING) << "courseware " << uuid << " has no page images; not opened";
+        coursewares_->SetSelectedCoursewareId(selected_before);
+        if (CoursewareDataManager* current = coursewares_->GetCurrent())
+            current->ShowPageStrokes(current->GetCurrentPage());
+        transientInformation(view_.get(), QStringLiteral("该课件没有可显示的页面，未能打开"), QString(), 3);
+    }
     FitBoardToCurrent();
     notifier_->SendBoardState();
 }

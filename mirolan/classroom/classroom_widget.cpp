@@ -983,6 +983,11 @@ void ClassroomWidget::RunDeviceTest(bool modal)
         return;
     connect(device_test_, &DeviceTestWidgetEx::SigTestResult, this, &ClassroomWidget::OnDeviceTestResult,
             Qt::QueuedConnection);
+    device_test_result_due_ = true;
+    // Looked at once the events posted before the window's end are handled:
+    // a verdict is always posted before its window goes.
+    connect(device_test_, &QObject::destroyed, this,
+            [this] { QTimer::singleShot(0, this, &ClassroomWidget::OnDeviceTestGone); });
     if (presenter)
         presenter->ConnectToolBar();
     if (!modal)
@@ -1041,9 +1046,19 @@ void ClassroomWidget::OnSendChatMessage(QString msg)
         presenter->SendChatMessage(msg);
 }
 
+void ClassroomWidget::OnDeviceTestGone()
+{
+    if (!device_test_result_due_ || device_test_ || closing_)
+        return;
+    device_test_result_due_ = false;
+    if (ClassroomPresenter* presenter = Presenter())
+        presenter->RefreshMembers();
+}
+
 void ClassroomWidget::OnDeviceTestResult(bool playout_ok, bool micphone_ok, bool camera_ok)
 {
     device_test_ = nullptr;
+    device_test_result_due_ = false;
     if (title_)
         title_->OnDeviceTestResult(micphone_ok, camera_ok, playout_ok);
     if (ClassroomPresenter* presenter = Presenter())

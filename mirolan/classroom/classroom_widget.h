@@ -225,8 +225,13 @@ private:
     bool IsBlankBoardShown() const;
     void ShowEmptyCoursewareArea();
     void RunDeviceTest(bool modal);
+    // The test left the call; closed without a verdict it reports none,
+    // so its window's end brings the member back instead.
+    void OnDeviceTestGone();
 
     QPointer<DeviceTestWidgetEx> device_test_;
+    // A test run from here has left the call and no result has come yet.
+    bool device_test_result_due_ = false;
     QHBoxLayout* row_layout_ = nullptr;
     QFrame* no_courseware_frame_ = nullptr;
     QPushButton* open_courseware_button_ = nullptr;

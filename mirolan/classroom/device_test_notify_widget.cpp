@@ -1,6 +1,7 @@
 #include "mirolan/classroom/device_test_notify_widget.h"
 
 #include "libbedrock/directory_manager.h"
+#include "libuiparts/compositor_probe.h"
 #include "libuiparts/directory_locator.h"
 #include "mirolan/classroom/shadow_frame.h"
 #include "mirolan/devicetest/notify_item_widget.h"
@@ -70,7 +71,7 @@ DeviceTestNotifyWidget::DeviceTestNotifyWidget(QWidget* parent, bool micphone_ok
     layout->setSpacing(0);
     layout->addWidget(shadow_frame_);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
     // Sized again now that the rows are laid out, so the card grows to
     // hold a wrapped advice text.
     adjustSize();

@@ -1,5 +1,6 @@
 #include "mirolan/classroom/video_sticker_widget.h"
 
+#include "libuiparts/compositor_probe.h"
 #include "libuiparts/image_tool_button.h"
 #include "mirolan/classroom/sticker_toolbar_widget.h"
 
@@ -38,7 +39,7 @@ bool VideoStickerWidget::InitializeWindow()
 {
     if (pages_)
         return true;
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(kWidth, kHeight);
     const QString folder = GetSkinsDirPath();

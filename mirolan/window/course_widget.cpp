@@ -10,7 +10,9 @@
 #include "libuiparts/compositor_probe.h"
 #include "libcomms/url_configurator.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace velqo {
 
@@ -75,9 +77,36 @@ void CourseWidget::OnReloadPage()
 void CourseWidget::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    ShowPage();
+    // A window manager stacks a window mapped later above one mapped
+    // earlier, and the card is mapped only after this returns: the page,
+    // a window of its own, is put over it again once the card is on the
+    // screen. Without this the card covers the page (and, taking no input,
+    // lets clicks through to the window below).
+    if (QWindow* card = windowHandle())
+        card->installEventFilter(this);
+}
+
+bool CourseWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed() &&
+        isVisible())
+        ShowPage();
+    return QDialog::eventFilter(watched, event);
+}
+
+void CourseWidget::ShowPage()
+{
     course_web_widget_->move(mapToGlobal(QPoint(0, 0)) + QPoint(kPageOffset, kPageOffset));
-    course_web_widget_->raise();
+    // The page belongs to the window the card belongs to, as the card does:
+    // a window manager keeps a full-screen lesson window's own windows
+    // above it, but not the windows of those windows.
+    QWidget* owner = parentWidget() ? parentWidget()->window() : this;
+    course_web_widget_->winId();
+    if (QWindow* page = course_web_widget_->windowHandle())
+        page->setTransientParent(owner->windowHandle() ? owner->windowHandle() : windowHandle());
     course_web_widget_->show();
+    course_web_widget_->raise();
 }
 
 void CourseWidget::hideEvent(QHideEvent* event)

@@ -39,9 +39,12 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void InitializeWidget();
+    // Places the page over the card and shows it on top.
+    void ShowPage();
 
     CourseWebWidget* course_web_widget_ = nullptr;
     ShadowFrame* shadow_frame_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "mirolan/window/download_item.h"
 
+#include "libuiparts/compositor_probe.h"
 #include "libuiparts/directory_locator.h"
 
 #include "libbedrock/directory_manager.h"
@@ -54,7 +55,7 @@ void DownloadWidget::InitializeWidget()
     setFixedWidth(kWidth);
     setMaximumHeight(kMaximumHeight);
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    CompositorProbe::SetTranslucentBackground(this);
 }
 
 void DownloadWidget::FitHeight()

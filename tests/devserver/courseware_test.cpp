@@ -8,7 +8,6 @@
 
 #include "libbedrock/api/courseware_replies.h"
 #include "libcomms/api_post_connects.h"
-#include "libcomms/courseware_img_connect_ex.h"
 
 #include <QCryptographicHash>
 #include <algorithm>
@@ -16,14 +15,6 @@
 
 namespace velqo::test {
 namespace {
-
-QByteArray Md5Of(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly)
-               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()
-               : QByteArray();
-}
 
 std::vector<CoursewareImage> PagesOf(const std::string& courseware, int role = kRoleStudent)
 {
@@ -33,22 +24,6 @@ std::vector<CoursewareImage> PagesOf(const std::string& courseware, int role = k
     const auto reply = Parse<CoursewareImgListResponseEx>(Send<CoursewareImgListConnect>(request));
     EXPECT_FALSE(reply.hasError) << reply.message;
     return reply.data;
-}
-
-// What the classroom does for one page: download unless a verified copy is
-// there, then check the digest again.
-CoursewareImgResponse FetchPage(const CoursewareImage& page, const QString& folder)
-{
-    CoursewareImgRequest request;
-    request.set_coursewareImgUrl_(page.imageUrl);
-    request.set_coursewareImgPath_((folder + "/" + QString::fromStdString(page.imageName)).toStdString());
-    request.set_md5_(page.imageMd5);
-    request.set_courware_id_(page.coursewareUuid);
-    auto* fetch = new CoursewareImgConnectEx(request);
-    const QByteArray expected = QByteArray::fromStdString(page.imageMd5);
-    fetch->SetVerify([expected](const QString& path) { return Md5Of(path) == expected; });
-    fetch->Connect(false);
-    return Parse<CoursewareImgResponseEx>(fetch->GetResult().toStdString());
 }
 
 TEST(DevServerCourseware, TheTeachersListHoldsTheSeededCourseware)

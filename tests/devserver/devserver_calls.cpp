@@ -4,8 +4,12 @@
 #include "tools/devserver/endpoint_table.h"
 
 #include "libcomms/api_post_connects.h"
+#include "libcomms/courseware_img_connect_ex.h"
 #include "libcomms/http_method_connects.h"
 #include "libcomms/struct_json_writer.h"
+
+#include <QCryptographicHash>
+#include <QFile>
 
 namespace velqo::test {
 
@@ -85,6 +89,28 @@ std::string LogInAt(const DevServerProcess& server, int role)
 EnterCourseRoomResponse EnterAt(const DevServerProcess& server, int role)
 {
     return EnterAt(server.BaseUrl(), role);
+}
+
+QByteArray Md5Of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Md5).toHex()
+               : QByteArray();
+}
+
+CoursewareImgResponse FetchPage(const CoursewareImage& page, const QString& folder)
+{
+    CoursewareImgRequest request;
+    request.set_coursewareImgUrl_(page.imageUrl);
+    request.set_coursewareImgPath_((folder + "/" + QString::fromStdString(page.imageName)).toStdString());
+    request.set_md5_(page.imageMd5);
+    request.set_courware_id_(page.coursewareUuid);
+    auto* fetch = new CoursewareImgConnectEx(request);
+    const QByteArray expected = QByteArray::fromStdString(page.imageMd5);
+    fetch->SetVerify([expected](const QString& path) { return Md5Of(path) == expected; });
+    fetch->Connect(false);
+    return Parse<CoursewareImgResponseEx>(fetch->GetResult().toStdString());
 }
 
 }  // namespace velqo::test

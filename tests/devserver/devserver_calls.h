@@ -7,6 +7,7 @@
 #include "tools/devserver/server_options.h"
 
 #include "libbedrock/api/course_room_records.h"
+#include "libbedrock/api/courseware_replies.h"
 #include "libbedrock/api/login_records.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/role_type.h"
@@ -71,5 +72,11 @@ ExchangeOutcome HttpPostJson(const QString& url, const std::string& body);
 std::string LogInAt(const DevServerProcess& server, int role);
 // The seeded account of role, logged in there, enters the upcoming lesson.
 EnterCourseRoomResponse EnterAt(const DevServerProcess& server, int role);
+
+// The MD5 digest of a file in hex; empty when it cannot be read.
+QByteArray Md5Of(const QString& path);
+// What the classroom does for one page: download into folder unless a
+// verified copy is there, then check the digest again.
+CoursewareImgResponse FetchPage(const CoursewareImage& page, const QString& folder);
 
 }  // namespace velqo::test

@@ -5,6 +5,7 @@
 #include "tests/devserver/devserver_calls.h"
 
 #include "tools/devserver/endpoint_table.h"
+#include "tools/devserver/page_artwork.h"
 
 #include "tests/support/test_environment.h"
 
@@ -17,6 +18,9 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace velqo::test {
 namespace {
@@ -109,6 +113,97 @@ TEST(DevServerUploads, AnUploadedCoursewareIsThereAgainAfterARestart)
     EXPECT_EQ(pages.data[0].width, 64u);
     EXPECT_EQ(QByteArray::fromStdString(pages.data[0].imageMd5),
               QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// An uploaded PDF of three pages is listed with a picture of each page, in
+// order, which the classroom downloads and checks as any page; a document
+// that is no PDF at all has none.
+TEST(DevServerUploads, AnUploadedPdfIsListedWithAPictureOfEachPage)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const std::string token = LogInAt(server, kRoleTeacher);
+    const QString folder = TestEnvironment::MakeFolder(QStringLiteral("upload_three_pages"));
+    QStringList drawn;
+    for (int number = 1; number <= 3; ++number) {
+        drawn << folder + QStringLiteral("/drawn_%1.png").arg(number);
+        ASSERT_TRUE(PageArtwork::DrawPage(number, 3, drawn.back()));
+    }
+    const QString pdf = folder + "/三页.pdf";
+    ASSERT_TRUE(PageArtwork::WritePdf(drawn, pdf));
+    const auto uploaded = Parse<UploadCoursewareResponseEx>(
+        UploadCourseware(token, pdf, EndpointUrl(server, UrlConfigurator::req_upload_courseware_new),
+                         "三页.pdf", {{QStringLiteral("isOriginalFile"), QStringLiteral("0")}}));
+    ASSERT_FALSE(uploaded.hasError) << server.Log().toStdString();
+    const std::vector<Courseware> list = CoursewaresAt(server, token);
+    const auto listed = std::find_if(list.begin(), list.end(), [&](const Courseware& courseware) {
+        return courseware.coursewareUuid == uploaded.data.coursewareUuid;
+    });
+    ASSERT_NE(listed, list.end());
+    EXPECT_EQ(listed->pageNum, 3u);
+    EXPECT_EQ(listed->converStatus, 1u);
+
+    CoursewareImgListRequest pages_request;
+    pages_request.set_token(token);
+    pages_request.set_coursewareUuid(uploaded.data.coursewareUuid);
+    const auto pages = Parse<CoursewareImgListResponseEx>(
+        HttpPostJson(EndpointUrl(server, UrlConfigurator::req_courseware_img_list),
+                     StructJsonWriter().Serialize(pages_request))
+            .body.toStdString());
+    ASSERT_EQ(pages.data.size(), 3u);
+    const QString downloads = TestEnvironment::MakeFolder(QStringLiteral("upload_three_pages_fetched"));
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k + 1);
+        const CoursewareImage& page = pages.data[static_cast<std::size_t>(k)];
+        EXPECT_EQ(page.imageName, "page_" + std::to_string(k + 1) + ".png");
+        EXPECT_EQ(page.width, static_cast<uint32_t>(PageArtwork::kWidth));
+        EXPECT_EQ(page.height, static_cast<uint32_t>(PageArtwork::kHeight));
+        const CoursewareImgResponse fetched = FetchPage(page, downloads);
+        ASSERT_FALSE(fetched.hasError) << fetched.message;
+        const QImage shown(QString::fromStdString(fetched.data.coursewarePath));
+        ASSERT_EQ(shown.size(), QSize(PageArtwork::kWidth, PageArtwork::kHeight));
+        // Each picture is its own page: the corner has that page's colour.
+        const QColor corner = shown.pixelColor(8, PageArtwork::kHeight - 8);
+        for (int other = 0; other < 3; ++other) {
+            const QColor expected = QImage(drawn[other]).pixelColor(8, PageArtwork::kHeight - 8);
+            const int distance = std::abs(corner.red() - expected.red()) +
+                                 std::abs(corner.green() - expected.green()) +
+                                 std::abs(corner.blue() - expected.blue());
+            if (other == k)
+                EXPECT_LT(distance, 6) << corner.name().toStdString() << " " << expected.name().toStdString();
+            else
+                EXPECT_GT(distance, 12) << "page " << other + 1;
+        }
+    }
+
+    const auto broken = Parse<UploadCoursewareResponseEx>(
+        UploadCourseware(token, WriteFile(QStringLiteral("broken.pdf"), "%PDF-1.4 no pages"),
+                         EndpointUrl(server, UrlConfigurator::req_upload_courseware_new), "broken.pdf",
+                         {{QStringLiteral("isOriginalFile"), QStringLiteral("0")}}));
+    ASSERT_FALSE(broken.hasError);
+    for (const Courseware& courseware : CoursewaresAt(server, token))
+        if (courseware.coursewareUuid == broken.data.coursewareUuid)
+            EXPECT_EQ(courseware.pageNum, 0u);
+}
+
+// A presentation that reaches the backend as it is (the client could not
+// convert it) is converted there before its pages are made.
+TEST(DevServerUploads, AnOfficeDocumentIsConvertedBeforeItsPagesAreMade)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const std::string token = LogInAt(server, kRoleTeacher);
+    const auto uploaded = Parse<UploadCoursewareResponseEx>(
+        UploadCourseware(token, QStringLiteral(MIROLAN_OFFICE_SAMPLES "/slides.pptx"),
+                         EndpointUrl(server, UrlConfigurator::req_upload_courseware_new), "slides.pptx",
+                         {{QStringLiteral("isOriginalFile"), QStringLiteral("0")}}));
+    ASSERT_FALSE(uploaded.hasError) << server.Log().toStdString();
+    for (const Courseware& courseware : CoursewaresAt(server, token)) {
+        if (courseware.coursewareUuid == uploaded.data.coursewareUuid) {
+            EXPECT_GE(courseware.pageNum, 1u) << server.Log().toStdString();
+            EXPECT_EQ(courseware.converStatus, 1u);
+        }
+    }
 }
 
 TEST(DevServerUploads, AConvertedDocumentIsFollowedByItsOriginal)

@@ -62,13 +62,7 @@ TEST(ClientExit, ClosedDuringAnUploadToASilentBackendItEndsWithinFiveSecondsWith
 
     // The home page ready: its upload button enabled for the teacher.
     const auto page_shows = [&teacher](const QString& selector, const QString& text) {
-        for (int i = 0; i < 200; ++i) {
-            if (teacher.Command(QStringLiteral("page-text velqo::HomePageWebWidget ") + selector) &&
-                teacher.LastDetail().contains(text))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
+        return teacher.WaitForPageText(QStringLiteral("velqo::HomePageWebWidget"), selector, text);
     };
     ASSERT_TRUE(page_shows(QStringLiteral("#hello"), QStringLiteral("你好")))
         << teacher.Output().right(3000).toStdString();

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTextCodec>
+#include <QThread>
 
 #include <algorithm>
 
@@ -199,6 +200,17 @@ bool LessonClient::AwaitWriteBeyond(qint64 bytes, int timeout_ms) const
 bool LessonClient::WaitForOutput(const QString& text, int timeout_ms, int from) const
 {
     return WaitUntil([&] { return Output().mid(from).contains(text); }, timeout_ms);
+}
+
+bool LessonClient::WaitForPageText(const QString& widget, const QString& selector, const QString& text,
+                                   int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 100) {
+        if (Command(QStringLiteral("page-text %1 %2").arg(widget, selector)) && LastDetail().contains(text))
+            return true;
+        QThread::msleep(100);
+    }
+    return false;
 }
 
 int LessonClient::WaitForExit(int timeout_ms)

@@ -48,6 +48,10 @@ public:
     qint64 WrittenBytes() const;
     // Waits until the output holds the text (after the given offset).
     bool WaitForOutput(const QString& text, int timeout_ms = 60000, int from = 0) const;
+    // Waits until an element of the page a widget of the class shows holds
+    // the text ("page-text"), asking every tenth of a second.
+    bool WaitForPageText(const QString& widget, const QString& selector, const QString& text,
+                         int timeout_ms = 20000);
 
     // Waits for the process to end by itself: its exit code, or -1 when it
     // still runs (or crashed).

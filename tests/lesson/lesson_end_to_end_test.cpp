@@ -103,15 +103,6 @@ int BoardDifference(const QImage& first, const QImage& second)
     return UnmatchedCells(a, b) + UnmatchedCells(b, a);
 }
 
-QString ShotFolder()
-{
-    const QString kept = qEnvironmentVariable("MIROLAN_LESSON_SHOTS");
-    if (kept.isEmpty())
-        return TestEnvironment::MakeFolder(QStringLiteral("shots"));
-    QDir().mkpath(kept);
-    return kept;
-}
-
 class LessonEndToEnd : public ::testing::Test {
 protected:
     // Whether the client's chat page comes to show the line.
@@ -128,10 +119,9 @@ protected:
 
     QImage Grab(LessonClient& client, const char* widget, const QString& name)
     {
-        const QString file = shots_ + QLatin1Char('/') + name + QStringLiteral(".png");
-        EXPECT_TRUE(client.Command(QStringLiteral("grab %1 %2").arg(QLatin1String(widget), file)))
-            << client.LastDetail().toStdString();
-        return QImage(file);
+        const QImage picture = GrabInto(client, QLatin1String(widget), shots_, name);
+        EXPECT_FALSE(picture.isNull()) << client.LastDetail().toStdString();
+        return picture;
     }
 
     // Grabs the client's board until it shows what wanted shows: the cells
@@ -165,16 +155,9 @@ protected:
     }
 
     // The clients' output stays beside the pictures, to be read.
-    void TearDown() override
-    {
-        for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
-            QFile log(shots_ + QLatin1Char('/') + client->Name() + QStringLiteral(".log"));
-            if (log.open(QIODevice::WriteOnly))
-                log.write(client->Output().toUtf8());
-        }
-    }
+    void TearDown() override { KeepClientLogs(shots_, {&room_.Teacher(), &room_.Student()}); }
 
-    QString shots_ = ShotFolder();
+    QString shots_ = LessonShotFolder();
     LessonRoom room_{TestEnvironment::MakeFolder(QStringLiteral("lesson"))};
 };
 

@@ -3,9 +3,12 @@
 #include "platform/sigsdk/signal_topics.h"
 #include "tools/devserver/seed_data.h"
 
+#include "tests/support/test_environment.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace velqo::test {
@@ -156,8 +159,12 @@ bool LessonRoom::Enter(LessonClient& client, QString* error)
 
 bool LessonRoom::Open(QString* error)
 {
-    if (!StartServices(error) || !LogIn(teacher_, 0, error) || !LogIn(student_, 1, error) ||
-        !Enter(teacher_, error) || !Enter(student_, error))
+    return StartServices(error) && LogIn(teacher_, 0, error) && LogIn(student_, 1, error) && EnterBoth(error);
+}
+
+bool LessonRoom::EnterBoth(QString* error)
+{
+    if (!Enter(teacher_, error) || !Enter(student_, error))
         return false;
     if (!teacher_.WaitForOutput(QStringLiteral("OnUserJoin => uid:20001")))
         return Fail(error, QStringLiteral("the teacher never saw the student"), teacher_);
@@ -190,6 +197,33 @@ bool LessonRoom::SetCameras(bool on, QString* error)
 std::string LessonRoom::BenchTopic() const
 {
     return sigsdk::topics::ChannelMessage(kBenchChannel, kBenchAccount);
+}
+
+QString LessonShotFolder()
+{
+    const QString kept = qEnvironmentVariable("MIROLAN_LESSON_SHOTS");
+    if (kept.isEmpty())
+        return TestEnvironment::MakeFolder(QStringLiteral("shots"));
+    QDir().mkpath(kept);
+    return kept;
+}
+
+QImage GrabInto(LessonClient& client, const QString& widget, const QString& folder, const QString& name)
+{
+    const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!client.Command(QStringLiteral("grab %1 %2").arg(widget, file)))
+        return QImage();
+    return QImage(file);
+}
+
+void KeepClientLogs(const QString& folder, std::initializer_list<LessonClient*> clients,
+                    const QString& suffix)
+{
+    for (LessonClient* client : clients) {
+        QFile log(folder + QLatin1Char('/') + client->Name() + suffix + QStringLiteral(".log"));
+        if (log.open(QIODevice::WriteOnly))
+            log.write(client->Output().toUtf8());
+    }
 }
 
 }  // namespace velqo::test

@@ -9,9 +9,11 @@
 #include "tests/support/dev_server_process.h"
 #include "tests/support/mosquitto_broker.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <string>
 
 namespace velqo::test {
@@ -48,6 +50,8 @@ public:
     // All of the above for both, until the teacher holds the floor and the
     // board (the student is in, the tool bar enabled).
     bool Open(QString* error);
+    // The entering part of it, for two clients already logged in.
+    bool EnterBoth(QString* error);
     // The pen chosen on the teacher's tool bar.
     bool StartDrawing(QString* error);
     // Both members switch their own cameras on or off, as their own tiles'
@@ -78,5 +82,15 @@ private:
     LessonClient teacher_;
     LessonClient student_;
 };
+
+// The folder that keeps a lesson test's pictures and logs: the one
+// MIROLAN_LESSON_SHOTS names, else a scratch folder of the test.
+QString LessonShotFolder();
+// The picture of the client's widget, kept in folder as <name>.png; a null
+// picture when the client could not take it.
+QImage GrabInto(LessonClient& client, const QString& widget, const QString& folder, const QString& name);
+// Each client's output, kept in folder as <client name><suffix>.log.
+void KeepClientLogs(const QString& folder, std::initializer_list<LessonClient*> clients,
+                    const QString& suffix = QString());
 
 }  // namespace velqo::test

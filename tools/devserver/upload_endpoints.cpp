@@ -3,16 +3,14 @@
 
 #include "tools/devserver/caller_checks.h"
 #include "tools/devserver/courseware_views.h"
+#include "tools/devserver/document_pages.h"
 #include "tools/devserver/endpoint_groups.h"
 #include "tools/devserver/upload_names.h"
 
 #include "libbedrock/api/courseware_replies.h"
-#include "libbedrock/md5_file_digest.h"
 #include "libcomms/role_type.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -22,32 +20,6 @@ namespace {
 
 // The form fields that may carry the document, in the order looked at.
 const std::initializer_list<const char*> kDocumentFields = {"originalFile", "file", "pdfFile"};
-
-bool IsPicture(const std::string& name)
-{
-    const QString suffix = QFileInfo(QString::fromStdString(name)).suffix().toLower();
-    return suffix == "png" || suffix == "jpg" || suffix == "jpeg" || suffix == "bmp" || suffix == "gif";
-}
-
-// A picture is its own single page; other documents have no page images
-// here (the backend's page conversion is not played).
-std::vector<PageRow> PicturePages(ServerContext& context, const CoursewareRow& courseware)
-{
-    const std::string path = context.FilePath(courseware.file);
-    const QSize size = QImageReader(QString::fromStdString(path)).size();
-    if (!IsPicture(courseware.file) || !size.isValid())
-        return {};
-    PageRow page;
-    page.image_uuid = NewUuid();
-    page.courseware_uuid = courseware.uuid;
-    page.page_no = 1;
-    page.file = courseware.file;
-    page.md5 = Md5FileDigest().FileDigest(path);
-    page.width = static_cast<uint32_t>(size.width());
-    page.height = static_cast<uint32_t>(size.height());
-    page.image_name = "page_1." + QFileInfo(QString::fromStdString(path)).suffix().toLower().toStdString();
-    return {page};
-}
 
 // Keeps what a courseware upload carried besides the file, and how the file
 // began, so that tests can tell a PDF from the Office original it came from.
@@ -110,7 +82,7 @@ HttpAnswer NewCourseware(ServerContext& context, const ApiRequest& request, cons
     courseware.update_time = static_cast<uint64_t>(context.clock.NowSeconds());
     if (!context.KeepFile(file->path, courseware.file))
         return ErrorReply(api_code::kServerError, "保存课件失败");
-    const std::vector<PageRow> pages = PicturePages(context, courseware);
+    const std::vector<PageRow> pages = DocumentPages::Make(context, courseware);
     courseware.page_num = static_cast<uint32_t>(pages.size());
     courseware.conver_status = pages.empty() ? 0 : 1;
     context.store.AddCourseware(courseware, pages);

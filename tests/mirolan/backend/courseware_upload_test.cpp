@@ -208,7 +208,7 @@ TEST_F(CoursewareUploadTest, SizeLimitAndFilesThatAreNotThere)
     StateRecorder states;
     BackendServer* facade = BackendServer::GetInstance();
     EXPECT_FALSE(facade->ReqUploadCourseware("", true));
-    EXPECT_TRUE(QFileInfo(DirectoryManagerImpl().GetAppDataDirPath() + "/temp").isDir());
+    EXPECT_TRUE(QFileInfo(DirectoryManagerImpl().GetUserDataDirPath() + "/temp").isDir());
     EXPECT_FALSE(facade->ReqUploadCourseware((folder_ + "/missing.pdf").toStdString(), true));
     EXPECT_FALSE(facade->ReqUploadCourseware(folder_.toStdString(), true));
 
@@ -300,6 +300,47 @@ TEST_F(UploadStateFileTest, FollowUpWithItsCopyIsSentAndTheCopyRemoved)
     // The first upload pending at the end of the last run is not resumed.
     EXPECT_TRUE(UploadsNamed("courseware_new", "pending").empty());
     EXPECT_EQ(QByteArray(R"({"work_list":[],"buf_list":[]})"), ReadFile(queue_folder + "/buf.txt"));
+}
+
+// The queue of an earlier run, kept beside the per-user root: its pending
+// follow-up joins the one already in the new folder and both are sent;
+// what else the earlier folder holds stays there. An earlier state that
+// cannot be read moves nothing.
+TEST_F(UploadStateFileTest, AnEarlierQueueFolderIsCarriedOverAndSent)
+{
+    const QString earlier = TestEnvironment::MakeFolder(name_ + "-earlier");
+    const QString queue_folder = TestEnvironment::MakeFolder(name_ + "-queue");
+    const QString old_copy = earlier + "/{7A0C2B1E-0000-4000-8000-000000000003}.pptx";
+    const QString new_copy = queue_folder + "/{7A0C2B1E-0000-4000-8000-000000000004}.pptx";
+    ASSERT_TRUE(QFile::copy(OfficeSample("slides.pptx"), old_copy));
+    ASSERT_TRUE(QFile::copy(OfficeSample("slides.pptx"), new_copy));
+    ASSERT_TRUE(WriteFile(earlier + "/notes.txt", "not the queue's"));
+
+    ASSERT_TRUE(WriteFile(earlier + "/buf.txt", "{\"work_list\":["));
+    EXPECT_FALSE(CoursewareUploadManager::CarryOver(earlier, queue_folder));
+    EXPECT_TRUE(QFileInfo::exists(old_copy));
+    EXPECT_FALSE(QFileInfo::exists(queue_folder + "/buf.txt"));
+
+    ASSERT_TRUE(WriteFile(earlier + "/buf.txt", State("", old_copy)));
+    ASSERT_TRUE(WriteFile(queue_folder + "/buf.txt", State("", new_copy)));
+    ASSERT_TRUE(CoursewareUploadManager::CarryOver(earlier, queue_folder));
+    EXPECT_FALSE(QFileInfo::exists(old_copy));
+    EXPECT_FALSE(QFileInfo::exists(earlier + "/buf.txt"));
+    EXPECT_EQ(QByteArray("not the queue's"), ReadFile(earlier + "/notes.txt"));
+    const QString moved = queue_folder + "/" + QFileInfo(old_copy).fileName();
+    const QByteArray state = ReadFile(queue_folder + "/buf.txt");
+    EXPECT_LT(state.indexOf(new_copy.toUtf8()), state.indexOf(moved.toUtf8())) << state.toStdString();
+    EXPECT_FALSE(state.contains(earlier.toUtf8())) << state.toStdString();
+    EXPECT_TRUE(CoursewareUploadManager::CarryOver(earlier, queue_folder)) << "nothing left to carry";
+
+    const std::size_t before = Uploads("courseware_source_last").size();
+    {
+        CoursewareUploadManager queue(queue_folder);
+        Finish(queue);
+    }
+    EXPECT_EQ(before + 2, Uploads("courseware_source_last").size());
+    EXPECT_FALSE(QFileInfo::exists(moved));
+    EXPECT_FALSE(QFileInfo::exists(new_copy));
 }
 
 TEST_F(UploadStateFileTest, RefusedStatesChangeNothing)

@@ -12,11 +12,17 @@
 #include "tests/mirolan/classroom/classroom_presenter_fixture.h"
 #include "tests/support/http_stub.h"
 
+#include "libuiparts/shared_toast.h"
+#include "libuiparts/transient_message.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QLabel>
 
 #include <climits>
 #include <tuple>
@@ -295,6 +301,45 @@ TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences
     presenter_->DisconnectCourseImageReply();
     arrive(39);
     EXPECT_FALSE(view_->page_images.contains(39));
+}
+
+// A courseware without page images (an upload the backend could not turn
+// into pages) does not open: the teacher is told, the board keeps its ink,
+// and the "14" that follows "08" and "09" puts the others back on the same
+// board with that ink.
+TEST_F(ClassroomBoardTest, ACoursewareWithoutPagesIsNotOpenedAndTheBoardComesBack)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+    presenter_->SetSpeaker(true);
+    auto student = Peer(kStudent, true);
+    WaitOnline(kStudent);
+    presenter_->SendDrawAuth(true);
+    Say(*student, kStudent, CODE_DRAW, PenStroke("100,100,1|300,200,2|"));
+    PaintArea* board = view_->GetPaintArea();
+    ASSERT_TRUE(test::WaitUntil([&] { return board->HasDraws(); }, 5000));
+    const std::string id = AddUsersCourseware(0);
+    const int before = Codes(*student).size();
+    auto since = [&] { return Codes(*student).mid(before); };
+
+    presenter_->OpenCourseware(QString::fromStdString(id));
+    ASSERT_TRUE(test::WaitUntil([&] { return since().size() >= 3; }, 10000));
+    EXPECT_EQ(since(), (QStringList{"08", "09", "14"}));
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    EXPECT_FALSE(boards->Contains(id));
+    ASSERT_NE(boards->GetCurrent(), nullptr);
+    EXPECT_EQ(boards->GetCurrent()->GetId(), CoursewaresManager::kWhiteBoardId);
+    EXPECT_NE(boards->GetSelectedCoursewareId(), id);
+    EXPECT_TRUE(board->HasDraws()) << "the whiteboard's ink is shown again";
+    EXPECT_TRUE(view_->courseware_items.isEmpty());
+    const QJsonObject state = Payload(Messages(*student).back());
+    EXPECT_FALSE(state.value("openDocFlag").toBool());
+    EXPECT_EQ(QJsonDocument::fromJson(state.value("drawData").toString().toUtf8()).array().size(), 1)
+        << "the others get the ink back";
+    bool told = false;
+    for (QLabel* label : creatTransientMessage()->findChildren<QLabel*>())
+        told = told || label->text() == QStringLiteral("该课件没有可显示的页面，未能打开");
+    EXPECT_TRUE(told);
 }
 
 TEST_F(ClassroomBoardTest, AFourthBoardIsRefusedWithTheLimitTip)

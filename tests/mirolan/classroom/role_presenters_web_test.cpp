@@ -57,6 +57,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -611,6 +612,62 @@ TEST_F(RolePresentersTest, OtherStaffSeeTheTilesWithoutTheSettings)
     adviser->OnOpenUserSetting(true, kStudent);
     EXPECT_EQ(adviser->GetRemoteDeviceWindow(), nullptr);
     EXPECT_FALSE(test::WaitUntil([&] { return Codes(*student, kAdviser).contains("100"); }, 500));
+}
+
+// The device test leaves the call while it runs. Closed before any verdict
+// it stores and shows none, and the member is back in the call all the
+// same.
+void ExpectAnUnrunTestRejoins(ClassroomModel* model, QSignalSpy& joins, QSignalSpy& leaves,
+                              ClassroomWidget* view, uint own, const std::function<void()>& open)
+{
+    ASSERT_TRUE(test::WaitUntil([&] { return model->IsInAvChannel(own); }, 5000));
+    int tests_run = 0;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        if (dialog->inherits("velqo::DeviceTestWidgetEx")) {
+            ++tests_run;
+            QMetaObject::invokeMethod(dialog, "OnCloseWidget");
+        }
+        return 0;
+    });
+    const std::string stored = DeviceConfig().GetDeviceTest();
+    const int joined = joins.count();
+    const int left = leaves.count();
+    open();
+    ASSERT_TRUE(test::WaitUntil([&] { return tests_run == 1; }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return leaves.count() > left; }, 5000)) << "the test left the call";
+    EXPECT_TRUE(test::WaitUntil([&] { return joins.count() > joined && model->IsInAvChannel(own); }, 5000))
+        << "the unrun test left the member out of the call";
+    EXPECT_FALSE(view->IsDeviceTestShowing());
+    EXPECT_EQ(view->GetTitleWidget()->GetDeviceTestNotify(), nullptr) << "no verdict, no badge";
+    EXPECT_EQ(DeviceConfig().GetDeviceTest(), stored);
+}
+
+// A teacher with a student online opens it from the title bar.
+TEST_F(RolePresentersTest, TheTeachersUnrunDeviceTestRejoinsTheCall)
+{
+    auto* view = new TeacherView;
+    EnterAs(kTeacher, kRoleTeacher);
+    presenter_ = new TeacherClassroomPresenter(view, model_);
+    Peer(kStudent);
+    ExpectAnUnrunTestRejoins(model_, *joins_, *leaves_, view, kTeacher,
+                             [view] { emit view->GetTitleWidget()->SigDeviceTest(true); });
+}
+
+// Technical support opens a student's with a system-information request.
+TEST_F(RolePresentersTest, TheStudentsUnrunDeviceTestOpenedBySupportRejoinsTheCall)
+{
+    auto* view = new StudentClassroomWidget;
+    EnterAs(kStudent, kRoleStudent);
+    presenter_ = new StudentClassroomPresenter(view, model_);
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    auto support = Peer(kSupport);
+    WaitOnline(kSupport);
+    ExpectAnUnrunTestRejoins(model_, *joins_, *leaves_, view, kStudent, [&] {
+        const QString json = QStringLiteral("{\"userid\":\"%1\"}").arg(kStudent);
+        SendAs(*support, kSupport, [&](NotifyMsgManager& side) { side.SendGetSystemInfo(json); });
+    });
 }
 
 TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPermission)

@@ -4,6 +4,7 @@
 #include "mirolan/window/download_item.h"
 #include "mirolan/window/download_widget.h"
 
+#include "libuiparts/compositor_probe.h"
 #include "libuiparts/directory_locator.h"
 
 #include "libbedrock/directory_manager.h"
@@ -67,7 +68,9 @@ TEST(DownloadWidgetTest, IsBuiltHiddenAsAFramelessToolBesideItsOwner)
     EXPECT_EQ(list.maximumHeight(), 450);
     EXPECT_TRUE(list.windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(list.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(list.testAttribute(Qt::WA_TranslucentBackground));
+    // See-through only where a compositor shows it (the suite's display
+    // has none).
+    EXPECT_EQ(list.testAttribute(Qt::WA_TranslucentBackground), CompositorProbe::TranslucencyShows());
     EXPECT_EQ(list.GetImagePath(),
               UiDirectoryManager()->GetSkinsDirPath() + "/default/MainWindow/dowload_widget_background.png");
     EXPECT_TRUE(QFileInfo::exists(list.GetImagePath()));

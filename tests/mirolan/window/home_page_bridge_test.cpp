@@ -66,15 +66,6 @@ bool WaitForScript(HomePageWebWidget& page, const QString& condition)
     return WaitUntil([&] { return RunScript(page, condition).toBool(); }, 30000);
 }
 
-const SeedAccount& Teacher()
-{
-    for (const SeedAccount& account : SeedData::Accounts()) {
-        if (account.role == 0)
-            return account;
-    }
-    throw std::logic_error("no seeded teacher");
-}
-
 using HomePageOverBridge = test::WindowTest;
 
 TEST_F(HomePageOverBridge, LocalPageAsksForTheUserAndAnswersBack)
@@ -120,7 +111,7 @@ protected:
         test::WindowTest::SetUp();
         BackendServer* facade = BackendServer::GetInstance();
         QSignalSpy login(facade, &BackendServer::SigReqLoginRet);
-        facade->ReqLogin(Teacher().account, Teacher().password, false);
+        facade->ReqLogin(SeedData::AccountOf(0).account, SeedData::AccountOf(0).password, false);
         ASSERT_EQ(login.count(), 1);
         GetLoginUserRecord()->token = UserManager::GetInstance()->GetToken();
         ASSERT_FALSE(GetLoginUserRecord()->token.empty());

@@ -27,15 +27,6 @@ namespace {
 
 using test::WaitUntil;
 
-const SeedAccount& Teacher()
-{
-    for (const SeedAccount& account : SeedData::Accounts()) {
-        if (account.role == 0)
-            return account;
-    }
-    throw std::logic_error("no seeded teacher");
-}
-
 size_t StoredRecordFiles()
 {
     DevStore store;
@@ -50,7 +41,7 @@ protected:
         test::WindowTest::SetUp();
         BackendServer* facade = BackendServer::GetInstance();
         QSignalSpy login(facade, &BackendServer::SigReqLoginRet);
-        facade->ReqLogin(Teacher().account, Teacher().password, false);
+        facade->ReqLogin(SeedData::AccountOf(0).account, SeedData::AccountOf(0).password, false);
         ASSERT_EQ(login.count(), 1);
         QSignalSpy entered(facade, &BackendServer::SigReqEnterCourseRoomRet);
         facade->ReqEnterCourseRoom(SeedData::kUpcomingCourse, 0, false);

@@ -15,6 +15,8 @@
 #include "libcomms/detached_workers.h"
 
 #include <QApplication>
+#include <QScreen>
+#include <QGuiApplication>
 #include <QLabel>
 
 namespace velqo::test {
@@ -137,6 +139,13 @@ bool ToastShows(const QString& text)
             return true;
     }
     return false;
+}
+
+void KeepScreen(const QString& name)
+{
+    const QString folder = qEnvironmentVariable("MIROLAN_SHOTS");
+    if (!folder.isEmpty())
+        QGuiApplication::primaryScreen()->grabWindow(0).save(folder + "/" + name + ".png");
 }
 
 void WindowTest::SetUp()

@@ -88,6 +88,10 @@ test::HttpReply Page(const QByteArray& body, const QByteArray& type);
 // Whether the shared toast is up with this text.
 bool ToastShows(const QString& text);
 
+// With MIROLAN_SHOTS=<folder>, keeps a picture of the whole screen there as
+// <name>.png, to be looked at.
+void KeepScreen(const QString& name);
+
 // Leaves no window or toast of a test behind for the next one.
 class WindowTest : public ::testing::Test {
 protected:
