@@ -153,10 +153,13 @@ void ClassroomToMultiWidget::OnCourseImageList(CoursewareImgListResponse list)
     current_page_ = 0;
     SetPageControls();
     if (remote_open_) {
-        // Before the page: its picture is waited for in a local loop, in
-        // which the window may go.
-        remote_open_ = false;
+        // The picture's answer rescales to the sender's board while the
+        // open is still the remote one; it is waited for in a local loop,
+        // in which the window may go.
+        const QPointer<ClassroomToMultiWidget> self(this);
         ShowPage(pending_page_);
+        if (self)
+            remote_open_ = false;
     } else {
         shown_board_->ClearAllDraw();
         // A list without pages shows nothing.
