@@ -106,6 +106,8 @@ signals:
     void SigRequestSpeakerRet(bool yes, QString msg);
     void SigShowLoading(bool show);
     void SigDrawAuth(bool allow);
+    // A member showed whiteboard page (tab) page.
+    void SigWhiteBoardShown(int page);
     void SigPreLoadCoursewareImage(QString id, int page, int unused);
     void SigBoardLimiteMessageTip();
     void SigRemoveCourseware(QString course_id);
@@ -152,6 +154,7 @@ private:
     // factors.
     bool TakePeerBoardSize(int width, int height);
     void RequestImageList(const std::string& id);
+    void TakeHandedOverGrant(const QJsonValue& auth_draw);
     int64_t MonotonicMs() const;
 
     ClassroomModel* model_ = nullptr;

@@ -48,8 +48,8 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         {CODE_06, kNobody, kNever, kAny, nullptr},
         {CODE_ERASER, kNobody, kNever, kAny, nullptr},
         {CODE_CLEAR_DRAW, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnClear},
-        {CODE_OPEN_DOC, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnOpenDoc},
-        {CODE_PAGE_TURN, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnPageTurn},
+        {CODE_OPEN_DOC, kTeacherAndStaff, AlsoWhen::kDrawingOrHandOver, kAny, &M::OnOpenDoc},
+        {CODE_PAGE_TURN, kTeacherAndStaff, AlsoWhen::kDrawingOrHandOver, kAny, &M::OnPageTurn},
         {CODE_CLOSE_DOC, kNobody, kNever, kAny, nullptr},
         {CODE_BOARD_SIZE, kEveryMember, kNever, kAny, nullptr},
         {CODE_13, kNobody, kNever, kAny, nullptr},
@@ -117,6 +117,7 @@ SenderFacts PraseMsgManager::FactsOf(uint sender) const
     facts.drawing_granted = model_ && model_->IsDrawAuthorized();
     facts.nobody_speaking = model_ && model_->GetSpeakerUid() == 0;
     facts.boards_blank = !CoursewaresManager::GetInstance()->HoldsDrawing();
+    facts.awaiting_board = model_ && model_->IsAwaitingBoard();
     return facts;
 }
 

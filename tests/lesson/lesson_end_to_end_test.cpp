@@ -18,6 +18,7 @@
 #include "tests/support/wire_mqtt_client.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -351,6 +352,157 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
         << "the student's board stayed";
     Grab(teacher, kClassroom, QStringLiteral("i68_again_teacher"));
     Grab(student, kClassroom, QStringLiteral("i68_again_student"));
+}
+
+// The teacher leaves a lesson it had built up, a granted student's ink and
+// its own on two boards and on page 2 of a courseware, and enters again:
+// the student who stayed hands it all back, so both show the same boards,
+// tabs, page and ink, and the student's next stroke reaches the teacher.
+TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWere)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
+    ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
+    const QImage board_one = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-board1-teacher"));
+    ASSERT_EQ(DifferenceOnceSettled(student, board_one, QStringLiteral("reentry-board1-student")), 0);
+    // A second board with a stroke.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::WhiteBoardBarWidget OnCreateWhiteBoard")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 500 100 700 400")));
+    const QImage board_two = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-board2-teacher"));
+    EXPECT_GT(BoardDifference(board_one, board_two), 0);
+    ASSERT_EQ(DifferenceOnceSettled(student, board_two, QStringLiteral("reentry-board2-student")), 0);
+    // The courseware, its second page, a stroke on it.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnShowCourseware")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CourseWebWidget")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("web-click velqo::CourseWebWidget button.open")))
+        << teacher.LastDetail().toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-hidden velqo::CourseWebWidget")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::PaginationBarWidget OnNextPage")));
+    const auto page_shown = [](LessonClient& client) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (client.Command(QStringLiteral("checkables velqo::PaginationBarWidget")) &&
+                client.LastDetail().split(QLatin1Char(',')).contains(QStringLiteral("2*")))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
+    QThread::msleep(1500);  // the page's picture
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 150 450 600 520")));
+    const QImage page_two = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-page2-teacher"));
+    ASSERT_EQ(DifferenceOnceSettled(student, page_two, QStringLiteral("reentry-page2-student")), 0);
+    const auto tabs = [](LessonClient& client) {
+        EXPECT_TRUE(client.Command(QStringLiteral("checkables velqo::WhiteBoardBarWidget")));
+        return client.LastDetail().split(QLatin1Char(','), Qt::SkipEmptyParts).size();
+    };
+    ASSERT_EQ(tabs(teacher), 2);
+    EXPECT_EQ(tabs(student), 2) << "the student's window shows the teacher's second board";
+    Grab(teacher, kClassroom, QStringLiteral("i88_before_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i88_before_student"));
+
+    // Out with "✕" and in again.
+    const int left_at = teacher.Output().size();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
+    ASSERT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+        << student.Output().toStdString();
+    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, page_two, QStringLiteral("reentry-again-teacher")), 0)
+        << "the courseware's second page with its ink";
+    EXPECT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
+    EXPECT_EQ(tabs(teacher), 2) << "both boards";
+    EXPECT_EQ(BoardDifference(page_two,
+                              Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-again-student"))),
+              0)
+        << "the student's board stayed";
+    Grab(teacher, kClassroom, QStringLiteral("i88_again_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i88_again_student"));
+
+    // Each board as it was, on both sides.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 1 true")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, board_two, QStringLiteral("reentry-back2-teacher")), 0);
+    EXPECT_EQ(DifferenceOnceSettled(student, board_two, QStringLiteral("reentry-back2-student")), 0);
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 0 true")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, board_one, QStringLiteral("reentry-back1-teacher")), 0)
+        << "the student's stroke and the teacher's";
+    EXPECT_EQ(DifferenceOnceSettled(student, board_one, QStringLiteral("reentry-back1-student")), 0);
+
+    // The grant as it was: the student's next stroke reaches the teacher.
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 500 450 750 560")));
+    const QImage granted = Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-granted-student"));
+    EXPECT_GT(BoardDifference(granted, board_one), 0);
+    EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-granted-teacher")), 0)
+        << teacher.Output().mid(left_at).toStdString();
+    EXPECT_FALSE(teacher.Output().mid(left_at).contains(QStringLiteral("classroom code \"01\" from 20001")));
+    Grab(teacher, kClassroom, QStringLiteral("i88_granted_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i88_granted_student"));
+}
+
+// The broker killed for about two seconds while the teacher and the granted
+// student each draw a stroke: once it is back, each board holds all four
+// strokes (the two before and the two during), its own among them.
+TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
+    ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 300 140")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 420 300 480")));
+    QThread::msleep(1000);
+    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-before-teacher"));
+    ASSERT_EQ(DifferenceOnceSettled(student, before, QStringLiteral("outage-before-student")), 0);
+
+    QElapsedTimer away;
+    room_.Broker().Stop();
+    away.start();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 500 80 750 200")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 500 420 750 520")));
+    const QImage teacher_own = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-during-teacher"));
+    const QImage student_own = Grab(student, "velqo::PaintWidget", QStringLiteral("outage-during-student"));
+    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 2000 - away.elapsed())));
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    std::cout << "broker away for " << away.elapsed() << " ms" << std::endl;
+
+    // Every stroke on both: each side's own board of the outage is within
+    // the other's, and the two agree.
+    QImage teacher_after;
+    QImage student_after;
+    int missing = -1;
+    for (int attempt = 0; attempt < 150 && missing != 0; ++attempt) {
+        QThread::msleep(100);
+        teacher_after = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-after-teacher"));
+        student_after = Grab(student, "velqo::PaintWidget", QStringLiteral("outage-after-student"));
+        missing = UnmatchedCells(GridOf(teacher_own), GridOf(teacher_after)) +
+                  UnmatchedCells(GridOf(student_own), GridOf(student_after)) +
+                  BoardDifference(teacher_after, student_after);
+    }
+    EXPECT_EQ(UnmatchedCells(GridOf(teacher_own), GridOf(teacher_after)), 0) << "the teacher's own strokes";
+    EXPECT_EQ(UnmatchedCells(GridOf(student_own), GridOf(student_after)), 0) << "the student's own strokes";
+    EXPECT_EQ(BoardDifference(teacher_after, student_after), 0)
+        << teacher.Output().toStdString() << student.Output().toStdString();
+    EXPECT_GT(BoardDifference(teacher_after, before), 0);
+    for (LessonClient* client : {&teacher, &student})
+        EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")))
+            << client->Name().toStdString();
+    Grab(teacher, kClassroom, QStringLiteral("i90_outage_teacher"));
+    Grab(student, kClassroom, QStringLiteral("i90_outage_student"));
 }
 
 // Technical support joins the teacher and the student: it enters from its
