@@ -261,6 +261,10 @@ void ClassroomPresenter::OpenCourseware(QString id)
 
 void ClassroomPresenter::AddCourseware(const Courseware& courseware)
 {
+    // Asked for again (a board state names the courseware open already):
+    // its pages and its section stay as they are.
+    if (coursewares_->Contains(courseware.coursewareUuid))
+        return;
     CoursewareDataManager entry;
     entry.SetImageList(courseware.coursewareImages);
     entry.SetName(Text(courseware.coursewareName));
@@ -437,6 +441,8 @@ void ClassroomPresenter::OnShowCourseImage(CoursewareImgResponse response)
     if (!current || !current->IsCurrentImageUrl(url))
         return;
     ShowLoading(false);
+    // The page bar shows the page on the board, whoever turned to it.
+    view_->SetPage(current->GetPageCount(), current->GetCurrentPage() + 1);
     if (url == coursewares_->GetShownImageUrl()) {
         current->ShowPageStrokes(current->GetCurrentPage());
         if (page == 0)
@@ -454,6 +460,11 @@ void ClassroomPresenter::OnShowCourseImage(CoursewareImgResponse response)
 void ClassroomPresenter::SelectCourseware(QString id)
 {
     if (OwnUid() != model_->GetSpeakerUid())
+        return;
+    // The section of a courseware that came with a board handed over was
+    // chosen by nobody.
+    const CoursewareDataManager* current = coursewares_->GetCurrent();
+    if (model_->IsAwaitingBoard() && current && current->GetId() == id.toStdString())
         return;
     const std::string uuid = id.toStdString();
     notifier_->SendBoardPage(uuid);

@@ -195,6 +195,17 @@ bool CoursewaresManager::OpenWhiteBoardTab(int index)
     return true;
 }
 
+QSize CoursewaresManager::FitWithinWhiteBoard(int width, int height) const
+{
+    const CoursewareDataManager* white_board = FindConst(kWhiteBoardId);
+    const int limit = white_board ? white_board->GetWidth() : 0;
+    if (limit <= 0 || width < limit)
+        return QSize(width, height);
+    const float factor = static_cast<float>(limit) / static_cast<float>(width);
+    return QSize(static_cast<int>(static_cast<float>(width) * factor),
+                 static_cast<int>(static_cast<float>(height) * factor));
+}
+
 std::vector<std::string> CoursewaresManager::GetOpenIds() const
 {
     std::vector<std::string> ids;

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <map>
@@ -69,6 +70,10 @@ public:
     // Counts tab index of the prepared whiteboards as open, as a member
     // shows it; false when it cannot be (no such page, the limit reached).
     bool OpenWhiteBoardTab(int index);
+    // The board a page of width x height is shown on: as it is when it is
+    // narrower than the whiteboard, else scaled down to the whiteboard's
+    // width.
+    QSize FitWithinWhiteBoard(int width, int height) const;
     // The ids of the open entries, "whiteboard" among them, in id order.
     std::vector<std::string> GetOpenIds() const;
 

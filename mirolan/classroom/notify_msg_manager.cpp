@@ -11,6 +11,8 @@
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/session/user_manager.h"
 
+#include <glog/logging.h>
+
 namespace velqo {
 
 namespace {
@@ -54,8 +56,10 @@ void NotifyMsgManager::Send(const std::string& methodtype, const std::string& me
 {
     // This side holds a board once it changes one: a board handed over by
     // those who stayed is no longer awaited.
-    if (model_ && ChangesTheBoard(methodtype))
+    if (model_ && model_->IsAwaitingBoard() && ChangesTheBoard(methodtype)) {
+        LOG(INFO) << "classroom: a board handed over is no longer awaited (own code " << methodtype << ")";
         model_->SetAwaitingBoard(false);
+    }
     const std::string text = WriteEnvelope({methodtype, methodparam, scaling});
     if (text.size() <= static_cast<size_t>(kWholeMessageLimit)) {
         SendToChannel(text);
@@ -190,13 +194,18 @@ void NotifyMsgManager::SendPageDrawDataOf(const std::string& id, int page)
     payload.insert(QStringLiteral("time"), static_cast<qint64>(ElapsedMs()));
     payload.insert(QStringLiteral("pageNum"), page);
     payload.insert(QStringLiteral("courseId"), Text(id));
-    payload.insert(QStringLiteral("boardWidth"), model_ ? model_->GetBoardWidth() : 0);
-    payload.insert(QStringLiteral("boardHeight"), model_ ? model_->GetBoardHeight() : 0);
-    payload.insert(QStringLiteral("boardId"), QString());
     CoursewaresManager* boards = CoursewaresManager::GetInstance();
     CoursewareDataManager* entry = boards->Find(id);
+    const bool shown = entry && entry == boards->GetCurrent();
+    // A page of an entry not shown is in the board that entry is shown on.
+    const QSize board =
+        shown || !entry ? QSize(model_ ? model_->GetBoardWidth() : 0, model_ ? model_->GetBoardHeight() : 0)
+                        : boards->FitWithinWhiteBoard(entry->GetWidth(), entry->GetHeight());
+    payload.insert(QStringLiteral("boardWidth"), board.width());
+    payload.insert(QStringLiteral("boardHeight"), board.height());
+    payload.insert(QStringLiteral("boardId"), QString());
     std::vector<std::shared_ptr<PaintStroke>> strokes;
-    if (entry && entry == boards->GetCurrent() && page == entry->GetCurrentPage())
+    if (shown && page == entry->GetCurrentPage())
         strokes = entry->GetCurrentPageStrokes();
     else if (entry)
         strokes = entry->GetPageStrokes(page);

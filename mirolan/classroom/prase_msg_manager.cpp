@@ -159,15 +159,8 @@ void PraseMsgManager::FitBoardSize(int width, int height)
 {
     if (!model_ || width <= 0 || height <= 0)
         return;
-    const CoursewareDataManager* white_board = CoursewaresManager::GetInstance()->Find(kWhiteBoard);
-    const int limit = white_board ? white_board->GetWidth() : 0;
-    if (limit <= 0 || width < limit) {
-        model_->SetBoardSize(width, height);
-        return;
-    }
-    const float factor = static_cast<float>(limit) / static_cast<float>(width);
-    model_->SetBoardSize(static_cast<int>(static_cast<float>(width) * factor),
-                         static_cast<int>(static_cast<float>(height) * factor));
+    const QSize fitted = CoursewaresManager::GetInstance()->FitWithinWhiteBoard(width, height);
+    model_->SetBoardSize(fitted.width(), fitted.height());
 }
 
 void PraseMsgManager::AdjustBoardScale(int width, int height)
@@ -280,6 +273,9 @@ void PraseMsgManager::PrasePageDrawData(QString methodparam)
     boards->SaveCurrentAndClear();
     boards->SetCurrentById(id);
     CoursewareDataManager* current = boards->GetCurrent();
+    // The page's strokes are in the sender's board for that page: the
+    // factors follow it, as for a board state.
+    AdjustBoardScale(current->GetWidth(), current->GetHeight());
     ReadDrawData(id, page, object.value(QStringLiteral("drawData")).toString());
     if (id == kWhiteBoard) {
         current->ShowWhiteBoardPage(page);
@@ -330,8 +326,10 @@ void PraseMsgManager::PraseBoardState(QString methodparam)
         }
         TakeHandedOverGrant(object.value(QStringLiteral("authDraw")));
         // The shown page ends a board handed over.
-        if (model_)
+        if (model_ && model_->IsAwaitingBoard()) {
+            LOG(INFO) << "classroom: the board handed over is in";
             model_->SetAwaitingBoard(false);
+        }
         return;
     }
 

@@ -14,6 +14,7 @@
 #include "mirolan/classroom/classroom_message.h"
 #include "mirolan/classroom/code_rule.h"
 #include "mirolan/classroom/fragment_reassembler.h"
+#include "mirolan/board/paint_stroke.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ public:
     static const std::vector<Rule>& Rules();
     // The longest chat payload shown, in bytes.
     static constexpr int kMaxChatBytes = 64 * 1024;
+    // A clear and a page shown at most this far apart (sender's time) are
+    // one board move.
+    static constexpr int64_t kBoardMoveMs = 250;
 
     // Asks the backend for a courseware's page images (blocking).
     using ImageListRequest = std::function<void(const std::string& coursewareId)>;
@@ -136,6 +141,9 @@ private:
     void OnOpenDoc(const Received& in);
     void OnPageTurn(const Received& in);
     void OnClear(const Received& in);
+    void SettleClearedPage(const ClassroomMessage& message, uint sender);
+    // The sender's "time" of a message; -1 without one.
+    static int64_t SentAt(const ClassroomMessage& message);
     void OnBoardSync(const Received& in);
     void OnDrawGrant(const Received& in);
     void OnSpeakerRequest(const Received& in);
@@ -163,6 +171,15 @@ private:
     FragmentReassembler reassembler_;
     BoardRecorder recorder_;
     ImageListRequest image_list_request_;
+    // The page a member's last "08" emptied, until its next message.
+    struct ClearedPage {
+        uint sender = 0;
+        std::string id;
+        int page = 0;
+        int64_t sent_at = -1;
+        std::vector<std::shared_ptr<PaintStroke>> strokes;
+    };
+    std::optional<ClearedPage> cleared_page_;
 };
 
 }  // namespace velqo
