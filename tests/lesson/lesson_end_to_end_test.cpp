@@ -163,6 +163,50 @@ protected:
         return difference == 0 ? drawn : QImage();
     }
 
+    // The teacher grants the board; the student takes the pen, and so does
+    // the teacher.
+    bool GrantAndTakePens(QString* error)
+    {
+        LessonClient& student = room_.Student();
+        if (!room_.Teacher().Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")) ||
+            !student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")) ||
+            !student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0"))) {
+            *error = QStringLiteral("no grant: ") + student.LastDetail();
+            return false;
+        }
+        return room_.StartDrawing(error);
+    }
+
+    // The teacher closes its classroom with "✕", the student sees it go, and
+    // the teacher enters again up to its tool bar: the teacher's output
+    // offset from before it left, or -1 with the reason.
+    int TeacherLeavesAndEntersAgain(QString* error)
+    {
+        LessonClient& teacher = room_.Teacher();
+        LessonClient& student = room_.Student();
+        const int left_at = teacher.Output().size();
+        if (!teacher.Command(QStringLiteral("close ") + kClassroom) ||
+            !teacher.Command(QStringLiteral("wait-visible ") + kMainWindow) ||
+            !student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"))) {
+            *error = QStringLiteral("the teacher did not leave: ") + student.Output();
+            return -1;
+        }
+        if (!room_.Enter(teacher, error))
+            return -1;
+        if (!teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at) ||
+            !teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget"))) {
+            *error = QStringLiteral("the teacher's classroom did not open again");
+            return -1;
+        }
+        return left_at;
+    }
+
+    void GrabClassrooms(const QString& name)
+    {
+        Grab(room_.Teacher(), kClassroom, name + QStringLiteral("_teacher"));
+        Grab(room_.Student(), kClassroom, name + QStringLiteral("_student"));
+    }
+
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override
     {
@@ -335,14 +379,8 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
 
     // The teacher leaves with the window's "✕" and enters again: its board
     // comes back, and the student's board is never wiped.
-    const int left_at = teacher.Output().size();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
-    ASSERT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
-        << student.Output().toStdString();
-    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
-    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
-    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    const int left_at = TeacherLeavesAndEntersAgain(&error);
+    ASSERT_GE(left_at, 0) << error.toStdString();
     EXPECT_EQ(DifferenceOnceSettled(teacher, teacher_board, QStringLiteral("again-teacher")), 0)
         << "the teacher's board came back";
     QThread::msleep(2000);
@@ -364,11 +402,8 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
     ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
-    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
-    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
+    ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
-    ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
     const QImage board_one = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-board1-teacher"));
     ASSERT_EQ(DifferenceOnceSettled(student, board_one, QStringLiteral("reentry-board1-student")), 0);
@@ -406,19 +441,12 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
         const QString detail = client.LastDetail();
         return detail.isEmpty() ? 0 : detail.split(QLatin1Char(',')).size();
     };
-    Grab(teacher, kClassroom, QStringLiteral("i88_before_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i88_before_student"));
+    GrabClassrooms(QStringLiteral("i88_before"));
     ASSERT_EQ(tabs(teacher), 2) << teacher.LastDetail().toStdString();
 
     // Out with "✕" and in again.
-    const int left_at = teacher.Output().size();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
-    ASSERT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
-        << student.Output().toStdString();
-    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
-    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
-    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    const int left_at = TeacherLeavesAndEntersAgain(&error);
+    ASSERT_GE(left_at, 0) << error.toStdString();
     EXPECT_EQ(DifferenceOnceSettled(teacher, page_two, QStringLiteral("reentry-again-teacher")), 0)
         << "the courseware's second page with its ink";
     EXPECT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
@@ -427,8 +455,7 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
                               Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-again-student"))),
               0)
         << "the student's board stayed";
-    Grab(teacher, kClassroom, QStringLiteral("i88_again_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i88_again_student"));
+    GrabClassrooms(QStringLiteral("i88_again"));
 
     // Each board as it was, on both sides.
     ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 1 true")));
@@ -447,8 +474,7 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
     EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-granted-teacher")), 0)
         << teacher.Output().mid(left_at).toStdString();
     EXPECT_FALSE(teacher.Output().mid(left_at).contains(QStringLiteral("classroom code \"01\" from 20001")));
-    Grab(teacher, kClassroom, QStringLiteral("i88_granted_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i88_granted_student"));
+    GrabClassrooms(QStringLiteral("i88_granted"));
 }
 
 // The broker killed for about two seconds while the teacher and the granted
@@ -460,10 +486,7 @@ TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
     ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
-    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
-    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
-    ASSERT_TRUE(room_.StartDrawing(&error)) << error.toStdString();
+    ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 300 140")));
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 420 300 480")));
     QThread::msleep(1000);
@@ -502,8 +525,7 @@ TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
     for (LessonClient* client : {&teacher, &student})
         EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")))
             << client->Name().toStdString();
-    Grab(teacher, kClassroom, QStringLiteral("i90_outage_teacher"));
-    Grab(student, kClassroom, QStringLiteral("i90_outage_student"));
+    GrabClassrooms(QStringLiteral("i90_outage"));
 }
 
 // Technical support joins the teacher and the student: it enters from its

@@ -29,6 +29,19 @@ PaintStroke MakeStroke(const std::string& mode, std::vector<QPoint> points, std:
     return stroke;
 }
 
+// A student's board 800 wide against the teacher's 1000: factor 0.8.
+StrokeSendInfo StudentOf800()
+{
+    StrokeSendInfo student;
+    student.student = true;
+    student.board_width = 800;
+    student.board_height = 600;
+    student.peer_width = 1000;
+    student.peer_height = 750;
+    student.scale = {800.0f / 1000.0f, 600.0f / 750.0f};
+    return student;
+}
+
 TEST(StrokeWire, PointsTextByDrawMode)
 {
     const std::vector<QPoint> five = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
@@ -81,15 +94,8 @@ TEST(StrokeWire, ColourTexts)
 
 TEST(StrokeWire, StudentSendsInTheTeachersSpaceAndTheTeacherReadsItBack)
 {
-    // Student board 800 wide against the teacher's 1000: factor 0.8.
-    StrokeSendInfo student;
-    student.student = true;
+    StrokeSendInfo student = StudentOf800();
     student.start_ms = 1000;
-    student.board_width = 800;
-    student.board_height = 600;
-    student.peer_width = 1000;
-    student.peer_height = 750;
-    student.scale = {800.0f / 1000.0f, 600.0f / 750.0f};
     PaintStroke stroke = MakeStroke(CODE_DRAW, {{400, 300}, {80, 60}}, {1010, 1020});
     stroke.min_y = 60;
     stroke.max_y = 300;
@@ -121,14 +127,8 @@ TEST(StrokeWire, StudentSendsInTheTeachersSpaceAndTheTeacherReadsItBack)
 // what the wire carries is another.
 TEST(StrokeWire, AStrokeThatTravelledIsRecognised)
 {
-    const BoardScale student{800.0f / 1000.0f, 600.0f / 750.0f};
-    StrokeSendInfo info;
-    info.student = true;
-    info.board_width = 800;
-    info.board_height = 600;
-    info.peer_width = 1000;
-    info.peer_height = 750;
-    info.scale = student;
+    const StrokeSendInfo info = StudentOf800();
+    const BoardScale student = info.scale;
     const PaintStroke own = MakeStroke(CODE_DRAW, {{401, 299}, {83, 61}, {17, 5}}, {1, 2, 3});
     // To the teacher (factor 1), into the teacher's page, back to the student.
     const auto at_teacher = StrokeFromMessage(StrokeMessage(own, info), {1.0f, 1.0f});
