@@ -453,6 +453,53 @@ TEST_F(PraseMsgManagerTest, ABoardStateNeverTakesAwayAStrokeTheSenderLacked)
     EXPECT_EQ(boards->GetCurrent()->GetId(), "whiteboard");
 }
 
+// A clear sent in the same moment as the next board or page is a board
+// move: the page left keeps its strokes. A clear alone, or one followed
+// later, empties the page.
+TEST_F(PraseMsgManagerTest, AClearThatMovesTheBoardKeepsThePageLeft)
+{
+    Start(200, kRoleStudent);
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    // What the presenter does with a clear.
+    QObject::connect(parser_.get(), &PraseMsgManager::SigClearAllDraw, [boards] {
+        if (CoursewareDataManager* current = boards->GetCurrent())
+            current->ClearCurrentPageStrokes();
+    });
+    const auto stroke = std::make_shared<PaintStroke>();
+    stroke->context.draw_mode = CODE_DRAW;
+    stroke->points = {QPoint(10, 10), QPoint(90, 90)};
+    const auto clear_at = [](int time) { return Envelope(CODE_CLEAR_DRAW, Object({{"time", time}})); };
+    const auto page_at = [](int page, int time) {
+        return Envelope(CODE_BOARD_SYNC, Object({{"version", "2.0"},
+                                                 {"boardId", "board1"},
+                                                 {"pageNum", QString::number(page)},
+                                                 {"time", time},
+                                                 {"drawData", "[]"}}));
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::string> messages;
+        bool kept;
+    };
+    const Step steps[] = {
+        {"a clear and the next board at once", {clear_at(5000), page_at(1, 5003)}, true},
+        {"a clear alone", {clear_at(9000)}, false},
+        {"a clear, and a board a second later", {clear_at(12000), page_at(1, 13000)}, false},
+        {"a clear, then a stroke",
+         {clear_at(15000), Envelope(CODE_DRAW, Object({{"points", ""}})), page_at(1, 15001)},
+         false},
+    };
+    for (const Step& step : steps) {
+        boards->SetCurrentById("whiteboard");
+        boards->GetCurrent()->SetCurrentPage(0);
+        boards->GetCurrent()->ClearCurrentPageStrokes();
+        boards->AddPageStroke("whiteboard", 0, stroke);
+        for (const std::string& message : step.messages)
+            Deliver(100, message);
+        EXPECT_EQ(boards->Find("whiteboard")->HasPageStrokes(0), step.kept) << step.what;
+    }
+}
+
 TEST_F(PraseMsgManagerTest, OpeningACoursewareMakesRoomOnATeachersBoard)
 {
     Start(100, kRoleTeacher);
