@@ -201,6 +201,21 @@ protected:
         return left_at;
     }
 
+    void BothDrawThroughAnOutage(const char* grace_ms, bool asked);
+
+    // "再试一次" on both reconnect windows, until each is in the channel again.
+    void TryAgainBoth()
+    {
+        for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
+            SCOPED_TRACE(client->Name().toStdString());
+            const int from = client->Output().size();
+            ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
+                << client->LastDetail().toStdString();
+            EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
+                << client->Output().toStdString();
+        }
+    }
+
     void GrabClassrooms(const QString& name)
     {
         Grab(room_.Teacher(), kClassroom, name + QStringLiteral("_teacher"));
@@ -477,13 +492,18 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
     GrabClassrooms(QStringLiteral("i88_granted"));
 }
 
-// The broker killed for about two seconds while the teacher and the granted
-// student each draw a stroke: once it is back, each board holds all four
-// strokes (the two before and the two during), its own among them.
-TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
+// The broker away while the teacher and the granted student each draw a
+// stroke: once both are back, each board holds all four strokes (the two
+// before and the two during), its own among them. With asked, the outage
+// outlasts the grace: both are asked and try again, and what failed to go
+// goes then.
+void LessonEndToEnd::BothDrawThroughAnOutage(const char* grace_ms, bool asked)
 {
+    qputenv("MIROLAN_SIGNAL_GRACE_MS", grace_ms);
     QString error;
-    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    const bool opened = room_.Open(&error);
+    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
+    ASSERT_TRUE(opened) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
     ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
@@ -500,9 +520,17 @@ TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 500 420 750 520")));
     const QImage teacher_own = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-during-teacher"));
     const QImage student_own = Grab(student, "velqo::PaintWidget", QStringLiteral("outage-during-student"));
-    QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 2000 - away.elapsed())));
+    if (asked) {
+        for (LessonClient* client : {&teacher, &student})
+            ASSERT_TRUE(client->WaitForOutput(QStringLiteral("modal velqo::NetworkReconnectWidget"), 30000))
+                << client->Output().toStdString();
+    } else {
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 2000 - away.elapsed())));
+    }
     ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
     std::cout << "broker away for " << away.elapsed() << " ms" << std::endl;
+    if (asked)
+        TryAgainBoth();
 
     // Every stroke on both: each side's own board of the outage is within
     // the other's, and the two agree.
@@ -523,9 +551,20 @@ TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
         << teacher.Output().toStdString() << student.Output().toStdString();
     EXPECT_GT(BoardDifference(teacher_after, before), 0);
     for (LessonClient* client : {&teacher, &student})
-        EXPECT_FALSE(client->Output().contains(QStringLiteral("NetworkReconnectWidget")))
+        EXPECT_EQ(client->Output().contains(QStringLiteral("NetworkReconnectWidget")), asked)
             << client->Name().toStdString();
-    GrabClassrooms(QStringLiteral("i90_outage"));
+    GrabClassrooms(asked ? QStringLiteral("i90_long_outage") : QStringLiteral("i90_outage"));
+}
+
+// About two seconds, inside the grace: nobody is asked anything.
+TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
+{
+    BothDrawThroughAnOutage("5000", false);
+}
+
+TEST_F(LessonEndToEnd, StrokesWhoseSendFailedInALongOutageGoOnceBothAreBack)
+{
+    BothDrawThroughAnOutage("1000", true);
 }
 
 // Technical support joins the teacher and the student: it enters from its
@@ -652,14 +691,7 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     Grab(teacher, kClassroom, QStringLiteral("teacher-reconnect"));
     ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
     const int teacher_from = teacher.Output().size();
-    for (LessonClient* client : {&teacher, &student}) {
-        SCOPED_TRACE(client->Name().toStdString());
-        const int from = client->Output().size();
-        ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
-            << client->LastDetail().toStdString();
-        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
-            << client->Output().toStdString();
-    }
+    TryAgainBoth();
     // The teacher sees the student back in.
     EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnUserJoin => uid:20001"), 30000, teacher_from))
         << teacher.Output().toStdString();
