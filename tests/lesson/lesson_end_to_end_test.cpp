@@ -203,6 +203,15 @@ protected:
 
     void BothDrawThroughAnOutage(const char* grace_ms, bool asked);
 
+    // The lesson opened with the signalling's reconnect grace of grace_ms.
+    bool OpenWithGrace(const char* grace_ms, QString* error)
+    {
+        qputenv("MIROLAN_SIGNAL_GRACE_MS", grace_ms);
+        const bool opened = room_.Open(error);
+        qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
+        return opened;
+    }
+
     // "再试一次" on both reconnect windows, until each is in the channel again.
     void TryAgainBoth()
     {
@@ -499,11 +508,8 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
 // goes then.
 void LessonEndToEnd::BothDrawThroughAnOutage(const char* grace_ms, bool asked)
 {
-    qputenv("MIROLAN_SIGNAL_GRACE_MS", grace_ms);
     QString error;
-    const bool opened = room_.Open(&error);
-    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
-    ASSERT_TRUE(opened) << error.toStdString();
+    ASSERT_TRUE(OpenWithGrace(grace_ms, &error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
     ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
@@ -646,11 +652,8 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
 // what the teacher draws meanwhile reaches the student once it is back.
 TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
 {
-    qputenv("MIROLAN_SIGNAL_GRACE_MS", "20000");
     QString error;
-    const bool opened = room_.Open(&error);
-    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
-    ASSERT_TRUE(opened) << error.toStdString();
+    ASSERT_TRUE(OpenWithGrace("20000", &error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
     ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
@@ -672,11 +675,8 @@ TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
 // the board as it was, and what is drawn afterwards reaches the other.
 TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoard)
 {
-    qputenv("MIROLAN_SIGNAL_GRACE_MS", "1000");
     QString error;
-    const bool opened = room_.Open(&error);
-    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
-    ASSERT_TRUE(opened) << error.toStdString();
+    ASSERT_TRUE(OpenWithGrace("1000", &error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
     const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-outage"));
