@@ -482,6 +482,9 @@ void ClassroomWidget::ShowWhiteBoardTab(int index)
         if (id != index && tab_bar_->IsBoardVisible(id))
             shown.push_back(id);
     tab_bar_->ShowBoards(shown, index);
+    // As a click on the tab: no courseware page is shown.
+    if (page_bar_)
+        page_bar_->SetPage(0, 0);
     if (thumbnails_)
         thumbnails_->SetUncheckSelected();
     if (board_)

@@ -499,6 +499,18 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
         << teacher.Output().mid(left_at).toStdString();
     EXPECT_FALSE(teacher.Output().mid(left_at).contains(QStringLiteral("classroom code \"01\" from 20001")));
     GrabClassrooms(QStringLiteral("i88_granted"));
+
+    // Once more, leaving on a whiteboard: the board, both tabs and the
+    // courseware's section come back.
+    const int again_at = TeacherLeavesAndEntersAgain(&error);
+    ASSERT_GE(again_at, 0) << error.toStdString();
+    EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-whiteboard-teacher")), 0);
+    EXPECT_EQ(tabs(teacher), 2);
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu"), 5000));
+    EXPECT_EQ(BoardDifference(
+                  granted, Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-whiteboard-student"))),
+              0);
+    GrabClassrooms(QStringLiteral("i88_whiteboard"));
 }
 
 // The broker away while the teacher and the granted student each draw a
