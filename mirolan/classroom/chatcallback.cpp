@@ -169,6 +169,8 @@ void ChatEngineCallbackQtImpl::OnMessageSend(int code, const char* message_id, s
     LOG(INFO) << "ChatEngineCallbackQtImpl::OnMessageSend() code: " << code
               << " messageID: " << Logged(message_id, message_id_size)
               << " messageID_size: " << message_id_size;
+    // The lesson counts the answers to its sends: a failed stroke goes again.
+    emit sigMessageSend(code, EngineText(message_id, message_id_size));
 }
 
 void ChatEngineCallbackQtImpl::OnError(int code, const char* name, size_t name_size, const char* desc,

@@ -67,6 +67,10 @@ public:
     void SetFinished(bool on) { finished_ = on; }
     bool IsDrawAuthorized() const { return draw_authorized_; }
     void SetDrawAuthorized(bool on) { draw_authorized_ = on; }
+    // From the start until this side first changes a board: the members
+    // who stayed may hand it the lesson's board (and the grant).
+    bool IsAwaitingBoard() const { return awaiting_board_; }
+    void SetAwaitingBoard(bool on) { awaiting_board_ = on; }
     bool IsAutoDelayAllowed() const { return auto_delay_allowed_; }
     void SetAutoDelayAllowed(bool on) { auto_delay_allowed_ = on; }
 
@@ -108,6 +112,7 @@ private:
     bool started_ = false;
     bool finished_ = false;
     bool draw_authorized_ = false;
+    bool awaiting_board_ = true;
     bool auto_delay_allowed_ = true;
     int32_t board_width_ = 0;
     int32_t board_height_ = 0;

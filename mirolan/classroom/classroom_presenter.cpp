@@ -464,7 +464,11 @@ void ClassroomPresenter::OnError(int code, QString name, QString desc)
     ReportEngineEvent("pc-OnError", code);
 }
 
-void ClassroomPresenter::OnMessageSend(int, QString) {}
+void ClassroomPresenter::OnMessageSend(int code, QString)
+{
+    if (notifier_)
+        notifier_->OnSendAnswered(code == 0);
+}
 
 void ClassroomPresenter::OnMessageChannelReceive(QString channel_id, QString account, uint uid, QString msg)
 {

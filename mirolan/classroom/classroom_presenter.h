@@ -246,6 +246,8 @@ public slots:
     virtual void OnNewChatMessage(QString sender_uid, QString msg);
     virtual void OnGetLockScreenMsg(uint sender_uid, bool lock);
     virtual void OnAuthorizeBoardMsg(bool authorize);
+    // A member showed whiteboard tab page: it shows here too.
+    void OnWhiteBoardShown(int page);
     void OnPlayoutTestResult(bool ok, QString msg);
     void OnMicphoneTestResult(bool ok, QString msg);
     void OnCameraTestResult(bool ok, QString msg);
@@ -292,6 +294,20 @@ protected:
     void SaveBoardThumbnail();
     // The board to everyone ("08", then "14"), unless it is blank.
     void AnnounceBoard();
+    // What this side holds to a member coming back: "09" per open
+    // courseware, "10" per page with ink or open tab not shown, then the
+    // shown page as "14", which carries the grant, and "15" from a
+    // teacher's side that granted; a blank board as its "14" alone. Pages
+    // only add to what the receiver holds.
+    void HandOverBoard();
+    // Own strokes whose send failed go again, each to its own page, unless
+    // it was cleared meanwhile.
+    void ResendFailedStrokes();
+    // Member uid is back: the board goes to it from the speaker, and from a
+    // side holding a drawing while nobody speaks (or the member is the
+    // speaker who entered again and announced itself first); otherwise what
+    // failed to go goes now.
+    void WelcomeBack(uint member);
 
 private:
     void ConnectBoardSignals();

@@ -54,6 +54,8 @@ void ClassroomPresenter::ConnectBoardSignals()
     connect(parser_.get(), &PraseMsgManager::SigClearAllDraw, this, &ClassroomPresenter::OnClearScreen);
     connect(parser_.get(), &PraseMsgManager::SigShowLoading, this, &ClassroomPresenter::OnShowLoadingPic);
     connect(parser_.get(), &PraseMsgManager::SigDrawAuth, this, &ClassroomPresenter::OnAuthorizeBoardMsg);
+    connect(parser_.get(), &PraseMsgManager::SigWhiteBoardShown, this,
+            &ClassroomPresenter::OnWhiteBoardShown);
     connect(parser_.get(), &PraseMsgManager::SigPreLoadCoursewareImage, this,
             &ClassroomPresenter::OnPreLoadCourseImage);
     connect(parser_.get(), &PraseMsgManager::SigBoardLimiteMessageTip, this,
@@ -139,6 +141,73 @@ void ClassroomPresenter::AnnounceBoard()
     notifier_->SendBoardState();
 }
 
+void ClassroomPresenter::HandOverBoard()
+{
+    CoursewareDataManager* current = coursewares_->GetCurrent();
+    if (!current || !coursewares_->HoldsDrawing()) {
+        notifier_->SendBoardState();
+        return;
+    }
+    current->SaveStrokes(current->GetCurrentPage(), false);
+    const std::string shown = current->GetId();
+    const int shown_page = current->GetCurrentPage();
+    // Everything else first: the receiver ends on the page shown here.
+    for (const std::string& id : coursewares_->GetOpenIds()) {
+        const CoursewareDataManager* entry = coursewares_->Find(id);
+        if (!entry)
+            continue;
+        const bool white_board = id == kWhiteBoard;
+        if (!white_board)
+            notifier_->SendBoardPage(id);
+        for (int page = 0; page < entry->GetPageCount(); ++page) {
+            if (id == shown && page == shown_page)
+                continue;
+            if (entry->HasPageStrokes(page) || (white_board && coursewares_->IsWhiteBoardOpen(page)))
+                notifier_->SendPageDrawDataOf(id, page);
+        }
+    }
+    notifier_->SendBoardState();
+    if (model_->GetRole() != kRoleStudent && model_->IsDrawAuthorized())
+        notifier_->SendDrawAuth(true);
+}
+
+void ClassroomPresenter::ResendFailedStrokes()
+{
+    for (const SendLedger::Stroke& failed : notifier_->TakeFailedStrokes()) {
+        CoursewareDataManager* entry = coursewares_->Find(failed.course_id.toStdString());
+        if (!entry)
+            continue;  // its courseware was closed
+        std::vector<PaintStrokePtr> held = entry->GetPageStrokes(failed.page);
+        PaintArea* board = view_->GetPaintArea();
+        if (board && entry == coursewares_->GetCurrent() && failed.page == entry->GetCurrentPage()) {
+            const std::vector<PaintStrokePtr> drawn = board->GetSelfDraws();
+            held.insert(held.end(), drawn.begin(), drawn.end());
+        }
+        if (std::find(held.begin(), held.end(), failed.stroke) != held.end())
+            notifier_->SendStrokeOf(failed.stroke, failed.course_id, failed.page);
+    }
+}
+
+void ClassroomPresenter::WelcomeBack(uint member)
+{
+    const uint speaker = model_->GetSpeakerUid();
+    const bool speaking = speaker != 0 && speaker == OwnUid();
+    const bool holds_lesson_board = speaker == 0 || speaker == member;
+    if (speaking || (holds_lesson_board && coursewares_->HoldsDrawing())) {
+        // The pages handed over hold the strokes that failed to go.
+        notifier_->TakeFailedStrokes();
+        HandOverBoard();
+        return;
+    }
+    ResendFailedStrokes();
+}
+
+void ClassroomPresenter::OnWhiteBoardShown(int page)
+{
+    if (coursewares_->OpenWhiteBoardTab(page))
+        view_->ShowWhiteBoardTab(page);
+}
+
 void ClassroomPresenter::SwitchWhiteBoard(int page)
 {
     if (CoursewareDataManager* current = coursewares_->GetCurrent())
@@ -217,6 +286,10 @@ void ClassroomPresenter::OpenCourseware(QString id)
 
 void ClassroomPresenter::AddCourseware(const Courseware& courseware)
 {
+    // Asked for again (a board state names the courseware open already):
+    // its pages and its section stay as they are.
+    if (coursewares_->Contains(courseware.coursewareUuid))
+        return;
     CoursewareDataManager entry;
     entry.SetImageList(courseware.coursewareImages);
     entry.SetName(Text(courseware.coursewareName));
@@ -415,6 +488,8 @@ void ClassroomPresenter::OnShowCourseImage(CoursewareImgResponse response)
     if (!current || !current->IsCurrentImageUrl(url))
         return;
     ShowLoading(false);
+    // The page bar shows the page on the board, whoever turned to it.
+    view_->SetPage(current->GetPageCount(), current->GetCurrentPage() + 1);
     if (url == coursewares_->GetShownImageUrl()) {
         current->ShowPageStrokes(current->GetCurrentPage());
         if (page == 0)
@@ -432,6 +507,11 @@ void ClassroomPresenter::OnShowCourseImage(CoursewareImgResponse response)
 void ClassroomPresenter::SelectCourseware(QString id)
 {
     if (OwnUid() != model_->GetSpeakerUid())
+        return;
+    // The section of a courseware that came with a board handed over was
+    // chosen by nobody.
+    const CoursewareDataManager* current = coursewares_->GetCurrent();
+    if (model_->IsAwaitingBoard() && current && current->GetId() == id.toStdString())
         return;
     const std::string uuid = id.toStdString();
     notifier_->SendBoardPage(uuid);
@@ -529,7 +609,7 @@ void ClassroomPresenter::OnClearScreen()
 void ClassroomPresenter::SendDrawItem(std::shared_ptr<PaintStroke> stroke)
 {
     if (stroke)
-        notifier_->SendStroke(stroke.get());
+        notifier_->SendStroke(stroke);
 }
 
 void ClassroomPresenter::OnOtherDrawBoard()

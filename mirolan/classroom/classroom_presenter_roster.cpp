@@ -14,6 +14,8 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
+
 #include <glog/logging.h>
 
 namespace velqo {
@@ -65,6 +67,11 @@ void ClassroomPresenter::OnChannelUserList(int, QVariant accounts, QVariant)
             model_->SetUserOnline(uid, true);
     }
     OnMembersChanged();
+    // Back in a channel where others are: what failed to go goes now.
+    const QStringList members = accounts.toStringList();
+    const QString own = QString::number(OwnUid());
+    if (std::any_of(members.begin(), members.end(), [&own](const QString& member) { return member != own; }))
+        ResendFailedStrokes();
 }
 
 void ClassroomPresenter::OnUserJoin(QString account, uint)
@@ -84,17 +91,17 @@ void ClassroomPresenter::OnUserJoin(QString account, uint)
     } else {
         LOG(WARNING) << "classroom: a member joined with an account that is no uid";
     }
-    // The newcomer learns the board and the speaker from the one speaking.
-    // The others' strokes stay on the board: they are part of its pages.
+    // The newcomer learns the board and the speaker from the one speaking;
+    // while nobody speaks, those who stayed keep the board and a member
+    // coming back (the teacher too) gets it from them. The others' strokes
+    // stay on the board: they are part of its pages.
     const uint speaker = model_->GetSpeakerUid();
     if (speaker != 0 && speaker == OwnUid()) {
         notifier_->SendCurrentSpeaker(speaker);
-        notifier_->SendBoardState();
+        WelcomeBack(uid);
         notifier_->SendCurrentSpeaker(OwnUid());
-    } else if (speaker == 0 && coursewares_->HoldsDrawing()) {
-        // Nobody speaks: those who stayed keep the board, and a member
-        // coming back (the teacher too) gets it from them.
-        notifier_->SendBoardState();
+    } else {
+        WelcomeBack(uid);
     }
 }
 

@@ -473,6 +473,24 @@ void ClassroomWidget::RemoveWhiteBoard(int index)
     OnBoardCloseClicked(index);
 }
 
+void ClassroomWidget::ShowWhiteBoardTab(int index)
+{
+    if (!tab_bar_)
+        return;
+    std::vector<int> shown{index};
+    for (int id = 0; id < tab_bar_->GetBoardCount(); ++id)
+        if (id != index && tab_bar_->IsBoardVisible(id))
+            shown.push_back(id);
+    tab_bar_->ShowBoards(shown, index);
+    // As a click on the tab: no courseware page is shown.
+    if (page_bar_)
+        page_bar_->SetPage(0, 0);
+    if (thumbnails_)
+        thumbnails_->SetUncheckSelected();
+    if (board_)
+        board_->setEnabled(true);
+}
+
 void ClassroomWidget::SetThumbnailEnable(bool enable)
 {
     thumbnail_enabled_ = enable;

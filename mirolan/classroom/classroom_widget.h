@@ -127,6 +127,8 @@ public:
     virtual void SetCoursewareSelected(int index);
     virtual void RemoveCourseware(QString id);
     virtual void RemoveWhiteBoard(int index);
+    // Shows whiteboard tab index beside the tabs shown, checked.
+    virtual void ShowWhiteBoardTab(int index);
     virtual void SetThumbnailEnable(bool enable);
     virtual void SetTitle(QString title);
     virtual void SetNetworkQuality(int quality);

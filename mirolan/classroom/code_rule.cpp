@@ -22,8 +22,11 @@ bool SenderAllowed(RoleSet roles, AlsoWhen also, const SenderFacts& sender)
             return sender.speaking || (sender.role == kRoleStudent && sender.drawing_granted);
         case AlsoWhen::kDrawingOrNobodySpeaks:
             return sender.speaking ||
-                   (sender.role == kRoleStudent &&
-                    (sender.drawing_granted || sender.nobody_speaking || sender.boards_blank));
+                   (sender.role == kRoleStudent && (sender.drawing_granted || sender.nobody_speaking ||
+                                                    sender.boards_blank || sender.awaiting_board));
+        case AlsoWhen::kDrawingOrHandOver:
+            return sender.speaking ||
+                   (sender.role == kRoleStudent && (sender.drawing_granted || sender.awaiting_board));
     }
     return false;
 }

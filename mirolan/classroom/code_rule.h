@@ -45,11 +45,15 @@ enum class AlsoWhen {
     kSpeaking,
     // The current speaker, or a student while drawing is granted.
     kDrawing,
-    // As kDrawing, or a student while nobody speaks or while this side's
-    // boards are blank: the student who stayed hands the board to a teacher
-    // entering again, who speaks at once (a parent never draws, and a
-    // student never replaces a board that holds anything).
+    // As kDrawing, or a student while nobody speaks, while this side's
+    // boards are blank or while it awaits the board: the student who stayed
+    // hands the board to a teacher entering again, who speaks at once (a
+    // parent never draws; a board state only adds to what a board holds).
     kDrawingOrNobodySpeaks,
+    // As kDrawing, or a student while this side awaits the board: the
+    // student who stayed hands its boards and pages to a teacher entering
+    // again.
+    kDrawingOrHandOver,
 };
 
 // What the sender is at the moment: its roster role (kRoleUnknown when it
@@ -62,6 +66,8 @@ struct SenderFacts {
     bool nobody_speaking = false;
     // Nothing is on this side's boards yet (no courseware, no stroke).
     bool boards_blank = false;
+    // This side entered and has not changed a board yet.
+    bool awaiting_board = false;
 };
 
 bool HasRole(RoleSet roles, int role);

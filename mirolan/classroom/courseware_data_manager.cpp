@@ -3,9 +3,13 @@
 #include "libbedrock/api/courseware_replies.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/classroom/coursewares_manager.h"
+#include "mirolan/classroom/stroke_wire.h"
 
 #include <QDebug>
 #include <QFileInfo>
+
+#include <map>
+#include <utility>
 
 #include <glog/logging.h>
 
@@ -134,6 +138,48 @@ void CoursewareDataManager::ClearPageStrokes(int page)
     if (page == current_page_)
         ClearBoard();
     page_strokes_[static_cast<size_t>(page)].clear();
+}
+
+int CoursewareDataManager::MergePageStrokes(int page, const std::vector<PaintStrokePtr>& incoming)
+{
+    // Peers name pages of their own: one outside ours is ignored.
+    if (!IsPage(page) || static_cast<size_t>(page) >= page_strokes_.size())
+        return 0;
+    std::vector<PaintStrokePtr>& held = page_strokes_[static_cast<size_t>(page)];
+    // The held strokes by the coarse cell of their first point: a copy that
+    // travelled lies in the same cell or a neighbour.
+    constexpr int kCell = 2 * kSameStrokeTolerance;
+    auto cell_of = [](const PaintStroke& stroke) {
+        const QPoint first = stroke.points.empty() ? QPoint() : stroke.points.front();
+        return std::make_pair(first.x() / kCell, first.y() / kCell);
+    };
+    std::multimap<std::pair<int, int>, size_t> cells;
+    for (size_t i = 0; i < held.size(); ++i)
+        if (held[i])
+            cells.emplace(cell_of(*held[i]), i);
+    std::vector<bool> matched(held.size(), false);
+    std::vector<PaintStrokePtr> added;
+    for (const PaintStrokePtr& stroke : incoming) {
+        if (!stroke)
+            continue;
+        const auto [x, y] = cell_of(*stroke);
+        bool found = false;
+        for (int dx = -1; dx <= 1 && !found; ++dx) {
+            for (int dy = -1; dy <= 1 && !found; ++dy) {
+                const auto range = cells.equal_range({x + dx, y + dy});
+                for (auto it = range.first; it != range.second && !found; ++it) {
+                    if (!matched[it->second] && IsSameStroke(*held[it->second], *stroke)) {
+                        matched[it->second] = true;
+                        found = true;
+                    }
+                }
+            }
+        }
+        if (!found)
+            added.push_back(stroke);
+    }
+    held.insert(held.end(), added.begin(), added.end());
+    return static_cast<int>(added.size());
 }
 
 void CoursewareDataManager::ClearBoard()

@@ -63,6 +63,12 @@ public:
     void ShowPageStrokes(int page);
     void ClearCurrentPageStrokes();
     void ClearPageStrokes(int page);
+    // Adds to page the strokes of incoming that it does not hold yet (each
+    // held stroke answers for one incoming copy, IsSameStroke); nothing it
+    // holds goes. The board is not touched: a caller merging into the
+    // shown page saves and clears the board first (CoursewaresManager::
+    // SaveCurrentAndClear) and shows the page again. The number added.
+    int MergePageStrokes(int page, const std::vector<PaintStrokePtr>& incoming);
     void ClearBoard();
 
     // Page moves: false, and nothing changed, outside [0, page count).

@@ -31,6 +31,7 @@ void CoursewaresManager::Reset()
     white_board_images_.clear();
     open_count_ = 0;
     white_boards_unprepared_ = true;
+    open_white_boards_.clear();
 }
 
 void CoursewaresManager::SetPaintArea(PaintArea* area)
@@ -70,6 +71,7 @@ void CoursewaresManager::AddWhiteBoard(const CoursewareImage& blank, const std::
     if (open_count_ >= max_boards_ || index >= max_boards_ || index < 0)
         return;
     ++open_count_;
+    open_white_boards_.insert(index);
     if (white_boards_unprepared_)
         PrepareWhiteBoards(blank);
     CoursewareDataManager* entry = Find(id);
@@ -173,6 +175,43 @@ void CoursewaresManager::CloseWhiteBoard(const std::string& id, int index)
         entry->ClearPageStrokes(index);
     if (open_count_ > 0)
         --open_count_;
+    open_white_boards_.erase(index);
+}
+
+bool CoursewaresManager::IsWhiteBoardOpen(int index) const
+{
+    return open_white_boards_.count(index) != 0;
+}
+
+bool CoursewaresManager::OpenWhiteBoardTab(int index)
+{
+    if (IsWhiteBoardOpen(index))
+        return true;
+    const CoursewareDataManager* pages = FindConst(kWhiteBoardId);
+    if (!pages || index < 0 || index >= pages->GetPageCount() || open_count_ >= max_boards_)
+        return false;
+    ++open_count_;
+    open_white_boards_.insert(index);
+    return true;
+}
+
+QSize CoursewaresManager::FitWithinWhiteBoard(int width, int height) const
+{
+    const CoursewareDataManager* white_board = FindConst(kWhiteBoardId);
+    const int limit = white_board ? white_board->GetWidth() : 0;
+    if (limit <= 0 || width < limit)
+        return QSize(width, height);
+    const float factor = static_cast<float>(limit) / static_cast<float>(width);
+    return QSize(static_cast<int>(static_cast<float>(width) * factor),
+                 static_cast<int>(static_cast<float>(height) * factor));
+}
+
+std::vector<std::string> CoursewaresManager::GetOpenIds() const
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : entries_)
+        ids.push_back(entry.first);
+    return ids;
 }
 
 int CoursewaresManager::GetCurrentPageOf(const std::string& id) const

@@ -12,9 +12,11 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,19 @@ public:
     // Removing the entry on the board leaves no entry current.
     void RemoveCourseware(const std::string& id);
     void CloseWhiteBoard(const std::string& id, int index);
+    // Whether whiteboard tab index was opened here (by AddWhiteBoard or
+    // OpenWhiteBoardTab) and not closed since.
+    bool IsWhiteBoardOpen(int index) const;
+    const std::set<int>& GetOpenWhiteBoards() const { return open_white_boards_; }
+    // Counts tab index of the prepared whiteboards as open, as a member
+    // shows it; false when it cannot be (no such page, the limit reached).
+    bool OpenWhiteBoardTab(int index);
+    // The board a page of width x height is shown on: as it is when it is
+    // narrower than the whiteboard, else scaled down to the whiteboard's
+    // width.
+    QSize FitWithinWhiteBoard(int width, int height) const;
+    // The ids of the open entries, "whiteboard" among them, in id order.
+    std::vector<std::string> GetOpenIds() const;
 
     // -1 when the id is not open.
     int GetCurrentPageOf(const std::string& id) const;
@@ -102,6 +117,7 @@ private:
     int max_boards_ = kDefaultMaxBoards;
     int open_count_ = 0;
     bool white_boards_unprepared_ = true;
+    std::set<int> open_white_boards_;
 };
 
 }  // namespace velqo

@@ -11,11 +11,21 @@
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/session/user_manager.h"
 
+#include <glog/logging.h>
+
 namespace velqo {
 
 namespace {
 
 const std::string kWhiteBoard = "whiteboard";
+
+bool ChangesTheBoard(const std::string& code)
+{
+    // A board state alone is no change: the speaker sends its board, blank
+    // or not, to every member arriving.
+    return code == CODE_DRAW || code == CODE_CLEAR_DRAW || code == CODE_OPEN_DOC || code == CODE_PAGE_TURN ||
+           code == CODE_GRANT_DRAW || code == CODE_REVOKE_DRAW;
+}
 
 QString Text(const std::string& utf8)
 {
@@ -44,12 +54,15 @@ void NotifyMsgManager::RefreshChatEngine()
 void NotifyMsgManager::Send(const std::string& methodtype, const std::string& methodparam,
                             const std::string& scaling)
 {
+    // This side holds a board once it changes one: a board handed over by
+    // those who stayed is no longer awaited.
+    if (model_ && model_->IsAwaitingBoard() && ChangesTheBoard(methodtype)) {
+        LOG(INFO) << "classroom: a board handed over is no longer awaited (own code " << methodtype << ")";
+        model_->SetAwaitingBoard(false);
+    }
     const std::string text = WriteEnvelope({methodtype, methodparam, scaling});
     if (text.size() <= static_cast<size_t>(kWholeMessageLimit)) {
-        ClassRoomModuleInfo info;
-        UserManager::GetInstance()->GetClassRoomModuleInfo(info);
-        if (chat_engine_)
-            chat_engine_->SendChannelMessage(info.signallingChannelId_, text);
+        SendToChannel(text);
         return;
     }
     SendFragments(text, static_cast<int>(text.size()));
@@ -66,17 +79,21 @@ void NotifyMsgManager::SendFragments(std::string text, int size)
 
 void NotifyMsgManager::SendFragment(const MessageFragment& piece)
 {
-    const std::string text = WriteEnvelope({CODE_FRAGMENT, JsonToText(FragmentPayload(piece)), ""});
+    SendToChannel(WriteEnvelope({CODE_FRAGMENT, JsonToText(FragmentPayload(piece)), ""}));
+}
+
+void NotifyMsgManager::SendToChannel(const std::string& text)
+{
     ClassRoomModuleInfo info;
     UserManager::GetInstance()->GetClassRoomModuleInfo(info);
-    if (chat_engine_)
-        chat_engine_->SendChannelMessage(info.signallingChannelId_, text);
+    if (chat_engine_ && chat_engine_->SendChannelMessage(info.signallingChannelId_, text))
+        ledger_.Sent(sending_stroke_);
 }
 
 void NotifyMsgManager::SendInstanceMessage(uint uid, const std::string& text)
 {
-    if (chat_engine_)
-        chat_engine_->SendInstanceMessage(QString::number(uid).toStdString(), text);
+    if (chat_engine_ && chat_engine_->SendInstanceMessage(QString::number(uid).toStdString(), text))
+        ledger_.Sent({});
 }
 
 void NotifyMsgManager::SendFinishClassRequest(uint uid)
@@ -100,12 +117,37 @@ void NotifyMsgManager::SendChat(QString msg)
 
 void NotifyMsgManager::SendStroke(PaintStroke* stroke)
 {
+    SendStrokeTracked(stroke, {});
+}
+
+void NotifyMsgManager::SendStroke(const std::shared_ptr<PaintStroke>& stroke)
+{
+    QString course_id;
+    int page = 0;
+    if (const CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent()) {
+        course_id = Text(current->GetId());
+        page = current->GetCurrentPage();
+    }
+    SendStrokeOf(stroke, course_id, page);
+}
+
+void NotifyMsgManager::SendStrokeOf(const std::shared_ptr<PaintStroke>& stroke, const QString& course_id,
+                                    int page)
+{
+    SendStrokeTracked(stroke.get(), {stroke, course_id, page});
+}
+
+void NotifyMsgManager::SendStrokeTracked(PaintStroke* stroke, const SendLedger::Stroke& tracked)
+{
     if (!stroke || !model_)
         return;
     StrokeSendInfo info;
     info.elapsed_ms = ElapsedMs();
     info.start_ms = StartMs();
-    if (const CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent()) {
+    if (tracked.stroke) {
+        info.course_id = tracked.course_id;
+        info.page = tracked.page;
+    } else if (const CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent()) {
         info.course_id = Text(current->GetId());
         info.page = current->GetCurrentPage();
     }
@@ -115,7 +157,9 @@ void NotifyMsgManager::SendStroke(PaintStroke* stroke)
     info.peer_width = model_->GetPeerBoardWidth();
     info.peer_height = model_->GetPeerBoardHeight();
     info.scale = {model_->GetScaleX(), model_->GetScaleY()};
+    sending_stroke_ = tracked;
     Send(CODE_DRAW, JsonToText(StrokeMessage(*stroke, info)), "");
+    sending_stroke_ = {};
 }
 
 void NotifyMsgManager::SendClear()
@@ -140,15 +184,32 @@ void NotifyMsgManager::SendBoardPage(const std::string& coursewareId)
 
 void NotifyMsgManager::SendPageDrawData(int page)
 {
+    const CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent();
+    SendPageDrawDataOf(current ? current->GetId() : std::string(), page);
+}
+
+void NotifyMsgManager::SendPageDrawDataOf(const std::string& id, int page)
+{
     QJsonObject payload;
     payload.insert(QStringLiteral("time"), static_cast<qint64>(ElapsedMs()));
     payload.insert(QStringLiteral("pageNum"), page);
-    const CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent();
-    payload.insert(QStringLiteral("courseId"), current ? Text(current->GetId()) : QString());
-    payload.insert(QStringLiteral("boardWidth"), model_ ? model_->GetBoardWidth() : 0);
-    payload.insert(QStringLiteral("boardHeight"), model_ ? model_->GetBoardHeight() : 0);
+    payload.insert(QStringLiteral("courseId"), Text(id));
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    CoursewareDataManager* entry = boards->Find(id);
+    const bool shown = entry && entry == boards->GetCurrent();
+    // A page of an entry not shown is in the board that entry is shown on.
+    const QSize board =
+        shown || !entry ? QSize(model_ ? model_->GetBoardWidth() : 0, model_ ? model_->GetBoardHeight() : 0)
+                        : boards->FitWithinWhiteBoard(entry->GetWidth(), entry->GetHeight());
+    payload.insert(QStringLiteral("boardWidth"), board.width());
+    payload.insert(QStringLiteral("boardHeight"), board.height());
     payload.insert(QStringLiteral("boardId"), QString());
-    Send(CODE_PAGE_TURN, PayloadTextWith(payload, "drawData", BuildDrawDataList()), "");
+    std::vector<std::shared_ptr<PaintStroke>> strokes;
+    if (shown && page == entry->GetCurrentPage())
+        strokes = entry->GetCurrentPageStrokes();
+    else if (entry)
+        strokes = entry->GetPageStrokes(page);
+    Send(CODE_PAGE_TURN, PayloadTextWith(payload, "drawData", DrawDataUtf8(strokes, StartMs())), "");
 }
 
 void NotifyMsgManager::SendBoardSize(int width, int height)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/send_ledger.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -12,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,9 +49,16 @@ public:
     // The builders, one per message kind.
     void SendChat(QString msg);
     void SendStroke(PaintStroke* stroke);
+    // An own stroke of the board, kept until the engine has answered its
+    // send, so that it can be sent again when the send failed.
+    void SendStroke(const std::shared_ptr<PaintStroke>& stroke);
+    // The same for a stroke drawn on page of the board entry course_id.
+    void SendStrokeOf(const std::shared_ptr<PaintStroke>& stroke, const QString& course_id, int page);
     void SendClear();
     void SendBoardPage(const std::string& coursewareId);
     void SendPageDrawData(int page);
+    // "10" for page of the open board entry id, shown or not.
+    void SendPageDrawDataOf(const std::string& id, int page);
     void SendBoardSize(int width, int height);
     void SendCode13(const std::string& text);
     void SendBoardState();
@@ -81,14 +90,29 @@ public:
     // The drawData text of the shown page of the board's current entry.
     std::string BuildDrawDataList() const;
 
+    // The engine's answer to the oldest send not answered yet (its
+    // send-success or send-error event).
+    void OnSendAnswered(bool ok) { ledger_.Answered(ok); }
+    // The own strokes whose send failed since the last call, oldest first.
+    std::vector<SendLedger::Stroke> TakeFailedStrokes() { return ledger_.TakeFailed(); }
+    bool HasFailedStrokes() const { return ledger_.HasFailed(); }
+    size_t WaitingAnswers() const { return ledger_.Waiting(); }
+
 private:
     int64_t ElapsedMs() const;
     int64_t StartMs() const;
     // Code "23" and "26" share their payload.
     void SendSpeaker(const std::string& code, uint uid);
+    void SendStrokeTracked(PaintStroke* stroke, const SendLedger::Stroke& tracked);
+    // Hands text to the engine for the lesson's channel; the ledger counts
+    // it when the engine took it.
+    void SendToChannel(const std::string& text);
 
     ChatEngine* chat_engine_ = nullptr;
     ClassroomModel* model_ = nullptr;
+    SendLedger ledger_;
+    // The stroke whose message is being sent, for the ledger.
+    SendLedger::Stroke sending_stroke_;
 };
 
 }  // namespace velqo

@@ -164,15 +164,8 @@ void PraseMsgManager::FitBoardSize(int width, int height)
 {
     if (!model_ || width <= 0 || height <= 0)
         return;
-    const CoursewareDataManager* white_board = CoursewaresManager::GetInstance()->Find(kWhiteBoard);
-    const int limit = white_board ? white_board->GetWidth() : 0;
-    if (limit <= 0 || width < limit) {
-        model_->SetBoardSize(width, height);
-        return;
-    }
-    const float factor = static_cast<float>(limit) / static_cast<float>(width);
-    model_->SetBoardSize(static_cast<int>(static_cast<float>(width) * factor),
-                         static_cast<int>(static_cast<float>(height) * factor));
+    const QSize fitted = CoursewaresManager::GetInstance()->FitWithinWhiteBoard(width, height);
+    model_->SetBoardSize(fitted.width(), fitted.height());
 }
 
 void PraseMsgManager::AdjustBoardScale(int width, int height)
@@ -232,9 +225,15 @@ void PraseMsgManager::PraseDrawPoints(QString methodparam)
     const int page = PeerIntOrText(object.value(QStringLiteral("page")), -1);
     CoursewareDataManager* current = boards->GetCurrent();
     const bool for_shown_page =
-        course_id.empty() || course_id == kWhiteBoard ||
-        (current && course_id == current->GetId() && page == current->GetCurrentPage());
-    if (stroke && current && for_shown_page)
+        course_id.empty() || (current && course_id == current->GetId() && page == current->GetCurrentPage());
+    if (!for_shown_page) {
+        // A stroke of another open page (one sent again after its member
+        // came back) is kept with that page instead of being dropped.
+        if (stroke && boards->Contains(course_id))
+            boards->AddPageStroke(course_id, page, stroke);
+        return;
+    }
+    if (stroke && current)
         current->SetLastReceivedStroke(*stroke);
     emit SigOtherDraw();
 }
@@ -253,7 +252,10 @@ void PraseMsgManager::PraseBoardPage(QString coursewareId)
     if (boards->Contains(id)) {
         boards->Open(id, 0);
     } else {
-        if (model_ && model_->GetRole() != kRoleStudent && boards->GetCoursewareCount() != 0) {
+        // Those who stayed hand over every open courseware: none is closed
+        // for the next.
+        if (model_ && model_->GetRole() != kRoleStudent && !model_->IsAwaitingBoard() &&
+            boards->GetCoursewareCount() != 0) {
             if (boards->GetOpenWhiteBoardCount() == boards->GetMaxWhiteBoardCount())
                 emit SigRemoveWhiteboard(boards->GetMaxWhiteBoardCount() - 1);
             else
@@ -275,13 +277,20 @@ void PraseMsgManager::PrasePageDrawData(QString methodparam)
     TakePeerBoardSize(PeerBoardSide(object.value(QStringLiteral("boardWidth"))),
                       PeerBoardSide(object.value(QStringLiteral("boardHeight"))));
     CoursewaresManager* boards = CoursewaresManager::GetInstance();
-    if (!IsPeerCoursewareId(id) || !boards->SetCurrentById(id))
+    if (!IsPeerCoursewareId(id) || !boards->Contains(id))
         return;
+    // What the board shows stays with its page before another is merged
+    // and shown.
+    boards->SaveCurrentAndClear();
+    boards->SetCurrentById(id);
     CoursewareDataManager* current = boards->GetCurrent();
-    current->ClearPageStrokes(page);
+    // The page's strokes are in the sender's board for that page: the
+    // factors follow it, as for a board state.
+    AdjustBoardScale(current->GetWidth(), current->GetHeight());
     ReadDrawData(id, page, object.value(QStringLiteral("drawData")).toString());
     if (id == kWhiteBoard) {
         current->ShowWhiteBoardPage(page);
+        emit SigWhiteBoardShown(page);
     } else {
         emit SigShowLoading(true);
         current->GoToPage(page);
@@ -312,24 +321,32 @@ void PraseMsgManager::PraseBoardState(QString methodparam)
     if (object.value(QStringLiteral("version")).toString() == QLatin1String("2.0")) {
         if (id != kWhiteBoard && !RequestImageList(id))
             return;
+        boards->SaveCurrentAndClear();
         boards->SetCurrentById(id);
         CoursewareDataManager* current = boards->GetCurrent();
         if (!current)
             return;
-        current->ClearPageStrokes(page);
         AdjustBoardScale(current->GetWidth(), current->GetHeight());
         ReadDrawData(id, page, draw_data);
         if (id == kWhiteBoard) {
             current->ShowWhiteBoardPage(page);
             emit SigShowLoading(false);
+            emit SigWhiteBoardShown(page);
         } else {
             current->GoToPage(page);
+        }
+        TakeHandedOverGrant(object.value(QStringLiteral("authDraw")));
+        // The shown page ends a board handed over.
+        if (model_ && model_->IsAwaitingBoard()) {
+            LOG(INFO) << "classroom: the board handed over is in";
+            model_->SetAwaitingBoard(false);
         }
         return;
     }
 
     if (board_id.empty())
         return;
+    boards->SaveCurrentAndClear();
     if (board_id == "board0" && !id.empty()) {
         if (boards->Contains(id)) {
             boards->SetCurrentById(id);
@@ -345,7 +362,6 @@ void PraseMsgManager::PraseBoardState(QString methodparam)
         if (!current)
             return;
         AdjustBoardScale(current->GetWidth(), current->GetHeight());
-        current->ClearPageStrokes(page);
         ReadDrawData(id, page, draw_data);
         current->GoToPage(page);
         return;
@@ -355,7 +371,6 @@ void PraseMsgManager::PraseBoardState(QString methodparam)
     if (!current)
         return;
     AdjustBoardScale(current->GetWidth(), current->GetHeight());
-    current->ClearPageStrokes(0);
     ReadDrawData(kWhiteBoard, 0, draw_data);
     current->ShowWhiteBoardPage(0);
     emit SigShowLoading(false);
@@ -487,9 +502,21 @@ void PraseMsgManager::RequestBeSpeaker(QString uid)
 void PraseMsgManager::ReadDrawData(const std::string& courseId, int page, QString drawData)
 {
     const BoardScale scale = model_ ? BoardScale{model_->GetScaleX(), model_->GetScaleY()} : BoardScale();
-    CoursewaresManager* boards = CoursewaresManager::GetInstance();
-    for (auto& stroke : velqo::ReadDrawData(drawData, scale))
-        boards->AddPageStroke(courseId, page, std::move(stroke));
+    // A page from a member adds what this side lacks and takes nothing
+    // away: the sender may lack strokes that never reached it.
+    if (CoursewareDataManager* entry = CoursewaresManager::GetInstance()->Find(courseId))
+        entry->MergePageStrokes(page, velqo::ReadDrawData(drawData, scale));
+}
+
+void PraseMsgManager::TakeHandedOverGrant(const QJsonValue& auth_draw)
+{
+    // A teacher's side entering again takes back the grant it had given,
+    // from the board the members who stayed hand over.
+    if (!model_ || model_->GetRole() == kRoleStudent || !model_->IsAwaitingBoard() || !auth_draw.toBool() ||
+        model_->IsDrawAuthorized())
+        return;
+    model_->SetDrawAuthorized(true);
+    emit SigDrawAuth(true);
 }
 
 QColor PraseMsgManager::ParseColor(const std::string& text)

@@ -14,6 +14,7 @@
 #include "mirolan/classroom/classroom_message.h"
 #include "mirolan/classroom/code_rule.h"
 #include "mirolan/classroom/fragment_reassembler.h"
+#include "mirolan/board/paint_stroke.h"
 
 #include <QColor>
 #include <QJsonObject>
@@ -23,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,9 @@ public:
     static const std::vector<Rule>& Rules();
     // The longest chat payload shown, in bytes.
     static constexpr int kMaxChatBytes = 64 * 1024;
+    // A clear and a page shown at most this far apart (sender's time) are
+    // one board move.
+    static constexpr int64_t kBoardMoveMs = 250;
 
     // Asks the backend for a courseware's page images, blocking: the call's
     // local loop handles other events meanwhile, the lesson's end among them.
@@ -127,6 +132,8 @@ signals:
     void SigRequestSpeakerRet(bool yes, QString msg);
     void SigShowLoading(bool show);
     void SigDrawAuth(bool allow);
+    // A member showed whiteboard page (tab) page.
+    void SigWhiteBoardShown(int page);
     void SigPreLoadCoursewareImage(QString id, int page, int unused);
     void SigBoardLimiteMessageTip();
     void SigRemoveCourseware(QString course_id);
@@ -155,6 +162,9 @@ private:
     void OnOpenDoc(const Received& in);
     void OnPageTurn(const Received& in);
     void OnClear(const Received& in);
+    void SettleClearedPage(const ClassroomMessage& message, uint sender);
+    // The sender's "time" of a message; -1 without one.
+    static int64_t SentAt(const ClassroomMessage& message);
     void OnBoardSync(const Received& in);
     void OnDrawGrant(const Received& in);
     void OnSpeakerRequest(const Received& in);
@@ -180,6 +190,7 @@ private:
     // False when the manager went, or the lesson ended, while the call
     // waited: the handler then stops.
     [[nodiscard]] bool RequestImageList(const std::string& id);
+    void TakeHandedOverGrant(const QJsonValue& auth_draw);
     int64_t MonotonicMs() const;
 
     ClassroomModel* model_ = nullptr;
@@ -192,6 +203,15 @@ private:
     BoardRecorder recorder_;
     ImageListRequest image_list_request_;
     bool lesson_ended_ = false;
+    // The page a member's last "08" emptied, until its next message.
+    struct ClearedPage {
+        uint sender = 0;
+        std::string id;
+        int page = 0;
+        int64_t sent_at = -1;
+        std::vector<std::shared_ptr<PaintStroke>> strokes;
+    };
+    std::optional<ClearedPage> cleared_page_;
 };
 
 }  // namespace velqo

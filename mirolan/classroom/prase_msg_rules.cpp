@@ -9,6 +9,8 @@
 
 #include <glog/logging.h>
 
+#include <cstdlib>
+
 namespace velqo {
 
 namespace {
@@ -48,8 +50,8 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         {CODE_06, kNobody, kNever, kAny, nullptr},
         {CODE_ERASER, kNobody, kNever, kAny, nullptr},
         {CODE_CLEAR_DRAW, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnClear},
-        {CODE_OPEN_DOC, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnOpenDoc},
-        {CODE_PAGE_TURN, kTeacherAndStaff, AlsoWhen::kDrawing, kAny, &M::OnPageTurn},
+        {CODE_OPEN_DOC, kTeacherAndStaff, AlsoWhen::kDrawingOrHandOver, kAny, &M::OnOpenDoc},
+        {CODE_PAGE_TURN, kTeacherAndStaff, AlsoWhen::kDrawingOrHandOver, kAny, &M::OnPageTurn},
         {CODE_CLOSE_DOC, kNobody, kNever, kAny, nullptr},
         {CODE_BOARD_SIZE, kEveryMember, kNever, kAny, nullptr},
         {CODE_13, kNobody, kNever, kAny, nullptr},
@@ -98,6 +100,7 @@ void PraseMsgManager::Dispatch(const ClassroomMessage& message, uint sender)
                                  << " (role " << facts.role << ") ignored";
         return;
     }
+    SettleClearedPage(message, sender);
     if (!rule->handler)
         return;
     Received in{message, sender, QJsonObject()};
@@ -117,6 +120,7 @@ SenderFacts PraseMsgManager::FactsOf(uint sender) const
     facts.drawing_granted = model_ && model_->IsDrawAuthorized();
     facts.nobody_speaking = model_ && model_->GetSpeakerUid() == 0;
     facts.boards_blank = !CoursewaresManager::GetInstance()->HoldsDrawing();
+    facts.awaiting_board = model_ && model_->IsAwaitingBoard();
     return facts;
 }
 
@@ -150,9 +154,46 @@ void PraseMsgManager::OnPageTurn(const Received& in)
     PrasePageDrawData(Text(in.message.methodparam));
 }
 
-void PraseMsgManager::OnClear(const Received&)
+void PraseMsgManager::OnClear(const Received& in)
 {
+    // Kept until the sender's next message tells a clear from a board move.
+    CoursewareDataManager* current = CoursewaresManager::GetInstance()->GetCurrent();
+    if (current)
+        cleared_page_ = ClearedPage{in.sender, current->GetId(), current->GetCurrentPage(),
+                                    SentAt(in.message), current->GetCurrentPageStrokes()};
     emit SigClearAllDraw();
+}
+
+// Senders clear the board ("08") just before they show another page or
+// board ("12", "09", "10", "14", sent in the same moment): that clear only
+// empties the board, and the page left keeps its strokes here as it does
+// on the sender's side. A clear followed by anything else, or later, stands.
+void PraseMsgManager::SettleClearedPage(const ClassroomMessage& message, uint sender)
+{
+    if (!cleared_page_ || cleared_page_->sender != sender || message.methodtype == CODE_CLEAR_DRAW)
+        return;
+    const ClearedPage cleared = std::move(*cleared_page_);
+    cleared_page_.reset();
+    const std::string& code = message.methodtype;
+    const bool board_move =
+        code == CODE_BOARD_SIZE || code == CODE_OPEN_DOC || code == CODE_PAGE_TURN || code == CODE_BOARD_SYNC;
+    const int64_t sent_at = SentAt(message);
+    if (!board_move || cleared.sent_at < 0 || sent_at < 0 ||
+        std::llabs(sent_at - cleared.sent_at) > kBoardMoveMs)
+        return;
+    if (CoursewareDataManager* entry = CoursewaresManager::GetInstance()->Find(cleared.id))
+        entry->MergePageStrokes(cleared.page, cleared.strokes);
+}
+
+int64_t PraseMsgManager::SentAt(const ClassroomMessage& message)
+{
+    // "09" carries its time with the sizes, every other code in its payload.
+    QJsonObject object;
+    const std::string& text = message.methodtype == CODE_OPEN_DOC ? message.scaling : message.methodparam;
+    if (!ParseMethodParam(text, &object))
+        return -1;
+    const QJsonValue time = object.value(QStringLiteral("time"));
+    return time.isDouble() ? static_cast<int64_t>(time.toDouble()) : -1;
 }
 
 void PraseMsgManager::OnBoardSync(const Received& in)

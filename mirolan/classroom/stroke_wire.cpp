@@ -395,4 +395,29 @@ std::vector<std::shared_ptr<PaintStroke>> ReadDrawData(const QString& draw_data,
     return strokes;
 }
 
+namespace {
+
+bool NearStrokePoint(QPoint a, QPoint b)
+{
+    return std::abs(a.x() - b.x()) <= kSameStrokeTolerance && std::abs(a.y() - b.y()) <= kSameStrokeTolerance;
+}
+
+}  // namespace
+
+bool IsSameStroke(const PaintStroke& a, const PaintStroke& b)
+{
+    const PaintContext& first = a.context;
+    const PaintContext& second = b.context;
+    if (first.draw_mode != second.draw_mode || first.solid != second.solid ||
+        first.pen.color().rgb() != second.pen.color().rgb() || a.text != b.text)
+        return false;
+    if (a.points.empty() || b.points.empty())
+        return a.points.empty() && b.points.empty();
+    if (IsFreehandMode(first.draw_mode))
+        return a.points.size() == b.points.size() &&
+               std::equal(a.points.begin(), a.points.end(), b.points.begin(), NearStrokePoint);
+    return NearStrokePoint(a.points.front(), b.points.front()) &&
+           NearStrokePoint(a.points.back(), b.points.back());
+}
+
 }  // namespace velqo

@@ -90,6 +90,13 @@ std::shared_ptr<PaintStroke> StrokeFromDrawData(const QJsonObject& object, Board
 // skipped, text that is no JSON array gives none.
 std::vector<std::shared_ptr<PaintStroke>> ReadDrawData(const QString& draw_data, BoardScale scale);
 
+// Whether two strokes are one stroke that travelled between members: the
+// same mode, colour, fill and text, and the points the wire keeps (every
+// point of a freehand stroke, the first and last of any other) within
+// kSameStrokeTolerance pixels, as the scaling of each way may move them.
+constexpr int kSameStrokeTolerance = 4;
+bool IsSameStroke(const PaintStroke& a, const PaintStroke& b);
+
 // A number from a peer as an int within [low, high]; fallback when it is no
 // finite number.
 int PeerInt(const QJsonValue& value, int low, int high, int fallback = 0);

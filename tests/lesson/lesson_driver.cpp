@@ -385,6 +385,8 @@ private:
             ok = Grab(args[0], args[1], &detail);
         else if (command == QLatin1String("texts") && args.size() == 1)
             ok = Texts(args[0], &detail);
+        else if (command == QLatin1String("checkables") && args.size() == 1)
+            ok = Checkables(args[0], &detail);
         else if (command == QLatin1String("presenter") && args.size() >= 2)
             ok = CallPresenter(args[0], args[1], args.mid(2), &detail);
         else if (command == QLatin1String("invoke") && args.size() >= 2)
@@ -651,6 +653,23 @@ private:
                 texts << box->currentText();
         }
         *detail = texts.join(QLatin1Char('|'));
+        return true;
+    }
+
+    // The visible checkable buttons (board tabs, page numbers), each as its
+    // text with "*" when checked, joined by ",".
+    bool Checkables(const QString& class_name, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        QStringList buttons;
+        for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+            if (button->isVisible() && button->isCheckable())
+                buttons << button->text() + (button->isChecked() ? QStringLiteral("*") : QString());
+        *detail = buttons.join(QLatin1Char(','));
         return true;
     }
 

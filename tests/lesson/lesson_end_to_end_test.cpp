@@ -154,6 +154,74 @@ protected:
         return difference == 0 ? drawn : QImage();
     }
 
+    // The teacher grants the board; the student takes the pen, and so does
+    // the teacher.
+    bool GrantAndTakePens(QString* error)
+    {
+        LessonClient& student = room_.Student();
+        if (!room_.Teacher().Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")) ||
+            !student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")) ||
+            !student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0"))) {
+            *error = QStringLiteral("no grant: ") + student.LastDetail();
+            return false;
+        }
+        return room_.StartDrawing(error);
+    }
+
+    // The teacher closes its classroom with "✕", the student sees it go, and
+    // the teacher enters again up to its tool bar: the teacher's output
+    // offset from before it left, or -1 with the reason.
+    int TeacherLeavesAndEntersAgain(QString* error)
+    {
+        LessonClient& teacher = room_.Teacher();
+        LessonClient& student = room_.Student();
+        const int left_at = teacher.Output().size();
+        if (!teacher.Command(QStringLiteral("close ") + kClassroom) ||
+            !teacher.Command(QStringLiteral("wait-visible ") + kMainWindow) ||
+            !student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"))) {
+            *error = QStringLiteral("the teacher did not leave: ") + student.Output();
+            return -1;
+        }
+        if (!room_.Enter(teacher, error))
+            return -1;
+        if (!teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at) ||
+            !teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget"))) {
+            *error = QStringLiteral("the teacher's classroom did not open again");
+            return -1;
+        }
+        return left_at;
+    }
+
+    void BothDrawThroughAnOutage(const char* grace_ms, bool asked);
+
+    // The lesson opened with the signalling's reconnect grace of grace_ms.
+    bool OpenWithGrace(const char* grace_ms, QString* error)
+    {
+        qputenv("MIROLAN_SIGNAL_GRACE_MS", grace_ms);
+        const bool opened = room_.Open(error);
+        qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
+        return opened;
+    }
+
+    // "再试一次" on both reconnect windows, until each is in the channel again.
+    void TryAgainBoth()
+    {
+        for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
+            SCOPED_TRACE(client->Name().toStdString());
+            const int from = client->Output().size();
+            ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
+                << client->LastDetail().toStdString();
+            EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
+                << client->Output().toStdString();
+        }
+    }
+
+    void GrabClassrooms(const QString& name)
+    {
+        Grab(room_.Teacher(), kClassroom, name + QStringLiteral("_teacher"));
+        Grab(room_.Student(), kClassroom, name + QStringLiteral("_student"));
+    }
+
     // The clients' output stays beside the pictures, to be read.
     void TearDown() override { KeepClientLogs(shots_, {&room_.Teacher(), &room_.Student()}); }
 
@@ -319,14 +387,8 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
 
     // The teacher leaves with the window's "✕" and enters again: its board
     // comes back, and the student's board is never wiped.
-    const int left_at = teacher.Output().size();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
-    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
-    ASSERT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
-        << student.Output().toStdString();
-    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
-    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
-    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    const int left_at = TeacherLeavesAndEntersAgain(&error);
+    ASSERT_GE(left_at, 0) << error.toStdString();
     EXPECT_EQ(DifferenceOnceSettled(teacher, teacher_board, QStringLiteral("again-teacher")), 0)
         << "the teacher's board came back";
     QThread::msleep(2000);
@@ -336,6 +398,175 @@ TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
         << "the student's board stayed";
     Grab(teacher, kClassroom, QStringLiteral("i68_again_teacher"));
     Grab(student, kClassroom, QStringLiteral("i68_again_student"));
+}
+
+// The teacher leaves a lesson it had built up, a granted student's ink and
+// its own on two boards and on page 2 of a courseware, and enters again:
+// the student who stayed hands it all back, so both show the same boards,
+// tabs, page and ink, and the student's next stroke reaches the teacher.
+TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWere)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
+    const QImage board_one = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-board1-teacher"));
+    ASSERT_EQ(DifferenceOnceSettled(student, board_one, QStringLiteral("reentry-board1-student")), 0);
+    // A second board with a stroke.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::WhiteBoardBarWidget OnCreateWhiteBoard")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 500 100 700 400")));
+    const QImage board_two = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-board2-teacher"));
+    EXPECT_GT(BoardDifference(board_one, board_two), 0);
+    ASSERT_EQ(DifferenceOnceSettled(student, board_two, QStringLiteral("reentry-board2-student")), 0);
+    // The courseware, its second page, a stroke on it.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ToolBarWidget OnShowCourseware")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CourseWebWidget")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("web-click velqo::CourseWebWidget button.open")))
+        << teacher.LastDetail().toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-hidden velqo::CourseWebWidget")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::PaginationBarWidget OnNextPage")));
+    const auto page_shown = [](LessonClient& client) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            if (client.Command(QStringLiteral("checkables velqo::PaginationBarWidget")) &&
+                client.LastDetail().split(QLatin1Char(',')).contains(QStringLiteral("2*")))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+    ASSERT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
+    QThread::msleep(1500);  // the page's picture
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 150 450 600 520")));
+    const QImage page_two = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-page2-teacher"));
+    ASSERT_EQ(DifferenceOnceSettled(student, page_two, QStringLiteral("reentry-page2-student")), 0);
+    const auto tabs = [](LessonClient& client) {
+        EXPECT_TRUE(client.Command(QStringLiteral("checkables velqo::WhiteBoardBarWidget")));
+        // Tabs have no text: each is "" or "*" (checked).
+        const QString detail = client.LastDetail();
+        return detail.isEmpty() ? 0 : detail.split(QLatin1Char(',')).size();
+    };
+    GrabClassrooms(QStringLiteral("i88_before"));
+    ASSERT_EQ(tabs(teacher), 2) << teacher.LastDetail().toStdString();
+
+    // Out with "✕" and in again.
+    const int left_at = TeacherLeavesAndEntersAgain(&error);
+    ASSERT_GE(left_at, 0) << error.toStdString();
+    EXPECT_EQ(DifferenceOnceSettled(teacher, page_two, QStringLiteral("reentry-again-teacher")), 0)
+        << "the courseware's second page with its ink";
+    EXPECT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
+    EXPECT_EQ(tabs(teacher), 2) << "both boards";
+    EXPECT_EQ(BoardDifference(page_two,
+                              Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-again-student"))),
+              0)
+        << "the student's board stayed";
+    GrabClassrooms(QStringLiteral("i88_again"));
+
+    // Each board as it was, on both sides.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 1 true")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, board_two, QStringLiteral("reentry-back2-teacher")), 0);
+    EXPECT_EQ(DifferenceOnceSettled(student, board_two, QStringLiteral("reentry-back2-student")), 0);
+    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnBoardClicked 0 true")));
+    EXPECT_EQ(DifferenceOnceSettled(teacher, board_one, QStringLiteral("reentry-back1-teacher")), 0)
+        << "the student's stroke and the teacher's";
+    EXPECT_EQ(DifferenceOnceSettled(student, board_one, QStringLiteral("reentry-back1-student")), 0);
+
+    // The grant as it was: the student's next stroke reaches the teacher.
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 500 450 750 560")));
+    const QImage granted = Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-granted-student"));
+    EXPECT_GT(BoardDifference(granted, board_one), 0);
+    EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-granted-teacher")), 0)
+        << teacher.Output().mid(left_at).toStdString();
+    EXPECT_FALSE(teacher.Output().mid(left_at).contains(QStringLiteral("classroom code \"01\" from 20001")));
+    GrabClassrooms(QStringLiteral("i88_granted"));
+
+    // Once more, leaving on a whiteboard: the board, both tabs and the
+    // courseware's section come back.
+    const int again_at = TeacherLeavesAndEntersAgain(&error);
+    ASSERT_GE(again_at, 0) << error.toStdString();
+    EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-whiteboard-teacher")), 0);
+    EXPECT_EQ(tabs(teacher), 2);
+    EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu"), 5000));
+    EXPECT_EQ(BoardDifference(
+                  granted, Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-whiteboard-student"))),
+              0);
+    GrabClassrooms(QStringLiteral("i88_whiteboard"));
+}
+
+// The broker away while the teacher and the granted student each draw a
+// stroke: once both are back, each board holds all four strokes (the two
+// before and the two during), its own among them. With asked, the outage
+// outlasts the grace: both are asked and try again, and what failed to go
+// goes then.
+void LessonEndToEnd::BothDrawThroughAnOutage(const char* grace_ms, bool asked)
+{
+    QString error;
+    ASSERT_TRUE(OpenWithGrace(grace_ms, &error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 300 140")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 420 300 480")));
+    QThread::msleep(1000);
+    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-before-teacher"));
+    ASSERT_EQ(DifferenceOnceSettled(student, before, QStringLiteral("outage-before-student")), 0);
+
+    QElapsedTimer away;
+    room_.Broker().Stop();
+    away.start();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 500 80 750 200")));
+    ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 500 420 750 520")));
+    const QImage teacher_own = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-during-teacher"));
+    const QImage student_own = Grab(student, "velqo::PaintWidget", QStringLiteral("outage-during-student"));
+    if (asked) {
+        for (LessonClient* client : {&teacher, &student})
+            ASSERT_TRUE(client->WaitForOutput(QStringLiteral("modal velqo::NetworkReconnectWidget"), 30000))
+                << client->Output().toStdString();
+    } else {
+        QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 2000 - away.elapsed())));
+    }
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    std::cout << "broker away for " << away.elapsed() << " ms" << std::endl;
+    if (asked)
+        TryAgainBoth();
+
+    // Every stroke on both: each side's own board of the outage is within
+    // the other's, and the two agree.
+    QImage teacher_after;
+    QImage student_after;
+    int missing = -1;
+    for (int attempt = 0; attempt < 150 && missing != 0; ++attempt) {
+        QThread::msleep(100);
+        teacher_after = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-after-teacher"));
+        student_after = Grab(student, "velqo::PaintWidget", QStringLiteral("outage-after-student"));
+        missing = UnmatchedCells(GridOf(teacher_own), GridOf(teacher_after)) +
+                  UnmatchedCells(GridOf(student_own), GridOf(student_after)) +
+                  BoardDifference(teacher_after, student_after);
+    }
+    EXPECT_EQ(UnmatchedCells(GridOf(teacher_own), GridOf(teacher_after)), 0) << "the teacher's own strokes";
+    EXPECT_EQ(UnmatchedCells(GridOf(student_own), GridOf(student_after)), 0) << "the student's own strokes";
+    EXPECT_EQ(BoardDifference(teacher_after, student_after), 0)
+        << teacher.Output().toStdString() << student.Output().toStdString();
+    EXPECT_GT(BoardDifference(teacher_after, before), 0);
+    for (LessonClient* client : {&teacher, &student})
+        EXPECT_EQ(client->Output().contains(QStringLiteral("NetworkReconnectWidget")), asked)
+            << client->Name().toStdString();
+    GrabClassrooms(asked ? QStringLiteral("i90_long_outage") : QStringLiteral("i90_outage"));
+}
+
+// About two seconds, inside the grace: nobody is asked anything.
+TEST_F(LessonEndToEnd, ABrokerKilledWhileBothDrawLosesNoStroke)
+{
+    BothDrawThroughAnOutage("5000", false);
+}
+
+TEST_F(LessonEndToEnd, StrokesWhoseSendFailedInALongOutageGoOnceBothAreBack)
+{
+    BothDrawThroughAnOutage("1000", true);
 }
 
 // Technical support joins the teacher and the student: it enters from its
@@ -417,11 +648,8 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
 // what the teacher draws meanwhile reaches the student once it is back.
 TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
 {
-    qputenv("MIROLAN_SIGNAL_GRACE_MS", "20000");
     QString error;
-    const bool opened = room_.Open(&error);
-    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
-    ASSERT_TRUE(opened) << error.toStdString();
+    ASSERT_TRUE(OpenWithGrace("20000", &error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
     ASSERT_TRUE(teacher.Command(QStringLiteral("click-radio velqo::ToolBarWidget 2")));
@@ -514,11 +742,8 @@ TEST_F(LessonEndToEnd, AFinishWhoseRequestFailsLeavesTheLessonUsableAndASecondOn
 // the board as it was, and what is drawn afterwards reaches the other.
 TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoard)
 {
-    qputenv("MIROLAN_SIGNAL_GRACE_MS", "1000");
     QString error;
-    const bool opened = room_.Open(&error);
-    qunsetenv("MIROLAN_SIGNAL_GRACE_MS");
-    ASSERT_TRUE(opened) << error.toStdString();
+    ASSERT_TRUE(OpenWithGrace("1000", &error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
     const QImage before = RectangleBothSee(QStringLiteral("60 60 300 200"), QStringLiteral("before-outage"));
@@ -533,14 +758,7 @@ TEST_F(LessonEndToEnd, AfterALongOutageBothReconnectAndTheLessonGoesOnWithItsBoa
     Grab(teacher, kClassroom, QStringLiteral("teacher-reconnect"));
     ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
     const int teacher_from = teacher.Output().size();
-    for (LessonClient* client : {&teacher, &student}) {
-        SCOPED_TRACE(client->Name().toStdString());
-        const int from = client->Output().size();
-        ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
-            << client->LastDetail().toStdString();
-        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
-            << client->Output().toStdString();
-    }
+    TryAgainBoth();
     // The teacher sees the student back in.
     EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("OnUserJoin => uid:20001"), 30000, teacher_from))
         << teacher.Output().toStdString();

@@ -221,6 +221,105 @@ TEST_F(ClassroomPresenterTest, WhileNobodySpeaksAMemberKeepingABoardHandsItToANe
     EXPECT_EQ(Codes(*teacher, kStudent), QStringList{"14"});
 }
 
+// The teacher who stayed brings a student entering again back to the whole
+// board: every open courseware ("09"), every page with ink and every open
+// tab not shown ("10"), the page shown ("14", with the grant), and the
+// grant ("15"), between the two "26".
+TEST_F(ClassroomPresenterTest, TheSpeakerHandsTheWholeBoardToAMemberComingBack)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+    model_->SetSpeaker(kTeacher, true);
+    presenter_->SendDrawAuth(true);
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    ASSERT_TRUE(boards->OpenWhiteBoardTab(1));
+    auto ink = [](int x) {
+        auto stroke = std::make_shared<PaintStroke>();
+        stroke->context.draw_mode = CODE_DRAW;
+        stroke->points = {QPoint(x, 10), QPoint(x + 50, 40)};
+        return stroke;
+    };
+    boards->AddPageStroke(CoursewaresManager::kWhiteBoardId, 1, ink(10));
+    test::OpenCourseware("cw-h", 3);
+    boards->AddPageStroke("cw-h", 0, ink(20));
+    boards->GetCurrent()->SetCurrentPage(2);
+    ASSERT_TRUE(test::WaitUntil([&] { return presenter_->GetNotifier()->WaitingAnswers() == 0; }, 5000));
+
+    auto student = Peer(kStudent, true);
+    const QStringList expected{"26", "09", "10", "10", "10", "14", "15", "26"};
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).size() >= expected.size(); }, 5000))
+        << Codes(*student).join(' ').toStdString();
+    EXPECT_EQ(Codes(*student).mid(Codes(*student).size() - expected.size()), expected);
+    const std::vector<ClassroomMessage> sent = Messages(*student);
+    const auto handed = std::vector<ClassroomMessage>(sent.end() - expected.size(), sent.end());
+    EXPECT_EQ(handed[1].methodparam, "cw-h");
+    QStringList pages;
+    for (int i = 2; i <= 4; ++i) {
+        QJsonObject page;
+        ASSERT_TRUE(ParsePayloadObject(handed[i].methodparam, &page));
+        pages << page.value("courseId").toString() + " " + QString::number(page.value("pageNum").toInt());
+    }
+    EXPECT_EQ(pages, (QStringList{"cw-h 0", "whiteboard 0", "whiteboard 1"}));
+    QJsonObject state;
+    ASSERT_TRUE(ParsePayloadObject(handed[5].methodparam, &state));
+    EXPECT_EQ(state.value("coursewareId").toString(), "cw-h");
+    EXPECT_EQ(state.value("pageNum").toString(), "2");
+    EXPECT_TRUE(state.value("authDraw").toBool());
+}
+
+// A student's stroke whose send failed goes again, to the page it was drawn
+// on, once the student is back in a channel where others are; one that
+// went is not sent twice, and one cleared meanwhile stays gone.
+TEST_F(ClassroomPresenterTest, AStrokeWhoseSendFailedGoesAgainOnceBack)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher, true);
+    WaitOnline(kTeacher);
+    model_->SetSpeaker(kTeacher, true);
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    ASSERT_TRUE(boards->OpenWhiteBoardTab(1));
+    boards->Open(CoursewaresManager::kWhiteBoardId, 1);
+    PaintArea* board = view_->GetPaintArea();
+    auto draw = [&](int x) {
+        auto stroke = std::make_shared<PaintStroke>();
+        stroke->context.draw_mode = CODE_DRAW;
+        stroke->points = {QPoint(x, 10), QPoint(x + 50, 40)};
+        stroke->point_times = {1, 2};
+        board->AddSelfDraw(stroke);
+        return stroke;
+    };
+    ASSERT_TRUE(test::WaitUntil([&] { return presenter_->GetNotifier()->WaitingAnswers() == 0; }, 5000));
+    const auto went = draw(10);
+    presenter_->SendDrawItem(went);
+    ASSERT_TRUE(test::WaitUntil([&] { return presenter_->GetNotifier()->WaitingAnswers() == 0; }, 5000));
+    const auto failed = draw(100);
+    presenter_->SendDrawItem(failed);
+    presenter_->OnMessageSend(1009, QString());  // before the engine's own answer
+    const auto cleared = draw(200);
+    presenter_->SendDrawItem(cleared);
+    presenter_->OnMessageSend(1001, QString());
+    board->ClearAllDraw();
+    board->AddSelfDraw(failed);
+    // The board moved on to page 0 meanwhile.
+    boards->Open(CoursewaresManager::kWhiteBoardId, 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*teacher, kStudent).size() == 3; }, 5000));
+
+    presenter_->OnChannelUserList(2, QStringList{"200", "100"}, QVariant());
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*teacher, kStudent).size() == 4; }, 5000));
+    EXPECT_FALSE(test::WaitUntil([&] { return Codes(*teacher, kStudent).size() > 4; }, 500));
+    QJsonObject again;
+    ASSERT_TRUE(ParsePayloadObject(Messages(*teacher, kStudent).back().methodparam, &again));
+    EXPECT_EQ(Messages(*teacher, kStudent).back().methodtype, CODE_DRAW);
+    EXPECT_EQ(again.value("courseId").toString(), "whiteboard");
+    EXPECT_EQ(again.value("page").toInt(), 1);
+    EXPECT_TRUE(again.value("points").toString().startsWith("100,10,"))
+        << again.value("points").toString().toStdString();
+    // Nothing is left to send again.
+    presenter_->OnChannelUserList(2, QStringList{"200", "100"}, QVariant());
+    EXPECT_FALSE(test::WaitUntil([&] { return Codes(*teacher, kStudent).size() > 4; }, 500));
+}
+
 TEST_F(ClassroomPresenterTest, AMembersMicrophoneSwitchStaysShownWhileItsSoundIsReported)
 {
     StartLesson(kStudent, kRoleStudent);

@@ -208,6 +208,38 @@ TEST_F(CoursewareDataManagerTest, AMembersStrokesComeBackWithTheirPage)
     EXPECT_EQ(std::vector<PaintStrokePtr>{received}, entry_.GetCurrentPageStrokes());
 }
 
+// A page handed over by a member adds what this side lacks and removes
+// nothing this side holds; what both hold is held once.
+TEST_F(CoursewareDataManagerTest, MergingAPageKeepsWhatTheSenderLacked)
+{
+    entry_.SetImageList(Pages("cw", 2));
+    auto stroke_at = [](int x) {
+        auto stroke = std::make_shared<PaintStroke>();
+        stroke->context.draw_mode = "01";
+        stroke->points = {QPoint(x, 10), QPoint(x + 20, 30)};
+        return stroke;
+    };
+    const auto own = stroke_at(100);
+    const auto both = stroke_at(200);
+    entry_.AddPageStroke(1, own);
+    entry_.AddPageStroke(1, both);
+    // The sender lacks own, holds its copy of both (a pixel off, as scaling
+    // leaves it) and one stroke of its own, twice.
+    const auto theirs = stroke_at(300);
+    const auto their_copy_of_both = stroke_at(201);
+    EXPECT_EQ(entry_.MergePageStrokes(1, {their_copy_of_both, theirs, stroke_at(300)}), 2);
+    EXPECT_EQ(entry_.GetPageStrokes(1).size(), 4u);
+    EXPECT_EQ(entry_.GetPageStrokes(1)[0], own) << "nothing held goes, its order stays";
+    EXPECT_EQ(entry_.GetPageStrokes(1)[1], both);
+    // The same page again adds nothing.
+    EXPECT_EQ(entry_.MergePageStrokes(1, {their_copy_of_both, theirs, stroke_at(300)}), 0);
+    EXPECT_EQ(entry_.GetPageStrokes(1).size(), 4u);
+    // An empty page removes nothing; a page outside the entry is ignored.
+    EXPECT_EQ(entry_.MergePageStrokes(1, {}), 0);
+    EXPECT_EQ(entry_.GetPageStrokes(1).size(), 4u);
+    EXPECT_EQ(entry_.MergePageStrokes(2, {theirs}), 0);
+}
+
 TEST_F(CoursewareDataManagerTest, StrokeOperationsIgnorePagesOutsideTheEntry)
 {
     entry_.SetImageList(Pages("cw", 3));

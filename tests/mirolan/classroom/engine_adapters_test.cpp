@@ -395,7 +395,7 @@ TEST_F(ChatAdapterTest, AUserListBecomesTwoStringLists)
                             "ChatEngineCallbackQtImpl::OnChannelUserList() n: 2"));
 }
 
-TEST_F(ChatAdapterTest, NotificationsWithoutSignalOnlyLog)
+TEST_F(ChatAdapterTest, NotificationsWithoutSignalOnlyLogAndSendAnswersAreSignalled)
 {
     ChatEngineCallback* engine_face = adapter_;
     LogLines log;
@@ -404,7 +404,8 @@ TEST_F(ChatAdapterTest, NotificationsWithoutSignalOnlyLog)
         engine_face->OnChannelQueryUserNumResult(0, "lesson-9", 8, 3);
         engine_face->onQueryUserStatusResult("1001", 4, "online", 6);
     });
-    EXPECT_TRUE(arrivals_.lines().isEmpty()) << arrivals_.lines().join("; ").toStdString();
+    // The answer to a send alone is signalled too: the lesson counts them.
+    EXPECT_EQ(arrivals_.lines(), QStringList{"sent 0 msg-1"});
     EXPECT_THAT(
         log.Lines(),
         ElementsAre("ChatEngineCallbackQtImpl::OnMessageSend() code: 0 messageID: msg-1 messageID_size: 5",

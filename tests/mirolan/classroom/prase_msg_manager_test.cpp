@@ -71,6 +71,8 @@ public:
                          [=](bool show) { add(show ? "loading on" : "loading off"); });
         QObject::connect(parser, &PraseMsgManager::SigDrawAuth,
                          [=](bool allow) { add(allow ? "draw-auth on" : "draw-auth off"); });
+        QObject::connect(parser, &PraseMsgManager::SigWhiteBoardShown,
+                         [=](int page) { add("white-board " + QString::number(page)); });
         QObject::connect(parser, &PraseMsgManager::SigPreLoadCoursewareImage, [=](QString id, int page, int) {
             add("preload " + id + " " + QString::number(page));
         });
@@ -335,18 +337,22 @@ TEST_F(PraseMsgManagerTest, ReceivedStrokesFollowTheBoardAndItsScale)
     ASSERT_TRUE(board && board->GetLastReceivedStroke());
     EXPECT_EQ(board->GetLastReceivedStroke()->GetPoints(), (std::vector<QPoint>{{400, 300}, {80, 60}}));
 
-    // A stroke for a courseware page not shown: signalled, not used.
+    // A stroke for a courseware page not shown (one sent again after its
+    // member came back) is kept with its page, not drawn on the one shown.
     test::OpenCourseware("cw-7", 3);
     CoursewaresManager::GetInstance()->SetCurrentById("cw-7");
     stroke["courseId"] = "cw-7";
     stroke["page"] = 2;
     Deliver(100, Envelope(CODE_DRAW, Object(stroke)));
-    EXPECT_EQ(log_->Take(), QStringList{"draw"});
+    EXPECT_TRUE(log_->Take().isEmpty());
     EXPECT_FALSE(CoursewaresManager::GetInstance()->GetCurrent()->GetLastReceivedStroke());
+    EXPECT_EQ(CoursewaresManager::GetInstance()->GetCurrent()->GetPageStrokes(2).size(), 1u);
 
     // A board size of 0 keeps the factors; an empty points text does nothing.
+    CoursewaresManager::GetInstance()->SetCurrentById("whiteboard");
     stroke["boardWidth"] = 0;
     stroke["courseId"] = "whiteboard";
+    stroke["page"] = 0;
     Deliver(100, Envelope(CODE_DRAW, Object(stroke)));
     EXPECT_FLOAT_EQ(model_.GetScaleX(), 0.8f);
     stroke["points"] = "";
@@ -378,7 +384,7 @@ TEST_F(PraseMsgManagerTest, BoardStatesAndPagesLoadThePeersStrokes)
     QJsonObject state{{"version", "2.0"},     {"boardId", "board1"}, {"boardWidth", "1000"},
                       {"boardHeight", "750"}, {"pageNum", "1"},      {"drawData", draw_data}};
     Deliver(100, Envelope(CODE_BOARD_SYNC, Object(state)));
-    EXPECT_EQ(log_->Take(), QStringList{"loading off"});
+    EXPECT_EQ(log_->Take(), (QStringList{"loading off", "white-board 1"}));
     CoursewareDataManager* board = CoursewaresManager::GetInstance()->GetCurrent();
     ASSERT_TRUE(board);
     EXPECT_EQ(board->GetCurrentPage(), 1);
@@ -388,22 +394,117 @@ TEST_F(PraseMsgManagerTest, BoardStatesAndPagesLoadThePeersStrokes)
     EXPECT_EQ(strokes[0]->GetPoints(), (std::vector<QPoint>{{80, 80}, {160, 160}}));
     EXPECT_TRUE(requests_.isEmpty());
 
-    // A page message replaces that page's strokes and shows the page.
+    // A page message shows the page with its strokes; one without strokes
+    // takes none away.
     QJsonObject page{{"courseId", "whiteboard"},
                      {"pageNum", 2},
                      {"boardWidth", 1000},
                      {"boardHeight", 750},
                      {"drawData", "[\n]\n"}};
     Deliver(100, Envelope(CODE_PAGE_TURN, Object(page)));
-    EXPECT_EQ(log_->Take(), QStringList{"preload whiteboard 2"});
+    EXPECT_EQ(log_->Take(), (QStringList{"white-board 2", "preload whiteboard 2"}));
     EXPECT_EQ(board->GetCurrentPage(), 2);
     page["pageNum"] = 1;
     Deliver(100, Envelope(CODE_PAGE_TURN, Object(page)));
-    EXPECT_TRUE(board->GetPageStrokes(1).empty());
+    EXPECT_EQ(board->GetPageStrokes(1).size(), 1u);
     // Pages outside the board are refused by the board.
     page["pageNum"] = 99;
     Deliver(100, Envelope(CODE_PAGE_TURN, Object(page)));
     EXPECT_EQ(board->GetCurrentPage(), 1);
+}
+
+// After an outage the speaker's board state lacks the stroke this side
+// drew meanwhile: the state adds the speaker's strokes and keeps it, on
+// the page shown and on another one, and a state repeated adds nothing.
+TEST_F(PraseMsgManagerTest, ABoardStateNeverTakesAwayAStrokeTheSenderLacked)
+{
+    Start(200, kRoleStudent);
+    test::OpenCourseware("cw-m", 3);
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    auto own_stroke = [](int x) {
+        auto stroke = std::make_shared<PaintStroke>();
+        stroke->context.draw_mode = CODE_DRAW;
+        stroke->context.pen = QPen(QColor(1, 2, 3), 2);
+        stroke->points = {QPoint(x, 100), QPoint(x + 100, 200)};
+        return stroke;
+    };
+    const auto own_shown = own_stroke(300);
+    const auto own_other = own_stroke(500);
+    boards->AddPageStroke("whiteboard", 0, own_shown);
+    boards->AddPageStroke("cw-m", 2, own_other);
+    const QString teachers = QStringLiteral(
+        "[\"{\\\"points\\\": \\\"100,100,1|200,200,2|\\\", \\\"drawMode\\\": \\\"01\\\", "
+        "\\\"lineWidth\\\": 2, \\\"color\\\": \\\"(1,2,3)\\\"}\"]");
+    const std::string state = Envelope(CODE_BOARD_SYNC, Object({{"version", "2.0"},
+                                                                {"boardId", "board1"},
+                                                                {"boardWidth", "1000"},
+                                                                {"boardHeight", "750"},
+                                                                {"pageNum", "0"},
+                                                                {"drawData", teachers}}));
+    const std::string page = Envelope(CODE_PAGE_TURN, Object({{"courseId", "cw-m"},
+                                                              {"pageNum", 2},
+                                                              {"boardWidth", 1000},
+                                                              {"boardHeight", 750},
+                                                              {"drawData", teachers}}));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Deliver(100, page);
+        Deliver(100, state);
+        const auto shown = boards->Find("whiteboard")->GetPageStrokes(0);
+        ASSERT_EQ(shown.size(), 2u) << "the own stroke and the teacher's, each once";
+        EXPECT_EQ(shown[0], own_shown);
+        const auto other = boards->Find("cw-m")->GetPageStrokes(2);
+        ASSERT_EQ(other.size(), 2u);
+        EXPECT_EQ(other[0], own_other);
+    }
+    EXPECT_EQ(boards->GetCurrent()->GetId(), "whiteboard");
+}
+
+// A clear sent in the same moment as the next board or page is a board
+// move: the page left keeps its strokes. A clear alone, or one followed
+// later, empties the page.
+TEST_F(PraseMsgManagerTest, AClearThatMovesTheBoardKeepsThePageLeft)
+{
+    Start(200, kRoleStudent);
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    // What the presenter does with a clear.
+    QObject::connect(parser_.get(), &PraseMsgManager::SigClearAllDraw, [boards] {
+        if (CoursewareDataManager* current = boards->GetCurrent())
+            current->ClearCurrentPageStrokes();
+    });
+    const auto stroke = std::make_shared<PaintStroke>();
+    stroke->context.draw_mode = CODE_DRAW;
+    stroke->points = {QPoint(10, 10), QPoint(90, 90)};
+    const auto clear_at = [](int time) { return Envelope(CODE_CLEAR_DRAW, Object({{"time", time}})); };
+    const auto page_at = [](int page, int time) {
+        return Envelope(CODE_BOARD_SYNC, Object({{"version", "2.0"},
+                                                 {"boardId", "board1"},
+                                                 {"pageNum", QString::number(page)},
+                                                 {"time", time},
+                                                 {"drawData", "[]"}}));
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::string> messages;
+        bool kept;
+    };
+    const Step steps[] = {
+        {"a clear and the next board at once", {clear_at(5000), page_at(1, 5003)}, true},
+        {"a clear alone", {clear_at(9000)}, false},
+        {"a clear, and a board a second later", {clear_at(12000), page_at(1, 13000)}, false},
+        {"a clear, then a stroke",
+         {clear_at(15000), Envelope(CODE_DRAW, Object({{"points", ""}})), page_at(1, 15001)},
+         false},
+    };
+    for (const Step& step : steps) {
+        boards->SetCurrentById("whiteboard");
+        boards->GetCurrent()->SetCurrentPage(0);
+        boards->GetCurrent()->ClearCurrentPageStrokes();
+        boards->AddPageStroke("whiteboard", 0, stroke);
+        for (const std::string& message : step.messages)
+            Deliver(100, message);
+        EXPECT_EQ(boards->Find("whiteboard")->HasPageStrokes(0), step.kept) << step.what;
+    }
 }
 
 TEST_F(PraseMsgManagerTest, OpeningACoursewareMakesRoomOnATeachersBoard)
@@ -411,6 +512,12 @@ TEST_F(PraseMsgManagerTest, OpeningACoursewareMakesRoomOnATeachersBoard)
     Start(100, kRoleTeacher);
     test::OpenCourseware("cw-a", 2);
     CoursewaresManager::GetInstance()->SetSelectedCoursewareId("cw-a");
+    // Entering again, the teacher's side takes every courseware of the
+    // board handed over: none is closed for the next.
+    Deliver(300, Envelope(CODE_OPEN_DOC, "cw-h"));
+    EXPECT_EQ(log_->Take(), QStringList{"preload cw-h 0"});
+    requests_.clear();
+    model_.SetAwaitingBoard(false);
     // Whiteboard and one courseware open: the selected courseware goes.
     Deliver(300, Envelope(CODE_OPEN_DOC, "cw-b"));
     EXPECT_EQ(log_->Take(), (QStringList{"remove-courseware cw-a", "preload cw-b 0"}));
@@ -715,6 +822,8 @@ namespace {
 TEST_F(PraseMsgManagerTest, AStudentDrivesNothingOfTheTeachersLesson)
 {
     Start(100, kRoleTeacher);
+    // The teacher has worked its board: no board is awaited.
+    model_.SetAwaitingBoard(false);
     test::OpenCourseware("cw-s", 3);
     model_.SetLessonSeconds(3600);
     model_.SetRemainingSeconds(1800);
@@ -766,9 +875,17 @@ TEST_F(PraseMsgManagerTest, AStudentDrivesNothingOfTheTeachersLesson)
 TEST_F(PraseMsgManagerTest, RightsFollowTheMomentsRolesAndGrant)
 {
     Start(100, kRoleTeacher);
+    model_.SetAwaitingBoard(false);
     model_.AddUser(400, "head", kRoleHeadTeacher);
     const std::string clear = Envelope(CODE_CLEAR_DRAW, Object({{"time", 1}}));
     const std::string board = Envelope(CODE_BOARD_SYNC, Object({{"boardId", "board0"}, {"drawData", "[]"}}));
+    const std::string page =
+        Envelope(CODE_PAGE_TURN, Object({{"courseId", "whiteboard"}, {"pageNum", 1}, {"drawData", "[]"}}));
+    const std::string granted_board = Envelope(CODE_BOARD_SYNC, Object({{"version", "2.0"},
+                                                                        {"boardId", "board1"},
+                                                                        {"pageNum", "0"},
+                                                                        {"authDraw", true},
+                                                                        {"drawData", "[]"}}));
     struct Step {
         const char* what;
         std::function<void()> before;
@@ -809,6 +926,25 @@ TEST_F(PraseMsgManagerTest, RightsFollowTheMomentsRolesAndGrant)
          board,
          {"loading off"}},
         {"a parent's board never", [] {}, 600, board, {}},
+        {"a student's page while the teacher speaks",
+         [this] { model_.SetSpeaker(100, true); },
+         200,
+         page,
+         {}},
+        // Entering again, the teacher's side awaits the board: the student
+        // who stayed hands over its pages, and its shown page with the
+        // grant, which ends the hand-over.
+        {"a student's page to a side awaiting the board",
+         [this] { model_.SetAwaitingBoard(true); },
+         200,
+         page,
+         {"white-board 1", "preload whiteboard 1"}},
+        {"the shown page with the grant",
+         [] {},
+         200,
+         granted_board,
+         {"loading off", "white-board 0", "draw-auth on"}},
+        {"a student's page once the board came", [this] { model_.SetDrawAuthorized(false); }, 200, page, {}},
     };
     for (const Step& step : steps) {
         step.before();

@@ -29,6 +29,19 @@ PaintStroke MakeStroke(const std::string& mode, std::vector<QPoint> points, std:
     return stroke;
 }
 
+// A student's board 800 wide against the teacher's 1000: factor 0.8.
+StrokeSendInfo StudentOf800()
+{
+    StrokeSendInfo student;
+    student.student = true;
+    student.board_width = 800;
+    student.board_height = 600;
+    student.peer_width = 1000;
+    student.peer_height = 750;
+    student.scale = {800.0f / 1000.0f, 600.0f / 750.0f};
+    return student;
+}
+
 TEST(StrokeWire, PointsTextByDrawMode)
 {
     const std::vector<QPoint> five = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
@@ -81,15 +94,8 @@ TEST(StrokeWire, ColourTexts)
 
 TEST(StrokeWire, StudentSendsInTheTeachersSpaceAndTheTeacherReadsItBack)
 {
-    // Student board 800 wide against the teacher's 1000: factor 0.8.
-    StrokeSendInfo student;
-    student.student = true;
+    StrokeSendInfo student = StudentOf800();
     student.start_ms = 1000;
-    student.board_width = 800;
-    student.board_height = 600;
-    student.peer_width = 1000;
-    student.peer_height = 750;
-    student.scale = {800.0f / 1000.0f, 600.0f / 750.0f};
     PaintStroke stroke = MakeStroke(CODE_DRAW, {{400, 300}, {80, 60}}, {1010, 1020});
     stroke.min_y = 60;
     stroke.max_y = 300;
@@ -114,6 +120,61 @@ TEST(StrokeWire, StudentSendsInTheTeachersSpaceAndTheTeacherReadsItBack)
     const auto student_view = StrokeFromMessage(sent, student.scale);
     ASSERT_TRUE(student_view);
     EXPECT_EQ(student_view->points, (std::vector<QPoint>{{400, 300}, {80, 60}}));
+}
+
+// A stroke that went from a student to the teacher and came back in the
+// teacher's page is the student's own stroke; a stroke that differs in
+// what the wire carries is another.
+TEST(StrokeWire, AStrokeThatTravelledIsRecognised)
+{
+    const StrokeSendInfo info = StudentOf800();
+    const BoardScale student = info.scale;
+    const PaintStroke own = MakeStroke(CODE_DRAW, {{401, 299}, {83, 61}, {17, 5}}, {1, 2, 3});
+    // To the teacher (factor 1), into the teacher's page, back to the student.
+    const auto at_teacher = StrokeFromMessage(StrokeMessage(own, info), {1.0f, 1.0f});
+    ASSERT_TRUE(at_teacher);
+    const auto back = ReadDrawData(DrawDataText({at_teacher}, 0), student);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NE(back[0]->points, own.points) << "the round trip moves points by the scaling";
+    EXPECT_TRUE(IsSameStroke(own, *back[0]));
+    EXPECT_TRUE(IsSameStroke(*back[0], own));
+
+    const PaintStroke rectangle =
+        MakeStroke(CODE_RECTANGLE, {{10, 10}, {30, 40}, {60, 70}, {90, 95}}, {1, 2, 3, 4});
+    PaintStroke blue = own;
+    blue.context.pen.setColor(Qt::blue);
+    PaintStroke wide = own;
+    wide.context.pen.setWidth(9);
+    PaintStroke moved = own;
+    moved.points[1] += QPoint(kSameStrokeTolerance + 1, 0);
+    PaintStroke shorter = own;
+    shorter.points.pop_back();
+    PaintStroke eraser = own;
+    eraser.context.draw_mode = CODE_ERASER;
+    PaintStroke filled = rectangle;
+    filled.context.solid = true;
+    PaintStroke texted = rectangle;
+    texted.text = QStringLiteral("分数");
+    struct Case {
+        const char* what;
+        const PaintStroke& base;
+        PaintStroke other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"another pen width: widths are scaled on the way", own, wide, true},
+        {"another colour", own, blue, false},
+        {"another mode", own, eraser, false},
+        {"a point moved past the tolerance", own, moved, false},
+        {"fewer points", own, shorter, false},
+        {"a shape by its ends, as the wire keeps it", rectangle,
+         MakeStroke(CODE_RECTANGLE, {{12, 8}, {88, 97}}, {}), true},
+        {"a shape with another end", rectangle, MakeStroke(CODE_RECTANGLE, {{10, 10}, {80, 95}}, {}), false},
+        {"a filled shape", rectangle, filled, false},
+        {"a text", rectangle, texted, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSameStroke(c.base, c.other), c.same) << c.what;
 }
 
 TEST(StrokeWire, TeacherStrokeMessageGolden)
