@@ -499,7 +499,8 @@ void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
         replay_.LayerTouched();
     }
     current_draw_pen_.reset();
-    LOG(INFO) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
+    // Once a stroke: at information level it would cost more than filing it.
+    VLOG(1) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
     paint_widget_->UpdateLayerRect(changed);
     emit sigMouseUp();
 }

@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,8 @@ public:
     // One piece; the joined text once its message is whole.
     std::optional<std::string> PraseFragment(const std::string& payload, uint senderUid);
     void PraseDrawPoints(QString methodparam);
+    // The same from the envelope's own text, converted no further.
+    void DrawPoints(const std::string& methodparam);
     void PraseBoardPage(QString coursewareId);
     void PrasePageDrawData(QString methodparam);
     void PraseBoardState(QString methodparam);
@@ -91,9 +94,14 @@ public:
     const FragmentReassembler& Reassembler() const { return reassembler_; }
     const BoardRecorder& Recorder() const { return recorder_; }
     // The board recording's rows of the messages parsed in between wait
-    // until WriteHeldRecording (BoardRecorder::Hold).
+    // until WriteHeldRecording (BoardRecorder::Hold), which writes them a
+    // moment later together with the rows of the messages that come
+    // meanwhile (at the latest when the lesson's parser goes): strokes come
+    // close together, and a commit per row cost more than the row, on the
+    // thread that draws the next one.
     void HoldRecording() { recorder_.Hold(); }
-    void WriteHeldRecording() { recorder_.Release(); }
+    void WriteHeldRecording();
+    static constexpr int kRecordingDelayMs = 200;
 
 signals:
     void SigOtherDraw();
@@ -159,6 +167,7 @@ private:
     UserInfo user_info_;
     FragmentReassembler reassembler_;
     BoardRecorder recorder_;
+    QTimer recording_delay_;
     ImageListRequest image_list_request_;
 };
 
