@@ -164,13 +164,15 @@ public:
         receiver_.start(program, QStringList{QStringLiteral("receive")} + login +
                                      QStringList{QString::fromStdString(g_room->BenchFilter())});
         QByteArray line;
-        if (!ReadLine(receiver_, &line) || line != "ready") {
+        // A program starting on a busy machine may take its time.
+        constexpr int kStartMs = 30000;
+        if (!ReadLine(receiver_, &line, kStartMs) || line != "ready") {
             *error = "the floor's receiver did not subscribe";
             return false;
         }
         sender_.start(program, QStringList{QStringLiteral("send")} + login +
                                    QStringList{QString::fromStdString(g_room->BenchTopic())});
-        if (!ReadLine(sender_, &line) || line != "ready") {
+        if (!ReadLine(sender_, &line, kStartMs) || line != "ready") {
             *error = "the floor's sender did not connect";
             return false;
         }
@@ -214,10 +216,10 @@ public:
     }
 
 private:
-    static bool ReadLine(QProcess& process, QByteArray* line)
+    static bool ReadLine(QProcess& process, QByteArray* line, int timeout_ms = 5000)
     {
         while (!process.canReadLine()) {
-            if (!process.waitForReadyRead(5000))
+            if (!process.waitForReadyRead(timeout_ms))
                 return false;
         }
         *line = process.readLine().trimmed();
