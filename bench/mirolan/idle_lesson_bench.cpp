@@ -261,19 +261,10 @@ BENCHMARK(BM_BareSoundPipelines)->UseManualTime()->Iterations(1)->Unit(benchmark
 // highest of the repetitions paired in the order they ran.
 void PrintRoleRatio(const char* role, const std::vector<double>& ours, const std::vector<double>& bare)
 {
-    const double bare_median = bench::Median(bare);
-    if (bare_median <= 0)
-        return;
-    std::vector<double> paired;
-    for (size_t i = 0; i < ours.size() && i < bare.size(); ++i)
-        if (bare[i] > 0)
-            paired.push_back(ours[i] / bare[i]);
-    std::printf("%s %.2f %% / %.2f %% = %.2f", role, bench::Median(ours), bare_median,
-                bench::Median(ours) / bare_median);
-    if (!paired.empty())
-        std::printf(" (%.2f-%.2f, %zu repetitions)", *std::min_element(paired.begin(), paired.end()),
-                    *std::max_element(paired.begin(), paired.end()), paired.size());
-    std::printf("\n");
+    const bench::Ratio ratio = bench::CompareRepetitions(ours, bare);
+    if (ratio.valid())
+        std::printf("%s %.2f %% / %.2f %% = %s\n", role, bench::Median(ours), bench::Median(bare),
+                    bench::TimingReporter::Describe(ratio).c_str());
 }
 
 void BM_IdleLessonWithVideo(benchmark::State& state)

@@ -109,19 +109,10 @@ void ReportCpu(benchmark::State& state, const char* what, const ThreadTimes& bef
 void PrintPercentileRatio(const char* name, const std::vector<double>& stroke,
                           const std::vector<double>& bare)
 {
-    const double stroke_median = bench::Median(stroke);
-    const double bare_median = bench::Median(bare);
-    if (bare_median <= 0)
-        return;
-    std::vector<double> paired;
-    for (size_t i = 0; i < stroke.size() && i < bare.size(); ++i)
-        if (bare[i] > 0)
-            paired.push_back(stroke[i] / bare[i]);
-    std::printf("%s %.0f us / %.0f us = %.2f", name, stroke_median, bare_median, stroke_median / bare_median);
-    if (!paired.empty())
-        std::printf(" (%.2f-%.2f)", *std::min_element(paired.begin(), paired.end()),
-                    *std::max_element(paired.begin(), paired.end()));
-    std::printf("\n");
+    const bench::Ratio ratio = bench::CompareRepetitions(stroke, bare);
+    if (ratio.valid())
+        std::printf("%s %.0f us / %.0f us = %s\n", name, bench::Median(stroke), bench::Median(bare),
+                    bench::TimingReporter::Describe(ratio).c_str());
 }
 
 void PrintPercentileRatios()
