@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -93,6 +94,24 @@ bool BoardDataDao::CreateTable()
     return query.exec(
         QStringLiteral("CREATE TABLE board_message (data_size INT, msg_type VARCHAR, "
                        "timestamp VARCHAR, data VARCHAR)"));
+}
+
+bool BoardDataDao::BeginRows()
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_name_, false);
+    return db.isOpen() && db.transaction();
+}
+
+bool BoardDataDao::CommitRows()
+{
+    QSqlDatabase db = QSqlDatabase::database(connection_name_, false);
+    if (!db.isOpen())
+        return false;
+    if (db.commit())
+        return true;
+    qDebug().noquote() << QStringLiteral("board rows not committed:") << db.lastError().text();
+    db.rollback();
+    return false;
 }
 
 int BoardDataDao::Insert(const BoardMessage& item)

@@ -35,6 +35,12 @@ public:
     // text plays no part.
     bool Connect(const std::string& name, QString& unused);
 
+    // Rows inserted between these two reach the file in one transaction:
+    // a commit per row costs more than the row. False when the store is not
+    // open (the rows are then written one by one, as without them).
+    bool BeginRows();
+    bool CommitRows();
+
     // Creates and returns record folder/today/<name>.
     static QString MakeNewReocrdDir(QString name);
 

@@ -1,5 +1,9 @@
 // The page bridge's cost against a bare script round trip into the same
-// page. Needs an X display (the web engine does not run offscreen):
+// page, and against the floor of the web channel under it: a bare
+// QWebChannel of a page of its own whose script hands every text the
+// program's object signals straight back to that object's slot (no
+// worlds, events or JSON of the bridge's). Needs an X display (the web
+// engine does not run offscreen):
 //   xvfb-run -a build/bench/libpagehost_bench
 // On a busy machine the "ratio" counters of BM_EventRoundTripInTurns hold
 // best; take their median over --benchmark_repetitions.
@@ -14,7 +18,11 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +58,32 @@ public:
 };
 
 BenchWidget* g_widget = nullptr;
+
+// The web channel's floor: a text signalled to the page and posted back.
+class BareEcho : public QObject {
+    Q_OBJECT
+public:
+    int received = 0;
+public slots:
+    void post(const QString&) { ++received; }
+signals:
+    void deliver(const QString& text);
+};
+
+const char kBarePage[] = R"(<!doctype html><html><body><script>
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    var echo = channel.objects.echo;
+    echo.deliver.connect(function (text) { echo.post(text); });
+    echo.post('ready');
+  });
+</script></body></html>)";
+
+struct BareChannelPage {
+    BareEcho echo;
+    QWebChannel channel;
+    QWebEngineView view;
+};
+BareChannelPage* g_bare = nullptr;
 
 // CPU seconds used so far by this process and every process below it (the
 // web engine's renderer and helpers): the work a round trip costs, which a
@@ -139,6 +173,20 @@ void BM_EventRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_EventRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
 
+// The floor under it: the same text through a bare web channel to the
+// page's script and back.
+void BM_BareChannelRoundTrip(benchmark::State& state)
+{
+    const QString text(static_cast<int>(state.range(0)), QLatin1Char('x'));
+    TreeCpu cpu(state);
+    for (auto _ : state) {
+        const int before = g_bare->echo.received;
+        emit g_bare->echo.deliver(text);
+        Await([before] { return g_bare->echo.received > before; });
+    }
+}
+BENCHMARK(BM_BareChannelRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
+
 // The same two round trips taken in turns, one of each per iteration, so a
 // change in the machine's load weighs on both alike; the counter "ratio" is
 // the bridge's time over the bare script's.
@@ -224,6 +272,27 @@ bool OpenPage(const QString& folder)
     return true;
 }
 
+bool OpenBarePage()
+{
+    QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    if (!library.open(QIODevice::ReadOnly))
+        return false;
+    g_bare = new BareChannelPage;
+    g_bare->channel.registerObject(QStringLiteral("echo"), &g_bare->echo);
+    QWebEnginePage* page = g_bare->view.page();
+    page->setWebChannel(&g_bare->channel);
+    QWebEngineScript script;
+    script.setSourceCode(QString::fromUtf8(library.readAll()));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    page->scripts().insert(script);
+    page->setHtml(QString::fromUtf8(kBarePage));
+    g_bare->view.resize(400, 300);
+    g_bare->view.show();
+    Await([] { return g_bare->echo.received > 0; });
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +308,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the benchmark page\n");
         return 1;
     }
+    if (!OpenBarePage()) {
+        std::fprintf(stderr, "no web channel library for the bare page\n");
+        return 1;
+    }
     bench::Initialize(&argc, argv);
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -247,8 +320,15 @@ int main(int argc, char** argv)
         {"BM_EventRoundTrip/4096/real_time", "BM_RunJavaScriptRoundTrip/real_time"},
         {"BM_PageToInvoke/real_time", "BM_RunJavaScriptRoundTrip/real_time"},
         {"BM_EventBurst/real_time", "BM_RunJavaScriptBurst/real_time"},
+        {"BM_BareChannelRoundTrip/16/real_time", "BM_RunJavaScriptRoundTrip/real_time"},
+        {"BM_BareChannelRoundTrip/4096/real_time", "BM_RunJavaScriptRoundTrip/real_time"},
+        {"BM_EventRoundTrip/16/real_time", "BM_BareChannelRoundTrip/16/real_time"},
+        {"BM_EventRoundTrip/4096/real_time", "BM_BareChannelRoundTrip/4096/real_time"},
     });
     benchmark::Shutdown();
+    delete g_bare;
     delete g_widget;
     return 0;
 }
+
+#include "pagehost_bench.moc"

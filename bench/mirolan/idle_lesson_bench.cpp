@@ -4,14 +4,22 @@
 // for a minute with their cameras on, and a minute with both cameras
 // switched off as their own tiles' buttons do. Reads each client's processor time from /proc, its
 // own and with its helper processes (the web views' renderers), as a share
-// of one core over the minute, and its threads. The figures stand alone:
-// there is no baseline to divide by.
+// of one core over the minute, and its threads. The baseline of the lesson
+// without video is the bare sound of it: per role a gst-launch-1.0 process
+// doing the client's sound work with nothing else (the same test
+// microphone's tone and buffers, Opus of the same settings in RTP over UDP
+// to the other, the same jitter buffer and decoder into a clocked sink, and
+// for the teacher the recording's AAC file), measured over the same minute
+// while the clients sit in their lesson; printed as ours / bare per role.
 // Five repetitions of each, interleaved (--benchmark_repetitions=N changes
 // that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
 // (MIROLAN_IDLE_SECONDS changes the minute; MIROLAN_BENCH_THREADS prints
 // each client's threads).
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/thread_cpu.h"
+#include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/gst_pipeline.h"
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/test_environment.h"
 
@@ -21,12 +29,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -102,6 +114,15 @@ ProcessTimes TimesOf(qint64 root)
     return times;
 }
 
+// Processor share of each role in each repetition without video: the
+// clients' own and the bare pipelines'.
+struct RoleShares {
+    std::vector<double> teacher;
+    std::vector<double> student;
+};
+RoleShares g_ours;
+RoleShares g_bare;
+
 int IdleSeconds()
 {
     const int seconds = qEnvironmentVariableIntValue("MIROLAN_IDLE_SECONDS");
@@ -142,7 +163,108 @@ void MeasureIdle(benchmark::State& state, bool video)
             state.counters[name + "_threads"] = after.threads;
         }
         state.SetIterationTime(seconds);
+        if (!video) {
+            g_ours.teacher.push_back(state.counters["teacher_cpu_pct"]);
+            g_ours.student.push_back(state.counters["student_cpu_pct"]);
+        }
     }
+}
+
+// Two UDP ports of loopback that nothing holds now (both held while the
+// second is chosen, so they differ).
+std::pair<int, int> FreePorts()
+{
+    QUdpSocket first;
+    QUdpSocket second;
+    if (!first.bind(QHostAddress(QHostAddress::LocalHost), 0) ||
+        !second.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return {0, 0};
+    return {first.localPort(), second.localPort()};
+}
+
+// One role's sound as the client makes it, with nothing else: the test
+// microphone to Opus RTP on send_port, the other's RTP from receive_port
+// through the same jitter buffer and decoder into a clocked sink, and when
+// recording, the microphone into an AAC file as the teacher's recording
+// (its highest quality: 48 kHz, 64 kbit/s ADTS), on the capture's thread.
+std::string BareSoundText(int send_port, int receive_port, const QString& recording)
+{
+    namespace rtp = velqo::rtcsdk::audio_rtp;
+    velqo::rtcsdk::DeviceEntry microphone;
+    microphone.element = "audiotestsrc";
+    std::string text = velqo::rtcsdk::GstPipeline::DeviceElement(microphone, true, "microphone") +
+                       " ! audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rtp::kClockRate) +
+                       " ! tee name=captured ! " + rtp::EncoderText() +
+                       " ! udpsink host=127.0.0.1 port=" + std::to_string(send_port) +
+                       " sync=false async=false";
+    if (!recording.isEmpty())
+        text += " captured. ! voaacenc bitrate=64000 ! audio/mpeg,stream-format=adts ! filesink location=" +
+                recording.toStdString() + " sync=false async=false";
+    return text + " udpsrc address=127.0.0.1 port=" + std::to_string(receive_port) +
+           " caps=" + rtp::RtpCaps() + " ! " + rtp::DecoderText() + " ! fakesink sync=true";
+}
+
+void BM_BareSoundPipelines(benchmark::State& state)
+{
+    const auto [teacher_port, student_port] = FreePorts();
+    const QString recording = velqo::test::TestEnvironment::MakeFolder(QStringLiteral("bare-sound")) +
+                              QStringLiteral("/lesson.aac");
+    QProcess teacher;
+    QProcess student;
+    teacher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    student.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // gst-launch-1.0 takes the description a word an argument (none holds a
+    // blank).
+    const auto launch = [](QProcess& process, const std::string& text) {
+        process.start(
+            QStringLiteral("gst-launch-1.0"),
+            QStringList{QStringLiteral("-q")} + QString::fromStdString(text).split(QLatin1Char(' ')));
+        return process.waitForStarted(10000);
+    };
+    // Still running: not finished within a moment's look.
+    const auto running = [](QProcess& process) { return !process.waitForFinished(10); };
+    const bool started = launch(teacher, BareSoundText(student_port, teacher_port, recording)) &&
+                         launch(student, BareSoundText(teacher_port, student_port, {}));
+    // As long as the clients' settling after the camera switch.
+    QThread::sleep(5);
+    if (!started || !running(teacher) || !running(student)) {
+        state.SkipWithError("the bare sound pipelines did not run (gst-launch-1.0)");
+    } else {
+        for (auto _ : state) {
+            const double teacher_before = TimesOf(teacher.processId()).own_seconds;
+            const double student_before = TimesOf(student.processId()).own_seconds;
+            QElapsedTimer clock;
+            clock.start();
+            QThread::sleep(static_cast<unsigned long>(IdleSeconds()));
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            state.counters["teacher_cpu_pct"] =
+                100.0 * (TimesOf(teacher.processId()).own_seconds - teacher_before) / seconds;
+            state.counters["student_cpu_pct"] =
+                100.0 * (TimesOf(student.processId()).own_seconds - student_before) / seconds;
+            state.SetIterationTime(seconds);
+            g_bare.teacher.push_back(state.counters["teacher_cpu_pct"]);
+            g_bare.student.push_back(state.counters["student_cpu_pct"]);
+        }
+    }
+    for (QProcess* process : {&teacher, &student}) {
+        process->terminate();
+        if (!process->waitForFinished(3000)) {
+            process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    QFile::remove(recording);
+}
+BENCHMARK(BM_BareSoundPipelines)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Ours / bare of one role: the ratio of the medians, and the lowest and
+// highest of the repetitions paired in the order they ran.
+void PrintRoleRatio(const char* role, const std::vector<double>& ours, const std::vector<double>& bare)
+{
+    const bench::Ratio ratio = bench::CompareRepetitions(ours, bare);
+    if (ratio.valid())
+        std::printf("%s %.2f %% / %.2f %% = %s\n", role, bench::Median(ours), bench::Median(bare),
+                    bench::TimingReporter::Describe(ratio).c_str());
 }
 
 void BM_IdleLessonWithVideo(benchmark::State& state)
@@ -174,6 +296,9 @@ int main(int argc, char** argv)
     }
     g_room = &room;
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("\nprocessor share without video, ours / the bare sound pipelines (median of repetitions)\n");
+    PrintRoleRatio("teacher", g_ours.teacher, g_bare.teacher);
+    PrintRoleRatio("student", g_ours.student, g_bare.student);
     g_room = nullptr;
     return 0;
 }

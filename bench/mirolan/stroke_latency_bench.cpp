@@ -2,16 +2,24 @@
 // repaint of the board: a private broker, devserver, and two real clients on
 // one machine holding a lesson, driven by the lesson driver (which notes the
 // moment before the release and every repaint of the student's board on the
-// same monotonic clock). The baseline is the bare broker round trip of a
-// message of a stroke's size in the same run: one libmosquitto connection
-// publishing, one subscribed, timed from before the publish to the receiving
-// callback. Both sides take 1,000 samples a repetition after 50 uncounted
-// ones. Prints p50/p99 of both, ours / baseline of the mean times, and of
-// the repetitions' p50 and p99.
+// same monotonic clock). The baseline is the painting floor in the same run:
+// two processes of stroke_floor_peer on the lesson's broker, one publishing
+// a message of a stroke's size from its Qt thread, the other handing it from
+// libmosquitto's thread to its window thread, which repaints the stroke's
+// rectangle and notes the moment after the paint, as the student's paint is
+// noted. Strokes go at the same pace on both sides: the next once the last
+// is painted. Each side takes 1,000 samples a repetition after 50 uncounted
+// ones, and its processor time per stroke (both processes, every thread).
+// The bare broker round trip (two libmosquitto connections in this process,
+// to the receiving callback) is measured too, for what the broker alone
+// takes. Prints p50/p99 of each, ours / floor of the mean times, of the
+// repetitions' p50 and p99 and of the processor per stroke
+// (MIROLAN_BENCH_THREADS: the processor per stroke by thread).
 // Needs an X display: xvfb-run -a build/bench/stroke_latency_bench
 // (MIROLAN_STROKE_CAMERAS=off measures with both cameras off).
 #include "bench/support/bare_broker_round_trip.h"
 #include "bench/support/ratio_reporter.h"
+#include "bench/support/thread_cpu.h"
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/mosquitto_broker.h"
@@ -19,10 +27,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,12 +48,15 @@ constexpr int kSamples = 1000;
 // ran, and the bare connections' first messages.
 constexpr int kWarmUp = 50;
 
-// p50 and p99 of each repetition, in microseconds, by benchmark.
+// p50 and p99 of each repetition, and its processor time per stroke, in
+// microseconds, by benchmark.
 struct Percentiles {
     std::vector<double> p50;
     std::vector<double> p99;
+    std::vector<double> cpu;
 };
 Percentiles g_stroke;
+Percentiles g_floor;
 Percentiles g_bare;
 
 void Keep(benchmark::State& state, Percentiles* into)
@@ -48,6 +65,42 @@ void Keep(benchmark::State& state, Percentiles* into)
         into->p50.push_back(state.counters["p50_us"]);
         into->p99.push_back(state.counters["p99_us"]);
     }
+    if (state.counters.count("cpu_us_per_stroke"))
+        into->cpu.push_back(state.counters["cpu_us_per_stroke"]);
+}
+
+// The processor time of the processes' threads, in seconds by thread name
+// ("teacher:mirolan"), for each process under its name.
+using ThreadTimes = std::map<std::string, double>;
+
+ThreadTimes CpuOf(const std::vector<std::pair<std::string, qint64>>& processes)
+{
+    ThreadTimes times;
+    for (const auto& [name, pid] : processes)
+        for (const auto& [thread, seconds] : bench::CpuSecondsByThread(std::to_string(pid)))
+            times[name + ":" + thread] += seconds;
+    return times;
+}
+
+// Processor time per stroke between two readings, in microseconds, as the
+// state's counter; by thread on standard error with MIROLAN_BENCH_THREADS.
+void ReportCpu(benchmark::State& state, const char* what, const ThreadTimes& before, const ThreadTimes& after,
+               int strokes)
+{
+    if (strokes <= 0)
+        return;
+    double total = 0;
+    std::string line = std::string(what) + " processor per stroke (us):";
+    for (const auto& [thread, seconds] : after) {
+        const auto earlier = before.find(thread);
+        const double spent = seconds - (earlier == before.end() ? 0 : earlier->second);
+        total += spent;
+        if (spent * 1e6 / strokes >= 1)
+            line += " " + thread + " " + std::to_string(static_cast<int>(spent * 1e6 / strokes + 0.5));
+    }
+    state.counters["cpu_us_per_stroke"] = total * 1e6 / strokes;
+    if (std::getenv("MIROLAN_BENCH_THREADS"))
+        std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 // Stroke / bare of one percentile: the ratio of the medians of the
@@ -56,27 +109,119 @@ void Keep(benchmark::State& state, Percentiles* into)
 void PrintPercentileRatio(const char* name, const std::vector<double>& stroke,
                           const std::vector<double>& bare)
 {
-    const double stroke_median = bench::Median(stroke);
-    const double bare_median = bench::Median(bare);
-    if (bare_median <= 0)
-        return;
-    std::vector<double> paired;
-    for (size_t i = 0; i < stroke.size() && i < bare.size(); ++i)
-        if (bare[i] > 0)
-            paired.push_back(stroke[i] / bare[i]);
-    std::printf("%s %.0f us / %.0f us = %.2f", name, stroke_median, bare_median, stroke_median / bare_median);
-    if (!paired.empty())
-        std::printf(" (%.2f-%.2f)", *std::min_element(paired.begin(), paired.end()),
-                    *std::max_element(paired.begin(), paired.end()));
-    std::printf("\n");
+    const bench::Ratio ratio = bench::CompareRepetitions(stroke, bare);
+    if (ratio.valid())
+        std::printf("%s %.0f us / %.0f us = %s\n", name, bench::Median(stroke), bench::Median(bare),
+                    bench::TimingReporter::Describe(ratio).c_str());
 }
 
 void PrintPercentileRatios()
 {
+    std::printf("\nmedian of repetitions: stroke / painting floor (lowest-highest per repetition)\n");
+    PrintPercentileRatio("p50", g_stroke.p50, g_floor.p50);
+    PrintPercentileRatio("p99", g_stroke.p99, g_floor.p99);
+    PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_floor.cpu);
     std::printf("\nmedian of repetitions: stroke / bare broker round trip (lowest-highest per repetition)\n");
     PrintPercentileRatio("p50", g_stroke.p50, g_bare.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_bare.p99);
 }
+
+// The painting floor's two processes (stroke_floor_peer beside this
+// program), on the lesson's broker under the bench account.
+class FloorPeers {
+public:
+    ~FloorPeers()
+    {
+        for (QProcess* process : {&sender_, &receiver_}) {
+            process->closeWriteChannel();
+            process->kill();
+            process->waitForFinished(2000);
+        }
+    }
+
+    // False with the reason when either did not become ready.
+    bool Start(const char** error)
+    {
+        const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/stroke_floor_peer");
+        const QStringList login{QString::number(g_room->Broker().Port()),
+                                QString::fromStdString(velqo::test::LessonRoom::kBenchAccount),
+                                QString::fromStdString(velqo::test::LessonRoom::kBenchKey)};
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
+        receiver_.setProcessEnvironment(environment);
+        sender_.setProcessEnvironment(environment);
+        receiver_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        sender_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        receiver_.start(program, QStringList{QStringLiteral("receive")} + login +
+                                     QStringList{QString::fromStdString(g_room->BenchFilter())});
+        QByteArray line;
+        // A program starting on a busy machine may take its time.
+        constexpr int kStartMs = 30000;
+        if (!ReadLine(receiver_, &line, kStartMs) || line != "ready") {
+            *error = "the floor's receiver did not subscribe";
+            return false;
+        }
+        sender_.start(program, QStringList{QStringLiteral("send")} + login +
+                                   QStringList{QString::fromStdString(g_room->BenchTopic())});
+        if (!ReadLine(sender_, &line, kStartMs) || line != "ready") {
+            *error = "the floor's sender did not connect";
+            return false;
+        }
+        return true;
+    }
+
+    // The same stroke's rectangle as Stroke(n) drags: from before the
+    // publish to the end of the receiver's paint in ns, or -1 with the
+    // reason.
+    long long Stroke(int n, const char** error)
+    {
+        const int x = 40 + (n * 37) % 500;
+        const int y = 40 + (n * 23) % 300;
+        sender_.write(QStringLiteral("%1 %2 30 12\n").arg(x).arg(y).toLatin1());
+        sender_.waitForBytesWritten(5000);
+        long long released = -1;
+        QByteArray line;
+        // This process sleeps in the read until the receiver has painted.
+        while (ReadLine(receiver_, &line)) {
+            if (!line.startsWith("painted "))
+                continue;
+            if (released < 0) {
+                QByteArray answer;
+                if (!ReadLine(sender_, &answer) || !answer.startsWith("released ")) {
+                    *error = "the floor's sender did not publish";
+                    return -1;
+                }
+                released = answer.mid(9).toLongLong();
+            }
+            const long long painted = line.mid(8).toLongLong();
+            if (painted > released)
+                return painted - released;
+        }
+        *error = "the floor's receiver did not paint";
+        return -1;
+    }
+
+    std::vector<std::pair<std::string, qint64>> Processes() const
+    {
+        return {{"sender", sender_.processId()}, {"receiver", receiver_.processId()}};
+    }
+
+private:
+    static bool ReadLine(QProcess& process, QByteArray* line, int timeout_ms = 5000)
+    {
+        while (!process.canReadLine()) {
+            if (!process.waitForReadyRead(timeout_ms))
+                return false;
+        }
+        *line = process.readLine().trimmed();
+        return true;
+    }
+
+    QProcess sender_;
+    QProcess receiver_;
+};
+
+FloorPeers* g_floor_peers = nullptr;
 
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
@@ -153,6 +298,9 @@ void BM_StrokeTeacherToStudent(benchmark::State& state)
     const char* error = nullptr;
     for (int i = 0; i < kWarmUp && !error; ++i)
         Stroke(strokes++, &error);
+    const std::vector<std::pair<std::string, qint64>> clients{{"teacher", g_room->Teacher().Pid()},
+                                                              {"student", g_room->Student().Pid()}};
+    const ThreadTimes before = CpuOf(clients);
     std::vector<double> micros;
     for (auto _ : state) {
         const long long ns = error ? -1 : Stroke(strokes++, &error);
@@ -163,8 +311,31 @@ void BM_StrokeTeacherToStudent(benchmark::State& state)
         micros.push_back(ns / 1000.0);
         state.SetIterationTime(ns / 1e9);
     }
+    ReportCpu(state, "stroke", before, CpuOf(clients), static_cast<int>(micros.size()));
     bench::ReportPercentiles(state, micros);
     Keep(state, &g_stroke);
+}
+
+void BM_PaintingFloor(benchmark::State& state)
+{
+    static int strokes = 0;
+    const char* error = nullptr;
+    for (int i = 0; i < kWarmUp && !error; ++i)
+        g_floor_peers->Stroke(strokes++, &error);
+    const ThreadTimes before = CpuOf(g_floor_peers->Processes());
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const long long ns = error ? -1 : g_floor_peers->Stroke(strokes++, &error);
+        if (ns < 0) {
+            state.SkipWithError(error);
+            break;
+        }
+        micros.push_back(ns / 1000.0);
+        state.SetIterationTime(ns / 1e9);
+    }
+    ReportCpu(state, "floor", before, CpuOf(g_floor_peers->Processes()), static_cast<int>(micros.size()));
+    bench::ReportPercentiles(state, micros);
+    Keep(state, &g_floor);
 }
 
 void BM_BareBrokerRoundTrip(benchmark::State& state)
@@ -189,6 +360,7 @@ void BM_BareBrokerRoundTrip(benchmark::State& state)
 // Enough samples per repetition that p99 is a percentile, not the second
 // worst of a few.
 BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(kSamples);
+BENCHMARK(BM_PaintingFloor)->UseManualTime()->Iterations(kSamples);
 BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(kSamples);
 
 }  // namespace
@@ -217,12 +389,23 @@ int main(int argc, char** argv)
         return 1;
     }
     g_room = &room;
+    FloorPeers floor;
+    const char* floor_error = nullptr;
+    if (!floor.Start(&floor_error)) {
+        std::fprintf(stderr, "no painting floor: %s\n", floor_error);
+        return 1;
+    }
+    g_floor_peers = &floor;
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nratio stroke (release to the student's repaint) / bare broker round trip\n");
+    std::printf(
+        "\nratio stroke (release to the student's repaint) / painting floor, and / bare broker round trip\n");
     reporter.PrintRatios({{"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
+                           "BM_PaintingFloor/iterations:1000/manual_time"},
+                          {"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
                            "BM_BareBrokerRoundTrip/iterations:1000/manual_time"}});
     PrintPercentileRatios();
+    g_floor_peers = nullptr;
     g_room = nullptr;
     return 0;
 }

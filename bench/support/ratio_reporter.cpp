@@ -104,27 +104,31 @@ Timing TimingReporter::Stats(const std::string& name, Clock clock) const
     return timing;
 }
 
-Ratio TimingReporter::CompareSamples(const Samples* ours, const Samples* baseline, Clock clock)
+Ratio CompareRepetitions(const std::vector<double>& ours, const std::vector<double>& baseline)
 {
     Ratio ratio;
-    if (!ours || !baseline)
+    const double base = Median(baseline);
+    if (ours.empty() || base <= 0)
         return ratio;
-    const std::vector<double>& a = clock == Clock::kReal ? ours->real : ours->cpu;
-    const std::vector<double>& b = clock == Clock::kReal ? baseline->real : baseline->cpu;
-    const double base = Median(b);
-    if (a.empty() || base <= 0)
-        return ratio;
-    ratio.median = Median(a) / base;
+    ratio.median = Median(ours) / base;
     std::vector<double> paired;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (b[i] > 0)
-            paired.push_back(a[i] / b[i]);
+    for (size_t i = 0; i < std::min(ours.size(), baseline.size()); ++i)
+        if (baseline[i] > 0)
+            paired.push_back(ours[i] / baseline[i]);
     if (paired.empty())
         return ratio;
     ratio.low = *std::min_element(paired.begin(), paired.end());
     ratio.high = *std::max_element(paired.begin(), paired.end());
     ratio.pairs = static_cast<int>(paired.size());
     return ratio;
+}
+
+Ratio TimingReporter::CompareSamples(const Samples* ours, const Samples* baseline, Clock clock)
+{
+    if (!ours || !baseline)
+        return Ratio();
+    return clock == Clock::kReal ? CompareRepetitions(ours->real, baseline->real)
+                                 : CompareRepetitions(ours->cpu, baseline->cpu);
 }
 
 Ratio TimingReporter::Compare(const std::string& ours, const std::string& baseline, Clock clock) const

@@ -49,6 +49,10 @@ struct Ratio {
     bool valid() const { return pairs > 0 && median > 0; }
 };
 
+// The same of two lists of figures, one per repetition in the order they
+// ran (a benchmark's own counters).
+Ratio CompareRepetitions(const std::vector<double>& ours, const std::vector<double>& baseline);
+
 // Keeps the time per iteration of every repetition by its full name
 // (aggregate lines are left to the console; the medians are taken here).
 class TimingReporter : public benchmark::ConsoleReporter {

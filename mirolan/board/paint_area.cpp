@@ -7,6 +7,7 @@
 
 #include <glog/logging.h>
 
+#include <QPointer>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -482,26 +483,39 @@ void PaintArea::MouseReleaseEvent(QPoint point, QImage* layer)
     mouse_pressed_ = false;
     last_point_ = point;
     PaintContext ctx = CreatePaintContext(last_point_, layer);
-    live_painter_.Close();
+    // A freehand release adds its point without drawing: the last moves'
+    // queued segments may reach the layer after the stroke has left for the
+    // other members. A shape is drawn at the release, by a painter of its
+    // own.
+    const bool freehand = IsFreehandMode(ctx.draw_mode);
+    if (!freehand)
+        live_painter_.Close();
     // Empty: the whole board. A freehand stroke changed only its own
     // rectangle; a shape's preview may have covered more. The whole board
     // would be drawn and sent to the screen just as the stroke leaves for
     // the other members, taking the processor their copy needs.
     QRect changed;
-    if (current_draw_pen_) {
-        const size_t points_before = current_draw_pen_->points.size();
-        current_draw_pen_->OnRelease(&ctx);
-        if (IsFreehandMode(ctx.draw_mode))
-            changed = current_draw_pen_->PaintedRect();
-        FileFinishedStroke(current_draw_pen_);
-        EndLiveDrawing(current_draw_pen_, ctx, points_before);
-    } else {
-        replay_.LayerTouched();
+    const PaintStrokePtr released = current_draw_pen_;
+    const size_t points_before = released ? released->points.size() : 0;
+    if (released) {
+        released->OnRelease(&ctx);
+        if (freehand)
+            changed = released->PaintedRect();
+        FileFinishedStroke(released);
     }
     current_draw_pen_.reset();
-    LOG(INFO) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
-    paint_widget_->UpdateLayerRect(changed);
+    // Once a stroke: at information level it would cost more than filing it.
+    VLOG(1) << "current_draw_pen_ " << static_cast<const void*>(current_draw_pen_.get());
+    const QPointer<PaintArea> self(this);
     emit sigMouseUp();
+    if (!self)
+        return;
+    live_painter_.Close();
+    if (released)
+        EndLiveDrawing(released, ctx, points_before);
+    else
+        replay_.LayerTouched();
+    paint_widget_->UpdateLayerRect(changed);
 }
 
 void PaintArea::wheelEvent(QWheelEvent* event)

@@ -55,11 +55,14 @@ void BoardRecorder::Release()
     holding_ = false;
     std::vector<HeldMessage> held;
     held.swap(held_);
+    const bool together = held.size() > 1 && open_ && store_.BeginRows();
     for (const HeldMessage& message : held) {
         held_at_ = message.at;
         Take(message.code, message.text, message.sender_role);
     }
     held_at_.reset();
+    if (together)
+        store_.CommitRows();
 }
 
 int64_t BoardRecorder::Now() const

@@ -166,6 +166,10 @@ void ChatEngineCallbackQtImpl::OnMessageChannelReceive(const char* channel, size
 
 void ChatEngineCallbackQtImpl::OnMessageSend(int code, const char* message_id, size_t message_id_size)
 {
+    // Every stroke is acknowledged: a line per success would cost the
+    // signalling thread more than the send itself.
+    if (code == 0 && !VLOG_IS_ON(1))
+        return;
     LOG(INFO) << "ChatEngineCallbackQtImpl::OnMessageSend() code: " << code
               << " messageID: " << Logged(message_id, message_id_size)
               << " messageID_size: " << message_id_size;

@@ -65,9 +65,18 @@ PraseMsgManager::PraseMsgManager()
     image_list_request_ = [](const std::string& id) {
         BackendServer::GetInstance()->ReqCoursewareImgList(id, false);
     };
+    recording_delay_.setSingleShot(true);
+    recording_delay_.setInterval(kRecordingDelayMs);
+    connect(&recording_delay_, &QTimer::timeout, this, [this] { recorder_.Release(); });
 }
 
 PraseMsgManager::~PraseMsgManager() = default;
+
+void PraseMsgManager::WriteHeldRecording()
+{
+    if (!recording_delay_.isActive())
+        recording_delay_.start();
+}
 
 void PraseMsgManager::SetModel(ClassroomModel* model)
 {
@@ -213,9 +222,14 @@ void PraseMsgManager::RescaleToPeerBoard(const QJsonObject& object)
 
 void PraseMsgManager::PraseDrawPoints(QString methodparam)
 {
+    DrawPoints(methodparam.toStdString());
+}
+
+void PraseMsgManager::DrawPoints(const std::string& methodparam)
+{
     CoursewaresManager* boards = CoursewaresManager::GetInstance();
     QJsonObject object;
-    if (!model_ || boards->GetOpenCount() == 0 || !ParseMethodParam(methodparam.toStdString(), &object))
+    if (!model_ || boards->GetOpenCount() == 0 || !ParseMethodParam(methodparam, &object))
         return;
     if (object.value(QStringLiteral("points")).toString().isEmpty())
         return;

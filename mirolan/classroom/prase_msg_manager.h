@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,8 @@ public:
     // One piece; the joined text once its message is whole.
     std::optional<std::string> PraseFragment(const std::string& payload, uint senderUid);
     void PraseDrawPoints(QString methodparam);
+    // The same from the envelope's own text, converted no further.
+    void DrawPoints(const std::string& methodparam);
     void PraseBoardPage(QString coursewareId);
     void PrasePageDrawData(QString methodparam);
     void PraseBoardState(QString methodparam);
@@ -117,9 +120,14 @@ public:
     const FragmentReassembler& Reassembler() const { return reassembler_; }
     const BoardRecorder& Recorder() const { return recorder_; }
     // The board recording's rows of the messages parsed in between wait
-    // until WriteHeldRecording (BoardRecorder::Hold).
+    // until WriteHeldRecording (BoardRecorder::Hold), which writes them a
+    // moment later together with the rows of the messages that come
+    // meanwhile (at the latest when the lesson's parser goes): strokes come
+    // close together, and a commit per row cost more than the row, on the
+    // thread that draws the next one.
     void HoldRecording() { recorder_.Hold(); }
-    void WriteHeldRecording() { recorder_.Release(); }
+    void WriteHeldRecording();
+    static constexpr int kRecordingDelayMs = 200;
 
 signals:
     void SigOtherDraw();
@@ -201,6 +209,7 @@ private:
     UserInfo user_info_;
     FragmentReassembler reassembler_;
     BoardRecorder recorder_;
+    QTimer recording_delay_;
     ImageListRequest image_list_request_;
     bool lesson_ended_ = false;
     // The page a member's last "08" emptied, until its next message.

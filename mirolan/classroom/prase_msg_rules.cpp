@@ -140,7 +140,7 @@ void PraseMsgManager::OnChat(const Received& in)
 
 void PraseMsgManager::OnDraw(const Received& in)
 {
-    PraseDrawPoints(Text(in.message.methodparam));
+    DrawPoints(in.message.methodparam);
 }
 
 void PraseMsgManager::OnOpenDoc(const Received& in)

@@ -537,7 +537,13 @@ private:
 
     bool Drag(const QStringList& args, QString* detail)
     {
-        QWidget* widget = FindWidget(args[0]);
+        // A benchmark drags on the same board a thousand times: looking
+        // through every widget each time would be counted as the client's.
+        if (!drag_target_ || !drag_target_->isVisible() || drag_class_ != args[0]) {
+            drag_target_ = FindWidget(args[0]);
+            drag_class_ = args[0];
+        }
+        QWidget* widget = drag_target_;
         if (!widget) {
             *detail = QStringLiteral("no ") + args[0];
             return false;
@@ -713,6 +719,9 @@ private:
     // Class name → result, or -1 to run the dialog for real.
     QMap<QString, int> answers_;
     QString chosen_file_;
+    // The widget the last drag went to, by its class path.
+    QPointer<QWidget> drag_target_;
+    QString drag_class_;
 };
 
 void StartDriver()

@@ -400,7 +400,9 @@ TEST_F(ChatAdapterTest, NotificationsWithoutSignalOnlyLogAndSendAnswersAreSignal
     ChatEngineCallback* engine_face = adapter_;
     LogLines log;
     FromEngineThread([engine_face] {
+        // A success is logged only when verbose: every stroke has one.
         engine_face->OnMessageSend(0, "msg-1", 5);
+        engine_face->OnMessageSend(-3, "msg-2", 5);
         engine_face->OnChannelQueryUserNumResult(0, "lesson-9", 8, 3);
         engine_face->onQueryUserStatusResult("1001", 4, "online", 6);
     });
@@ -408,7 +410,7 @@ TEST_F(ChatAdapterTest, NotificationsWithoutSignalOnlyLogAndSendAnswersAreSignal
     EXPECT_EQ(arrivals_.lines(), QStringList{"sent 0 msg-1"});
     EXPECT_THAT(
         log.Lines(),
-        ElementsAre("ChatEngineCallbackQtImpl::OnMessageSend() code: 0 messageID: msg-1 messageID_size: 5",
+        ElementsAre("ChatEngineCallbackQtImpl::OnMessageSend() code: -3 messageID: msg-2 messageID_size: 5",
                     "ChatEngineCallbackQtImpl::OnChannelQueryUserNumResult() code: 0channel_idlesson-9 "
                     "channel_id_size: 8 num: 3",
                     "ChatEngineCallbackQtImpl::onQueryUserStatusResult() name: 1001name_size4 status: online "

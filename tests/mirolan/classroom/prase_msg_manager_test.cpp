@@ -9,6 +9,7 @@
 #include "mirolan/classroom/peer_rules.h"
 #include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/classroom/classroom_wire_support.h"
+#include "tests/support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -704,6 +705,34 @@ TEST_F(PraseMsgManagerTest, UndispatchedReadersActOnModelAndBoards)
 
     parser_->RequestBeSpeaker("201");
     EXPECT_EQ(log_->Take(), QStringList{"request 201"});
+}
+
+// The rows of messages handled while held are written a moment after the
+// handler lets go, together with those that come meanwhile, in order and
+// with the time each came; the parser's end writes what still waits.
+TEST_F(PraseMsgManagerTest, HeldRecordingIsWrittenTogetherAMomentLater)
+{
+    const std::string course = "course-rec-held";
+    {
+        Start(200, kRoleStudent, course);
+        Deliver(100, Envelope(CODE_SPEAKER_CHANGED, Object({{"uid", "100"}})));
+        for (const char* page : {"1", "2"}) {
+            parser_->HoldRecording();
+            Deliver(100, Envelope(CODE_CLEAR_DRAW, page));
+            parser_->WriteHeldRecording();
+        }
+        EXPECT_EQ(parser_->Recorder().RowsWritten(), 0) << "written before the board is free";
+        ASSERT_TRUE(test::WaitUntil([&] { return parser_->Recorder().RowsWritten() == 2; }, 5000));
+        parser_->HoldRecording();
+        Deliver(100, Envelope(CODE_CLEAR_DRAW, "3"));
+        parser_->WriteHeldRecording();
+        parser_.reset();
+    }
+    std::vector<std::string> rows;
+    for (const BoardMessage& row : test::RecordedRows(course))
+        rows.push_back(row.msg_type == "MasterChanged" ? row.msg_type : row.data);
+    EXPECT_EQ(rows, (std::vector<std::string>{Envelope(CODE_CLEAR_DRAW, "1"), Envelope(CODE_CLEAR_DRAW, "2"),
+                                              Envelope(CODE_CLEAR_DRAW, "3"), "MasterChanged"}));
 }
 
 TEST_F(PraseMsgManagerTest, FitBoardSizeKeepsWithinTheWhiteboard)

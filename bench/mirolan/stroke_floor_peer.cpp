@@ -1,0 +1,177 @@
+// The stroke benchmark's floor, one process per side: what any program must
+// do to show a peer's stroke, with nothing of ours in it.
+//   stroke_floor_peer send <port> <account> <key> <topic>
+//     reads "x y w h" lines on standard input on its Qt thread, publishes
+//     each as a message of the stroke's size (QoS 1, MQTT 5, as the client
+//     does) and answers "released <ns>" with the moment before the publish.
+//   stroke_floor_peer receive <port> <account> <key> <filter>
+//     subscribes, hands each message from libmosquitto's thread to its Qt
+//     window thread, which repaints the rectangle the message names, and
+//     writes "painted <ns>" after each paint of its window.
+// Both write "ready" once they can be used. Times: the monotonic clock.
+#include <mosquitto.h>
+
+#include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QSocketNotifier>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// About the size of a short drag's stroke message.
+constexpr int kPayloadSize = 600;
+
+long long MonotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Say(const char* format, long long value = 0)
+{
+    std::printf(format, value);
+    std::fflush(stdout);
+}
+
+mosquitto* Connect(const char* port, const char* account, const char* key, void* self)
+{
+    mosquitto* client = mosquitto_new(nullptr, true, self);
+    if (!client)
+        return nullptr;
+    mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
+    mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
+    mosquitto_username_pw_set(client, account, key);
+    return client;
+}
+
+class Board : public QWidget {
+public:
+    // On the window thread: the rectangle the message names.
+    void Show(const QByteArray& payload)
+    {
+        const QList<QByteArray> words = payload.left(64).split(' ');
+        if (words.size() < 4)
+            return;
+        last_ = QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt());
+        update(last_.adjusted(-2, -2, 2, 2));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), Qt::white);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(Qt::red, 2));
+        painter.drawRect(last_);
+        painter.end();
+        Say("painted %lld\n", MonotonicNs());
+    }
+
+private:
+    QRect last_;
+};
+
+int Receive(char** argv)
+{
+    Board board;
+    board.resize(1000, 700);
+    board.show();
+    mosquitto_lib_init();
+    mosquitto* client = Connect(argv[2], argv[3], argv[4], &board);
+    if (!client)
+        return 1;
+    mosquitto_message_v5_callback_set(
+        client, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
+            auto* to = static_cast<Board*>(self);
+            const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+            QMetaObject::invokeMethod(
+                to, [to, payload] { to->Show(payload); }, Qt::QueuedConnection);
+        });
+    mosquitto_subscribe_v5_callback_set(
+        client, [](mosquitto*, void*, int, int, const int*, const mosquitto_property*) { Say("ready\n"); });
+    // libmosquitto has one user pointer, taken by the board.
+    static std::string filter;
+    filter = argv[5];
+    mosquitto_connect_v5_callback_set(
+        client, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
+            if (rc == 0)
+                mosquitto_subscribe_v5(self, nullptr, filter.c_str(), 1, 0, nullptr);
+        });
+    if (mosquitto_connect(client, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
+        mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS)
+        return 1;
+    const int code = QApplication::exec();
+    mosquitto_disconnect(client);
+    mosquitto_loop_stop(client, false);
+    mosquitto_destroy(client);
+    return code;
+}
+
+int Send(char** argv)
+{
+    mosquitto_lib_init();
+    mosquitto* client = Connect(argv[2], argv[3], argv[4], nullptr);
+    if (!client)
+        return 1;
+    mosquitto_connect_v5_callback_set(client, [](mosquitto*, void*, int rc, int, const mosquitto_property*) {
+        if (rc == 0)
+            Say("ready\n");
+    });
+    if (mosquitto_connect(client, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
+        mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS)
+        return 1;
+    const std::string topic = argv[5];
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray line;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got <= 0) {
+            QCoreApplication::quit();
+            return;
+        }
+        line.append(buffer, static_cast<int>(got));
+        for (int end = line.indexOf('\n'); end >= 0; end = line.indexOf('\n')) {
+            QByteArray payload = line.left(end);
+            line.remove(0, end + 1);
+            payload.append(' ');
+            payload = payload.leftJustified(kPayloadSize, 'x');
+            const long long released = MonotonicNs();
+            mosquitto_publish_v5(client, nullptr, topic.c_str(), payload.size(), payload.constData(), 1,
+                                 false, nullptr);
+            Say("released %lld\n", released);
+        }
+    });
+    const int code = QCoreApplication::exec();
+    mosquitto_disconnect(client);
+    mosquitto_loop_stop(client, false);
+    mosquitto_destroy(client);
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 6)
+        return 2;
+    QApplication app(argc, argv);
+    const std::string role = argv[1];
+    if (role == "receive")
+        return Receive(argv);
+    if (role == "send")
+        return Send(argv);
+    return 2;
+}
