@@ -168,11 +168,10 @@ void ChatEngineCallbackQtImpl::OnMessageSend(int code, const char* message_id, s
 {
     // Every stroke is acknowledged: a line per success would cost the
     // signalling thread more than the send itself.
-    if (code == 0 && !VLOG_IS_ON(1))
-        return;
-    LOG(INFO) << "ChatEngineCallbackQtImpl::OnMessageSend() code: " << code
-              << " messageID: " << Logged(message_id, message_id_size)
-              << " messageID_size: " << message_id_size;
+    if (code != 0 || VLOG_IS_ON(1))
+        LOG(INFO) << "ChatEngineCallbackQtImpl::OnMessageSend() code: " << code
+                  << " messageID: " << Logged(message_id, message_id_size)
+                  << " messageID_size: " << message_id_size;
     // The lesson counts the answers to its sends: a failed stroke goes again.
     emit sigMessageSend(code, EngineText(message_id, message_id_size));
 }

@@ -407,7 +407,7 @@ TEST_F(ChatAdapterTest, NotificationsWithoutSignalOnlyLogAndSendAnswersAreSignal
         engine_face->onQueryUserStatusResult("1001", 4, "online", 6);
     });
     // The answer to a send alone is signalled too: the lesson counts them.
-    EXPECT_EQ(arrivals_.lines(), QStringList{"sent 0 msg-1"});
+    EXPECT_EQ(arrivals_.lines(), (QStringList{"sent 0 msg-1", "sent -3 msg-2"}));
     EXPECT_THAT(
         log.Lines(),
         ElementsAre("ChatEngineCallbackQtImpl::OnMessageSend() code: -3 messageID: msg-2 messageID_size: 5",
