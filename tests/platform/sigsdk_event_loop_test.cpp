@@ -1,6 +1,8 @@
 // The instance's event thread: order, timers, stopping at any moment, the
-// bound of its queue, and its end from one of its own tasks.
+// bound of its queue, and its end from one of its own tasks; a link's
+// reports handed over to it.
 #include "platform/sigsdk/event_loop.h"
+#include "platform/sigsdk/report_hand_over.h"
 
 #include "tests/support/thread_slice.h"
 
@@ -317,6 +319,39 @@ TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
     stopped.join();
     stopper.join();
     EXPECT_EQ(outcome.load(), 0);
+}
+
+// A link's thread waiting for room must not hold up the link's stop, which
+// waits for that thread: Abandon drops the waiting report, and what the
+// link reports after its restart waits as before.
+TEST(ReportHandOver, AbandonDropsTheReportWaitingForRoom)
+{
+    EventLoop loop(false, nullptr, 1);
+    ReportHandOver hand_over(&loop);
+    Done blocked;
+    Done unblock;
+    loop.Post([&] {
+        blocked.Set();
+        unblock.Wait();
+    });
+    ASSERT_TRUE(blocked.Wait());
+    ASSERT_TRUE(hand_over.Post([] {}));
+    std::atomic<int> first{-1};
+    std::thread link([&] { first = hand_over.Post([] {}) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(first.load(), -1) << "did not wait for room";
+    hand_over.Abandon();
+    link.join();
+    EXPECT_EQ(first.load(), 0);
+
+    std::atomic<int> after{-1};
+    std::thread restarted([&] { after = hand_over.Post([] {}) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(after.load(), -1) << "an earlier abandon dropped a later report";
+    unblock.Set();
+    restarted.join();
+    EXPECT_EQ(after.load(), 1);
+    loop.Stop();
 }
 
 // Destroyed from one of its own tasks, a loop would have its thread take
