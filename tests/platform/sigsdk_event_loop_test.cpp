@@ -44,6 +44,16 @@ private:
     bool done_ = false;
 };
 
+// Keeps the loop's thread in a task (held once it is in) until released.
+void HoldLoop(EventLoop& loop, Done& held, Done& release)
+{
+    loop.Post([&held, &release] {
+        held.Set();
+        release.Wait();
+    });
+    ASSERT_TRUE(held.Wait());
+}
+
 // A prompt loop's thread asks for the short slice; a plain one keeps the
 // usual.
 TEST(EventLoop, APromptLoopRunsWithAShortSlice)
@@ -295,11 +305,7 @@ TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
     // Full again: a poster asked to give up, and one that the stop ends.
     Done blocked;
     Done unblock;
-    loop.Post([&] {
-        blocked.Set();
-        unblock.Wait();
-    });
-    ASSERT_TRUE(blocked.Wait());
+    HoldLoop(loop, blocked, unblock);
     for (size_t i = 0; i < kMax; ++i)
         ASSERT_TRUE(loop.PostWaiting([] {}));
     std::atomic<bool> give_up{false};
@@ -330,11 +336,7 @@ TEST(ReportHandOver, AbandonDropsTheReportWaitingForRoom)
     ReportHandOver hand_over(&loop);
     Done blocked;
     Done unblock;
-    loop.Post([&] {
-        blocked.Set();
-        unblock.Wait();
-    });
-    ASSERT_TRUE(blocked.Wait());
+    HoldLoop(loop, blocked, unblock);
     ASSERT_TRUE(hand_over.Post([] {}));
     std::atomic<int> first{-1};
     std::thread link([&] { first = hand_over.Post([] {}) ? 1 : 0; });
