@@ -110,8 +110,8 @@ public:
     {
     }
 
-    // The link's client is about to stop (to end or to start anew).
-    void Abandon() { hand_over_.Abandon(); }
+    // Stops or restarts the link's client (see sigsdk::ReportHandOver).
+    void WhileStopping(const std::function<void()>& stop) { hand_over_.WhileStopping(stop); }
 
     void OnLinkConnected(int reason) override
     {
@@ -214,17 +214,14 @@ void CallSession::RetryUntilConnected(unsigned delay_s)
 
 void CallSession::StopLink(bool with_will)
 {
-    if (link_) {
-        relay_->Abandon();
-        link_->Stop(with_will);
-    }
+    if (link_)
+        relay_->WhileStopping([&] { link_->Stop(with_will); });
     call_.Disconnect();
 }
 
 void CallSession::RestartLink()
 {
-    relay_->Abandon();
-    link_->Restart();
+    relay_->WhileStopping([&] { link_->Restart(); });
 }
 
 int CallSession::Elapsed() const

@@ -109,8 +109,8 @@ private:
     void Fail(int code, const std::string& message);
     void PublishState();
     void RetryUntilConnected(unsigned delay_s);
-    // Both wait for the link's thread: its reports still waiting for room
-    // are dropped first.
+    // Both wait for the link's thread: its reports waiting for room are
+    // dropped meanwhile.
     void StopLink(bool with_will);
     void RestartLink();
     int Elapsed() const;

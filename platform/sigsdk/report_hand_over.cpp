@@ -12,15 +12,17 @@ bool ReportHandOver::RunOrPost(EventLoop::Task task)
     return loop_->RunOrPost(std::move(task), GiveUp());
 }
 
-void ReportHandOver::Abandon()
+void ReportHandOver::WhileStopping(const std::function<void()>& stop)
 {
-    ++generation_;
+    ++stopping_;
     loop_->WakeWaiters();
+    stop();
+    --stopping_;
 }
 
 EventLoop::GiveUp ReportHandOver::GiveUp() const
 {
-    return [this, generation = generation_.load()] { return generation_.load() != generation; };
+    return [this] { return stopping_.load() > 0; };
 }
 
 }  // namespace velqo::sigsdk

@@ -59,8 +59,8 @@ public:
     {
     }
 
-    // The link's client is about to stop (to end or to start anew).
-    void Abandon() { hand_over_.Abandon(); }
+    // Stops or restarts the link's client (see ReportHandOver).
+    void WhileStopping(const std::function<void()>& stop) { hand_over_.WhileStopping(stop); }
 
     void OnLinkConnected(int reason) override
     {
@@ -112,13 +112,11 @@ struct SignalInstance::LinkSlot {
 
     void Stop(bool with_will)
     {
-        relay->Abandon();
-        link->Stop(with_will);
+        relay->WhileStopping([&] { link->Stop(with_will); });
     }
     void Restart()
     {
-        relay->Abandon();
-        link->Restart();
+        relay->WhileStopping([&] { link->Restart(); });
     }
 };
 

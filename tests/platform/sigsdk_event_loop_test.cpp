@@ -328,9 +328,9 @@ TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
 }
 
 // A link's thread waiting for room must not hold up the link's stop, which
-// waits for that thread: Abandon drops the waiting report, and what the
-// link reports after its restart waits as before.
-TEST(ReportHandOver, AbandonDropsTheReportWaitingForRoom)
+// waits for that thread: a report waiting while the link stops, or coming
+// then, is dropped; once the stop is over, reports wait as before.
+TEST(ReportHandOver, ReportsWaitingWhileTheLinkStopsAreDropped)
 {
     EventLoop loop(false, nullptr, 1);
     ReportHandOver hand_over(&loop);
@@ -338,18 +338,23 @@ TEST(ReportHandOver, AbandonDropsTheReportWaitingForRoom)
     Done unblock;
     HoldLoop(loop, blocked, unblock);
     ASSERT_TRUE(hand_over.Post([] {}));
-    std::atomic<int> first{-1};
-    std::thread link([&] { first = hand_over.Post([] {}) ? 1 : 0; });
+    std::atomic<int> waiting{-1};
+    std::atomic<int> during{-1};
+    std::thread link([&] { waiting = hand_over.Post([] {}) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(first.load(), -1) << "did not wait for room";
-    hand_over.Abandon();
-    link.join();
-    EXPECT_EQ(first.load(), 0);
+    EXPECT_EQ(waiting.load(), -1) << "did not wait for room";
+    hand_over.WhileStopping([&] {
+        // The link's client joins its thread here.
+        link.join();
+        during = hand_over.Post([] {}) ? 1 : 0;
+    });
+    EXPECT_EQ(waiting.load(), 0);
+    EXPECT_EQ(during.load(), 0);
 
     std::atomic<int> after{-1};
     std::thread restarted([&] { after = hand_over.Post([] {}) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(after.load(), -1) << "an earlier abandon dropped a later report";
+    EXPECT_EQ(after.load(), -1) << "a report after the stop was dropped";
     unblock.Set();
     restarted.join();
     EXPECT_EQ(after.load(), 1);
