@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/sigsdk/report_hand_over.h"
 #include "platform/sigsdk/signal_errors.h"
 
 #include <QJsonDocument>
@@ -105,9 +106,12 @@ MediaEndpoint MediaAddress::Of(const std::string& kind) const
 class CallSession::Relay final : public sigsdk::LinkListener {
 public:
     Relay(std::weak_ptr<CallSession> session, sigsdk::EventLoop* loop)
-        : session_(std::move(session)), loop_(loop)
+        : session_(std::move(session)), hand_over_(loop)
     {
     }
+
+    // Stops or restarts the link's client (see sigsdk::ReportHandOver).
+    void WhileStopping(const std::function<void()>& stop) { hand_over_.WhileStopping(stop); }
 
     void OnLinkConnected(int reason) override
     {
@@ -136,14 +140,14 @@ private:
     template <typename F>
     void Post(F f)
     {
-        loop_->Post([session = session_, f = std::move(f)] {
+        hand_over_.Post([session = session_, f = std::move(f)] {
             if (auto alive = session.lock())
                 f(*alive);
         });
     }
 
     std::weak_ptr<CallSession> session_;
-    sigsdk::EventLoop* loop_;
+    sigsdk::ReportHandOver hand_over_;
 };
 
 CallSession::CallSession(Settings settings, sigsdk::EventLoop* loop, CallListener* listener,
@@ -187,7 +191,7 @@ void CallSession::Start()
     join_timer_ = loop_->PostAfter(settings_.join_timeout, [self] {
         if (auto session = self.lock()) {
             session->join_timer_ = 0;
-            if (!session->joined_)
+            if (!session->call_.IsJoined())
                 session->Fail(kRtcErrorJoinTimeout, "the channel did not answer in time");
         }
     });
@@ -201,9 +205,9 @@ void CallSession::RetryUntilConnected(unsigned delay_s)
     std::weak_ptr<CallSession> self = weak_from_this();
     loop_->PostAfter(std::chrono::seconds(delay_s), [self, delay_s] {
         auto session = self.lock();
-        if (!session || session->connected_ || session->failed_ || session->leaving_ || !session->link_)
+        if (!session || session->call_.IsConnected() || session->call_.IsEnding() || !session->link_)
             return;
-        session->link_->Restart();
+        session->RestartLink();
         session->RetryUntilConnected(std::min(delay_s * 2, 8u));
     });
 }
@@ -211,8 +215,13 @@ void CallSession::RetryUntilConnected(unsigned delay_s)
 void CallSession::StopLink(bool with_will)
 {
     if (link_)
-        link_->Stop(with_will);
-    connected_ = false;
+        relay_->WhileStopping([&] { link_->Stop(with_will); });
+    call_.Disconnect();
+}
+
+void CallSession::RestartLink()
+{
+    relay_->WhileStopping([&] { link_->Restart(); });
 }
 
 int CallSession::Elapsed() const
@@ -223,9 +232,8 @@ int CallSession::Elapsed() const
 
 void CallSession::Fail(int code, const std::string& message)
 {
-    if (failed_)
+    if (!call_.Fail())
         return;
-    failed_ = true;
     if (join_timer_)
         loop_->Cancel(join_timer_);
     join_timer_ = 0;
@@ -235,9 +243,8 @@ void CallSession::Fail(int code, const std::string& message)
 
 void CallSession::Leave(std::function<void()> done)
 {
-    if (leaving_)
+    if (!call_.Leave())
         return;
-    leaving_ = true;
     if (join_timer_)
         loop_->Cancel(join_timer_);
     join_timer_ = 0;
@@ -247,15 +254,15 @@ void CallSession::Leave(std::function<void()> done)
             loop_->Cancel(leave_timer_);
         leave_timer_ = 0;
         StopLink(with_will);
-        joined_ = false;
+        call_.Left();
         if (auto done = std::move(leave_done_))
             done();
     };
-    if (!connected_ || !link_ ||
+    if (!call_.IsConnected() || !link_ ||
         link_->Publish(call_topics::Member(settings_.channel, settings_.uid), "", 0, true, &leave_mid_) !=
             0) {
         // The will empties the presence the broker may still hold.
-        return finish(connected_once_);
+        return finish(call_.WasConnected());
     }
     std::weak_ptr<CallSession> self = weak_from_this();
     leave_timer_ = loop_->PostAfter(kLeaveWait, [self, finish] {
@@ -268,7 +275,7 @@ void CallSession::Leave(std::function<void()> done)
 
 void CallSession::SendPair(uint32_t uid, const std::string& payload)
 {
-    if (!link_ || !connected_ || failed_)
+    if (!link_ || !call_.IsConnected() || call_.IsFailed())
         return;
     int mid = 0;
     link_->Publish(call_topics::Pair(settings_.channel, uid, settings_.uid), payload.data(), payload.size(),
@@ -280,7 +287,7 @@ void CallSession::SetState(const MemberState& state)
     if (state == state_)
         return;
     state_ = state;
-    if (connected_ && !leaving_)
+    if (call_.IsConnected() && !call_.IsLeaving())
         PublishState();
 }
 
@@ -294,7 +301,7 @@ void CallSession::PublishState()
 
 void CallSession::PublishLevel(unsigned level)
 {
-    if (!connected_ || leaving_ || !joined_)
+    if (!call_.IsConnected() || call_.IsLeaving() || !call_.IsJoined())
         return;
     const std::string text = std::to_string(std::min(level, 255u));
     int mid = 0;
@@ -305,28 +312,27 @@ void CallSession::PublishLevel(unsigned level)
 
 int CallSession::Quality() const
 {
-    if (!connected_)
-        return connected_once_ ? kQualityDown : kQualityUnknown;
+    if (!call_.IsConnected())
+        return call_.WasConnected() ? kQualityDown : kQualityUnknown;
     return round_trip_.count() < 0 ? kQualityUnknown : QualityOfRoundTrip(round_trip_);
 }
 
 void CallSession::OnConnected(int reason)
 {
-    if (failed_ || leaving_)
+    if (call_.IsEnding())
         return;
     if (reason == sigsdk::kSignalTlsFailed)
         return Fail(kRtcErrorBrokerTls,
                     "no TLS session with the broker: its certificate or name was refused");
     // Refused while coming back: one more failed try.
-    if (reason != 0 && connected_once_)
+    if (reason != 0 && call_.WasConnected())
         return;
     if (reason != 0)
         return Fail(reason, "the broker refused the channel key");
-    connected_ = true;
+    call_.Connect();
     if (lost_timer_)
         loop_->Cancel(lost_timer_);
     lost_timer_ = 0;
-    connected_once_ = true;
     roster_.BeginGathering();
     // Not the others' levels: each member's level is measured here from
     // its audio, so reading them would only wake this connection.
@@ -338,7 +344,7 @@ void CallSession::OnConnected(int reason)
 
 void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
 {
-    if (mid != subscribe_mid_ || failed_ || leaving_)
+    if (mid != subscribe_mid_ || call_.IsEnding())
         return;
     for (int code : granted)
         if (code >= kRefused)
@@ -350,13 +356,12 @@ void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
 
 void CallSession::OnLost()
 {
-    if (!connected_ || leaving_)
+    if (!call_.Lose())
         return;
-    connected_ = false;
     level_sent_.clear();
-    link_->Restart();
+    RestartLink();
     RetryUntilConnected(1);
-    if (!joined_)
+    if (!call_.IsJoined())
         return;
     listener_->CallInterrupted();
     std::weak_ptr<CallSession> self = weak_from_this();
@@ -366,7 +371,7 @@ void CallSession::OnLost()
             if (!session)
                 return;
             session->lost_timer_ = 0;
-            if (!session->connected_ && !session->leaving_ && !session->failed_)
+            if (!session->call_.IsConnected() && !session->call_.IsEnding())
                 session->listener_->CallLost();
         });
 }
@@ -383,7 +388,7 @@ void CallSession::ReportJoinedMember(uint32_t uid)
 void CallSession::OnMessage(const std::string& topic, const std::string& payload, bool retained)
 {
     const call_topics::ParsedTopic parsed = call_topics::Parse(topic);
-    if (parsed.channel != settings_.channel || failed_ || leaving_)
+    if (parsed.channel != settings_.channel || call_.IsEnding())
         return;
     if (parsed.kind == call_topics::ParsedTopic::kPair && parsed.to_uid == settings_.uid &&
         parsed.uid != settings_.uid)
@@ -406,8 +411,7 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
         if (join_timer_)
             loop_->Cancel(join_timer_);
         join_timer_ = 0;
-        const bool rejoined = joined_;
-        joined_ = true;
+        const bool rejoined = call_.Join() == CallState::Joining::kAgain;
         listener_->CallJoined(rejoined, Elapsed());
         if (!rejoined) {
             for (const std::string& member : roster_.Members())
@@ -432,12 +436,12 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
 
 void CallSession::OnPublished(int mid, int reason)
 {
-    if (leaving_ && mid == leave_mid_) {
+    if (call_.IsLeaving() && mid == leave_mid_) {
         if (leave_timer_)
             loop_->Cancel(leave_timer_);
         leave_timer_ = 0;
         StopLink(reason >= kRefused);
-        joined_ = false;
+        call_.Left();
         if (auto done = std::move(leave_done_))
             done();
         return;

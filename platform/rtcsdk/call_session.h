@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtcsdk/call_state.h"
 #include "platform/rtcsdk/media_socket.h"
 #include "platform/sigsdk/channel_roster.h"
 #include "platform/sigsdk/event_loop.h"
@@ -60,7 +61,7 @@ protected:
 
 // One member's presence in one call, on a broker connection of its own (the
 // topics are in call_topics.h). Everything runs on the engine's event loop;
-// the link's reports are handed over to it.
+// the link's reports are handed over to it (sigsdk::ReportHandOver).
 class CallSession : public std::enable_shared_from_this<CallSession> {
 public:
     struct Settings {
@@ -87,8 +88,8 @@ public:
     void SendPair(uint32_t uid, const std::string& payload);
     void PublishLevel(unsigned level);
 
-    bool Joined() const { return joined_; }
-    bool Connected() const { return connected_; }
+    bool Joined() const { return call_.IsJoined(); }
+    bool Connected() const { return call_.IsConnected(); }
     const std::string& Channel() const { return settings_.channel; }
     uint32_t Uid() const { return settings_.uid; }
     // The last acknowledgement's round trip as a quality (unknown before one,
@@ -108,7 +109,10 @@ private:
     void Fail(int code, const std::string& message);
     void PublishState();
     void RetryUntilConnected(unsigned delay_s);
+    // Both wait for the link's thread: its reports waiting for room are
+    // dropped meanwhile.
     void StopLink(bool with_will);
+    void RestartLink();
     int Elapsed() const;
     void ReportJoinedMember(uint32_t uid);
 
@@ -117,11 +121,7 @@ private:
     CallListener* listener_;
     MemberState state_;
     Clock::time_point started_;
-    bool connected_ = false;
-    bool connected_once_ = false;
-    bool joined_ = false;
-    bool failed_ = false;
-    bool leaving_ = false;
+    CallState call_;
     int subscribe_mid_ = -1;
     int leave_mid_ = -1;
     uint64_t join_timer_ = 0;

@@ -69,11 +69,10 @@ void EngineCore::OpenLinks()
     std::weak_ptr<EngineCore> self = weak_from_this();
     // The link's threads never take the engine's lock: the links stop under it.
     auto send = [self](uint32_t uid, const std::string& message) {
-        if (auto core = self.lock())
-            core->loop_.Post([core, uid, message] {
-                if (core->call_)
-                    core->call_->SendPair(uid, message);
-            });
+        PostFrom(self, [uid, message](EngineCore& core) {
+            if (core.call_)
+                core.call_->SendPair(uid, message);
+        });
     };
     auto sink = [audio = audio_, video = video_](uint32_t uid, const std::string& kind, const uint8_t* data,
                                                  size_t size, MediaChannel::Clock::time_point timed_at) {
@@ -81,15 +80,13 @@ void EngineCore::OpenLinks()
     };
     // A peer that lost part of our picture asks for a key frame.
     auto key_frame = [self] {
-        if (auto core = self.lock())
-            core->loop_.Post([core] {
-                Lock lock(core->mutex_);
-                core->camera_.RequestKeyFrame();
-            });
+        PostFrom(self, [](EngineCore& core) {
+            Lock lock(core.mutex_);
+            core.camera_.RequestKeyFrame();
+        });
     };
     auto relay_missing = [self](uint32_t uid) {
-        if (auto core = self.lock())
-            core->loop_.Post([core, uid] { core->RelayMissing(uid); });
+        PostFrom(self, [uid](EngineCore& core) { core.RelayMissing(uid); });
     };
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);

@@ -154,11 +154,8 @@ void EngineCore::Shutdown()
         VideoView::Detach(local_view_);
         local_view_.reset();
     }
-    // The sessions belong to the loop: end them there, then stop it.
-    loop_.Post([this] {
-        call_.reset();
-        leaving_.clear();
-    });
+    // The loop first (what it still had queued is dropped), then the
+    // sessions it owned, on this thread: their links stop last.
     loop_.Stop();
     call_.reset();
     leaving_.clear();
@@ -640,14 +637,11 @@ int EngineCore::SetupLocalVideo(const VideoCanvas& canvas)
         std::weak_ptr<EngineCore> self = weak_from_this();
         std::lock_guard<std::mutex> lock(view->mutex);
         view->on_visibility = [self] {
-            if (auto core = self.lock())
-                core->loop_.Post([self] {
-                    if (auto core = self.lock()) {
-                        Lock lock(core->mutex_);
-                        if (core->initialized_)
-                            core->UpdateCamera();
-                    }
-                });
+            PostFrom(self, [](EngineCore& core) {
+                Lock lock(core.mutex_);
+                if (core.initialized_)
+                    core.UpdateCamera();
+            });
         };
     }
     {
@@ -1026,12 +1020,11 @@ int EngineCore::StartSpeakerTest(const std::string& file)
         speaker, file, GainOf(DeviceKind::kSpeaker),
         [self] {
             // The file ended: once more, from the loop (never from GStreamer's thread).
-            if (auto core = self.lock())
-                core->loop_.Post([core] {
-                    Lock lock(core->mutex_);
-                    if (core->speaker_test_.Running())
-                        core->speaker_test_.Again();
-                });
+            PostFrom(self, [](EngineCore& core) {
+                Lock lock(core.mutex_);
+                if (core.speaker_test_.Running())
+                    core.speaker_test_.Again();
+            });
         },
         [self](const std::string& message) {
             if (auto core = self.lock())

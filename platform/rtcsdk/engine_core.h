@@ -114,6 +114,16 @@ private:
     }
 
     void Emit(Event event);
+    // From another thread: f runs on the loop, if the engine still lives.
+    // The task holds the core by pointer, as every task of the loop does
+    // (the loop stops before the core goes), never as an owner: a last
+    // owner in a task would end the core, and its loop, on that loop.
+    template <typename F>
+    static void PostFrom(const std::weak_ptr<EngineCore>& self, F f)
+    {
+        if (auto core = self.lock())
+            core->loop_.Post([core = core.get(), f = std::move(f)] { f(*core); });
+    }
     void Log(const std::string& line);
     // What the others are told, from the local switches.
     MemberState OwnState() const;

@@ -3,6 +3,7 @@
 #include "platform/sigsdk/channel_roster.h"
 #include "platform/sigsdk/instance_registry.h"
 #include "platform/sigsdk/mqtt_link.h"
+#include "platform/sigsdk/report_hand_over.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_topics.h"
 
@@ -48,23 +49,18 @@ bool Refused(const std::vector<int>& granted, int* code)
 
 }  // namespace
 
-// Hands the reports of one link, tagged with its id, to the event thread.
-// The tasks carry the id, not the relay: the link may be gone when they run
-// (its reports then find no link and are dropped). While the event thread's
-// queue is full the link's thread waits for room, so the broker's messages
-// wait in the connection, not here.
+// Hands the reports of one link, tagged with its id, to the event thread
+// (ReportHandOver). The tasks carry the id, not the relay: the link may be
+// gone when they run (its reports then find no link and are dropped).
 class SignalInstance::LinkRelay final : public LinkListener {
 public:
-    LinkRelay(SignalInstance* instance, uint64_t id) : instance_(instance), id_(id) {}
-
-    // The link's client is about to stop (to end or to start anew), which
-    // waits for its thread: a report of that client still waiting for room
-    // is dropped, as what libmosquitto still queued goes with it.
-    void Abandon()
+    LinkRelay(SignalInstance* instance, uint64_t id)
+        : instance_(instance), id_(id), hand_over_(&instance->loop_)
     {
-        ++generation_;
-        instance_->loop_.WakeWaiters();
     }
+
+    // Stops or restarts the link's client (see ReportHandOver).
+    void WhileStopping(const std::function<void()>& stop) { hand_over_.WhileStopping(stop); }
 
     void OnLinkConnected(int reason) override
     {
@@ -80,9 +76,9 @@ public:
     void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
     {
         SignalInstance* instance = instance_;
-        instance->loop_.RunOrPost([instance, id = id_, topic, payload = std::move(payload),
-                                   retained] { instance->HandleMessage(id, topic, payload, retained); },
-                                  GiveUp());
+        hand_over_.RunOrPost([instance, id = id_, topic, payload = std::move(payload), retained] {
+            instance->HandleMessage(id, topic, payload, retained);
+        });
     }
     void OnLinkPublished(int mid, int reason) override
     {
@@ -100,16 +96,12 @@ private:
     void Post(F f)
     {
         SignalInstance* instance = instance_;
-        instance->loop_.PostWaiting([instance, f = std::move(f)] { f(*instance); }, GiveUp());
-    }
-    EventLoop::GiveUp GiveUp() const
-    {
-        return [this, generation = generation_.load()] { return generation_.load() != generation; };
+        hand_over_.Post([instance, f = std::move(f)] { f(*instance); });
     }
 
     SignalInstance* instance_;
     uint64_t id_;
-    std::atomic<uint64_t> generation_{0};
+    ReportHandOver hand_over_;
 };
 
 struct SignalInstance::LinkSlot {
@@ -120,13 +112,11 @@ struct SignalInstance::LinkSlot {
 
     void Stop(bool with_will)
     {
-        relay->Abandon();
-        link->Stop(with_will);
+        relay->WhileStopping([&] { link->Stop(with_will); });
     }
     void Restart()
     {
-        relay->Abandon();
-        link->Restart();
+        relay->WhileStopping([&] { link->Restart(); });
     }
 };
 

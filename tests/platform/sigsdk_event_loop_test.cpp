@@ -1,6 +1,8 @@
 // The instance's event thread: order, timers, stopping at any moment, the
-// bound of its queue, and its end from one of its own tasks.
+// bound of its queue, and its end from one of its own tasks; a link's
+// reports handed over to it.
 #include "platform/sigsdk/event_loop.h"
+#include "platform/sigsdk/report_hand_over.h"
 
 #include "tests/support/thread_slice.h"
 
@@ -41,6 +43,16 @@ private:
     std::condition_variable changed_;
     bool done_ = false;
 };
+
+// Keeps the loop's thread in a task (held once it is in) until released.
+void HoldLoop(EventLoop& loop, Done& held, Done& release)
+{
+    loop.Post([&held, &release] {
+        held.Set();
+        release.Wait();
+    });
+    ASSERT_TRUE(held.Wait());
+}
 
 // A prompt loop's thread asks for the short slice; a plain one keeps the
 // usual.
@@ -293,11 +305,7 @@ TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
     // Full again: a poster asked to give up, and one that the stop ends.
     Done blocked;
     Done unblock;
-    loop.Post([&] {
-        blocked.Set();
-        unblock.Wait();
-    });
-    ASSERT_TRUE(blocked.Wait());
+    HoldLoop(loop, blocked, unblock);
     for (size_t i = 0; i < kMax; ++i)
         ASSERT_TRUE(loop.PostWaiting([] {}));
     std::atomic<bool> give_up{false};
@@ -317,6 +325,40 @@ TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
     stopped.join();
     stopper.join();
     EXPECT_EQ(outcome.load(), 0);
+}
+
+// A link's thread waiting for room must not hold up the link's stop, which
+// waits for that thread: a report waiting while the link stops, or coming
+// then, is dropped; once the stop is over, reports wait as before.
+TEST(ReportHandOver, ReportsWaitingWhileTheLinkStopsAreDropped)
+{
+    EventLoop loop(false, nullptr, 1);
+    ReportHandOver hand_over(&loop);
+    Done blocked;
+    Done unblock;
+    HoldLoop(loop, blocked, unblock);
+    ASSERT_TRUE(hand_over.Post([] {}));
+    std::atomic<int> waiting{-1};
+    std::atomic<int> during{-1};
+    std::thread link([&] { waiting = hand_over.Post([] {}) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(waiting.load(), -1) << "did not wait for room";
+    hand_over.WhileStopping([&] {
+        // The link's client joins its thread here.
+        link.join();
+        during = hand_over.Post([] {}) ? 1 : 0;
+    });
+    EXPECT_EQ(waiting.load(), 0);
+    EXPECT_EQ(during.load(), 0);
+
+    std::atomic<int> after{-1};
+    std::thread restarted([&] { after = hand_over.Post([] {}) ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(after.load(), -1) << "a report after the stop was dropped";
+    unblock.Set();
+    restarted.join();
+    EXPECT_EQ(after.load(), 1);
+    loop.Stop();
 }
 
 // Destroyed from one of its own tasks, a loop would have its thread take
