@@ -320,9 +320,10 @@ TEST(EventLoop, AFullQueueHoldsOtherThreadsBackButNeverTheLoopsOwn)
     std::thread stopped([&] { outcome = loop.PostWaiting([] {}) ? 1 : 0; });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::thread stopper([&] { loop.Stop(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    unblock.Set();
+    // The stop ends the wait while the held task still runs: no room can
+    // come before it, however slowly the stopper's thread is scheduled.
     stopped.join();
+    unblock.Set();
     stopper.join();
     EXPECT_EQ(outcome.load(), 0);
 }
