@@ -6,6 +6,8 @@
 
 #include "mirolan/classroom/classroom_user_list.h"
 
+#include <QJsonObject>
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -99,6 +101,38 @@ const CodeRule<Handler>* FindCodeRule(const std::vector<CodeRule<Handler>>& tabl
         if (rule.code == code)
             return &rule;
     return nullptr;
+}
+
+// What became of a received message in TakeByRule.
+enum class RuleTaken {
+    kRefused,     // no row for its code, or not its sender's to send
+    kRecorded,    // accepted; its row has no handler
+    kUnreadable,  // accepted, but its payload does not read as the row asks
+    kHandled,
+};
+
+// The one way a receiver takes a message by its table: find the code's
+// row, check the sender (sender null: a message of this side's own record,
+// judged when it was received), tell the receiver it was accepted (handled
+// or only recorded), read the payload the row asks for and call the
+// handler. read_object(QJsonObject*) reads an object payload;
+// call(handler, object) calls the handler. The receiver logs what was
+// refused or unreadable, in its own words.
+template <typename Handler, typename Accepted, typename ReadObject, typename Call>
+RuleTaken TakeByRule(const std::vector<CodeRule<Handler>>& table, std::string_view code,
+                     const SenderFacts* sender, Accepted&& accepted, ReadObject&& read_object, Call&& call)
+{
+    const CodeRule<Handler>* rule = FindCodeRule(table, code);
+    if (!rule || (sender && !SenderAllowed(rule->roles, rule->also, *sender)))
+        return RuleTaken::kRefused;
+    accepted();
+    if (!rule->handler)
+        return RuleTaken::kRecorded;
+    QJsonObject object;
+    if (rule->reader == PayloadReader::kObject && !read_object(&object))
+        return RuleTaken::kUnreadable;
+    call(rule->handler, object);
+    return RuleTaken::kHandled;
 }
 
 }  // namespace velqo

@@ -93,23 +93,20 @@ const std::vector<Rule>& PraseMsgManager::Rules()
 void PraseMsgManager::Dispatch(const ClassroomMessage& message, uint sender)
 {
     const std::string& code = message.methodtype;
-    const Rule* rule = FindCodeRule(Rules(), code);
     const SenderFacts facts = FactsOf(sender);
-    if (!rule || !SenderAllowed(rule->roles, rule->also, facts)) {
+    const RuleTaken taken = TakeByRule(
+        Rules(), code, &facts, [&] { SettleClearedPage(message, sender); },
+        [&](QJsonObject* object) { return ParseMethodParam(message.methodparam, object); },
+        [&](Handler handler, const QJsonObject& object) {
+            (this->*handler)(Received{message, sender, object});
+        });
+    if (taken == RuleTaken::kRefused) {
         LOG_EVERY_N(WARNING, 20) << "classroom code \"" << code.substr(0, 16) << "\" from " << sender
                                  << " (role " << facts.role << ") ignored";
-        return;
-    }
-    SettleClearedPage(message, sender);
-    if (!rule->handler)
-        return;
-    Received in{message, sender, QJsonObject()};
-    if (rule->reader == kObject && !ParseMethodParam(message.methodparam, &in.object)) {
+    } else if (taken == RuleTaken::kUnreadable) {
         LOG_EVERY_N(WARNING, 50) << "classroom code " << code << " from " << sender
                                  << " has no object payload";
-        return;
     }
-    (this->*rule->handler)(in);
 }
 
 SenderFacts PraseMsgManager::FactsOf(uint sender) const
