@@ -1,7 +1,7 @@
 // The multi-member window's rules: one row per message code, driving who
 // may send it and how MultiBoardReader dispatches it.
 #include "mirolan/backend/courseware_folder.h"
-#include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/wire/classroom_message.h"
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/legacy/multi_board_codec.h"
 #include "mirolan/legacy/multi_board_reader.h"
