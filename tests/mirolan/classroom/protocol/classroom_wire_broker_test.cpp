@@ -24,10 +24,29 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define CLASSROOM_WIRE_TEST_ASAN 1
+#endif
+#endif
+
 namespace velqo {
 namespace {
 
 namespace topics = sigsdk::topics;
+
+// What the process holds: its resident memory, or in the sanitizer build its
+// live heap, since the sanitizer keeps freed blocks resident (its quarantine,
+// up to 256 MB) and the figure would then follow what ran before the test.
+int64_t HeldBytes()
+{
+#ifdef CLASSROOM_WIRE_TEST_ASAN
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    return test::ResidentBytes(QCoreApplication::applicationPid());
+#endif
+}
 
 class ClassroomWireBrokerTest : public ::testing::Test {
 protected:
@@ -204,7 +223,7 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     ASSERT_TRUE(teacher_events.WaitForCount("channel ", 1));
     pump.Run();
     ASSERT_EQ(parser->Recorder().RecordingRole(), kRoleTeacher);
-    const int64_t start_rss = test::ResidentBytes(QCoreApplication::applicationPid());
+    const int64_t start_rss = HeldBytes();
 
     const std::string topic = topics::ChannelMessage(test::kLessonChannel, "200");
     test::RawMqttClient hostile(broker_->Port(), "200", "sk-200");
@@ -271,7 +290,7 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     EXPECT_TRUE(model.IsAutoDelayAllowed());
     EXPECT_FALSE(model.IsDrawAuthorized());
     EXPECT_EQ(model.GetSpeakerUid(), 100u);
-    const int64_t end_rss = test::ResidentBytes(QCoreApplication::applicationPid());
+    const int64_t end_rss = HeldBytes();
     EXPECT_LT(end_rss - start_rss, 50ll << 20) << start_rss << " -> " << end_rss;
 
     // A member entering later is not handed the retained replays.
