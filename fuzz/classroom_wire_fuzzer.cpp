@@ -3,10 +3,10 @@
 // the points, colour and stroke readers. Nothing may crash, the
 // reassembler may never hold more than its cap, and a joined message is
 // exactly as long as announced.
-#include "mirolan/classroom/classroom_message.h"
-#include "mirolan/classroom/fragment_reassembler.h"
-#include "mirolan/classroom/message_pieces.h"
-#include "mirolan/classroom/stroke_wire.h"
+#include "mirolan/classroom/wire/classroom_message.h"
+#include "mirolan/classroom/wire/fragment_reassembler.h"
+#include "mirolan/classroom/wire/message_pieces.h"
+#include "mirolan/classroom/wire/stroke_wire.h"
 
 #include <cstddef>
 #include <cstdint>

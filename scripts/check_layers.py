@@ -5,9 +5,10 @@ Deliverables: platform/ and libbedrock/ at the bottom; libcomms, libuiparts,
 hostprobe, slideport and libpagehost above them; then mediacall, inkboard and
 faultcatch; then the programs, which never include each other's code. Inside
 the client the folders are layered too (constants, backend and session at the
-bottom, board below classroom, app on top), and no two folders include each
-other, directly or round a cycle. tests/, bench/, fuzz/ and tools/ sit above
-everything.
+bottom, board below classroom, app on top), and so are the classroom's
+sub-folders (the wire, then the protocol and the widgets side by side, then
+the lesson); no two folders include each other, directly or round a cycle.
+tests/, bench/, fuzz/ and tools/ sit above everything.
 """
 
 import os
@@ -32,6 +33,11 @@ CLIENT_RANK = {
     "classroom": 4,
     "window": 5, "legacy": 5,
     "app": 6,
+}
+
+# Layers inside a client folder that has sub-folders, lowest first.
+LAYER_RANK = {
+    "classroom": {"wire": 0, "protocol": 1, "widgets": 1, "lesson": 2},
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -59,8 +65,22 @@ def includes(root, path):
 
 
 def client_folder(path):
+    """The client folder of path, with its sub-folder where the folder is layered."""
     parts = path.split("/")
-    return parts[1] if len(parts) > 2 and parts[0] == "mirolan" else None
+    if len(parts) <= 2 or parts[0] != "mirolan":
+        return None
+    if parts[1] in LAYER_RANK and len(parts) > 3:
+        return parts[1] + "/" + parts[2]
+    return parts[1]
+
+
+def sits_above(dest, source):
+    dest_top, _, dest_layer = dest.partition("/")
+    source_top, _, source_layer = source.partition("/")
+    if dest_top != source_top:
+        return CLIENT_RANK.get(dest_top, 99) > CLIENT_RANK.get(source_top, 99)
+    layers = LAYER_RANK.get(dest_top, {})
+    return layers.get(dest_layer, 99) > layers.get(source_layer, 99)
 
 
 def find_cycle(edges):
@@ -107,7 +127,7 @@ def check(root):
             elif top == "mirolan" and target_top == "mirolan":
                 source, dest = client_folder(path), client_folder(target)
                 if source and dest and source != dest:
-                    if CLIENT_RANK.get(dest, 99) > CLIENT_RANK.get(source, 99):
+                    if sits_above(dest, source):
                         problems.append(f"{where} (mirolan/{source} sits below mirolan/{dest})")
                     client_edges.setdefault(source, set()).add(dest)
     cycle = find_cycle(client_edges)

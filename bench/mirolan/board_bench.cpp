@@ -6,7 +6,7 @@
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/board/paint_widget.h"
-#include "mirolan/classroom/courseware_data_manager.h"
+#include "mirolan/classroom/protocol/courseware_data_manager.h"
 #include "mirolan/constants/message_codes.h"
 
 #include <QApplication>

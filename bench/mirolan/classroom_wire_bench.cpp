@@ -5,8 +5,8 @@
 // board state of about 1 MiB back into points, and how the time of writing
 // a page's board state grows from 1,000 to 10,000 strokes.
 #include "bench/support/ratio_reporter.h"
-#include "mirolan/classroom/classroom_message.h"
-#include "mirolan/classroom/stroke_wire.h"
+#include "mirolan/classroom/wire/classroom_message.h"
+#include "mirolan/classroom/wire/stroke_wire.h"
 #include "mirolan/constants/message_codes.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "mirolan/app/av_engines.h"
 
-#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
-#include "mirolan/classroom/chatcallback.h"
+#include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/protocol/chatcallback.h"
 
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"

@@ -11,7 +11,7 @@
 #include "mirolan/app/window_compositing.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/devicetest/stored_device_test_result.h"
-#include "mirolan/classroom/classroom_presenter.h"
+#include "mirolan/classroom/lesson/classroom_presenter.h"
 #include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/get_system_info_thread.h"
 #include "mirolan/session/local_server_closer.h"

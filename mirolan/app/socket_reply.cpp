@@ -1,7 +1,7 @@
 #include "mirolan/app/socket_reply.h"
 
 #include "mirolan/app/mirolan_application_ex.h"
-#include "mirolan/classroom/classroom_presenter.h"
+#include "mirolan/classroom/lesson/classroom_presenter.h"
 #include "mirolan/session/user_manager.h"
 
 #include "libuiparts/message_functions.h"

@@ -6,7 +6,7 @@
 #include "libuiparts/list_widget_item.h"
 #include "libuiparts/message_functions.h"
 #include "mirolan/board/paint_text.h"
-#include "mirolan/classroom/classroom_user_list.h"
+#include "mirolan/classroom/wire/classroom_user_list.h"
 #include "mirolan/constants/style_sheets.h"
 #include "mirolan/session/user_manager.h"
 #include "mirolan/window/title_widget.h"

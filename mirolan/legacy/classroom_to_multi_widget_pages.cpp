@@ -11,7 +11,7 @@
 #include "libuiparts/account_item.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/backend/courseware_folder.h"
-#include "mirolan/classroom/tool_bar_widget.h"
+#include "mirolan/classroom/widgets/tool_bar_widget.h"
 #include "mirolan/constants/style_sheets.h"
 #include "mirolan/session/user_manager.h"
 

@@ -2,7 +2,7 @@
 // it acts on, the member map and leaving.
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 
-#include "mirolan/classroom/classroom_user_list.h"
+#include "mirolan/classroom/wire/classroom_user_list.h"
 
 #include "platform/rtcbridge/agora_manager.h"
 #include "platform/rtcbridge/agora_object.h"

@@ -2,8 +2,8 @@
 
 #include "mirolan/backend/courseware_folder.h"
 #include "mirolan/board/peer_stroke_limits.h"
-#include "mirolan/classroom/classroom_message.h"
-#include "mirolan/classroom/stroke_wire.h"
+#include "mirolan/classroom/wire/classroom_message.h"
+#include "mirolan/classroom/wire/stroke_wire.h"
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/legacy/multi_board_codec.h"
 

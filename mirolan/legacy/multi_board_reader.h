@@ -12,7 +12,7 @@
 #pragma once
 
 #include "mirolan/board/paint_stroke.h"
-#include "mirolan/classroom/code_rule.h"
+#include "mirolan/classroom/wire/code_rule.h"
 
 #include <QJsonObject>
 

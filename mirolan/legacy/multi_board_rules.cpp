@@ -1,7 +1,7 @@
 // The multi-member window's rules: one row per message code, driving who
 // may send it and how MultiBoardReader dispatches it.
 #include "mirolan/backend/courseware_folder.h"
-#include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/wire/classroom_message.h"
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/legacy/multi_board_codec.h"
 #include "mirolan/legacy/multi_board_reader.h"
@@ -82,23 +82,20 @@ void MultiBoardReader::ParseChannelMessage(const char* text, size_t length, int 
     if (!ReadEnvelope(std::string(text, length), &message))
         return;
     const std::string& code = message.methodtype;
-    const Rule* rule = FindCodeRule(Rules(), code);
     SenderFacts sender;
     sender.role = sender_role;
-    if (!rule || (sender_role != kFromRecord && !SenderAllowed(rule->roles, rule->also, sender))) {
+    const RuleTaken taken = TakeByRule(
+        Rules(), code, sender_role == kFromRecord ? nullptr : &sender, [] {},
+        [&](QJsonObject* object) {
+            return DecodeBoardPayload(QString::fromStdString(message.methodparam), object);
+        },
+        [&](Handler handler, const QJsonObject& object) { (this->*handler)(message.methodparam, object); });
+    if (taken == RuleTaken::kRefused) {
         LOG_EVERY_N(WARNING, 20) << "board code \"" << code.substr(0, 16) << "\" from role " << sender_role
                                  << " ignored";
-        return;
-    }
-    if (!rule->handler)
-        return;
-    QJsonObject object;
-    if (rule->reader == kObject &&
-        !DecodeBoardPayload(QString::fromStdString(message.methodparam), &object)) {
+    } else if (taken == RuleTaken::kUnreadable) {
         LOG_EVERY_N(WARNING, 50) << "board code " << code << " has no object payload";
-        return;
     }
-    (this->*rule->handler)(message.methodparam, object);
 }
 
 void MultiBoardReader::OnDraw(const std::string&, const QJsonObject& object)

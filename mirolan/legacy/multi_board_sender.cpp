@@ -1,6 +1,6 @@
 #include "mirolan/legacy/multi_board_sender.h"
 
-#include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/wire/classroom_message.h"
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/legacy/multi_board_codec.h"
 #include "platform/sigsdk/signal_instance.h"

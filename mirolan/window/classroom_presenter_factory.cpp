@@ -1,9 +1,9 @@
 #include "mirolan/window/classroom_presenter_factory.h"
 #include "mirolan/window/network_reconnect_widget.h"
 
-#include "mirolan/classroom/student_classroom_presenter.h"
-#include "mirolan/classroom/teacher_classroom_presenter.h"
-#include "mirolan/classroom/technical_support_classroom_presenter.h"
+#include "mirolan/classroom/lesson/student_classroom_presenter.h"
+#include "mirolan/classroom/lesson/teacher_classroom_presenter.h"
+#include "mirolan/classroom/lesson/technical_support_classroom_presenter.h"
 
 #include <glog/logging.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mirolan/classroom/shadow_frame.h"
+#include "mirolan/classroom/widgets/shadow_frame.h"
 
 #include <QMap>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "mirolan/window/restart_request.h"
 #include "mirolan/window/update_check_start.h"
 
-#include "mirolan/classroom/classroom_presenter.h"
+#include "mirolan/classroom/lesson/classroom_presenter.h"
 
 #include "mirolan/devicetest/student_device_test_widget.h"
 #include "mirolan/devicetest/teacher_device_test_widget.h"

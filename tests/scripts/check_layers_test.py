@@ -27,7 +27,11 @@ class CheckLayersTest(unittest.TestCase):
     def test_allowed_includes_pass(self):
         self.assertEqual([], self.problems({
             "libcomms/a.cpp": '#include "libbedrock/b.h"\n#include "platform/urlmon/c.h"\n',
-            "mirolan/classroom/x.cpp": '#include "mirolan/board/y.h"\n#include "libcomms/a.h"\n',
+            "mirolan/classroom/wire/x.cpp": '#include "mirolan/board/y.h"\n#include "libcomms/a.h"\n',
+            "mirolan/classroom/lesson/p.cpp": '#include "mirolan/classroom/wire/x.h"\n'
+                                              '#include "mirolan/classroom/widgets/w.h"\n',
+            "mirolan/classroom/protocol/q.cpp": '#include "mirolan/classroom/wire/x.h"\n',
+            "mirolan/window/v.cpp": '#include "mirolan/classroom/lesson/p.h"\n',
             "tests/mirolan/t.cpp": '#include "mirolan/app/z.h"\n',
             "libbedrock/g.cpp": '#include "product_version.h"\n#include <QString>\n',
         }))
@@ -40,6 +44,9 @@ class CheckLayersTest(unittest.TestCase):
             "webviewer/a.cpp": '#include "mirolan/window/x.h"\n',
             "mirolan/board/a.cpp": '#include "mirolan/classroom/x.h"\n',
             "mirolan/backend/a.cpp": '#include "mirolan/session/../app/x.h"\n',
+            "mirolan/classroom/wire/a.cpp": '#include "mirolan/classroom/protocol/x.h"\n',
+            "mirolan/classroom/widgets/a.cpp": '#include "mirolan/classroom/lesson/x.h"\n',
+            "mirolan/classroom/protocol/a.cpp": '#include "mirolan/window/x.h"\n',
         }
         for path, text in cases.items():
             with self.subTest(path=path):
@@ -51,6 +58,14 @@ class CheckLayersTest(unittest.TestCase):
         found = self.problems({
             "mirolan/devicetest/a.cpp": '#include "mirolan/support/b.h"\n',
             "mirolan/support/b.cpp": '#include "mirolan/devicetest/a.h"\n',
+        })
+        self.assertEqual(1, len(found), found)
+        self.assertIn("include each other", found[0])
+
+    def test_classroom_layers_of_one_rank_may_not_include_each_other(self):
+        found = self.problems({
+            "mirolan/classroom/protocol/a.cpp": '#include "mirolan/classroom/widgets/b.h"\n',
+            "mirolan/classroom/widgets/b.cpp": '#include "mirolan/classroom/protocol/a.h"\n',
         })
         self.assertEqual(1, len(found), found)
         self.assertIn("include each other", found[0])

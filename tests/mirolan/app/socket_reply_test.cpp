@@ -3,7 +3,7 @@
 
 #include "mirolan/app/socket_reply.h"
 
-#include "mirolan/classroom/classroom_presenter.h"
+#include "mirolan/classroom/lesson/classroom_presenter.h"
 #include "mirolan/session/user_manager.h"
 
 #include "libuiparts/message_widget.h"

@@ -6,8 +6,8 @@
 #include "libbedrock/api/course_room_records.h"
 #include "libbedrock/board_data_dao.h"
 #include "mediacall/chat_engine.h"
-#include "mirolan/classroom/classroom_model.h"
-#include "mirolan/classroom/coursewares_manager.h"
+#include "mirolan/classroom/protocol/classroom_model.h"
+#include "mirolan/classroom/protocol/coursewares_manager.h"
 #include "mirolan/session/user_manager.h"
 
 #include <QSqlDatabase>

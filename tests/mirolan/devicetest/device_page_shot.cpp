@@ -4,7 +4,7 @@
 // at. Runs beside a link to the skins.
 #include "mediacall/agora_av_call_engine.h"
 #include "mediacall/agora_engine_holder.h"
-#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/devicetest/camera_test_widget.h"
 #include "mirolan/devicetest/device_test_engine.h"
 #include "mirolan/devicetest/microphone_test_widget.h"

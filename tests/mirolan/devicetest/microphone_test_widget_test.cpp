@@ -3,7 +3,7 @@
 #include "mediacall/agora_av_call_engine.h"
 #include "mediacall/agora_engine_holder.h"
 #include "mediacall/cag_engine_event_handler.h"
-#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/devicetest/device_config.h"
 #include "mirolan/devicetest/device_test_engine_events.h"
 #include "platform/rtcsdk/device_catalog.h"

@@ -1,6 +1,6 @@
 // The network page: the engine's last-mile reports arrive from an engine
 // thread, the first three of a test are averaged, the fourth ends it.
-#include "mirolan/classroom/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/devicetest/device_test_engine_events.h"
 #include "mirolan/devicetest/network_check_widget.h"
 #include "tests/mirolan/devicetest/page_controls.h"

@@ -4,7 +4,7 @@
 #include "libbedrock/api/login_records.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_widget.h"
-#include "mirolan/classroom/classroom_user_list.h"
+#include "mirolan/classroom/wire/classroom_user_list.h"
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 #include "mirolan/legacy/multi_board_codec.h"
 #include "mirolan/session/user_manager.h"

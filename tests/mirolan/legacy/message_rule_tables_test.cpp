@@ -1,6 +1,6 @@
 // The two tables of message rules, the lesson window's and the
 // multi-member window's, against the codes of their shared header.
-#include "mirolan/classroom/prase_msg_manager.h"
+#include "mirolan/classroom/protocol/prase_msg_manager.h"
 #include "mirolan/legacy/multi_board_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The multi-member board message format: its codecs, its eleven senders and
 // its reader, without a window around them.
 #include "mirolan/board/peer_stroke_limits.h"
-#include "mirolan/classroom/classroom_message.h"
+#include "mirolan/classroom/wire/classroom_message.h"
 #include "mirolan/legacy/multi_board_codec.h"
 #include "mirolan/legacy/multi_board_reader.h"
 #include "mirolan/legacy/multi_board_sender.h"

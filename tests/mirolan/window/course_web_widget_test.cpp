@@ -3,8 +3,8 @@
 #include "mirolan/window/course_web_widget.h"
 #include "mirolan/window/course_widget.h"
 
-#include "mirolan/classroom/shadow_frame.h"
-#include "mirolan/classroom/tool_bar_widget.h"
+#include "mirolan/classroom/widgets/shadow_frame.h"
+#include "mirolan/classroom/widgets/tool_bar_widget.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/user_manager.h"
 

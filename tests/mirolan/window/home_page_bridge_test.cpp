@@ -8,7 +8,7 @@
 
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/board/paint_area.h"
-#include "mirolan/classroom/tool_bar_widget.h"
+#include "mirolan/classroom/widgets/tool_bar_widget.h"
 #include "mirolan/legacy/classroom_to_multi_widget.h"
 #include "mirolan/backend/courseware_upload_manager.h"
 #include "mirolan/session/login_user_record.h"

@@ -3,8 +3,8 @@
 // video stickers), on the bare X display of the suite: without a compositor
 // they are drawn opaque, where a translucent window would show black.
 #include "mirolan/board/paint_text.h"
-#include "mirolan/classroom/device_test_notify_widget.h"
-#include "mirolan/classroom/video_sticker_widget.h"
+#include "mirolan/classroom/widgets/device_test_notify_widget.h"
+#include "mirolan/classroom/widgets/video_sticker_widget.h"
 #include "mirolan/window/download_widget.h"
 
 #include "libuiparts/tool_tip_widget.h"

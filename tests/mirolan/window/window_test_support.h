@@ -4,7 +4,7 @@
 // session, a recorder of restarts, the answers of the modal boxes, and a
 // lesson presenter that notes what is asked of it.
 
-#include "mirolan/classroom/classroom_presenter.h"
+#include "mirolan/classroom/lesson/classroom_presenter.h"
 #include "mirolan/window/main_window.h"
 
 #include "libuiparts/message_widget.h"

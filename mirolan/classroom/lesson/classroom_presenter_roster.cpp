@@ -1,0 +1,377 @@
+// The roster, the speaker and the audio/video tiles of the lesson.
+#include "libuiparts/message_functions.h"
+#include "libuiparts/shared_toast.h"
+#include "libuiparts/transient_message.h"
+#include "mediacall/av_call_engine.h"
+#include "mirolan/board/paint_area.h"
+#include "mirolan/classroom/protocol/classroom_model.h"
+#include "mirolan/classroom/lesson/classroom_presenter.h"
+#include "mirolan/classroom/lesson/classroom_widget.h"
+#include "mirolan/classroom/protocol/coursewares_manager.h"
+#include "mirolan/classroom/protocol/notify_msg_manager.h"
+#include "mirolan/session/user_manager.h"
+
+#include <QMessageBox>
+#include <QPointer>
+
+#include <algorithm>
+
+#include <glog/logging.h>
+
+namespace velqo {
+namespace {
+
+// The uid an account text names, or false.
+bool ParseAccount(const QString& account, uint& uid)
+{
+    bool ok = false;
+    uid = account.toUInt(&ok, 10);
+    return ok;
+}
+
+void Toast(const QString& text)
+{
+    transientInformation(nullptr, text, QString(), 2);
+}
+
+}  // namespace
+
+void ClassroomPresenter::SetSpeaker(bool on)
+{
+    ClassroomUserList users;
+    if (!model_->CopyUserList(users) || users.Size() == 0)
+        return;
+    if (on)
+        if (const uint current = model_->GetSpeakerUid())
+            model_->SetSpeaker(current, false);
+    model_->SetSpeaker(OwnUid(), on);
+}
+
+void ClassroomPresenter::OnMembersChanged() {}
+
+void ClassroomPresenter::RefreshMembers()
+{
+    OnMembersChanged();
+}
+
+void ClassroomPresenter::OnRecordUserJoin() {}
+
+void ClassroomPresenter::OnChannelUserList(int, QVariant accounts, QVariant)
+{
+    LOG(INFO) << "[mediacall:callback] OnChannelUserList => uids:";
+    for (const QString& account : accounts.toStringList()) {
+        LOG(INFO) << "[mediacall:callback] uid:" << account.toStdString();
+        model_->SetUserStateByAccount(account.toStdString(), true);
+        uint uid = 0;
+        if (ParseAccount(account, uid))
+            model_->SetUserOnline(uid, true);
+    }
+    OnMembersChanged();
+    // Back in a channel where others are: what failed to go goes now.
+    const QStringList members = accounts.toStringList();
+    const QString own = QString::number(OwnUid());
+    if (std::any_of(members.begin(), members.end(), [&own](const QString& member) { return member != own; }))
+        ResendFailedStrokes();
+}
+
+void ClassroomPresenter::OnUserJoin(QString account, uint)
+{
+    LOG(INFO) << "[mediacall:callback] OnUserJoin => uid:" << account.toStdString();
+    model_->SetUserStateByAccount(account.toStdString(), true);
+    uint uid = 0;
+    if (ParseAccount(account, uid)) {
+        model_->SetUserOnline(uid, true);
+        bool ok = false;
+        const uint record = QString::fromStdString(GetClassroomInfo().recordId_).toUInt(&ok, 10);
+        if (ok && record == uid)
+            OnRecordUserJoin();
+        ClassroomUser found;
+        if (model_->FindUser(uid, found))
+            OnMembersChanged();
+    } else {
+        LOG(WARNING) << "classroom: a member joined with an account that is no uid";
+    }
+    // The newcomer learns the board and the speaker from the one speaking;
+    // while nobody speaks, those who stayed keep the board and a member
+    // coming back (the teacher too) gets it from them. The others' strokes
+    // stay on the board: they are part of its pages.
+    const uint speaker = model_->GetSpeakerUid();
+    if (speaker != 0 && speaker == OwnUid()) {
+        notifier_->SendCurrentSpeaker(speaker);
+        WelcomeBack(uid);
+        notifier_->SendCurrentSpeaker(OwnUid());
+    } else {
+        WelcomeBack(uid);
+    }
+}
+
+void ClassroomPresenter::OnUserLeave(QString account, uint)
+{
+    LOG(INFO) << "[mediacall:callback] OnUserLeave => uid:" << account.toStdString();
+    model_->SetUserStateByAccount(account.toStdString(), false);
+    uint uid = 0;
+    if (!ParseAccount(account, uid)) {
+        LOG(WARNING) << "classroom: a member left with an account that is no uid";
+        return;
+    }
+    if (uid != 0 && uid == model_->GetSpeakerUid())
+        Toast(QStringLiteral("主讲离开教室"));
+    model_->SetUserOnline(uid, false);
+    model_->SetSpeaker(uid, false);
+    model_->SetInAvChannel(uid, false);
+    view_->SetUserOnlineState(uid, 2);
+    ClassroomUser found;
+    if (model_->FindUser(uid, found))
+        OnMembersChanged();
+}
+
+void ClassroomPresenter::OnUserOffline(uint uid, uint)
+{
+    // Back in the call, the member reports its switch afresh.
+    muted_microphones_.erase(uid);
+    view_->SetUserCameraMuted(uid, true);
+    view_->SetUserMicphoneMuted(uid, true);
+}
+
+void ClassroomPresenter::OnRequestSpeakerRetMsg(bool yes, QString)
+{
+    if (yes) {
+        view_->SetBoardOperateEnable(true);
+        OnSpeakerChanged(OwnUid());
+    } else {
+        Toast(QStringLiteral("对方拒绝了您的上麦请求!"));
+    }
+}
+
+void ClassroomPresenter::OnFirstRemoteVideo(uint uid)
+{
+    DLOG(INFO) << "get frist remote video : uid = " << uid;
+    view_->SetUserCameraMuted(uid, false);
+}
+
+void ClassroomPresenter::OnFristLocalVideoFrame(int, int, int)
+{
+    view_->SetUserCameraMuted(OwnUid(), false);
+}
+
+// Sound of a member proves presence, never that its microphone is on:
+// a member's own switch stays shown.
+void ClassroomPresenter::OnAudioQuality(uint uid, int, ushort, ushort)
+{
+    DLOG(INFO) << "OnAudioQuality: " << uid;
+    view_->SetUserMicphoneMuted(uid, IsMicrophoneSwitchedOff(uid));
+}
+
+void ClassroomPresenter::OnAudioVolumeIndication(uint uid, uint, int)
+{
+    if (uid == 0)
+        uid = OwnUid();
+    else
+        DLOG(INFO) << "get other audio volume indication: " << uid;
+    view_->SetUserMicphoneMuted(uid, !model_->IsOnline(uid) || IsMicrophoneSwitchedOff(uid));
+}
+
+void ClassroomPresenter::OnUserMuteAudio(uint uid, bool muted)
+{
+    if (muted)
+        muted_microphones_.insert(uid);
+    else
+        muted_microphones_.erase(uid);
+    view_->SetUserMicphoneMuted(uid, muted);
+}
+
+bool ClassroomPresenter::IsMicrophoneSwitchedOff(uint uid)
+{
+    if (uid == OwnUid())
+        return view_->IsMicphoneClosedByUser(uid);
+    return muted_microphones_.count(uid) != 0;
+}
+
+void ClassroomPresenter::OnSpeakerChanged(uint speaker_id)
+{
+    model_->SetSpeaker(speaker_id, true);
+}
+
+void ClassroomPresenter::OnCurrentSpeakerMsg(uint speaker_id)
+{
+    OnSpeakerChanged(speaker_id);
+}
+
+void ClassroomPresenter::OnRequestAsSpeaker(bool) {}
+
+void ClassroomPresenter::OnRequestAsSpeaker()
+{
+    OnRequestAsSpeaker(false);
+}
+
+void ClassroomPresenter::OnSpeakerRequestDeal(QString requester)
+{
+    const int role = model_->GetRole();
+    if (role == kRoleStudent || role == kRoleClassMonitor)
+        return;
+    // One box at a time, each answered once: a request arriving while one
+    // is asked is dropped.
+    if (speaker_request_open_) {
+        LOG(WARNING) << "speaker request from " << requester.toStdString() << " while one is asked: dropped";
+        return;
+    }
+    speaker_request_open_ = true;
+    const QPointer<ClassroomPresenter> self(this);
+    QMessageBox::StandardButton answer;
+    if (role == kRoleTeacher)
+        answer = showQuestion(nullptr, QStringLiteral("有人请求主讲,是否同意？"), QString(), QString(), role);
+    else
+        answer = showReqSpeakQuestion(nullptr, QString(), QStringLiteral("老师申请成为主讲。"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, role);
+    if (!StillInLesson(self))
+        return;  // the lesson ended while the question was open
+    speaker_request_open_ = false;
+    ForgetWaitingSpeakerRequests(requester);
+    notifier_->SendSpeakerAnswer(answer == QMessageBox::Yes ? "19" : "20", requester);
+}
+
+void ClassroomPresenter::EnableClassroomTools(bool on)
+{
+    view_->ShowTitleBarButtons(on);
+    view_->EnableMinimizeAndClose(true);
+    view_->EnableLockScreen(on);
+    view_->EnableExitClassroom(on && model_->IsStarted());
+    view_->SetDrawEnable(on);
+    view_->SetBoardOperateEnable(on);
+    view_->SetChatEnable(on);
+}
+
+void ClassroomPresenter::InitClassroomView()
+{
+    ClassRoomModuleInfo info;
+    UserManager::GetInstance()->GetClassRoomModuleInfo(info);
+    view_->SetTitle(QString::fromStdString(info.course_.grade + "-" + info.course_.subject));
+    ClassroomUserList users;
+    if (model_->CopyUserList(users)) {
+        users.FindFirstByRole(kRoleStudent);
+        for (ClassroomUser* user = users.FindNextByRole(kRoleStudent); user;
+             user = users.FindNextByRole(kRoleStudent)) {
+            view_->AddUser(QString::fromStdString(user->name), QStringLiteral("学生"), user->uid);
+            view_->SetUserCameraMuted(user->uid, true);
+            view_->SetUserMicphoneMuted(user->uid, true);
+        }
+    }
+    view_->SetUserOnlineState(OwnUid(), 1);
+}
+
+QString ClassroomPresenter::GetRoleName(int)
+{
+    return QString();
+}
+
+void ClassroomPresenter::MuteVideo(uint uid, bool open)
+{
+    if (AvCallEngine* call = CallEngine()) {
+        if (uid == OwnUid())
+            call->MuteLocalVideo(!open);
+        else
+            call->MuteRemoteVideo(uid, !open);
+    }
+    view_->repaint();
+}
+
+void ClassroomPresenter::MuteAudio(uint uid, bool open)
+{
+    if (AvCallEngine* call = CallEngine()) {
+        if (uid == OwnUid())
+            call->MuteLocalAudio(!open);
+        else
+            call->MuteRemoteAudio(uid, !open);
+    }
+    view_->repaint();
+}
+
+void ClassroomPresenter::RequestAsSpeaker()
+{
+    if (model_->GetRole() == kRoleTeacher) {
+        notifier_->SendRequestSpeaker();
+        Toast(QStringLiteral("请求已发送，对方30秒内未答应将自动成为主讲!"));
+    } else {
+        Toast(QStringLiteral("上麦请求已发送!"));
+    }
+}
+
+// Forwarders to the sender, for the role presenters.
+void ClassroomPresenter::SendBoardState()
+{
+    if (notifier_)
+        notifier_->SendBoardState();
+}
+
+void ClassroomPresenter::SendClear()
+{
+    if (notifier_)
+        notifier_->SendClear();
+}
+
+void ClassroomPresenter::SendCurrentSpeaker(uint uid)
+{
+    if (notifier_)
+        notifier_->SendCurrentSpeaker(uid);
+}
+
+void ClassroomPresenter::SendMasterChange(uint uid)
+{
+    if (notifier_)
+        notifier_->SendMasterChange(uid);
+}
+
+void ClassroomPresenter::SendStartCourse()
+{
+    if (notifier_)
+        notifier_->SendStartCourse();
+}
+
+void ClassroomPresenter::SendFinishClass()
+{
+    if (notifier_)
+        notifier_->SendFinishClass();
+}
+
+void ClassroomPresenter::SendDelayTime(int minutes)
+{
+    if (notifier_)
+        notifier_->SendDelayTime(minutes);
+}
+
+void ClassroomPresenter::SendBoardPage(const std::string& courseware_id)
+{
+    if (notifier_)
+        notifier_->SendBoardPage(courseware_id);
+}
+
+void ClassroomPresenter::SendPageDrawData(int page)
+{
+    if (notifier_)
+        notifier_->SendPageDrawData(page);
+}
+
+void ClassroomPresenter::SetBoardSize(int index, int width, int height, bool notify)
+{
+    if (notify) {
+        if (coursewares_->GetCoursewareCount() > 0)
+            SaveBoardThumbnail();
+        view_->ResetBoardSize();
+    }
+    model_->SetBoardSize(width, height);
+    CoursewareImage blank(std::to_string(index), CoursewaresManager::kWhiteBoardId, std::string(),
+                          static_cast<uint32_t>(width), static_cast<uint32_t>(height), std::string(),
+                          std::string());
+    coursewares_->AddWhiteBoard(blank, CoursewaresManager::kWhiteBoardId, index);
+    if (notify && notifier_) {
+        notifier_->SendBoardSize(width, height);
+        notifier_->SendClear();
+        notifier_->SendBoardSize(width, height);
+        notifier_->SendBoardState();
+    }
+    coursewares_->SetShownImageUrl(QString());
+    if (loading_)
+        loading_->hide();
+}
+
+}  // namespace velqo

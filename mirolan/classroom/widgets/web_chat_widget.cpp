@@ -1,0 +1,69 @@
+#include "mirolan/classroom/widgets/web_chat_widget.h"
+
+#include "libbedrock/utf8_text.h"
+#include "libpagehost/qcef_web_view.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <glog/logging.h>
+
+#include <exception>
+#include <string>
+
+namespace velqo {
+
+WebChatWidget::WebChatWidget(const QString& url, QWidget* parent) : WebBrowserWidget(url, parent)
+{
+    // Until the first page is there, the view has no page to hand events to
+    // and would drop them.
+    connect(view()->browserWidget()->page(), &QWebEnginePage::loadFinished, this,
+            &WebChatWidget::OnPageLoaded);
+}
+
+void WebChatWidget::OnPageLoaded(bool ok)
+{
+    if (!ok || page_up_)
+        return;
+    page_up_ = true;
+    const QList<ChatMessageItem> waiting = waiting_;
+    waiting_.clear();
+    for (const ChatMessageItem& item : waiting)
+        SendToPage(item);
+}
+
+void WebChatWidget::AppendChat(const ChatMessageItem& item)
+{
+    if (page_up_) {
+        SendToPage(item);
+        return;
+    }
+    if (waiting_.size() >= kMaxWaitingLines)
+        waiting_.removeFirst();
+    waiting_.append(item);
+}
+
+void WebChatWidget::SendToPage(const ChatMessageItem& item)
+{
+    ChatMessageItemEx line;
+    line.SetParseObject(item);
+    std::wstring text;
+    try {
+        text = s2ws(line.Serialize());
+    } catch (const std::exception& error) {
+        LOG(WARNING) << "chat line not shown: " << error.what();
+        return;
+    }
+    callJavaScript(QStringLiteral("appendChat"), text);
+}
+
+void WebChatWidget::AppendSampleChat()
+{
+    ChatMessageItem item;
+    item.isself = true;
+    item.role = 0;
+    item.message = "Hello";
+    AppendChat(item);
+}
+
+}  // namespace velqo

@@ -1,0 +1,730 @@
+// The teacher, student and technical-support presenters, one lesson at a
+// time, against scripted peers: bare MQTT clients that speak the classroom
+// wire through a private broker. The audio/video engine is the real one on
+// the standard test devices, so the teacher's recording writes a real file.
+#include "libbedrock/board_data_dao.h"
+#include "libbedrock/storage_alarm.h"
+#include "libuiparts/shared_toast.h"
+#include "libuiparts/transient_message.h"
+#include "mediacall/av_call_engine.h"
+#include "mediacall/avc_engine_manager.h"
+#include "mirolan/board/paint_stroke.h"
+#include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
+#include "mirolan/classroom/protocol/chatcallback.h"
+#include "mirolan/classroom/wire/classroom_message.h"
+#include "mirolan/classroom/widgets/classroom_video_chat_widget.h"
+#include "mirolan/classroom/widgets/classroom_video_chat_widget_ex.h"
+#include "mirolan/classroom/protocol/coursewares_manager.h"
+#include "mirolan/classroom/protocol/notify_msg_manager.h"
+#include "mirolan/classroom/protocol/prase_msg_manager.h"
+#include "mirolan/classroom/lesson/student_classroom_presenter.h"
+#include "mirolan/classroom/lesson/student_classroom_widget.h"
+#include "mirolan/classroom/lesson/teacher_classroom_presenter.h"
+#include "mirolan/classroom/lesson/teacher_classroom_widget.h"
+#include "mirolan/classroom/lesson/technical_support_classroom_presenter.h"
+#include "mirolan/classroom/lesson/technical_support_classroom_widget.h"
+#include "mirolan/classroom/widgets/video_user_widget.h"
+#include "mirolan/devicetest/device_config.h"
+#include "mirolan/support/remote_device_adjust_widget.h"
+#include "mirolan/support/remote_device_info_widget.h"
+#include "mirolan/support/remote_device_main_widget.h"
+#include "mirolan/support/remote_device_widget.h"
+#include "mirolan/support/student_feedback_widget.h"
+#include "mirolan/support/teacher_feedback_widget.h"
+#include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/rtc_errors.h"
+#include "platform/sigsdk/signal_topics.h"
+#include "tests/mirolan/classroom/classroom_wire_support.h"
+#include "tests/support/modal_answerer.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/raw_mqtt_client.h"
+#include "tests/support/wait_until.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velqo {
+namespace {
+
+namespace topics = sigsdk::topics;
+
+constexpr uint kTeacher = 100;
+constexpr uint kStudent = 200;
+constexpr uint kMonitor = 300;
+constexpr uint kAdviser = 400;
+constexpr uint kSupport = 500;
+constexpr uint kParent = 600;
+const char kCourse[] = "course-48";
+const char kCall[] = "av-lesson-41";
+
+// The teacher's window, keeping the speaker tile and the tools switch.
+class TeacherView : public TeacherClassroomWidget {
+public:
+    void SetSpeaker(QString name, QString role, uint uid) override
+    {
+        speaker_tiles.append({uid, role});
+        speaker_ = uid;
+        TeacherClassroomWidget::SetSpeaker(name, role, uid);
+    }
+    uint GetSpeakerId() override { return speaker_; }
+    void ShowTitleBarButtons(bool show) override
+    {
+        tools_on = show;
+        TeacherClassroomWidget::ShowTitleBarButtons(show);
+    }
+    QList<QPair<uint, QString>> speaker_tiles;
+    bool tools_on = false;
+
+private:
+    uint speaker_ = 0;
+};
+
+// One broker for every lesson of this file: the process's audio/video
+// engine keeps the broker address it was first made with.
+class LessonBroker : public ::testing::Environment {
+public:
+    static test::MosquittoBroker* Get() { return broker_; }
+
+    void SetUp() override
+    {
+        broker_ = new test::MosquittoBroker;
+        ASSERT_TRUE(broker_->Start()) << broker_->Error();
+        ASSERT_TRUE(broker_->ProvisionLesson(test::kLessonChannel, kCall,
+                                             {kTeacher, kStudent, kMonitor, kAdviser, kSupport, kParent}))
+            << broker_->Error();
+        ::setenv("MIROLAN_RTC_BROKER", broker_->Address().c_str(), 1);
+        rtcsdk::DeviceCatalog::Instance().SetSystemDevicesListed(false);
+        rtcsdk::DeviceCatalog::Instance().UseStandardTestDevices(true);
+    }
+    void TearDown() override
+    {
+        ::unsetenv("MIROLAN_RTC_BROKER");
+        delete broker_;
+        broker_ = nullptr;
+    }
+
+private:
+    static test::MosquittoBroker* broker_;
+};
+
+test::MosquittoBroker* LessonBroker::broker_ = nullptr;
+::testing::Environment* const kLessonBroker = ::testing::AddGlobalTestEnvironment(new LessonBroker);
+
+class RolePresentersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        GetAvcEngineManagerInstance()->Init(ChatEngineCallbackQtImpl::GetInstance(),
+                                            AvCallEngineCallbackQtImpl::GetInstance(), true);
+        DeviceConfig().SetFirst(false);
+        AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+        joins_ = std::make_unique<QSignalSpy>(call, &AvCallEngineCallbackQtImpl::SigJoinChannel);
+        leaves_ = std::make_unique<QSignalSpy>(call, &AvCallEngineCallbackQtImpl::SigLeaveChannel);
+    }
+    void TearDown() override
+    {
+        delete presenter_.data();
+        // The engine goes only once the call is really left: an engine
+        // released while it is leaving keeps the next one from joining.
+        if (joins_->count() > leaves_->count()) {
+            if (AvCallEngine* call = Call())
+                call->LeaveCall();
+            test::WaitUntil([&] { return leaves_->count() >= joins_->count(); }, 3000);
+        }
+        GetAvcEngineManagerInstance()->Release();
+        // Presence is retained on the broker: the next lesson starts empty,
+        // without the scripted members and without this lesson's own account.
+        if (own_ != 0)
+            Peer(own_, false);
+        for (auto& entry : peers_) {
+            const uint uid = entry.first;
+            auto& peer = entry.second;
+            if (peer->Publish(Presence(uid), "", true) == 0)
+                test::WaitUntil([&] { return HasEmptyPresence(*peer, uid); }, 2000);
+        }
+        peers_.clear();
+    }
+    static std::string Presence(uint uid)
+    {
+        return topics::ChannelPresence(test::kLessonChannel, std::to_string(uid));
+    }
+    static bool HasEmptyPresence(const test::RawMqttClient& peer, uint uid)
+    {
+        const auto messages = peer.Messages();
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const auto& m) { return m.first == Presence(uid) && m.second.empty(); });
+    }
+
+    // The session of the lesson as own, and a model with its roster.
+    ClassroomModel* EnterAs(uint own, int role)
+    {
+        own_ = own;
+        test::EnterLesson(own, role, kCourse);
+        EnterCourseRoomResponse room;
+        room.data.signallingChannelId = test::kLessonChannel;
+        room.data.commChannelId = kCall;
+        room.data.signalingKey = "sk-" + std::to_string(own);
+        room.data.channelKey = "ck-" + std::to_string(own);
+        UserManager::GetInstance()->SetClassRoomModuleInfo(room);
+        auto* model = new ClassroomModel;
+        model->AddUser(kTeacher, "王老师", kRoleTeacher);
+        model->AddUser(kStudent, "小明", kRoleStudent);
+        model->AddUser(kMonitor, "监课员", kRoleClassMonitor);
+        model->AddUser(kAdviser, "顾问", kRoleCourseAdviser);
+        model->AddUser(kSupport, "技术", kRoleTechnicalSupport);
+        model->AddUser(kParent, "家长", kRoleParent);
+        model_ = model;
+        return model;
+    }
+
+    // A scripted member of the lesson's channel, joined; it lives until the
+    // end of the test.
+    test::RawMqttClient* Peer(uint uid, bool join = true)
+    {
+        const std::string account = std::to_string(uid);
+        auto peer =
+            std::make_unique<test::RawMqttClient>(LessonBroker::Get()->Port(), account, "sk-" + account);
+        EXPECT_EQ(peer->Connect(), 0);
+        peer->Subscribe(topics::ChannelMessageFilter(test::kLessonChannel));
+        peer->Subscribe(topics::PeerFilter(account));
+        peer->Subscribe(topics::ChannelPresenceFilter(test::kLessonChannel));
+        if (join)
+            peer->Publish(Presence(uid), account, true);
+        test::RawMqttClient* raw = peer.get();
+        peers_.emplace_back(uid, std::move(peer));
+        return raw;
+    }
+    static void Leave(test::RawMqttClient& peer, uint uid) { peer.Publish(Presence(uid), "", true); }
+
+    // The classroom messages from sender that peer holds, in arrival order.
+    static QList<ClassroomMessage> Received(const test::RawMqttClient& peer, uint sender)
+    {
+        QList<ClassroomMessage> received;
+        const std::string from = topics::ChannelMessage(test::kLessonChannel, std::to_string(sender));
+        for (const auto& [topic, payload] : peer.Messages()) {
+            ClassroomMessage message;
+            if (topic == from && ReadEnvelope(payload, &message))
+                received << message;
+        }
+        return received;
+    }
+    static QStringList Codes(const test::RawMqttClient& peer, uint sender)
+    {
+        QStringList codes;
+        for (const ClassroomMessage& message : Received(peer, sender))
+            codes << QString::fromStdString(message.methodtype);
+        return codes;
+    }
+    // Waits for at least count messages and returns those after skip.
+    static QStringList CodesAfter(const test::RawMqttClient& peer, uint sender, int skip, int count)
+    {
+        test::WaitUntil([&] { return Codes(peer, sender).size() >= skip + count; }, 5000);
+        return Codes(peer, sender).mid(skip);
+    }
+
+    // Publishes a classroom message as peer from its account.
+    void SendAs(test::RawMqttClient& peer, uint uid, const std::function<void(NotifyMsgManager&)>& write)
+    {
+        test::SentMessages wire;
+        NotifyMsgManager side(&wire);
+        side.SetModel(model_);
+        write(side);
+        for (const std::string& text : wire.Texts())
+            peer.Publish(topics::ChannelMessage(test::kLessonChannel, std::to_string(uid)), text);
+    }
+
+    void WaitOnline(uint uid)
+    {
+        ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(uid); }, 5000))
+            << uid << " never came online";
+    }
+    // The shared toast shows text.
+    static bool Toasted(const QString& text)
+    {
+        for (QLabel* label : creatTransientMessage()->findChildren<QLabel*>())
+            if (label->text() == text)
+                return true;
+        return false;
+    }
+    static AvCallEngine* Call() { return GetAvcEngineManagerInstance()->GetAvCallEngine(); }
+    // The teacher's lesson with a student in it, recording.
+    TeacherClassroomPresenter* TeacherRecording()
+    {
+        auto* view = new TeacherView;
+        EnterAs(kTeacher, kRoleTeacher);
+        auto* teacher = new TeacherClassroomPresenter(view, model_);
+        presenter_ = teacher;
+        EXPECT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
+        Peer(kStudent);
+        EXPECT_TRUE(test::WaitUntil([&] { return Call()->IsAudioRecording(); }, 5000));
+        return teacher;
+    }
+
+    ClassroomModel* model_ = nullptr;
+    uint own_ = 0;
+    QPointer<ClassroomPresenter> presenter_;
+    std::vector<std::pair<uint, std::unique_ptr<test::RawMqttClient>>> peers_;
+    std::unique_ptr<QSignalSpy> joins_;
+    std::unique_ptr<QSignalSpy> leaves_;
+};
+
+TEST_F(RolePresentersTest, RoleLabelsOfTheThreeTables)
+{
+    // role: student and teacher label, technical-support label
+    const std::pair<int, std::pair<const char*, const char*>> table[] = {
+        {0, {"老师", "老师"}},   {1, {"学生", "学生"}},
+        {2, {"监课", "监课"}},   {3, {"老师", "课程顾问"}},
+        {4, {"老师", "班主任"}}, {5, {"技术支持", "技术支持"}},
+        {6, {"家长", "家长"}},   {7, {"", ""}},
+        {8, {"", ""}},           {-1, {"", ""}},
+    };
+    EnterAs(kSupport, kRoleTechnicalSupport);
+    auto* support = new TechnicalSupportClassroomPresenter(new TechnicalSupportClassroomWidget, model_);
+    presenter_ = support;
+    for (const auto& [role, labels] : table) {
+        EXPECT_EQ(StudentClassroomPresenter::RoleLabel(role), QString::fromUtf8(labels.first)) << role;
+        EXPECT_EQ(support->GetRoleName(role), QString::fromUtf8(labels.second)) << role;
+        EXPECT_EQ(
+            static_cast<TeacherClassroomPresenter*>(support)->TeacherClassroomPresenter::GetRoleName(role),
+            QString::fromUtf8(labels.first))
+            << role;
+    }
+}
+
+TEST_F(RolePresentersTest, TheTeacherTakesTheFloorOnceAStudentIsOnlineAndRecordsWhileOneIs)
+{
+    auto* view = new TeacherView;
+    EnterAs(kTeacher, kRoleTeacher);
+    auto* teacher = new TeacherClassroomPresenter(view, model_);
+    presenter_ = teacher;
+
+    // Alone in the lesson: the teacher speaks, but nothing is announced,
+    // no call is joined and nothing is recorded.
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
+    EXPECT_TRUE(view->tools_on);
+    EXPECT_TRUE(teacher->IsAnnouncePending());
+    EXPECT_FALSE(Call()->IsAudioRecording());
+
+    auto student = Peer(kStudent);
+    EXPECT_EQ(CodesAfter(*student, kTeacher, 0, 6), (QStringList{"26", "23", "17", "26", "14", "26"}))
+        << "the speaker, the start announcements (a blank board is none of them), then what every "
+           "newcomer learns";
+    EXPECT_FALSE(teacher->IsAnnouncePending());
+
+    // In the call with a student online: the recording runs.
+    ASSERT_TRUE(test::WaitUntil([&] { return Call()->IsAudioRecording(); }, 5000));
+    const QString first = teacher->GetRecordingPath();
+    EXPECT_EQ(QFileInfo(first).absolutePath(),
+              QFileInfo(BoardDataDao::MakeNewReocrdDir(kCourse)).absoluteFilePath());
+    EXPECT_TRUE(
+        QRegularExpression("^\\d\\d_\\d\\d_\\d\\d\\.aac$").match(QFileInfo(first).fileName()).hasMatch())
+        << first.toStdString();
+    // The board record of the lesson sits beside it and keeps the
+    // announcements of the speaking teacher.
+    EXPECT_TRUE(test::WaitUntil(
+        [&] {
+            const std::vector<BoardMessage> rows = test::RecordedRows(kCourse);
+            return std::any_of(rows.begin(), rows.end(),
+                               [](const BoardMessage& row) { return row.msg_type == "17"; });
+        },
+        5000));
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(first).absolutePath() + "/" + kCourse + ".data"));
+
+    // Taking the floor again announces at once, in order, with the board
+    // once something is on it.
+    auto stroke = std::make_shared<PaintStroke>();
+    stroke->SetPoints({QPoint(10, 10), QPoint(60, 40)});
+    CoursewaresManager::GetInstance()->AddPageStroke(CoursewaresManager::kWhiteBoardId, 0, stroke);
+    const int before = Codes(*student, kTeacher).size();
+    teacher->OnSpeakerChanged(kTeacher);
+    EXPECT_EQ(CodesAfter(*student, kTeacher, before, 5), (QStringList{"23", "17", "08", "14", "26"}));
+
+    // The student leaves: the call is left and the recording ends.
+    Leave(*student, kStudent);
+    ASSERT_TRUE(test::WaitUntil([&] { return !Call()->IsAudioRecording(); }, 5000));
+    EXPECT_FALSE(model_->IsInAvChannel(kTeacher));
+    EXPECT_GT(QFileInfo(first).size(), 0) << "the recording has its file";
+    EXPECT_TRUE(teacher->GetRecordingPath().isEmpty());
+}
+
+TEST_F(RolePresentersTest, AnAdviserOnlineTakesTheFloorAndTurnsTheTeachersToolsOff)
+{
+    auto* view = new TeacherView;
+    EnterAs(kTeacher, kRoleTeacher);
+    auto* teacher = new TeacherClassroomPresenter(view, model_);
+    presenter_ = teacher;
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
+
+    // While the teacher speaks, an adviser coming changes nothing.
+    Peer(kAdviser);
+    WaitOnline(kAdviser);
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
+    EXPECT_FALSE(teacher->HasNoSpeakerRequest());
+    EXPECT_EQ(teacher->CheckSpeakerStates(), kAdviser);
+
+    // Without a speaker the adviser is chosen; the teacher's tools go off.
+    model_->SetSpeaker(kTeacher, false);
+    teacher->SetSpeaker(false);
+    EXPECT_EQ(model_->GetSpeakerUid(), kAdviser);
+    EXPECT_FALSE(teacher->IsCurrentSpeaker());
+    EXPECT_FALSE(view->tools_on);
+    ASSERT_FALSE(view->speaker_tiles.isEmpty());
+    EXPECT_EQ(view->speaker_tiles.last(), (QPair<uint, QString>{kAdviser, QStringLiteral("老师")}));
+
+    // Taking the floor back is the teacher's own choice.
+    teacher->SetSpeaker(true);
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
+    EXPECT_TRUE(view->tools_on);
+}
+
+// A recording restarted within the same second gets a file of its own.
+TEST(TeacherRecordingName, AnEarlierRecordingOfTheSameSecondIsNeverOverwritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QTime at(9, 5, 7);
+    QStringList taken;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = TeacherClassroomPresenter::FreeRecordingPath(folder.path(), at);
+        taken << QFileInfo(path).fileName();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(taken, QStringList({"09_05_07.aac", "09_05_07_2.aac", "09_05_07_3.aac"}));
+}
+
+// A recording the disk stops taking (the engine's error once its file
+// cannot be written) ends, is told once and starts again in a new file
+// once the folder takes files; the lesson never stops for it.
+TEST_F(RolePresentersTest, ARecordingTheDiskRefusesResumesWhenSpaceReturns)
+{
+    TeacherClassroomPresenter* teacher = TeacherRecording();
+    ASSERT_TRUE(Call()->IsAudioRecording());
+    const QString first = teacher->GetRecordingPath();
+
+    QSignalSpy reports(StorageAlarm::Instance(), &StorageAlarm::SigWriteFailed);
+    teacher->SetRecordingRetryInterval(50);
+    // Reported twice, as a failing file may be: one stop, one report.
+    AvCallEngineCallbackQtImpl::GetInstance()->OnError(rtcsdk::kRtcErrorRecordFailed,
+                                                       "No space left on device");
+    AvCallEngineCallbackQtImpl::GetInstance()->OnError(rtcsdk::kRtcErrorRecordFailed,
+                                                       "No space left on device");
+    ASSERT_TRUE(test::WaitUntil([&] { return reports.count() >= 1; }, 5000));
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_TRUE(teacher->IsLessonOpen());
+    // The folder takes files: the next look starts a new file.
+    ASSERT_TRUE(
+        test::WaitUntil([&] { return !teacher->IsRecordingHeldBack() && Call()->IsAudioRecording(); }, 5000));
+    EXPECT_NE(teacher->GetRecordingPath(), first);
+    EXPECT_EQ(QFileInfo(teacher->GetRecordingPath()).absolutePath(), QFileInfo(first).absolutePath());
+    EXPECT_EQ(reports.count(), 1);
+}
+
+// Every way out of the lesson ends the recording and closes its file.
+class RecordingEndTest : public RolePresentersTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordingEndTest, TheRecordingEndsWithTheLesson)
+{
+    const std::string way = GetParam();
+    TeacherClassroomPresenter* teacher = TeacherRecording();
+    ASSERT_TRUE(Call()->IsAudioRecording());
+    const QString path = teacher->GetRecordingPath();
+
+    if (way == "finish") {
+        bool recording_during_form = true;
+        QString form_course;
+        test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+            if (auto* form = qobject_cast<TeacherFeedbackWidget*>(dialog)) {
+                recording_during_form = Call()->IsAudioRecording();
+                form_course = form->GetCourseId();
+            }
+            return 0;
+        });
+        teacher->ShowCourseFeedback();
+        EXPECT_EQ(answerer.count(), 1) << "the teacher's comment form was shown";
+        EXPECT_EQ(form_course, kCourse);
+        EXPECT_FALSE(recording_during_form) << "the recording ends before the form waits";
+    } else if (way == "signalling lost") {
+        teacher->OnLogout(102);
+        EXPECT_TRUE(teacher->IsAnnouncePending()) << "the start is announced again after reconnecting";
+    } else {
+        QObject shell;
+        QObject::connect(teacher, &ClassroomPresenter::SigExit, &shell,
+                         [teacher] { teacher->deleteLater(); });
+        teacher->GetClassroomView()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(presenter_.isNull());
+    }
+    EXPECT_FALSE(Call()->IsAudioRecording()) << way;
+    EXPECT_GT(QFileInfo(path).size(), 0) << way;
+
+    if (way == "signalling lost") {
+        // Back online, still in the call: the student's return brings the
+        // recording back.
+        teacher->OnChannelJoin(0, QString::fromStdString(test::kLessonChannel));
+        teacher->OnUserJoin(QStringLiteral("200"), kStudent);
+        EXPECT_TRUE(Call()->IsAudioRecording());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, RecordingEndTest, ::testing::Values("finish", "signalling lost", "close"));
+
+TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
+{
+    auto* view = new TechnicalSupportClassroomWidget;
+    EnterAs(kSupport, kRoleTechnicalSupport);
+    auto* support = new TechnicalSupportClassroomPresenter(view, model_);
+    presenter_ = support;
+
+    // One support tile per participant, class monitors and parents aside,
+    // each once, in roster order, shown in the window's member column.
+    QMap<uint, QString> tiles;
+    for (TAUserWidget* tile : support->GetSupportTiles())
+        tiles.insert(tile->GetUid(), tile->GetRole());
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    view->show();
+    for (TAUserWidget* tile : support->GetSupportTiles()) {
+        EXPECT_TRUE(panel->isAncestorOf(tile)) << "the window owns tile " << tile->GetUid();
+        EXPECT_TRUE(tile->isVisible()) << tile->GetUid();
+        EXPECT_TRUE(tile->GetSettingButton()->isVisible()) << "technical support may open the settings";
+    }
+    EXPECT_EQ(tiles, (QMap<uint, QString>{{kTeacher, QStringLiteral("老师")},
+                                          {kStudent, QStringLiteral("学生")},
+                                          {kAdviser, QStringLiteral("课程顾问")},
+                                          {kSupport, QStringLiteral("技术支持")}}));
+    EXPECT_EQ(panel->GetStripOrder(), (QList<uint>{kTeacher, kStudent, kAdviser, kSupport}));
+    auto state_of = [&](uint uid) {
+        for (TAUserWidget* tile : support->GetSupportTiles())
+            if (tile->GetUid() == uid)
+                return tile->GetStateLabel()->text();
+        return QString();
+    };
+    EXPECT_EQ(state_of(kTeacher), QStringLiteral("(离线)"));
+    WaitOnline(kSupport);
+    EXPECT_EQ(model_->GetSpeakerUid(), kSupport) << "nobody else is here";
+
+    // A teacher who comes and takes the floor keeps it: it joins the
+    // speaker tile and no staff member is chosen over it.
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return state_of(kTeacher) == QStringLiteral("(在线)"); }, 5000))
+        << "the tiles follow the members as they come";
+    EXPECT_EQ(model_->GetSpeakerUid(), kSupport) << "the floor is not taken from a speaker";
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
+    EXPECT_FALSE(support->HasNoSpeakerRequest());
+    EXPECT_EQ(support->CheckSpeakerStates(), kTeacher);
+
+    // The student's settings: both requests go out, the answer fills the window.
+    auto student = Peer(kStudent);
+    WaitOnline(kStudent);
+    const int before = Codes(*student, kSupport).size();
+    TAUserWidget* student_tile = nullptr;
+    for (TAUserWidget* tile : support->GetSupportTiles())
+        if (tile->GetUid() == kStudent)
+            student_tile = tile;
+    ASSERT_NE(student_tile, nullptr);
+    emit student_tile->SigOpenSetting(false, kStudent);
+    EXPECT_EQ(support->GetRemoteDeviceWindow(), nullptr) << "closing the settings only logs";
+    emit student_tile->SigOpenSetting(true, kStudent);
+    ASSERT_NE(support->GetRemoteDeviceWindow(), nullptr);
+    EXPECT_EQ(support->GetRemoteDeviceWindow()->GetUserId(), "200");
+    ASSERT_TRUE(test::WaitUntil([&] { return Received(*student, kSupport).size() >= before + 2; }, 5000));
+    const QList<ClassroomMessage> asked = Received(*student, kSupport).mid(before);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[0].methodtype, "100");
+    EXPECT_EQ(asked[1].methodtype, "101");
+    for (const ClassroomMessage& request : asked)
+        EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(request.methodparam)).object(),
+                  (QJsonObject{{"userid", "200"}}));
+
+    // Answers that describe someone else, or come from someone else, are
+    // dropped; the student's own is shown.
+    const QJsonObject system{{"userid", "200"}, {"ipaddr", "10.0.0.8"}, {"os", "Debian 12"}};
+    const QJsonObject not_the_senders{{"userid", "100"}, {"ipaddr", "6.6.6.6"}};
+    SendAs(*teacher, kTeacher, [&](NotifyMsgManager& side) {
+        side.SendSystemInfo(QString::fromUtf8(QJsonDocument(system).toJson()));
+    });
+    SendAs(*student, kStudent, [&](NotifyMsgManager& side) {
+        side.SendSystemInfo(QString::fromUtf8(QJsonDocument(not_the_senders).toJson()));
+        side.SendSystemInfo(QString::fromUtf8(QJsonDocument(system).toJson()));
+    });
+    const QList<QLabel*>& lines = support->GetRemoteDeviceWindow()->Pages()->InfoPage()->Labels();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(test::WaitUntil([&] { return lines[0]->text().endsWith("10.0.0.8"); }, 5000))
+        << lines[0]->text().toStdString();
+    const QJsonObject devices{
+        {"userid", "200"},
+        {"camera", QJsonObject{{"devlist", QJsonArray{QJsonObject{{"devname", "USB"}, {"devid", "c1"}}}},
+                               {"curdevid", "c1"}}}};
+    SendAs(*student, kStudent, [&](NotifyMsgManager& side) {
+        side.SendDeviceInfo(QString::fromUtf8(QJsonDocument(devices).toJson()));
+    });
+    QComboBox* cameras = support->GetRemoteDeviceWindow()->Pages()->AdjustPage()->CameraList();
+    EXPECT_TRUE(test::WaitUntil([&] { return cameras->currentText() == "USB"; }, 5000));
+    Leave(*teacher, kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return state_of(kTeacher) == QStringLiteral("(离线)"); }, 5000))
+        << "and as they go";
+
+    // A second participant reuses the window.
+    RemoteDeviceMainWidget* window = support->GetRemoteDeviceWindow();
+    support->OnOpenUserSetting(true, kTeacher);
+    EXPECT_EQ(support->GetRemoteDeviceWindow(), window);
+    EXPECT_EQ(window->GetUserId(), "100");
+}
+
+// The other staff roles see the same tiles, but a member's computer is for
+// technical support alone: no settings buttons, and no questions sent.
+TEST_F(RolePresentersTest, OtherStaffSeeTheTilesWithoutTheSettings)
+{
+    auto* view = new TechnicalSupportClassroomWidget;
+    EnterAs(kAdviser, kRoleCourseAdviser);
+    auto* adviser = new TechnicalSupportClassroomPresenter(view, model_);
+    presenter_ = adviser;
+    view->show();
+    ASSERT_EQ(adviser->GetSupportTiles().size(), 4);
+    for (TAUserWidget* tile : adviser->GetSupportTiles())
+        EXPECT_FALSE(tile->GetSettingButton()->isVisible()) << tile->GetUid();
+    auto student = Peer(kStudent);
+    WaitOnline(kStudent);
+    adviser->OnOpenUserSetting(true, kStudent);
+    EXPECT_EQ(adviser->GetRemoteDeviceWindow(), nullptr);
+    EXPECT_FALSE(test::WaitUntil([&] { return Codes(*student, kAdviser).contains("100"); }, 500));
+}
+
+// The device test leaves the call while it runs. Closed before any verdict
+// it stores and shows none, and the member is back in the call all the
+// same.
+void ExpectAnUnrunTestRejoins(ClassroomModel* model, QSignalSpy& joins, QSignalSpy& leaves,
+                              ClassroomWidget* view, uint own, const std::function<void()>& open)
+{
+    ASSERT_TRUE(test::WaitUntil([&] { return model->IsInAvChannel(own); }, 5000));
+    int tests_run = 0;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        if (dialog->inherits("velqo::DeviceTestWidgetEx")) {
+            ++tests_run;
+            QMetaObject::invokeMethod(dialog, "OnCloseWidget");
+        }
+        return 0;
+    });
+    const std::string stored = DeviceConfig().GetDeviceTest();
+    const int joined = joins.count();
+    const int left = leaves.count();
+    open();
+    ASSERT_TRUE(test::WaitUntil([&] { return tests_run == 1; }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return leaves.count() > left; }, 5000)) << "the test left the call";
+    EXPECT_TRUE(test::WaitUntil([&] { return joins.count() > joined && model->IsInAvChannel(own); }, 5000))
+        << "the unrun test left the member out of the call";
+    EXPECT_FALSE(view->IsDeviceTestShowing());
+    EXPECT_EQ(view->GetTitleWidget()->GetDeviceTestNotify(), nullptr) << "no verdict, no badge";
+    EXPECT_EQ(DeviceConfig().GetDeviceTest(), stored);
+}
+
+// A teacher with a student online opens it from the title bar.
+TEST_F(RolePresentersTest, TheTeachersUnrunDeviceTestRejoinsTheCall)
+{
+    auto* view = new TeacherView;
+    EnterAs(kTeacher, kRoleTeacher);
+    presenter_ = new TeacherClassroomPresenter(view, model_);
+    Peer(kStudent);
+    ExpectAnUnrunTestRejoins(model_, *joins_, *leaves_, view, kTeacher,
+                             [view] { emit view->GetTitleWidget()->SigDeviceTest(true); });
+}
+
+// Technical support opens a student's with a system-information request.
+TEST_F(RolePresentersTest, TheStudentsUnrunDeviceTestOpenedBySupportRejoinsTheCall)
+{
+    auto* view = new StudentClassroomWidget;
+    EnterAs(kStudent, kRoleStudent);
+    presenter_ = new StudentClassroomPresenter(view, model_);
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    auto support = Peer(kSupport);
+    WaitOnline(kSupport);
+    ExpectAnUnrunTestRejoins(model_, *joins_, *leaves_, view, kStudent, [&] {
+        const QString json = QStringLiteral("{\"userid\":\"%1\"}").arg(kStudent);
+        SendAs(*support, kSupport, [&](NotifyMsgManager& side) { side.SendGetSystemInfo(json); });
+    });
+}
+
+TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPermission)
+{
+    auto* view = new StudentClassroomWidget;
+    EnterAs(kStudent, kRoleStudent);
+    auto* student = new StudentClassroomPresenter(view, model_);
+    presenter_ = student;
+    WaitOnline(kStudent);
+    EXPECT_FALSE(view->IsDrawEnabled()) << "a student's board starts as a view";
+    EXPECT_FALSE(model_->IsInAvChannel(kStudent)) << "nobody speaks: no call";
+
+    // A lock from a class monitor while no teacher is online changes nothing.
+    auto monitor = Peer(kMonitor);
+    WaitOnline(kMonitor);
+    QSignalSpy locks(student->GetParser(), &PraseMsgManager::SigFilterHook);
+    SendAs(*monitor, kMonitor, [](NotifyMsgManager& side) { side.SendLockScreen(true); });
+    ASSERT_TRUE(test::WaitUntil([&] { return locks.count() == 1; }, 5000));
+    EXPECT_FALSE(view->IsLockScreenChecked());
+
+    // The teacher comes and speaks: its video is the main tile, the call is joined.
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    EXPECT_FALSE(view->IsLockScreenChecked());
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsInAvChannel(kStudent); }, 5000));
+    EXPECT_EQ(view->GetSpeakerId(), kTeacher);
+
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendLockScreen(true); });
+    ASSERT_TRUE(test::WaitUntil([&] { return view->IsLockScreenChecked(); }, 5000));
+    EXPECT_TRUE(Toasted(QStringLiteral("霸屏已开启")));
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendDrawAuth(true); });
+    ASSERT_TRUE(test::WaitUntil([&] { return view->IsDrawEnabled(); }, 5000));
+    EXPECT_TRUE(Toasted(QStringLiteral("主讲开启授权")));
+
+    // The teacher leaving releases the lock and ends the call.
+    Leave(*teacher, kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return !view->IsLockScreenChecked(); }, 5000));
+    EXPECT_TRUE(Toasted(QStringLiteral("霸屏已关闭")));
+    EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsInAvChannel(kStudent); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), 0u);
+
+    // After the lesson the student rates the teacher of the roster.
+    QString rated_course;
+    QString rated_teacher;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        if (auto* form = qobject_cast<StudentFeedbackWidget*>(dialog)) {
+            rated_course = form->GetCourseId();
+            rated_teacher = form->GetTeacherName();
+        }
+        return 0;
+    });
+    student->ShowCourseFeedback();
+    EXPECT_EQ(answerer.count(), 1);
+    EXPECT_EQ(rated_course, kCourse);
+    EXPECT_EQ(rated_teacher, QStringLiteral("王老师"));
+}
+
+}  // namespace
+}  // namespace velqo
