@@ -51,6 +51,12 @@ void ClassroomPresenter::OnMembersChanged() {}
 
 void ClassroomPresenter::RefreshMembers()
 {
+    // Outside the lesson's channel (the first device test closes before the
+    // login) nobody shows online yet, and a teacher or staff member would
+    // take the floor from the speaker: the channel's user list refreshes
+    // the members once it comes.
+    if (!model_->IsOnline(OwnUid()))
+        return;
     OnMembersChanged();
 }
 

@@ -614,6 +614,18 @@ TEST_F(RolePresentersTest, OtherStaffSeeTheTilesWithoutTheSettings)
     EXPECT_FALSE(test::WaitUntil([&] { return Codes(*student, kAdviser).contains("100"); }, 500));
 }
 
+// Closes every device test that opens, unrun, counting them in run.
+ModalHook::Answerer ClosingDeviceTests(int& run)
+{
+    return [&run](QObject* dialog) {
+        if (dialog->inherits("velqo::DeviceTestWidgetEx")) {
+            ++run;
+            QMetaObject::invokeMethod(dialog, "OnCloseWidget");
+        }
+        return 0;
+    };
+}
+
 // The device test leaves the call while it runs. Closed before any verdict
 // it stores and shows none, and the member is back in the call all the
 // same.
@@ -622,13 +634,7 @@ void ExpectAnUnrunTestRejoins(ClassroomModel* model, QSignalSpy& joins, QSignalS
 {
     ASSERT_TRUE(test::WaitUntil([&] { return model->IsInAvChannel(own); }, 5000));
     int tests_run = 0;
-    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
-        if (dialog->inherits("velqo::DeviceTestWidgetEx")) {
-            ++tests_run;
-            QMetaObject::invokeMethod(dialog, "OnCloseWidget");
-        }
-        return 0;
-    });
+    test::ScopedModalAnswerer answerer(ClosingDeviceTests(tests_run));
     const std::string stored = DeviceConfig().GetDeviceTest();
     const int joined = joins.count();
     const int left = leaves.count();
@@ -651,6 +657,38 @@ TEST_F(RolePresentersTest, TheTeachersUnrunDeviceTestRejoinsTheCall)
     Peer(kStudent);
     ExpectAnUnrunTestRejoins(model_, *joins_, *leaves_, view, kTeacher,
                              [view] { emit view->GetTitleWidget()->SigDeviceTest(true); });
+}
+
+// A first lesson on a computer opens the test before the login: closed
+// unrun there, the member still knows nobody online, and technical support
+// coming into a lesson its teacher holds took the floor from the teacher
+// (it sent "23" naming itself, and the student's picture went to it).
+TEST_F(RolePresentersTest, SupportsFirstTestClosedBeforeTheLoginLeavesTheTeacherTheFloor)
+{
+    auto teacher = Peer(kTeacher);
+    Peer(kStudent);
+    auto* view = new TechnicalSupportClassroomWidget;
+    EnterAs(kSupport, kRoleTechnicalSupport);
+    DeviceConfig().SetFirst(true);
+    int tests_run = 0;
+    test::ScopedModalAnswerer answerer(ClosingDeviceTests(tests_run));
+    auto* support = new TechnicalSupportClassroomPresenter(view, model_);
+    presenter_ = support;
+    support->ShowClassroom();
+    EXPECT_EQ(tests_run, 1);
+    // The closed test goes as the window's own event loop would delete it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    WaitOnline(kSupport);
+    WaitOnline(kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000))
+        << "speaker " << model_->GetSpeakerUid();
+    // Whatever support says once it is in goes out by now.
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
+    const QStringList said = Codes(*teacher, kSupport);
+    EXPECT_FALSE(said.contains("23")) << said.join(' ').toStdString();
+    EXPECT_FALSE(said.contains("17")) << said.join(' ').toStdString();
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
 }
 
 // Technical support opens a student's with a system-information request.
