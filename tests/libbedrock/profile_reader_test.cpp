@@ -18,6 +18,12 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PROFILE_READER_TEST_ASAN 1
+#endif
+#endif
+
 namespace velqo {
 namespace {
 
@@ -40,13 +46,17 @@ const char* Describe(ChildEnd end)
 
 // Reads the version in a child process with 512 MiB of address space, so a
 // reader that blocks or reads without end fails the test instead of hanging
-// or exhausting the machine.
+// or exhausting the machine. The sanitizer build has reserved far more than
+// that for its shadow memory already, so a limit there only makes its
+// allocator fail at random: the time limit alone guards that build.
 ChildEnd ReadVersionInChild(const QString& path)
 {
     const pid_t child = ::fork();
     if (child == 0) {
+#if !defined(PROFILE_READER_TEST_ASAN)
         const struct rlimit memory = {rlim_t(512) << 20, rlim_t(512) << 20};
         ::setrlimit(RLIMIT_AS, &memory);
+#endif
         int code = 2;
         try {
             const QString value =
