@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -70,6 +71,7 @@ void PaintWidget::SetLayer(const QImage& base, int width, int height)
     current_layer_ = 1;
     resize(base.size());
     preview_pixmap_ = TransparentPixmap(base.size());
+    UpdateOpaque();
     update();
 }
 
@@ -121,6 +123,21 @@ void PaintWidget::SetBaseLayerVisible(bool visible)
 {
     if (!layers_.empty())
         layers_[0].SetVisible(visible);
+    UpdateOpaque();
+}
+
+void PaintWidget::UpdateOpaque()
+{
+    const bool opaque = !layers_.empty() && layers_[0].IsVisible() && !layers_[0].image.isNull() &&
+                        !layers_[0].image.hasAlphaChannel();
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+}
+
+QRegion PaintWidget::Uncovered(const QRect& rect, double scale) const
+{
+    const QSize page = layers_[0].image.size();
+    const QRect covered(0, 0, int(std::floor(page.width() * scale)), int(std::floor(page.height() * scale)));
+    return QRegion(rect).subtracted(covered);
 }
 
 void PaintWidget::ResizePreview(QSize size)
@@ -198,6 +215,12 @@ void PaintWidget::paintEvent(QPaintEvent* event)
     const QRect source(QPoint(qRound(target.left() / scale), qRound(target.top() / scale)),
                        QPoint(qRound(target.right() / scale), qRound(target.bottom() / scale)));
     QPainter painter(this);
+    if (testAttribute(Qt::WA_OpaquePaintEvent)) {
+        // Beside a page narrower than the board, what shows behind the board.
+        const QWidget* behind = parentWidget() ? parentWidget() : this;
+        for (const QRect& rect : Uncovered(target, scale))
+            painter.fillRect(rect, behind->palette().brush(behind->backgroundRole()));
+    }
     for (const BoardLayer& layer : layers_) {
         if (layer.IsVisible() && !layer.image.isNull())
             painter.drawImage(target, layer.image, source);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QMetaType>
 #include <QPixmap>
+#include <QRegion>
 
 #include <functional>
 #include <vector>
@@ -63,6 +64,11 @@ private:
     bool HasDrawingLayer() const;
     // Widget pixels per layer pixel; 0 without layers.
     double LayerScale() const;
+    // Opaque while a visible page without alpha lies under the drawing: Qt
+    // then fills nothing beneath the board before each paint.
+    void UpdateOpaque();
+    // What of rect the page layer does not cover at scale.
+    QRegion Uncovered(const QRect& rect, double scale) const;
 
     bool shape_mode_ = false;
     int current_layer_ = 1;

@@ -87,6 +87,50 @@ TEST_F(PaintWidgetTest, StacksTheDrawingLayerOverTheBase)
     EXPECT_EQ(Rendered().pixelColor(50, 30).alpha(), 0);
 }
 
+// Nothing is filled under an opaque page before each paint; beside a page
+// narrower than the board the board's parent must still show, and under a
+// page with alpha or a hidden page as well.
+TEST(PaintWidgetOpaquePage, ShowsWhatLiesBehindWhereThePageDoesNotReach)
+{
+    QWidget parent;
+    parent.resize(100, 60);
+    QPalette palette = parent.palette();
+    palette.setColor(parent.backgroundRole(), Qt::cyan);
+    parent.setPalette(palette);
+    parent.setAutoFillBackground(true);
+    auto* widget = new PaintWidget(&parent);
+    QImage page(40, 60, QImage::Format_RGB32);
+    page.fill(Qt::yellow);
+    widget->SetLayer(page, 40, 60);
+    widget->resize(80, 60);
+    EXPECT_TRUE(widget->testAttribute(Qt::WA_OpaquePaintEvent));
+    // On the screen nothing of the parent is painted under an opaque board:
+    // the board alone paints all of its rectangle.
+    QImage shown(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::magenta);
+    widget->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    EXPECT_EQ(shown.pixelColor(20, 30), QColor(Qt::yellow));
+    EXPECT_EQ(shown.pixelColor(60, 30), QColor(Qt::cyan));
+
+    struct Case {
+        const char* what;
+        QImage::Format format;
+        bool page_visible;
+    };
+    for (const Case& c : {Case{"page with alpha", QImage::Format_ARGB32_Premultiplied, true},
+                          Case{"hidden page", QImage::Format_RGB32, false}}) {
+        QImage other(40, 60, c.format);
+        other.fill(QColor(255, 255, 0, 128));
+        widget->SetLayer(other, 40, 60);
+        widget->SetBaseLayerVisible(c.page_visible);
+        widget->resize(80, 60);
+        EXPECT_FALSE(widget->testAttribute(Qt::WA_OpaquePaintEvent)) << c.what;
+        shown = parent.grab().toImage();
+        EXPECT_EQ(shown.pixelColor(60, 30), QColor(Qt::cyan)) << c.what;
+        EXPECT_NE(shown.pixelColor(20, 30), QColor(Qt::yellow)) << c.what;
+    }
+}
+
 TEST_F(PaintWidgetTest, ResetReplacesOnlyTheDrawingLayer)
 {
     widget_.GetLayer()->fill(Qt::blue);
