@@ -11,8 +11,10 @@ void LayerReplayCache::Record(const QImage* layer)
     exact_ = layer && !layer->isNull();
     layer_key_ = exact_ ? layer->cacheKey() : 0;
     suspended_ = false;
-    if (!exact_)
+    if (!exact_) {
         held_.clear();
+        checked_ = {};
+    }
 }
 
 bool LayerReplayCache::Trusted(const QImage* layer) const
@@ -23,6 +25,7 @@ bool LayerReplayCache::Trusted(const QImage* layer) const
 void LayerReplayCache::LayerFresh(const QImage* layer)
 {
     held_.clear();
+    checked_ = {};
     Record(layer);
 }
 
@@ -34,6 +37,7 @@ void LayerReplayCache::LayerTouched()
 void LayerReplayCache::LayerHolds(const StrokeSequence& sequence, const QImage* layer)
 {
     held_ = sequence;
+    checked_ = {};
     Record(layer);
 }
 
@@ -68,15 +72,31 @@ bool LayerReplayCache::IsFresh(const QImage* layer) const
     return Trusted(layer) && held_.empty();
 }
 
+size_t LayerReplayCache::Unchanged(const StrokeSequence& first, uint64_t changes) const
+{
+    if (checked_.changes != changes || checked_.length > held_.size())
+        return 0;
+    // Appending to the first sequence moves what followed it in the second.
+    if (first.size() != checked_.first && checked_.length > checked_.first)
+        return 0;
+    return checked_.length;
+}
+
 bool LayerReplayCache::Holds(const StrokeSequence& first, const StrokeSequence& second, size_t missing,
-                             const QImage* layer) const
+                             const QImage* layer, uint64_t changes) const
 {
     const size_t total = first.size() + second.size();
     if (!Trusted(layer) || missing > total || held_.size() != total - missing)
         return false;
-    const size_t in_first = std::min(first.size(), held_.size());
-    return std::equal(held_.begin(), held_.begin() + in_first, first.begin()) &&
-           std::equal(held_.begin() + in_first, held_.end(), second.begin());
+    // Each stroke of a long lesson compared at every stroke would make the
+    // board slower the more it holds.
+    for (size_t i = Unchanged(first, changes); i < held_.size(); ++i) {
+        const PaintStrokePtr& expected = i < first.size() ? first[i] : second[i - first.size()];
+        if (held_[i] != expected)
+            return false;
+    }
+    checked_ = {changes, held_.size(), first.size()};
+    return true;
 }
 
 bool LayerReplayCache::IsPrefix(const StrokeSequence& prefix, const StrokeSequence& sequence)

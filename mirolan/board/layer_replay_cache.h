@@ -11,6 +11,7 @@
 #include <QImage>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -43,9 +44,11 @@ public:
     // The layer is transparent as last reported.
     bool IsFresh(const QImage* layer) const;
     // The layer holds exactly the replay of first followed by second,
-    // without the last `missing` strokes of the two.
-    bool Holds(const StrokeSequence& first, const StrokeSequence& second, size_t missing,
-               const QImage* layer) const;
+    // without the last `missing` strokes of the two. changes counts the
+    // caller's changes to the two other than appending: while it stays the
+    // same, only what was appended since the last call is compared.
+    bool Holds(const StrokeSequence& first, const StrokeSequence& second, size_t missing, const QImage* layer,
+               uint64_t changes) const;
 
     // Keeps layer (shared, not copied) as a snapshot of the replay it holds,
     // when it holds one of at least one stroke.
@@ -67,6 +70,16 @@ private:
     void Record(const QImage* layer);
     static bool IsPrefix(const StrokeSequence& prefix, const StrokeSequence& sequence);
 
+    // How much of held_ the last Holds found equal, at which count of
+    // changes and with how many strokes in its first sequence.
+    struct Checked {
+        uint64_t changes = 0;
+        size_t length = 0;
+        size_t first = 0;
+    };
+    size_t Unchanged(const StrokeSequence& first, uint64_t changes) const;
+
+    mutable Checked checked_;
     bool exact_ = false;
     bool suspended_ = false;
     qint64 layer_key_ = 0;

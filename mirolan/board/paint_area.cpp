@@ -338,6 +338,7 @@ void PaintArea::SetPenWidth(int width)
 
 void PaintArea::ClearAllDraw()
 {
+    ++draws_changed_;
     self_draws_.clear();
     other_draws_.clear();
     filed_copy_.reset();
@@ -347,6 +348,7 @@ void PaintArea::ClearAllDraw()
 
 void PaintArea::ClearOtherDraw()
 {
+    ++draws_changed_;
     other_draws_.clear();
     FreshLayer();
     // The part already drawn of a drag in progress must survive the reset.
@@ -357,6 +359,7 @@ void PaintArea::ClearOtherDraw()
 
 void PaintArea::ClearSelfDraw()
 {
+    ++draws_changed_;
     self_draws_.clear();
     filed_copy_.reset();
     FreshLayer();
@@ -386,7 +389,7 @@ void PaintArea::OtherDrawBoard()
     QImage* layer = Layer();
     if (!layer || other_draws_.empty())
         return;
-    const bool appended = replay_.Holds(self_draws_, other_draws_, 1, layer);
+    const bool appended = replay_.Holds(self_draws_, other_draws_, 1, layer, draws_changed_);
     // The own strokes alone, for a clear of the received ones.
     if (appended && other_draws_.size() == 1)
         replay_.Keep(layer);
@@ -403,7 +406,8 @@ void PaintArea::SelfDrawBoard()
     QImage* layer = Layer();
     if (!layer || self_draws_.empty())
         return;
-    const bool appended = other_draws_.empty() && replay_.Holds(self_draws_, other_draws_, 1, layer);
+    const bool appended =
+        other_draws_.empty() && replay_.Holds(self_draws_, other_draws_, 1, layer, draws_changed_);
     self_draws_.back()->Redraw(layer);
     if (appended)
         replay_.StrokeAppended(self_draws_.back(), layer);
@@ -434,7 +438,8 @@ void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
         current_draw_pen_->SetContext(ctx);
         // An own stroke lies under the received ones in a replay: only on a
         // board without them can the live drawing stay a replay.
-        replay_.Suspend(other_draws_.empty() && replay_.Holds(self_draws_, other_draws_, 0, layer));
+        replay_.Suspend(other_draws_.empty() &&
+                        replay_.Holds(self_draws_, other_draws_, 0, layer, draws_changed_));
         drag_repeated_ = false;
         current_draw_pen_->OnPress(&ctx);
         // A freehand press draws a dot; a shape draws nothing before it moves.
@@ -583,18 +588,28 @@ void PaintArea::RepaintLayers()
 void PaintArea::FileInProgressCopy()
 {
     PaintStrokePtr copy = CopyOfStroke(*current_draw_pen_);
-    auto earlier = std::find(self_draws_.begin(), self_draws_.end(), filed_copy_);
-    if (filed_copy_ && earlier != self_draws_.end())
+    if (PaintStrokePtr* earlier = FiledCopy())
         *earlier = copy;
     else
         self_draws_.push_back(copy);
     filed_copy_ = copy;
 }
 
+PaintStrokePtr* PaintArea::FiledCopy()
+{
+    if (!filed_copy_)
+        return nullptr;
+    // Filed during the drag, it lies at the end unless strokes came after.
+    const auto found = std::find(self_draws_.rbegin(), self_draws_.rend(), filed_copy_);
+    if (found == self_draws_.rend())
+        return nullptr;
+    ++draws_changed_;
+    return &*found;
+}
+
 void PaintArea::FileFinishedStroke(PaintStrokePtr stroke)
 {
-    auto copy = std::find(self_draws_.begin(), self_draws_.end(), filed_copy_);
-    if (filed_copy_ && copy != self_draws_.end())
+    if (PaintStrokePtr* copy = FiledCopy())
         *copy = std::move(stroke);
     else
         self_draws_.push_back(std::move(stroke));

@@ -138,6 +138,9 @@ private:
     void FileInProgressCopy();
     // The finished stroke takes the place of its copy, or is appended.
     void FileFinishedStroke(PaintStrokePtr stroke);
+    // Where the filed copy lies among the own strokes, counted as a change
+    // (it is about to be replaced); null when none is filed.
+    PaintStrokePtr* FiledCopy();
 
     bool mouse_pressed_ = false;
     int board_width_ = 0;
@@ -154,6 +157,8 @@ private:
     QPoint last_point_;
     std::vector<PaintStrokePtr> self_draws_;
     std::vector<PaintStrokePtr> other_draws_;
+    // Changes to the two lists other than appending, for the replay cache.
+    uint64_t draws_changed_ = 0;
     PaintStrokePtr current_draw_pen_;
     QImage board_image_;
     // The copy of the stroke in progress filed by ClearOtherDraw.

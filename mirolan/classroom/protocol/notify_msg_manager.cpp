@@ -158,7 +158,7 @@ void NotifyMsgManager::SendStrokeTracked(PaintStroke* stroke, const SendLedger::
     info.peer_height = model_->GetPeerBoardHeight();
     info.scale = {model_->GetScaleX(), model_->GetScaleY()};
     sending_stroke_ = tracked;
-    Send(CODE_DRAW, JsonToText(StrokeMessage(*stroke, info)), "");
+    Send(CODE_DRAW, StrokeMessage(*stroke, info), "");
     sending_stroke_ = {};
 }
 

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 namespace velqo {
@@ -124,6 +126,52 @@ std::string IndentedTextArrayWriter::Finish()
 {
     out_ += empty_ ? "]\n" : "\n]\n";
     return std::move(out_);
+}
+
+void IndentedObjectWriter::AddText(const char* name, const std::string& text)
+{
+    std::string value;
+    value.reserve(text.size() + 2);
+    AppendEscaped(value, text);
+    members_.emplace_back(name, std::move(value));
+}
+
+void IndentedObjectWriter::AddText(const char* name, const QString& text)
+{
+    AddText(name, text.toStdString());
+}
+
+void IndentedObjectWriter::AddNumber(const char* name, int64_t number)
+{
+    // Qt writes a whole number of at most 2^53 as its digits.
+    members_.emplace_back(name, QByteArray::number(static_cast<qlonglong>(number)).toStdString());
+}
+
+void IndentedObjectWriter::AddTruth(const char* name, bool value)
+{
+    members_.emplace_back(name, value ? "true" : "false");
+}
+
+std::string IndentedObjectWriter::Finish()
+{
+    std::stable_sort(members_.begin(), members_.end(),
+                     [](const auto& a, const auto& b) { return std::strcmp(a.first, b.first) < 0; });
+    size_t size = 4;
+    for (const auto& [name, value] : members_)
+        size += std::strlen(name) + value.size() + 10;
+    std::string out;
+    out.reserve(size);
+    out += "{\n";
+    for (size_t i = 0; i < members_.size(); ++i) {
+        out += "    \"";
+        out += members_[i].first;
+        out += "\": ";
+        out += members_[i].second;
+        out += i + 1 < members_.size() ? ",\n" : "\n";
+    }
+    out += "}\n";
+    members_.clear();
+    return out;
 }
 
 std::string IndentedTextArray(const std::vector<std::string>& texts)

@@ -6,9 +6,11 @@
 #include "libbedrock/api/json_meta.h"
 
 #include <QJsonObject>
+#include <QString>
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velqo {
@@ -67,6 +69,25 @@ private:
     std::string out_;
     bool empty_ = true;
 };
+// A JSON object of texts, whole numbers and truth values written as
+// QJsonDocument::toJson(Indented) writes it (members sorted by name, four
+// blanks), without building a QJsonObject first: a stroke is sent with
+// every release of the pen. Names are plain ASCII and each given once;
+// numbers within 2^53.
+class IndentedObjectWriter {
+public:
+    void AddText(const char* name, const std::string& text);
+    void AddText(const char* name, const QString& text);
+    void AddNumber(const char* name, int64_t number);
+    void AddTruth(const char* name, bool value);
+    // The object's text; the last call.
+    std::string Finish();
+
+private:
+    // Name and the value's JSON text.
+    std::vector<std::pair<const char*, std::string>> members_;
+};
+
 // True, with out set, only when text is a JSON object.
 bool ParsePayloadObject(const std::string& text, QJsonObject* out);
 

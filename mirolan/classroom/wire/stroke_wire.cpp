@@ -24,23 +24,23 @@ namespace velqo {
 
 namespace {
 
-const QString kTime = QStringLiteral("time");
-const QString kCourseId = QStringLiteral("courseId");
-const QString kPage = QStringLiteral("page");
-const QString kColor = QStringLiteral("color");
-const QString kLineWidth = QStringLiteral("lineWidth");
-const QString kDrawMode = QStringLiteral("drawMode");
-const QString kSolid = QStringLiteral("solid");
-const QString kBoardWidth = QStringLiteral("boardWidth");
-const QString kBoardHeight = QStringLiteral("boardHeight");
-const QString kSelfW = QStringLiteral("selfW");
-const QString kSelfH = QStringLiteral("selfH");
-const QString kSize = QStringLiteral("size");
-const QString kText = QStringLiteral("text");
-const QString kTextColor = QStringLiteral("textColor");
-const QString kPoints = QStringLiteral("points");
-const QString kYMin = QStringLiteral("yMin");
-const QString kYMax = QStringLiteral("yMax");
+constexpr char kTime[] = "time";
+constexpr char kCourseId[] = "courseId";
+constexpr char kPage[] = "page";
+constexpr char kColor[] = "color";
+constexpr char kLineWidth[] = "lineWidth";
+constexpr char kDrawMode[] = "drawMode";
+constexpr char kSolid[] = "solid";
+constexpr char kBoardWidth[] = "boardWidth";
+constexpr char kBoardHeight[] = "boardHeight";
+constexpr char kSelfW[] = "selfW";
+constexpr char kSelfH[] = "selfH";
+constexpr char kSize[] = "size";
+constexpr char kText[] = "text";
+constexpr char kTextColor[] = "textColor";
+constexpr char kPoints[] = "points";
+constexpr char kYMin[] = "yMin";
+constexpr char kYMax[] = "yMax";
 
 bool IsTextMode(const std::string& mode)
 {
@@ -154,21 +154,22 @@ std::string Utf8(const QJsonValue& value)
 // what both stroke objects share.
 std::shared_ptr<PaintStroke> ReadCommon(const QJsonObject& object, BoardScale scale)
 {
-    const std::string points_text = Utf8(object.value(kPoints));
+    const std::string points_text = Utf8(object.value(QLatin1String(kPoints)));
     if (points_text.empty())
         return nullptr;
     auto stroke = std::make_shared<PaintStroke>();
     PaintContext& context = stroke->context;
-    context.pen.setColor(ParseColor(Utf8(object.value(kColor))));
-    context.draw_mode = Utf8(object.value(kDrawMode));
-    context.solid = object.value(kSolid).toBool();
+    context.pen.setColor(ParseColor(Utf8(object.value(QLatin1String(kColor)))));
+    context.draw_mode = Utf8(object.value(QLatin1String(kDrawMode)));
+    context.solid = object.value(QLatin1String(kSolid)).toBool();
     stroke->SetPoints(ReadPoints(points_text, scale));
     if (IsTextMode(context.draw_mode)) {
-        const float size = static_cast<float>(PeerInt(object.value(kSize), 0, kMaxPeerFontPixelSize));
+        const float size =
+            static_cast<float>(PeerInt(object.value(QLatin1String(kSize)), 0, kMaxPeerFontPixelSize));
         context.font.setFamily(QString::fromLatin1(kBoardTextFamily));
         context.font.setPixelSize(
             qBound(kMinPeerFontPixelSize, Truncate(size * Usable(scale.x)), kMaxPeerFontPixelSize));
-        stroke->SetText(object.value(kText).toString());
+        stroke->SetText(object.value(QLatin1String(kText)).toString());
     }
     return stroke;
 }
@@ -266,59 +267,60 @@ QColor ParseColor(const std::string& text)
     return PeerColor(red, green, blue);
 }
 
-QJsonObject StrokeMessage(const PaintStroke& stroke, const StrokeSendInfo& info)
+std::string StrokeMessage(const PaintStroke& stroke, const StrokeSendInfo& info)
 {
     const PaintContext& context = stroke.context;
-    QJsonObject object;
-    object.insert(kTime, static_cast<qint64>(info.elapsed_ms));
-    object.insert(kCourseId, info.course_id);
-    object.insert(kPage, info.page);
-    object.insert(kColor, FormatColor(context.pen));
-    object.insert(kLineWidth, context.pen.width());
-    object.insert(kDrawMode, QString::fromStdString(context.draw_mode));
-    object.insert(kSolid, context.solid);
-    object.insert(kBoardWidth, info.student ? info.peer_width : info.board_width);
-    object.insert(kBoardHeight, info.student ? info.peer_height : info.board_height);
+    IndentedObjectWriter object;
+    object.AddNumber(kTime, info.elapsed_ms);
+    object.AddText(kCourseId, info.course_id);
+    object.AddNumber(kPage, info.page);
+    object.AddText(kColor, FormatColor(context.pen));
+    object.AddNumber(kLineWidth, context.pen.width());
+    object.AddText(kDrawMode, context.draw_mode);
+    object.AddTruth(kSolid, context.solid);
+    object.AddNumber(kBoardWidth, info.student ? info.peer_width : info.board_width);
+    object.AddNumber(kBoardHeight, info.student ? info.peer_height : info.board_height);
     if (info.student) {
-        object.insert(kSelfW, info.board_width);
-        object.insert(kSelfH, info.board_height);
+        object.AddNumber(kSelfW, info.board_width);
+        object.AddNumber(kSelfH, info.board_height);
     }
     if (IsTextMode(context.draw_mode)) {
         int size = context.font.pixelSize();
         if (info.student && info.peer_width != 0)
             size = Divide(size, static_cast<float>(info.board_width) / static_cast<float>(info.peer_width));
-        object.insert(kSize, size);
-        object.insert(kText, stroke.text);
-        object.insert(kTextColor, FormatColor(context.pen));
+        object.AddNumber(kSize, size);
+        object.AddText(kText, stroke.text);
+        object.AddText(kTextColor, FormatColor(context.pen));
     }
     if (info.student) {
-        object.insert(kPoints, FormatScaledPoints(context.draw_mode, stroke.points, stroke.point_times,
-                                                  info.start_ms, info.scale));
-        object.insert(kYMin, Divide(stroke.min_y, info.scale.y));
-        object.insert(kYMax, Divide(stroke.max_y, info.scale.y));
+        object.AddText(kPoints, FormatScaledPoints(context.draw_mode, stroke.points, stroke.point_times,
+                                                   info.start_ms, info.scale));
+        object.AddNumber(kYMin, Divide(stroke.min_y, info.scale.y));
+        object.AddNumber(kYMax, Divide(stroke.max_y, info.scale.y));
     } else {
-        object.insert(kPoints,
-                      FormatPoints(context.draw_mode, stroke.points, stroke.point_times, info.start_ms));
-        object.insert(kYMin, stroke.min_y);
-        object.insert(kYMax, stroke.max_y);
+        object.AddText(kPoints,
+                       FormatPoints(context.draw_mode, stroke.points, stroke.point_times, info.start_ms));
+        object.AddNumber(kYMin, stroke.min_y);
+        object.AddNumber(kYMax, stroke.max_y);
     }
-    return object;
+    return object.Finish();
 }
 
 QJsonObject DrawDataStroke(const PaintStroke& stroke, int64_t start_ms)
 {
     const PaintContext& context = stroke.context;
     QJsonObject object;
-    object.insert(kColor, FormatColor(context.pen));
-    object.insert(kDrawMode, QString::fromStdString(context.draw_mode));
-    object.insert(kSolid, context.solid);
-    object.insert(kPoints, FormatPoints(context.draw_mode, stroke.points, stroke.point_times, start_ms));
+    object.insert(QLatin1String(kColor), FormatColor(context.pen));
+    object.insert(QLatin1String(kDrawMode), QString::fromStdString(context.draw_mode));
+    object.insert(QLatin1String(kSolid), context.solid);
+    object.insert(QLatin1String(kPoints),
+                  FormatPoints(context.draw_mode, stroke.points, stroke.point_times, start_ms));
     if (IsTextMode(context.draw_mode)) {
-        object.insert(kLineWidth, 1);
-        object.insert(kSize, context.font.pixelSize());
-        object.insert(kText, stroke.text);
+        object.insert(QLatin1String(kLineWidth), 1);
+        object.insert(QLatin1String(kSize), context.font.pixelSize());
+        object.insert(QLatin1String(kText), stroke.text);
     } else {
-        object.insert(kLineWidth, context.pen.width());
+        object.insert(QLatin1String(kLineWidth), context.pen.width());
     }
     return object;
 }
@@ -353,11 +355,12 @@ std::shared_ptr<PaintStroke> StrokeFromMessage(const QJsonObject& object, BoardS
     if (!stroke)
         return nullptr;
     PaintContext& context = stroke->context;
-    const float width = static_cast<float>(PeerInt(object.value(kLineWidth), 0, kMaxPeerPenWidth));
+    const float width =
+        static_cast<float>(PeerInt(object.value(QLatin1String(kLineWidth)), 0, kMaxPeerPenWidth));
     // QPen refuses widths out of its range and keeps the old one.
     context.pen.setWidth(qBound(kMinPeerPenWidth, Truncate(width * Usable(scale.x)), kMaxPeerPenWidth));
     if (IsTextMode(context.draw_mode)) {
-        const std::string text_color = Utf8(object.value(kTextColor));
+        const std::string text_color = Utf8(object.value(QLatin1String(kTextColor)));
         if (!text_color.empty())
             context.pen.setColor(ParseColor(text_color));
     }
@@ -370,7 +373,8 @@ std::shared_ptr<PaintStroke> StrokeFromDrawData(const QJsonObject& object, Board
     auto stroke = ReadCommon(object, scale);
     if (!stroke)
         return nullptr;
-    stroke->context.pen.setWidth(PeerInt(object.value(kLineWidth), kMinPeerPenWidth, kMaxPeerPenWidth));
+    stroke->context.pen.setWidth(
+        PeerInt(object.value(QLatin1String(kLineWidth)), kMinPeerPenWidth, kMaxPeerPenWidth));
     ClampPeerStroke(*stroke);
     return stroke;
 }

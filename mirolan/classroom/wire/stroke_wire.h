@@ -71,8 +71,8 @@ std::vector<QPoint> ReadPoints(std::string_view text, BoardScale scale);
 // "(r,g,b)" back into an opaque colour, each part clamped to 0..255.
 QColor ParseColor(const std::string& text);
 
-// The stroke object of a single-stroke message.
-QJsonObject StrokeMessage(const PaintStroke& stroke, const StrokeSendInfo& info);
+// The text of the stroke object of a single-stroke message.
+std::string StrokeMessage(const PaintStroke& stroke, const StrokeSendInfo& info);
 // The stroke object inside drawData: coordinates as stored.
 QJsonObject DrawDataStroke(const PaintStroke& stroke, int64_t start_ms);
 // The drawData text of a page: a JSON array of the indented texts of its

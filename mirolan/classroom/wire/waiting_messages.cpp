@@ -38,7 +38,6 @@ void WaitingMessages::Push(Message message)
 {
     Entry entry;
     entry.bytes = BytesOf(message);
-    entry.board = IsBoardMessage(message.msg);
     entry.message = std::move(message);
     bytes_ += entry.bytes;
     waiting_.push_back(std::move(entry));
@@ -73,13 +72,16 @@ void WaitingMessages::RemoveIf(const std::function<bool(const Message&)>& matche
 
 void WaitingMessages::DropOne()
 {
-    auto victim =
-        std::find_if(waiting_.begin(), waiting_.end(), [](const Entry& entry) { return entry.board; });
+    auto victim = std::find_if(waiting_.begin(), waiting_.end(), [](Entry& entry) {
+        if (!entry.board)
+            entry.board = IsBoardMessage(entry.message.msg);
+        return *entry.board;
+    });
     if (victim == waiting_.end())
         victim = waiting_.begin();
     LOG_EVERY_N(WARNING, 100) << "classroom: " << waiting_.size() << " messages (" << bytes_
                               << " bytes) wait behind a handler; the oldest "
-                              << (victim->board ? "board " : "") << "message from "
+                              << (victim->board.value_or(false) ? "board " : "") << "message from "
                               << victim->message.account.toStdString() << " dropped";
     bytes_ -= victim->bytes;
     waiting_.erase(victim);

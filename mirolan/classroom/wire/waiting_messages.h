@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace velqo {
 
@@ -49,7 +50,8 @@ private:
     struct Entry {
         Message message;
         size_t bytes = 0;
-        bool board = false;
+        // Read only when one must go: most messages are handled before.
+        std::optional<bool> board;
     };
     void DropOne();
 

@@ -224,17 +224,19 @@ TEST(LayerReplayCache, TrustsTheLayerOnlyAsLastReported)
 {
     const PaintStrokePtr a = Stroke(CODE_DRAW, Qt::red, {{1, 1}, {9, 9}});
     LayerReplayCache cache;
+    // Arbitrary sequences: each call counts as after a change.
+    uint64_t changes = 0;
     QImage layer = test::BlankLayer(10, 10);
     cache.LayerFresh(&layer);
     EXPECT_TRUE(cache.IsFresh(&layer));
     cache.LayerHolds({a}, &layer);
-    EXPECT_TRUE(cache.Holds({a}, {}, 0, &layer));
-    EXPECT_TRUE(cache.Holds({}, {a}, 0, &layer));
+    EXPECT_TRUE(cache.Holds({a}, {}, 0, &layer, ++changes));
+    EXPECT_TRUE(cache.Holds({}, {a}, 0, &layer, ++changes));
     const QImage another = test::BlankLayer(10, 10);
-    EXPECT_FALSE(cache.Holds({a}, {}, 0, &another));
+    EXPECT_FALSE(cache.Holds({a}, {}, 0, &another, ++changes));
 
     layer.setPixelColor(3, 3, Qt::black);
-    EXPECT_FALSE(cache.Holds({a}, {}, 0, &layer));
+    EXPECT_FALSE(cache.Holds({a}, {}, 0, &layer, ++changes));
     cache.Keep(&layer);
     QImage restored = test::BlankLayer(10, 10);
     EXPECT_EQ(cache.Restore({a}, &restored), 0u);
@@ -246,12 +248,54 @@ TEST(LayerReplayCache, TrustsTheLayerOnlyAsLastReported)
     cache.DrawnLive();
     const PaintStrokePtr b = Stroke(CODE_DRAW, Qt::blue, {{1, 9}, {9, 1}});
     cache.Resume(b, &layer);
-    EXPECT_TRUE(cache.Holds({a, b}, {}, 0, &layer));
+    EXPECT_TRUE(cache.Holds({a, b}, {}, 0, &layer, ++changes));
     cache.Suspend(true);
     cache.LayerFresh(&layer);
     cache.DrawnLive();
     cache.Resume(b, &layer);
-    EXPECT_FALSE(cache.Holds({b}, {}, 0, &layer));
+    EXPECT_FALSE(cache.Holds({b}, {}, 0, &layer, ++changes));
+}
+
+// While the caller reports no change but appends, only what was appended is
+// compared; a change reported, or a stroke of its own appended before the
+// received ones the layer holds, is seen.
+TEST(LayerReplayCache, ComparesWhatWasAppendedSinceUnlessTheListsChanged)
+{
+    const auto stroke = [](int n) { return Stroke(CODE_DRAW, Qt::red, {{n, 1}, {n, 9}}); };
+    LayerReplayCache cache;
+    QImage layer = test::BlankLayer(20, 10);
+    cache.LayerFresh(&layer);
+    StrokeSequence own{stroke(1)};
+    StrokeSequence received;
+    cache.StrokeAppended(own[0], &layer);
+    ASSERT_TRUE(cache.Holds(own, received, 0, &layer, 0));
+    for (int n = 2; n < 6; ++n) {
+        received.push_back(stroke(n));
+        ASSERT_TRUE(cache.Holds(own, received, 1, &layer, 0)) << n;
+        cache.StrokeAppended(received.back(), &layer);
+    }
+    EXPECT_TRUE(cache.Holds(own, received, 0, &layer, 0));
+
+    struct Case {
+        const char* what;
+        std::function<void(StrokeSequence&, StrokeSequence&)> change;
+        uint64_t changes;
+        size_t missing;
+    };
+    const Case cases[] = {
+        {"a received stroke replaced", [&](StrokeSequence&, StrokeSequence& r) { r[1] = stroke(9); }, 1, 0},
+        {"the own strokes cleared and one drawn",
+         [&](StrokeSequence& o, StrokeSequence&) { o = {stroke(9)}; }, 1, 0},
+        {"an own stroke appended before the received ones",
+         [&](StrokeSequence& o, StrokeSequence&) { o.push_back(stroke(9)); }, 0, 1},
+    };
+    for (const Case& c : cases) {
+        StrokeSequence o = own;
+        StrokeSequence r = received;
+        c.change(o, r);
+        ASSERT_TRUE(cache.Holds(own, received, 0, &layer, 0)) << c.what;
+        EXPECT_FALSE(cache.Holds(o, r, c.missing, &layer, c.changes)) << c.what;
+    }
 }
 
 }  // namespace

@@ -69,6 +69,41 @@ TEST(ClassroomMessage, TextArraysAreWrittenAsQJsonDocumentWritesThem)
     }
 }
 
+// A stroke's object is written without a QJsonObject; the bytes stay what
+// QJsonDocument writes of the same members, given in any order.
+TEST(ClassroomMessage, ObjectsAreWrittenAsQJsonDocumentWritesThem)
+{
+    std::string every_byte;
+    for (int c = 1; c < 0x80; ++c)
+        every_byte += static_cast<char>(c);
+    struct Member {
+        const char* name;
+        QJsonValue value;
+    };
+    const std::vector<std::vector<Member>> cases = {
+        {},
+        {{"yMin", 0}, {"yMax", -12}, {"time", static_cast<qint64>(1700000000123)}, {"selfW", 2147483647}},
+        {{"text", QString::fromUtf8(u8"文字 😀 \"quoted\" back\\slash")},
+         {"points", QString::fromStdString(every_byte)},
+         {"courseId", QString()}},
+        {{"solid", false}, {"drawMode", QStringLiteral("01")}, {"Zeta", true}, {"alpha", 9007199254740992.0}},
+    };
+    for (const auto& members : cases) {
+        IndentedObjectWriter writer;
+        QJsonObject object;
+        for (const Member& member : members) {
+            object.insert(QLatin1String(member.name), member.value);
+            if (member.value.isBool())
+                writer.AddTruth(member.name, member.value.toBool());
+            else if (member.value.isString())
+                writer.AddText(member.name, member.value.toString());
+            else
+                writer.AddNumber(member.name, static_cast<int64_t>(member.value.toDouble()));
+        }
+        EXPECT_EQ(writer.Finish(), PayloadText(object));
+    }
+}
+
 // A board state's drawData goes into its payload as UTF-8 text; the bytes
 // stay what QJsonDocument writes with the member inserted.
 TEST(ClassroomMessage, PayloadWithATextMemberIsWrittenAsQJsonDocumentWritesIt)

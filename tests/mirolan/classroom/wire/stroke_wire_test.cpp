@@ -99,7 +99,8 @@ TEST(StrokeWire, StudentSendsInTheTeachersSpaceAndTheTeacherReadsItBack)
     PaintStroke stroke = MakeStroke(CODE_DRAW, {{400, 300}, {80, 60}}, {1010, 1020});
     stroke.min_y = 60;
     stroke.max_y = 300;
-    const QJsonObject sent = StrokeMessage(stroke, student);
+    const QJsonObject sent =
+        QJsonDocument::fromJson(QByteArray::fromStdString(StrokeMessage(stroke, student))).object();
     EXPECT_EQ(sent.value("points").toString(), "500,375,10|100,75,20|");
     EXPECT_EQ(sent.value("boardWidth").toInt(), 1000);
     EXPECT_EQ(sent.value("boardHeight").toInt(), 750);
@@ -131,7 +132,8 @@ TEST(StrokeWire, AStrokeThatTravelledIsRecognised)
     const BoardScale student = info.scale;
     const PaintStroke own = MakeStroke(CODE_DRAW, {{401, 299}, {83, 61}, {17, 5}}, {1, 2, 3});
     // To the teacher (factor 1), into the teacher's page, back to the student.
-    const auto at_teacher = StrokeFromMessage(StrokeMessage(own, info), {1.0f, 1.0f});
+    const auto at_teacher = StrokeFromMessage(
+        QJsonDocument::fromJson(QByteArray::fromStdString(StrokeMessage(own, info))).object(), {1.0f, 1.0f});
     ASSERT_TRUE(at_teacher);
     const auto back = ReadDrawData(DrawDataText({at_teacher}, 0), student);
     ASSERT_EQ(back.size(), 1u);
@@ -191,7 +193,7 @@ TEST(StrokeWire, TeacherStrokeMessageGolden)
     stroke.text = QStringLiteral("中文");
     stroke.min_y = 20;
     stroke.max_y = 60;
-    EXPECT_EQ(PayloadText(StrokeMessage(stroke, teacher)),
+    EXPECT_EQ(StrokeMessage(stroke, teacher),
               u8"{\n"
               "    \"boardHeight\": 750,\n"
               "    \"boardWidth\": 1000,\n"
