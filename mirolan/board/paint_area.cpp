@@ -429,6 +429,7 @@ bool PaintArea::GetMouseStatusFlag()
 void PaintArea::MousePressEvent(QPoint point, QPoint gpoint, QImage* layer)
 {
     live_painter_.Close();
+    live_painter_.BeginStroke();
     filed_copy_.reset();
     if (draw_mode_ != CODE_TEXT) {
         mouse_pressed_ = true;
@@ -574,7 +575,8 @@ void PaintArea::EndLiveDrawing(const PaintStrokePtr& stroke, const PaintContext&
 {
     // Filed in place of an earlier copy, the stroke is not the last one.
     const bool last = !self_draws_.empty() && self_draws_.back() == stroke && other_draws_.empty();
-    if (last && !drag_repeated_ && stroke->DrawnAsReplayed(release, points_before))
+    if (last && !drag_repeated_ && !live_painter_.RunSplit() &&
+        stroke->DrawnAsReplayed(release, points_before))
         replay_.Resume(stroke, Layer());
     else
         replay_.LayerTouched();

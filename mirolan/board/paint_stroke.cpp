@@ -2,6 +2,7 @@
 
 #include "libbedrock/time_stamps.h"
 #include "mirolan/board/live_painter.h"
+#include "mirolan/board/segment_run.h"
 #include "mirolan/constants/message_codes.h"
 
 #include <QPainter>
@@ -64,13 +65,14 @@ void UseFreehandPen(QPainter& painter, const PaintContext& ctx)
         painter.setPen(ctx.pen);
 }
 
-// A freehand segment on the live painter, as UseFreehandPen would draw it.
-bool QueueFreehandSegment(LivePainter& live, const PaintContext& ctx)
+// A freehand segment on the live painter, as UseFreehandPen would draw it;
+// index: the segment's place in the stroke.
+bool QueueFreehandSegment(LivePainter& live, const PaintContext& ctx, size_t index)
 {
     const QLine segment(ctx.last_point, ctx.point);
     if (IsEraser(ctx))
-        return live.Line(ctx.layer, segment, EraserPen(ctx.pen), QPainter::CompositionMode_Clear);
-    return live.Line(ctx.layer, segment, ctx.pen, QPainter::CompositionMode_SourceOver);
+        return live.Line(ctx.layer, segment, index, EraserPen(ctx.pen), QPainter::CompositionMode_Clear);
+    return live.Line(ctx.layer, segment, index, ctx.pen, QPainter::CompositionMode_SourceOver);
 }
 
 // (a + b) / 2 truncated toward zero, without overflowing.
@@ -125,7 +127,8 @@ void PaintStroke::OnMove(PaintContext* ctx, LivePainter* live)
     if (!ctx)
         return;
     if (IsFreehandMode(ctx->draw_mode)) {
-        if (!live || !QueueFreehandSegment(*live, *ctx)) {
+        const size_t index = points.empty() ? 0 : points.size() - 1;
+        if (!live || !QueueFreehandSegment(*live, *ctx, index)) {
             if (auto painter = OpenPainter(ctx->layer, QPainter::Antialiasing)) {
                 UseFreehandPen(*painter, *ctx);
                 painter->drawLine(ctx->last_point, ctx->point);
@@ -262,8 +265,7 @@ void PaintStroke::RedrawFreehand(QImage* layer)
     else
         painter->setPen(StrokePen(context.pen));
     painter->drawPoint(points.front());
-    for (size_t i = 1; i < points.size(); ++i)
-        painter->drawLine(points[i - 1], points[i]);
+    DrawSegmentRuns(*painter, points.data(), points.size());
 }
 
 void PaintStroke::RedrawText(QImage* layer)

@@ -44,16 +44,23 @@ public:
         area_.OtherDrawBoard();
     }
 
+    // painted_every: the board is painted after so many moves (0: never
+    // during the drag), as the screen is while a hand draws.
     void Drag(const std::string& mode, QColor colour, std::vector<QPoint> moves, QPoint release,
-              Qt::PenCapStyle cap = Qt::RoundCap)
+              Qt::PenCapStyle cap = Qt::RoundCap, size_t painted_every = 0)
     {
         DrawPenParam param;
         param.drawMode = mode;
         param.pen = QPen(QBrush(colour), 6, Qt::SolidLine, cap, Qt::RoundJoin);
         area_.SetDrawPenParam(param);
         area_.MousePressEvent(moves.front());
-        for (size_t i = 1; i < moves.size(); ++i)
+        for (size_t i = 1; i < moves.size(); ++i) {
             area_.MouseMoveEvent(moves[i]);
+            if (painted_every > 0 && i % painted_every == 0) {
+                QImage screen(area_.GetPaintWidget()->size(), QImage::Format_ARGB32_Premultiplied);
+                area_.GetPaintWidget()->render(&screen);
+            }
+        }
         area_.MouseReleaseEvent(release);
     }
 
@@ -136,6 +143,14 @@ const History kHistories[] = {
          b.Drag(CODE_DRAW, Qt::green, {{20, 100}, {80, 140}}, {120, 150});
          b.Drag(CODE_ERASER, Qt::white, {{0, 60}, {239, 60}}, {239, 60});
          b.Drag(CODE_DRAW, Qt::black, {{50, 50}, {90, 70}}, {90, 70}, Qt::FlatCap);
+     }},
+    {"drawn_while_the_board_paints",
+     [](ReplayedBoard& b) {
+         std::vector<QPoint> zigzag;
+         for (int i = 0; i < 20; ++i)
+             zigzag.emplace_back(10 + 11 * i, i % 2 ? 40 : 70);
+         b.Drag(CODE_DRAW, Qt::red, zigzag, zigzag.back(), Qt::RoundCap, 3);
+         b.Drag(CODE_DRAW, Qt::blue, {{20, 120}, {60, 100}, {100, 130}}, {100, 130});
      }},
     {"drawn_then_received",
      [](ReplayedBoard& b) {

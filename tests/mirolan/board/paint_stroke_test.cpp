@@ -1,5 +1,7 @@
 #include "mirolan/board/paint_stroke.h"
 
+#include "mirolan/board/live_painter.h"
+
 #include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/board/board_images.h"
 
@@ -35,11 +37,15 @@ public:
         ctx_.point = ctx_.last_point = moves.front();
         stroke_.SetContext(ctx_);
         stroke_.OnPress(&ctx_);
+        // As the board draws a drag: freehand segments on a painter kept open.
+        LivePainter live;
+        live.BeginStroke();
         for (size_t i = 1; i < moves.size(); ++i) {
             ctx_.point = moves[i];
-            stroke_.OnMove(&ctx_);
+            stroke_.OnMove(&ctx_, &live);
             ctx_.last_point = moves[i];
         }
+        live.Close();
         ctx_.point = release;
         stroke_.OnRelease(&ctx_);
         return stroke_;
