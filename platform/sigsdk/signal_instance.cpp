@@ -80,9 +80,17 @@ public:
             instance->HandleMessage(id, topic, payload, retained);
         });
     }
+    // A sent message's answer, one for every stroke, is handled as a
+    // message is; any other answer (a presence, a logout's last) may stop a
+    // link, which this link's own thread must not do: that goes to the loop.
     void OnLinkPublished(int mid, int reason) override
     {
-        Post([id = id_, mid, reason](SignalInstance& s) { s.HandlePublished(id, mid, reason); });
+        SignalInstance* instance = instance_;
+        hand_over_.RunOrPost([instance, id = id_, mid, reason] {
+            if (!instance->AnswerSend(id, mid, reason))
+                instance->loop_.Post(
+                    [instance, id, mid, reason] { instance->HandlePublished(id, mid, reason); });
+        });
     }
     void OnLinkSubscribed(int mid, std::vector<int> granted) override
     {
@@ -924,12 +932,26 @@ void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
         offline_mid_ = -1;
         return FinishLogoutWhenAnswered();
     }
+    if (DeliverAnswer(mid, reason))
+        FinishLogoutWhenAnswered();
+}
+
+bool SignalInstance::AnswerSend(uint64_t link_id, int mid, int reason)
+{
+    if (!session_ || session_->id != link_id || mid == offline_mid_ || phase_ == Phase::kLoggingOut)
+        return false;
+    DeliverAnswer(mid, reason);
+    return true;
+}
+
+bool SignalInstance::DeliverAnswer(int mid, int reason)
+{
     std::string id;
     {
         std::lock_guard<std::mutex> lock(send_mutex_);
         auto it = pending_.find(mid);
         if (it == pending_.end())
-            return;
+            return false;
         id = std::move(it->second.id);
         pending_.erase(it);
     }
@@ -937,7 +959,7 @@ void SignalInstance::HandlePublished(uint64_t link_id, int mid, int reason)
         Deliver([&](ICallBack& c) { c.OnMessageSendSuccess(id.data(), id.size()); });
     else
         Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), reason); });
-    FinishLogoutWhenAnswered();
+    return true;
 }
 
 void SignalInstance::HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted)

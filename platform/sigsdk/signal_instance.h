@@ -131,6 +131,11 @@ private:
     void HandleLost(uint64_t link_id, int reason);
     void HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload, bool retained);
     void HandlePublished(uint64_t link_id, int mid, int reason);
+    // The session link's answer to a sent message, delivered; false (nothing
+    // done) for any other answer and during a logout.
+    bool AnswerSend(uint64_t link_id, int mid, int reason);
+    // The answer to the pending send mid, delivered; false when none waits.
+    bool DeliverAnswer(int mid, int reason);
     void HandleSubscribed(uint64_t link_id, int mid, const std::vector<int>& granted);
 
     void SessionConnected(int reason);
