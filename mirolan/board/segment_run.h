@@ -2,9 +2,8 @@
 // kRunSegments joined segments, counted from the stroke's first point, is
 // one polyline: with a round cap (and a round join, which single segments
 // never show) the pen covers the same shape as segment by segment, stroked
-// once instead of with a cap's curve at every point (a short stroke costs
-// about half as much to draw), and the antialiased rims are not blended
-// twice where two segments meet. The live drawing and the replay of a
+// once instead of with a cap's curve at every point, and the antialiased
+// rims are not blended twice where two segments meet. The live drawing and the replay of a
 // stroke draw the same runs, so that they leave the same pixels. Pens of
 // other caps draw segment by segment.
 #pragma once
