@@ -3,54 +3,34 @@
 #include "platform/cefview/bridge_endpoint.h"
 
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace velqo {
 
 PageChannel::PageChannel(BridgeEndpoint* endpoint, QObject* parent) : QObject(parent), endpoint_(endpoint)
 {
-    connect(endpoint_, &BridgeEndpoint::eventBroadcast, this,
-            [this](const QString& name, const QVariantMap& data) {
-                Deliver({{QStringLiteral("kind"), QStringLiteral("event")},
-                         {QStringLiteral("name"), name},
-                         {QStringLiteral("data"), QJsonObject::fromVariantMap(data)}});
-            });
-    connect(endpoint_, &BridgeEndpoint::queryAnswered, this,
-            [this](int id, bool success, const QString& response, int error) {
-                Deliver({{QStringLiteral("kind"), QStringLiteral("answer")},
-                         {QStringLiteral("id"), id},
-                         {QStringLiteral("success"), success},
-                         {QStringLiteral("response"), response},
-                         {QStringLiteral("error"), error}});
-            });
+    connect(endpoint_, &BridgeEndpoint::eventBroadcast, this, &PageChannel::broadcast);
+    connect(endpoint_, &BridgeEndpoint::queryAnswered, this, &PageChannel::answer);
 }
 
-void PageChannel::post(const QString& message)
+void PageChannel::invoke(const QString& method, const QVariantList& args)
 {
-    if (message.size() > kMaxMessageLength) {
-        qDebug().noquote() << "page message of" << message.size() << "characters refused, the limit is"
-                           << kMaxMessageLength;
-        return;
-    }
-    const QJsonObject m = QJsonDocument::fromJson(message.toUtf8()).object();
-    const QString kind = m.value(QLatin1String("kind")).toString();
-    if (kind == QLatin1String("invoke")) {
-        endpoint_->invoke(m.value(QLatin1String("name")).toString(),
-                          m.value(QLatin1String("args")).toArray().toVariantList());
-    } else if (kind == QLatin1String("query")) {
-        endpoint_->query(m.value(QLatin1String("id")).toInt(), m.value(QLatin1String("request")).toString());
-    }
+    endpoint_->invoke(method, args);
+}
+
+void PageChannel::query(int id, const QString& request)
+{
+    endpoint_->query(id, request);
+}
+
+void PageChannel::refuse(int length)
+{
+    qDebug().noquote() << "page message of" << length << "characters refused, the limit is"
+                       << kMaxMessageLength;
 }
 
 void PageChannel::ready()
 {
     endpoint_->ready();
-}
-
-void PageChannel::Deliver(const QJsonObject& message)
-{
-    emit deliver(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
 }  // namespace velqo

@@ -1,18 +1,19 @@
 #pragma once
 
-#include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace velqo {
 
 class BridgeEndpoint;
 
-// The object a page's channel world talks to. Each message crosses between
-// the page's script world and the channel's once, as the JSON text the page
-// made, and is parsed here; answers and events go back the same way. A
-// message longer than kMaxMessageLength characters is refused with a log
-// line before it is parsed.
+// The object a page's channel world talks to. Calls, queries, events and
+// answers travel as the channel's own typed arguments, so no text of ours
+// is built and parsed again on either side. The channel world refuses a
+// message whose texts are longer than kMaxMessageLength characters before
+// it reaches the program, which writes a log line for it.
 class PageChannel : public QObject {
     Q_OBJECT
 public:
@@ -21,15 +22,16 @@ public:
     PageChannel(BridgeEndpoint* endpoint, QObject* parent);
 
 public slots:
-    void post(const QString& message);
+    void invoke(const QString& method, const QVariantList& args);
+    void query(int id, const QString& request);
+    void refuse(int length);
     void ready();
 
 signals:
-    void deliver(const QString& message);
+    void broadcast(const QString& name, const QVariantMap& data);
+    void answer(int id, bool success, const QString& response, int error);
 
 private:
-    void Deliver(const QJsonObject& message);
-
     BridgeEndpoint* endpoint_;
 };
 

@@ -90,6 +90,8 @@ TEST_F(PageBridgeTest, ClientCallReachesInvokeWithItsFirstArgumentAsText)
         {"true", "true"},
         {"2.5", "2.5"},
         {R"('quote " backslash \\ </script> 中文')", R"(quote " backslash \ </script> 中文)"},
+        // Long enough to cross between the page's worlds as a copy, not as text.
+        {"7, 'x'.repeat(600)", "7"},
     };
     for (const Case& c : cases) {
         const QStringList arrived = CallsArriving(
@@ -131,6 +133,8 @@ TEST_F(PageBridgeTest, ProgramTextArrivesByteExactInThePageListener)
         L"it's \"quoted\" \\ back\\slash </script><script>alert(1)</script>",
         L"line\nbreak\ttab ${x} `tick` \u4e2d\u6587 \U0001F600",
         L"'); window.hacked = 1; ('",
+        // Long enough to cross between the page's worlds as a copy, not as text.
+        std::wstring(700, L'\u4e2d') + L"\"\\</script>\n\U0001F600",
     };
     for (const std::wstring& text : texts) {
         EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), text));
