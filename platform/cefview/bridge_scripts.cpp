@@ -8,41 +8,22 @@ namespace velqo {
 
 namespace {
 
-// In both worlds. A message crosses to the other world as JSON text while
-// its texts are short, and as an object, which the other world reads as a
-// copy of its own, once they are long: the copy has a higher fixed price,
-// but JSON text costs most in escaping long texts.
-const char kCrossing[] = R"JS(
-  function textLength(m) {
-    var n = 0;
-    for (var key in m) {
-      var value = m[key];
-      if (typeof value === 'string') n += value.length;
-      else if (value && typeof value === 'object') n += textLength(value);
-    }
-    return n;
-  }
-  function crossing(m) {
-    return textLength(m) < 512 ? JSON.stringify(m) : m;
-  }
-  function arrived(detail) {
-    if (typeof detail === 'string') {
-      try { detail = JSON.parse(detail); } catch (x) { return null; }
-    }
-    return detail && typeof detail === 'object' ? detail : null;
-  }
-)JS";
-
+// Messages cross between the two worlds in DOM events. One whose texts are
+// short crosses as JSON text; a long one crosses as an object, which the
+// other world reads as a copy of its own: the copy has a higher fixed
+// price, but JSON text costs most in escaping long texts. %LONG% is the
+// length in characters from which texts count as long.
 const char kPageWorld[] = R"JS(
 (function () {
   'use strict';
-  /*crossing*/
   if (window.clientBridge) return;
+  var longText = %LONG%;
   var listeners = Object.create(null);
   var queries = Object.create(null);
   var nextQuery = 1;
-  function send(message) {
-    document.dispatchEvent(new CustomEvent('clientbridge:out', { detail: crossing(message) }));
+  function send(message, textLength) {
+    document.dispatchEvent(new CustomEvent('clientbridge:out',
+      { detail: textLength < longText ? JSON.stringify(message) : message }));
   }
   // What JSON would carry of a value: strings stay as they are, anything
   // else becomes plain data (a function or undefined becomes null).
@@ -70,21 +51,28 @@ const char kPageWorld[] = R"JS(
     q.reject(error);
   }
   document.addEventListener('clientbridge:in', function (e) {
-    var m = arrived(e.detail);
-    if (!m) return;
+    var m = e.detail;
+    if (typeof m === 'string') {
+      try { m = JSON.parse(m); } catch (x) { return; }
+    }
+    if (!m || typeof m !== 'object') return;
     if (m.kind === 'event') deliverEvent(m.name, m.data);
     else if (m.kind === 'answer') deliverAnswer(m);
   });
   var bridge = {
     invokeMethod: function (name) {
-      send({ kind: 'invoke', name: String(name),
-             args: Array.prototype.slice.call(arguments, 1).map(plain) });
+      var message = { kind: 'invoke', name: String(name),
+                      args: Array.prototype.slice.call(arguments, 1).map(plain) };
+      send(message, message.args.reduce(function (sum, arg) {
+        return typeof arg === 'string' ? sum + arg.length : sum;
+      }, message.name.length));
     },
     query: function (text) {
       var id = nextQuery++;
+      var request = String(text);
       return new Promise(function (resolve, reject) {
         queries[id] = { resolve: resolve, reject: reject };
-        send({ kind: 'query', id: id, request: String(text) });
+        send({ kind: 'query', id: id, request: request }, request.length);
       });
     },
     addEventListener: function (name, fn) {
@@ -103,20 +91,20 @@ const char kPageWorld[] = R"JS(
 })();
 )JS";
 
-// %1 is the longest message the program takes, in characters of text.
+// JSON text is passed on as it is, for the program to parse; an object
+// goes on as the channel's typed arguments once its texts are measured
+// against %LIMIT%, the longest message the program takes.
 const char kChannelWorld[] = R"JS(
 (function () {
   'use strict';
-  /*crossing*/
-  // Messages go on to the program as the channel's own arguments, so the
-  // program never parses a text of ours.
-  var limit = %1;
+  var limit = %LIMIT%;
   var endpoint = null;
   var waiting = [];
   function length(value) {
     return typeof value === 'string' ? value.length : (JSON.stringify(value) || '').length;
   }
   function forward(m) {
+    if (typeof m === 'string') { endpoint.post(m); return; }
     try {
       if (m.kind === 'invoke') {
         var name = String(m.name);
@@ -133,11 +121,11 @@ const char kChannelWorld[] = R"JS(
     }
   }
   function toPage(m) {
-    document.dispatchEvent(new CustomEvent('clientbridge:in', { detail: crossing(m) }));
+    document.dispatchEvent(new CustomEvent('clientbridge:in', { detail: m }));
   }
   document.addEventListener('clientbridge:out', function (e) {
-    var m = arrived(e.detail);
-    if (!m) return;
+    var m = e.detail;
+    if (typeof m !== 'string' && (!m || typeof m !== 'object')) return;
     if (endpoint) forward(m); else waiting.push(m);
   });
   function announce() { if (endpoint) endpoint.ready(); }
@@ -148,6 +136,7 @@ const char kChannelWorld[] = R"JS(
   window.addEventListener('popstate', announce);
   new QWebChannel(qt.webChannelTransport, function (channel) {
     endpoint = channel.objects.clientBridge;
+    endpoint.deliver.connect(toPage);
     endpoint.broadcast.connect(function (name, data) {
       toPage({ kind: 'event', name: name, data: data });
     });
@@ -168,24 +157,24 @@ QString ChannelLibrary()
     return QString::fromUtf8(file.readAll());
 }
 
-QString WithCrossing(const char* world)
+QString WithLengths(const char* script)
 {
-    return QString::fromUtf8(world).replace(QLatin1String("/*crossing*/"),
-                                            QString::fromUtf8(kCrossing).trimmed());
+    return QString::fromUtf8(script)
+        .replace(QLatin1String("%LONG%"), QString::number(PageChannel::kLongText))
+        .replace(QLatin1String("%LIMIT%"), QString::number(PageChannel::kMaxMessageLength));
 }
 
 }  // namespace
 
 QString PageWorldBridgeScript()
 {
-    static const QString script = WithCrossing(kPageWorld);
+    static const QString script = WithLengths(kPageWorld);
     return script;
 }
 
 QString ChannelWorldBridgeScript()
 {
-    static const QString script =
-        ChannelLibrary() + WithCrossing(kChannelWorld).arg(PageChannel::kMaxMessageLength);
+    static const QString script = ChannelLibrary() + WithLengths(kChannelWorld);
     return script;
 }
 

@@ -6,6 +6,7 @@
 #include "libpagehost/custom_cef_view.h"
 #include "libpagehost/page_rules.h"
 #include "libpagehost/allowed_pages.h"
+#include "platform/cefview/bridge_endpoint.h"
 #include "platform/cefview/page_channel.h"
 #include "tests/libpagehost/pagehost_fixture.h"
 #include "tests/support/modal_answerer.h"
@@ -146,7 +147,33 @@ TEST_F(ProgramPagesTest, OnlyPagesOfTheProgramsHtmlFolderMayQuery)
     }
 }
 
-TEST(PageChannelTest, AMessageOverTheLimitIsRefusedWithALogLine)
+TEST(PageChannelTest, ATextOverTheLimitIsRefusedBeforeItIsParsed)
+{
+    QStringList invoked;
+    BridgeEndpoint endpoint(
+        [&](const QString& method, const QVariantList& args) {
+            invoked.append(method + QLatin1Char(':') + QString::number(args.value(0).toString().size()));
+        },
+        nullptr, [] { return true; }, nullptr);
+    PageChannel channel(&endpoint, nullptr);
+    const auto message = [](int length) {
+        return QStringLiteral("{\"kind\":\"invoke\",\"name\":\"callClientFun\",\"args\":[\"%1\"]}")
+            .arg(QString(length, QLatin1Char('x')));
+    };
+    const int envelope = message(0).size();
+    DebugLines lines;
+    channel.post(message(PageChannel::kMaxMessageLength - envelope));
+    channel.post(message(PageChannel::kMaxMessageLength - envelope + 1));
+    ASSERT_TRUE(WaitUntil([&] { return !invoked.isEmpty(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(invoked,
+              QStringList{QStringLiteral("callClientFun:%1").arg(PageChannel::kMaxMessageLength - envelope)});
+    EXPECT_TRUE(lines.Contains(QStringLiteral("page message of %1 characters refused, the limit is %2")
+                                   .arg(PageChannel::kMaxMessageLength + 1)
+                                   .arg(PageChannel::kMaxMessageLength)));
+}
+
+TEST(PageChannelTest, APageMessageOverTheLimitIsRefusedWithALogLine)
 {
     AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
     RecordingWidget widget(PageUrl(QStringLiteral("bridge.html")));
