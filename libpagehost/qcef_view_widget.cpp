@@ -1,6 +1,7 @@
 #include "libpagehost/qcef_view_widget.h"
 
 #include "libpagehost/qcef_web_view.h"
+#include "libpagehost/wide_text.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -52,7 +53,7 @@ void QCefViewWidget::reload()
 bool QCefViewWidget::callJavaScript(const QString& name, const std::wstring& text)
 {
     if (view_)
-        view_->callWebFunction(name, QString::fromStdWString(text));
+        view_->callWebFunction(name, WideToQString(text));
     return true;
 }
 

@@ -2,7 +2,10 @@
 // page, and against the floor of the web channel under it: a bare
 // QWebChannel of a page of its own whose script hands every text the
 // program's object signals straight back to that object's slot (no
-// worlds, events or JSON of the bridge's). Needs an X display (the web
+// worlds, events or JSON of the bridge's); and against the floor of any
+// bridge that keeps the channel away from page script, the same echo with
+// the channel in an isolated world and the text crossing to the page's
+// world and back in one DOM event each way. Needs an X display (the web
 // engine does not run offscreen):
 //   xvfb-run -a build/bench/libpagehost_bench
 // On a busy machine the "ratio" counters of BM_EventRoundTripInTurns hold
@@ -78,12 +81,30 @@ const char kBarePage[] = R"(<!doctype html><html><body><script>
   });
 </script></body></html>)";
 
+// The isolated world's script and the page of the second floor.
+const char kIsolatedWorld[] = R"(
+  new QWebChannel(qt.webChannelTransport, function (channel) {
+    var echo = channel.objects.echo;
+    document.addEventListener('hop:out', function (e) { echo.post(e.detail); });
+    echo.deliver.connect(function (text) {
+      document.dispatchEvent(new CustomEvent('hop:in', { detail: text }));
+    });
+    echo.post('ready');
+  });
+)";
+const char kIsolatedPage[] = R"(<!doctype html><html><body><script>
+  document.addEventListener('hop:in', function (e) {
+    document.dispatchEvent(new CustomEvent('hop:out', { detail: e.detail }));
+  });
+</script></body></html>)";
+
 struct BareChannelPage {
     BareEcho echo;
     QWebChannel channel;
     QWebEngineView view;
 };
 BareChannelPage* g_bare = nullptr;
+BareChannelPage* g_isolated = nullptr;
 
 // CPU seconds used so far by this process and every process below it (the
 // web engine's renderer and helpers): the work a round trip costs, which a
@@ -173,19 +194,32 @@ void BM_EventRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_EventRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
 
-// The floor under it: the same text through a bare web channel to the
-// page's script and back.
-void BM_BareChannelRoundTrip(benchmark::State& state)
+void EchoRoundTrip(benchmark::State& state, BareChannelPage* page)
 {
     const QString text(static_cast<int>(state.range(0)), QLatin1Char('x'));
     TreeCpu cpu(state);
     for (auto _ : state) {
-        const int before = g_bare->echo.received;
-        emit g_bare->echo.deliver(text);
-        Await([before] { return g_bare->echo.received > before; });
+        const int before = page->echo.received;
+        emit page->echo.deliver(text);
+        Await([page, before] { return page->echo.received > before; });
     }
 }
+
+// The floor under it: the same text through a bare web channel to the
+// page's script and back.
+void BM_BareChannelRoundTrip(benchmark::State& state)
+{
+    EchoRoundTrip(state, g_bare);
+}
 BENCHMARK(BM_BareChannelRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
+
+// The floor with the channel kept from page script: an isolated world and
+// one DOM event each way between it and the page's script.
+void BM_IsolatedChannelRoundTrip(benchmark::State& state)
+{
+    EchoRoundTrip(state, g_isolated);
+}
+BENCHMARK(BM_IsolatedChannelRoundTrip)->Arg(16)->Arg(4096)->UseRealTime();
 
 // The same two round trips taken in turns, one of each per iteration, so a
 // change in the machine's load weighs on both alike; the counter "ratio" is
@@ -272,25 +306,29 @@ bool OpenPage(const QString& folder)
     return true;
 }
 
-bool OpenBarePage()
+// A bare channel page: its script in the page's own world, or in an
+// isolated world beside the page's script.
+BareChannelPage* OpenBarePage(bool isolated)
 {
     QFile library(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     if (!library.open(QIODevice::ReadOnly))
-        return false;
-    g_bare = new BareChannelPage;
-    g_bare->channel.registerObject(QStringLiteral("echo"), &g_bare->echo);
-    QWebEnginePage* page = g_bare->view.page();
-    page->setWebChannel(&g_bare->channel);
+        return nullptr;
+    auto* bare = new BareChannelPage;
+    bare->channel.registerObject(QStringLiteral("echo"), &bare->echo);
+    QWebEnginePage* page = bare->view.page();
+    const quint32 world = isolated ? QWebEngineScript::ApplicationWorld : QWebEngineScript::MainWorld;
+    page->setWebChannel(&bare->channel, world);
     QWebEngineScript script;
-    script.setSourceCode(QString::fromUtf8(library.readAll()));
+    script.setSourceCode(QString::fromUtf8(library.readAll()) +
+                         (isolated ? QString::fromUtf8(kIsolatedWorld) : QString()));
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setWorldId(world);
     page->scripts().insert(script);
-    page->setHtml(QString::fromUtf8(kBarePage));
-    g_bare->view.resize(400, 300);
-    g_bare->view.show();
-    Await([] { return g_bare->echo.received > 0; });
-    return true;
+    page->setHtml(QString::fromUtf8(isolated ? kIsolatedPage : kBarePage));
+    bare->view.resize(400, 300);
+    bare->view.show();
+    Await([bare] { return bare->echo.received > 0; });
+    return bare;
 }
 
 }  // namespace
@@ -308,7 +346,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot write the benchmark page\n");
         return 1;
     }
-    if (!OpenBarePage()) {
+    g_bare = OpenBarePage(false);
+    g_isolated = OpenBarePage(true);
+    if (!g_bare || !g_isolated) {
         std::fprintf(stderr, "no web channel library for the bare page\n");
         return 1;
     }
@@ -324,8 +364,13 @@ int main(int argc, char** argv)
         {"BM_BareChannelRoundTrip/4096/real_time", "BM_RunJavaScriptRoundTrip/real_time"},
         {"BM_EventRoundTrip/16/real_time", "BM_BareChannelRoundTrip/16/real_time"},
         {"BM_EventRoundTrip/4096/real_time", "BM_BareChannelRoundTrip/4096/real_time"},
+        {"BM_IsolatedChannelRoundTrip/16/real_time", "BM_BareChannelRoundTrip/16/real_time"},
+        {"BM_IsolatedChannelRoundTrip/4096/real_time", "BM_BareChannelRoundTrip/4096/real_time"},
+        {"BM_EventRoundTrip/16/real_time", "BM_IsolatedChannelRoundTrip/16/real_time"},
+        {"BM_EventRoundTrip/4096/real_time", "BM_IsolatedChannelRoundTrip/4096/real_time"},
     });
     benchmark::Shutdown();
+    delete g_isolated;
     delete g_bare;
     delete g_widget;
     return 0;

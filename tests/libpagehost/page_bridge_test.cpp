@@ -21,9 +21,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace velqo::test {
 namespace {
+
+// Answers every box with OK, noting the title and text of the last one.
+std::function<int(QObject*)> NoteBox(QString& title, QString& text)
+{
+    return [&title, &text](QObject* dialog) {
+        auto* box = qobject_cast<QMessageBox*>(dialog);
+        title = box ? box->windowTitle() : QString();
+        text = box ? box->text() : QString();
+        return int(QMessageBox::Ok);
+    };
+}
 
 class PageBridgeTest : public ::testing::Test {
 protected:
@@ -90,6 +102,8 @@ TEST_F(PageBridgeTest, ClientCallReachesInvokeWithItsFirstArgumentAsText)
         {"true", "true"},
         {"2.5", "2.5"},
         {R"('quote " backslash \\ </script> 中文')", R"(quote " backslash \ </script> 中文)"},
+        // Long enough to cross between the page's worlds as a copy, not as text.
+        {"7, 'x'.repeat(1500)", "7"},
     };
     for (const Case& c : cases) {
         const QStringList arrived = CallsArriving(
@@ -131,6 +145,8 @@ TEST_F(PageBridgeTest, ProgramTextArrivesByteExactInThePageListener)
         L"it's \"quoted\" \\ back\\slash </script><script>alert(1)</script>",
         L"line\nbreak\ttab ${x} `tick` \u4e2d\u6587 \U0001F600",
         L"'); window.hacked = 1; ('",
+        // Long enough to cross between the page's worlds as a copy, not as text.
+        std::wstring(1500, L'\u4e2d') + L"\"\\</script>\n\U0001F600",
     };
     for (const std::wstring& text : texts) {
         EXPECT_TRUE(widget_->callJavaScript(QStringLiteral("appendChat"), text));
@@ -203,24 +219,26 @@ TEST_F(PageBridgeTest, ScriptOverloadsRunNothingAndComputeTheirResults)
 
 TEST_F(PageBridgeTest, QueryIsShownThenAnsweredUpperCased)
 {
-    QString title;
-    QString text;
-    ScopedModalAnswerer answerer([&](QObject* dialog) {
-        auto* box = qobject_cast<QMessageBox*>(dialog);
-        title = box ? box->windowTitle() : QString();
-        text = box ? box->text() : QString();
-        return int(QMessageBox::Ok);
-    });
-    const QStringList arrived =
-        CallsArriving({QStringLiteral("clientBridge.query('abc 中').then(function (r) {"
-                                      "  clientBridge.invokeMethod('callClientFun', 'answer:' + r); })")});
-    // The answer comes after the closing call; wait for it.
-    ASSERT_TRUE(arrived.isEmpty() ? widget_->WaitInvokes(1, 10000) : true);
-    const QStringList all = arrived + widget_->invokes;
-    EXPECT_EQ(all, QStringList{QStringLiteral("answer:ABC 中")});
-    EXPECT_EQ(answerer.count(), 1);
-    EXPECT_EQ(title, QStringLiteral("QCef Query Request"));
-    EXPECT_EQ(text, QStringLiteral("Current Thread: QT_UI\r\nQuery: abc 中"));
+    // The long request and its answer cross between the page's worlds as
+    // copies, not as text.
+    for (const QString& request : {QStringLiteral("abc 中"), QStringLiteral("abc 中") + QString(1500, 'q')}) {
+        QString title;
+        QString text;
+        ScopedModalAnswerer answerer(NoteBox(title, text));
+        const QStringList arrived =
+            CallsArriving({QStringLiteral("clientBridge.query('%1').then(function (r) {"
+                                          "  clientBridge.invokeMethod('callClientFun', "
+                                          "'answer:' + r); })")
+                               .arg(request)});
+        // The answer comes after the closing call; wait for it.
+        ASSERT_TRUE(arrived.isEmpty() ? widget_->WaitInvokes(1, 10000) : true);
+        const QStringList all = arrived + widget_->invokes;
+        widget_->invokes.clear();
+        EXPECT_EQ(all, QStringList{QStringLiteral("answer:") + request.toUpper()});
+        EXPECT_EQ(answerer.count(), 1);
+        EXPECT_EQ(title, QStringLiteral("QCef Query Request"));
+        EXPECT_EQ(text, QStringLiteral("Current Thread: QT_UI\r\nQuery: ") + request);
+    }
 }
 
 TEST_F(PageBridgeTest, QueriesAreAnsweredOneAtATimeInTheirOrder)
@@ -271,12 +289,7 @@ TEST_F(PageBridgeTest, ClientSchemeNavigationIsAUrlRequest)
 {
     QString title;
     QString text;
-    ScopedModalAnswerer answerer([&](QObject* dialog) {
-        auto* box = qobject_cast<QMessageBox*>(dialog);
-        title = box ? box->windowTitle() : QString();
-        text = box ? box->text() : QString();
-        return int(QMessageBox::Ok);
-    });
+    ScopedModalAnswerer answerer(NoteBox(title, text));
     widget_->RunPageScript(QStringLiteral("location.href = 'client://open/course?id=7'"));
     ASSERT_TRUE(WaitUntil([&] { return answerer.count() == 1; }, 10000));
     EXPECT_EQ(title, QStringLiteral("QCef Url Request"));

@@ -5,6 +5,7 @@
 #include "libcomms/url_configurator.h"
 #include "libpagehost/custom_cef_view.h"
 #include "libpagehost/page_rules.h"
+#include "libpagehost/allowed_pages.h"
 #include "platform/cefview/bridge_endpoint.h"
 #include "platform/cefview/page_channel.h"
 #include "tests/libpagehost/pagehost_fixture.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <libconfig.h++>
 
+#include <cstring>
 #include <string>
 
 namespace velqo::test {
@@ -145,7 +147,7 @@ TEST_F(ProgramPagesTest, OnlyPagesOfTheProgramsHtmlFolderMayQuery)
     }
 }
 
-TEST(PageChannelTest, AMessageOverTheLimitIsRefusedWithALogLine)
+TEST(PageChannelTest, ATextOverTheLimitIsRefusedBeforeItIsParsed)
 {
     QStringList invoked;
     BridgeEndpoint endpoint(
@@ -169,6 +171,34 @@ TEST(PageChannelTest, AMessageOverTheLimitIsRefusedWithALogLine)
     EXPECT_TRUE(lines.Contains(QStringLiteral("page message of %1 characters refused, the limit is %2")
                                    .arg(PageChannel::kMaxMessageLength + 1)
                                    .arg(PageChannel::kMaxMessageLength)));
+}
+
+TEST(PageChannelTest, APageMessageOverTheLimitIsRefusedWithALogLine)
+{
+    AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
+    RecordingWidget widget(PageUrl(QStringLiteral("bridge.html")));
+    widget.resize(400, 300);
+    widget.show();
+    ASSERT_TRUE(widget.WaitReady());
+    // The method's name counts with the texts of the message.
+    const int longest = PageChannel::kMaxMessageLength - static_cast<int>(std::strlen("callClientFun"));
+    DebugLines lines;
+    for (const int length : {longest, longest + 1}) {
+        widget.RunPageScript(
+            QStringLiteral("clientBridge.invokeMethod('callClientFun', 'x'.repeat(%1))").arg(length));
+    }
+    ScopedModalAnswerer answerer([](QObject*) { return int(QMessageBox::Ok); });
+    widget.RunPageScript(
+        QStringLiteral("clientBridge.query('y'.repeat(%1))").arg(PageChannel::kMaxMessageLength + 2));
+    for (const int refused : {PageChannel::kMaxMessageLength + 1, PageChannel::kMaxMessageLength + 2}) {
+        EXPECT_TRUE(lines.WaitFor(QStringLiteral("page message of %1 characters refused, the limit is %2")
+                                      .arg(refused)
+                                      .arg(PageChannel::kMaxMessageLength)));
+    }
+    EXPECT_TRUE(widget.Ping());
+    EXPECT_EQ(answerer.count(), 0);
+    ASSERT_EQ(widget.invokes.size(), 1);
+    EXPECT_EQ(widget.invokes.first(), QString(longest, QLatin1Char('x')));
 }
 
 }  // namespace
