@@ -30,12 +30,8 @@ std::string RawCaps(int rate)
     return "audio/x-raw,format=S16LE,channels=1,rate=" + std::to_string(rate);
 }
 
-std::string RawAudio(int rate)
-{
-    return "audioconvert ! audioresample ! " + RawCaps(rate);
-}
-
-// The encoder part of a recording pipeline, by the file's extension, and
+// The encoder part of a recording pipeline, by the file's extension (its
+// first element named "encoder"), and
 // the samples of its frames when it drops the last part frame and the
 // frame it holds back at the end of the stream (0 when it drops nothing).
 bool EncoderFor(const std::string& path, std::string* encoder, int* frame)
@@ -43,12 +39,12 @@ bool EncoderFor(const std::string& path, std::string* encoder, int* frame)
     const QString suffix = QFileInfo(QString::fromStdString(path)).suffix().toLower();
     *frame = 0;
     if (suffix == QLatin1String("aac")) {
-        *encoder = "voaacenc bitrate=64000 ! audio/mpeg,stream-format=adts";
+        *encoder = "voaacenc name=encoder bitrate=64000 ! audio/mpeg,stream-format=adts";
         *frame = 1024;
     } else if (suffix == QLatin1String("wav"))
-        *encoder = "wavenc";
+        *encoder = "wavenc name=encoder";
     else if (suffix == QLatin1String("mp3"))
-        *encoder = "lamemp3enc";
+        *encoder = "lamemp3enc name=encoder";
     else
         return false;
     return true;
@@ -67,6 +63,16 @@ int RateOfQuality(int quality)
 }
 
 }  // namespace
+
+std::string Converter(const DeviceEntry& device)
+{
+    // The test devices make and take any raw sound, and the sound server
+    // converts for its own; only a device of the sound card itself may
+    // insist on formats and rates of its own.
+    const bool converts_itself = device.element == "audiotestsrc" || device.element == "fakesink" ||
+                                 device.element == "pulsesrc" || device.element == "pulsesink";
+    return converts_itself ? std::string() : "audioconvert ! audioresample ! ";
+}
 
 void ApplyDeviceGain(GstPipeline& pipeline, DeviceGain gain)
 {
@@ -89,16 +95,14 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
                               LevelHandler on_level, GstPipeline::ErrorHandler on_error, std::string* error)
 {
     Stop();
-    const long long interval_ns = static_cast<long long>(std::max(interval_ms, 10)) * 1000000LL;
-    std::string text =
-        GstPipeline::DeviceElement(microphone, true) + " ! " + RawAudio(kCaptureRate) +
-        " ! volume name=gain ! level name=level post-messages=true interval=" + std::to_string(interval_ns);
+    std::string text = GstPipeline::DeviceElement(microphone, true) + " ! " + Converter(microphone) +
+                       RawCaps(kCaptureRate) + " ! volume name=gain";
     if (echo_speaker) {
         const long long delay_ns = static_cast<long long>(kEchoDelay.count()) * 1000000LL;
         text +=
             " ! tee name=split split. ! queue ! fakesink sync=false async=false split. ! queue "
             "max-size-buffers=0 max-size-bytes=0 max-size-time=0 min-threshold-time=" +
-            std::to_string(delay_ns) + " ! audioconvert ! audioresample ! " +
+            std::to_string(delay_ns) + " ! " + Converter(*echo_speaker) +
             GstPipeline::DeviceElement(*echo_speaker, false, "echo") + " async=false";
     } else if (on_packet) {
         text += " ! " + audio_rtp::EncoderText() +
@@ -112,13 +116,16 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
         g_object_set(pipeline_.Element("echo"), "device", echo_speaker->device.c_str(), nullptr);
     if (on_packet && !echo_speaker)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
-    pipeline_.SetLevelHandler([on_level](double peak) { on_level(VolumeOfPeak(peak)); });
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
-    // Before it plays: the tap gets the first buffer too.
+    // Before it plays: the tap and the meter get the first buffer too. The
+    // level is of the sound after the gain, as it is sent.
     tap_.Install(pipeline_.Element("gain"));
+    meter_.Install(pipeline_.Element("gain"), "src", interval_ms,
+                   [on_level](double peak) { on_level(VolumeOfPeak(peak)); });
     if (!pipeline_.Play(error)) {
         tap_.Uninstall();
+        meter_.Uninstall();
         return false;
     }
     echo_ = echo_speaker != nullptr;
@@ -134,14 +141,13 @@ void MicrophoneMonitor::SetGain(DeviceGain gain)
 
 void MicrophoneMonitor::SetInterval(int interval_ms)
 {
-    if (GstElement* level = pipeline_.Element("level"))
-        g_object_set(level, "interval", static_cast<guint64>(std::max(interval_ms, 10)) * 1000000ULL,
-                     nullptr);
+    meter_.SetInterval(interval_ms);
 }
 
 void MicrophoneMonitor::Stop()
 {
     tap_.Uninstall();
+    meter_.Uninstall();
     pipeline_.Stop();
     echo_ = false;
     sending_ = false;
@@ -169,16 +175,19 @@ int MicrophoneRecorder::Start(CaptureTap& tap, const std::string& path, int qual
     }
     rate_ = RateOfQuality(quality);
     // No source and no thread of its own: the capture's thread pushes each
-    // buffer through to the file, and nothing waits on a clock.
-    const std::string text = "audioresample name=in ! " + RawCaps(rate_) + " ! " + encoder +
-                             " ! filesink name=file async=false sync=false";
+    // buffer through to the file, and nothing waits on a clock. At the
+    // capture's rate the encoder takes the sound as it comes.
+    const bool resampled = rate_ != kCaptureRate;
+    const std::string text =
+        (resampled ? "audioresample name=in ! " + RawCaps(rate_) + " ! " : std::string()) + encoder +
+        " ! filesink name=file async=false sync=false";
     if (!pipeline_.Build(text, nullptr, error))
         return kRtcFailed;
     g_object_set(pipeline_.Element("file"), "location", path.c_str(), nullptr);
     pipeline_.SetErrorHandler(std::move(on_error));
     if (!pipeline_.Play(error))
         return kRtcFailed;
-    if (!input_.AttachToSink(pipeline_.Element("in"), "captured",
+    if (!input_.AttachToSink(pipeline_.Element(resampled ? "in" : "encoder"), "captured",
                              RawCaps(kCaptureRate) + ",layout=interleaved")) {
         *error = "the recording cannot take the microphone's sound";
         input_.Detach();

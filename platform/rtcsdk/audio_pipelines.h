@@ -3,6 +3,7 @@
 #include "platform/rtcsdk/capture_tap.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/level_meter.h"
 #include "platform/rtcsdk/link_input.h"
 
 #include <chrono>
@@ -49,6 +50,7 @@ public:
 
 private:
     CaptureTap tap_;
+    LevelMeter meter_;
     GstPipeline pipeline_;
     bool echo_ = false;
     bool sending_ = false;
@@ -102,10 +104,15 @@ private:
     GstPipeline pipeline_;
 };
 
+// What goes between a device and raw sound of our own format ("" or ends
+// in " ! "): converters only where the device may not take or give that
+// format itself.
+std::string Converter(const DeviceEntry& device);
+
 // Sets a pipeline's "gain" stage (a volume element) to gain.
 void ApplyDeviceGain(GstPipeline& pipeline, DeviceGain gain);
 
-// The level element's peak (dB) as a volume from 0 to 255.
+// A peak (dB of full scale) as a volume from 0 to 255.
 unsigned VolumeOfPeak(double peak_db);
 
 }  // namespace velqo::rtcsdk

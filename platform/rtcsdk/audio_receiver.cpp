@@ -2,10 +2,6 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 
-#include <gst/gst.h>
-
-#include <algorithm>
-
 namespace velqo::rtcsdk {
 
 namespace {
@@ -16,16 +12,12 @@ RtpSource::Decoding Decoding()
             audio_rtp::kJitterMs};
 }
 
-std::string IntervalNs(int interval_ms)
-{
-    return std::to_string(static_cast<long long>(std::max(interval_ms, 10)) * 1000000LL);
-}
-
 }  // namespace
 
 AudioReceiver::~AudioReceiver()
 {
     rtp_.Detach();
+    meter_.Uninstall();
     pipeline_.Stop();
 }
 
@@ -33,14 +25,14 @@ bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGai
                           GstPipeline::ErrorHandler on_error, std::string* error)
 {
     // Late packets are dropped rather than queued: old audio is worth
-    // nothing.
-    const std::string text =
-        rtp_.Text(Decoding(), 65536) +
-        " ! audioconvert ! audioresample ! level name=level post-messages=true interval=" +
-        IntervalNs(interval_ms) + " ! volume name=gain ! " + GstPipeline::DeviceElement(speaker, false);
+    // nothing. The gain takes the decoder's sound as it is; what the
+    // speaker needs comes after it.
+    const std::string text = rtp_.Text(Decoding(), 65536) + " ! volume name=gain ! " + Converter(speaker) +
+                             GstPipeline::DeviceElement(speaker, false);
     if (!pipeline_.Build(text, &speaker, error))
         return false;
-    pipeline_.SetLevelHandler([this](double peak) {
+    // Before the gain: a member muted here still shows as speaking.
+    meter_.Install(pipeline_.Element("gain"), "sink", interval_ms, [this](double peak) {
         level_ = VolumeOfPeak(peak);
         level_at_ = Clock::now().time_since_epoch().count();
     });
@@ -74,9 +66,7 @@ void AudioReceiver::SetGain(DeviceGain gain)
 
 void AudioReceiver::SetInterval(int interval_ms)
 {
-    if (GstElement* level = pipeline_.Element("level"))
-        g_object_set(level, "interval", static_cast<guint64>(std::max(interval_ms, 10)) * 1000000ULL,
-                     nullptr);
+    meter_.SetInterval(interval_ms);
 }
 
 unsigned AudioReceiver::Level(std::chrono::milliseconds max_age) const

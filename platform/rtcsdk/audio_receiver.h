@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtcsdk/audio_pipelines.h"
+#include "platform/rtcsdk/level_meter.h"
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/rtp_source.h"
 
@@ -36,6 +37,7 @@ public:
 private:
     GstPipeline pipeline_;
     RtpSource rtp_;
+    LevelMeter meter_;
     std::atomic<unsigned> level_{0};
     std::atomic<Clock::rep> level_at_{0};
     std::atomic<uint64_t> packets_{0};

@@ -6,8 +6,6 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <cmath>
-
 namespace velqo::rtcsdk {
 
 namespace {
@@ -193,23 +191,6 @@ void GstPipeline::Handle(GstMessage* message)
             ended_.notify_all();
             if (error_handler_)
                 error_handler_(text);
-            break;
-        }
-        case GST_MESSAGE_ELEMENT: {
-            const GstStructure* structure = gst_message_get_structure(message);
-            if (!level_handler_ || !structure || !gst_structure_has_name(structure, "level"))
-                break;
-            const GValue* peaks = gst_structure_get_value(structure, "peak");
-            if (!peaks)
-                break;
-            // GValueArray is what the level element posts.
-            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-            GValueArray* array = static_cast<GValueArray*>(g_value_get_boxed(peaks));
-            double loudest = -700.0;
-            for (guint i = 0; array && i < array->n_values; ++i)
-                loudest = std::max(loudest, g_value_get_double(g_value_array_get_nth(array, i)));
-            G_GNUC_END_IGNORE_DEPRECATIONS
-            level_handler_(loudest);
             break;
         }
         default:

@@ -23,8 +23,6 @@ struct DeviceEntry;
 // GStreamer's threads.
 class GstPipeline {
 public:
-    // Level readings: the peak of each channel in dB.
-    using LevelHandler = std::function<void(double peak_db)>;
     using ErrorHandler = std::function<void(const std::string& message)>;
     using EosHandler = std::function<void()>;
     // On GStreamer's streaming thread, one packet at a time.
@@ -43,7 +41,6 @@ public:
 
     bool Build(const std::string& description, const DeviceEntry* device, std::string* error);
     GstElement* Element(const char* name) const;
-    void SetLevelHandler(LevelHandler handler) { level_handler_ = std::move(handler); }
     void SetErrorHandler(ErrorHandler handler) { error_handler_ = std::move(handler); }
     void SetEosHandler(EosHandler handler) { eos_handler_ = std::move(handler); }
     // The buffers of the appsink named sink go to handler (set before Play).
@@ -63,7 +60,6 @@ private:
     void Handle(GstMessage* message);
 
     GstElement* pipeline_ = nullptr;
-    LevelHandler level_handler_;
     ErrorHandler error_handler_;
     EosHandler eos_handler_;
     std::mutex mutex_;

@@ -4,6 +4,8 @@
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/level_meter.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/rtp_reception.h"
 #include "tests/platform/rtc_call_fixture.h"
@@ -23,7 +25,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace velqo::test {
 namespace {
@@ -78,6 +84,58 @@ int Sockets()
             ++count;
     }
     return count;
+}
+
+// Half a second of generated sound, as fast as it comes, through a gain
+// stage whose output is metered every 100 ms: one reading an interval, of
+// the loudest sample (whatever the channels), and none for sound that is
+// not 16-bit.
+TEST(LevelMeter, ReadsThePeakOfEachIntervalOf16BitSound)
+{
+    const double kSilence = -INFINITY;
+    struct Case {
+        const char* sound;
+        const char* caps;
+        size_t readings;
+        double peak_db;
+    };
+    const Case cases[] = {
+        {"wave=square volume=0.5", "format=S16LE,channels=1,rate=48000", 5, -6.02},
+        {"wave=square volume=0.1", "format=S16LE,channels=2,rate=16000", 5, -20.0},
+        {"wave=silence", "format=S16LE,channels=1,rate=48000", 5, kSilence},
+        {"wave=square volume=0.5", "format=F32LE,channels=1,rate=48000", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sound) + " " + c.caps);
+        GstPipeline pipeline;
+        std::string error;
+        // 50 buffers of 10 ms.
+        const std::string rate = std::strstr(c.caps, "16000") ? "160" : "480";
+        ASSERT_TRUE(pipeline.Build("audiotestsrc num-buffers=50 samplesperbuffer=" + rate + " " + c.sound +
+                                       " ! audio/x-raw," + c.caps +
+                                       " ! volume name=gain ! fakesink sync=false",
+                                   nullptr, &error))
+            << error;
+        std::mutex mutex;
+        std::vector<double> readings;
+        LevelMeter meter;
+        meter.Install(pipeline.Element("gain"), "src", 100, [&](double peak_db) {
+            std::lock_guard<std::mutex> lock(mutex);
+            readings.push_back(peak_db);
+        });
+        ASSERT_TRUE(pipeline.Play(&error)) << error;
+        ASSERT_TRUE(pipeline.AwaitEnd(std::chrono::seconds(10)));
+        meter.Uninstall();
+        pipeline.Stop();
+        std::lock_guard<std::mutex> lock(mutex);
+        ASSERT_EQ(readings.size(), c.readings);
+        for (double peak : readings) {
+            if (std::isinf(c.peak_db))
+                EXPECT_TRUE(std::isinf(peak) && peak < 0) << peak;
+            else
+                EXPECT_NEAR(peak, c.peak_db, 0.1);
+        }
+    }
 }
 
 // Packets 20 ms apart at 48 kHz arriving steadily, then alternately on time
