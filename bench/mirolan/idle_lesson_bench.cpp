@@ -10,7 +10,7 @@
 // microphone's tone and buffers, Opus of the same settings in RTP over UDP
 // to the other, the same jitter buffer and decoder into a clocked sink, and
 // for the teacher the recording's AAC file), measured over the same minute
-// while the clients sit in their lesson; printed as ours / bare per role.
+// while the clients sit in their lesson with the cameras off; printed as ours / bare per role.
 // Five repetitions of each, interleaved (--benchmark_repetitions=N changes
 // that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
 // (MIROLAN_IDLE_SECONDS changes the minute; MIROLAN_BENCH_THREADS prints
@@ -206,6 +206,13 @@ std::string BareSoundText(int send_port, int receive_port, const QString& record
 
 void BM_BareSoundPipelines(benchmark::State& state)
 {
+    // Beside the lesson as it is when it is compared with them: cameras
+    // off, not encoding the pictures of a benchmark that ran before.
+    QString error;
+    if (!g_room->SetCameras(false, &error)) {
+        state.SkipWithError("the cameras could not be switched");
+        return;
+    }
     const auto [teacher_port, student_port] = FreePorts();
     const QString recording = velqo::test::TestEnvironment::MakeFolder(QStringLiteral("bare-sound")) +
                               QStringLiteral("/lesson.aac");
