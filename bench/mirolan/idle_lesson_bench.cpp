@@ -10,7 +10,8 @@
 // microphone's tone and buffers, Opus of the same settings in RTP over UDP
 // to the other, the same jitter buffer and decoder into a clocked sink, and
 // for the teacher the recording's AAC file), measured over the same minute
-// while the clients sit in their lesson with the cameras off; printed as ours / bare per role.
+// while the clients sit in their lesson with the cameras off; printed as
+// ours / bare per role.
 // Five repetitions of each, interleaved (--benchmark_repetitions=N changes
 // that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
 // (MIROLAN_IDLE_SECONDS changes the minute; MIROLAN_BENCH_THREADS prints
