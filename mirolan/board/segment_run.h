@@ -8,7 +8,6 @@
 // other caps draw segment by segment.
 #pragma once
 
-#include <QLine>
 #include <QPainter>
 #include <QPoint>
 
