@@ -314,6 +314,9 @@ TEST_F(ClassroomBoardTest, ACoursewareWithoutPagesIsNotOpenedAndTheBoardComesBac
     presenter_->SetSpeaker(true);
     auto student = Peer(kStudent, true);
     WaitOnline(kStudent);
+    // The board handed to the newcomer ("26", "14", "26") comes first: the
+    // join may be reported after the student's first stroke has arrived.
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).size() >= 3; }, 5000));
     presenter_->SendDrawAuth(true);
     Say(*student, kStudent, CODE_DRAW, PenStroke("100,100,1|300,200,2|"));
     PaintArea* board = view_->GetPaintArea();
