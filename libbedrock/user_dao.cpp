@@ -85,10 +85,18 @@ QString UserDao::ConnectionName()
 
 bool UserDao::Connect()
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName());
     const QString folder = DirectoryManagerImpl().GetUserDataDirPath();
-    QDir().mkpath(folder);
     const QString file = folder + kFileName;
+    // The login window and its model each hold a store: the second shares
+    // the first's open connection. Adding it again would close it under
+    // the first's queries.
+    if (QSqlDatabase::contains(ConnectionName())) {
+        const QSqlDatabase open = QSqlDatabase::database(ConnectionName(), false);
+        if (open.isOpen() && open.databaseName() == file)
+            return true;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName());
+    QDir().mkpath(folder);
     MoveOldDatabase(file);
     db.setDatabaseName(file);
     if (!db.open()) {

@@ -7,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,34 @@ TEST_F(UserDaoTest, AFileThatIsNoDatabaseIsMovedAsideAndMadeAnew)
     UserDao again;
     ASSERT_TRUE(again.Connect());
     ASSERT_TRUE(again.QueryByKey("dora", "1", found));
+}
+
+// The login window and its model each connect: the second must not close
+// the first's connection under its queries.
+QStringList g_warnings;
+void KeepWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        g_warnings << text;
+}
+
+TEST_F(UserDaoTest, ASecondStoreSharesTheOpenConnection)
+{
+    Open();
+    ASSERT_EQ(dao.Insert(User("dora", "1", 100)), 0);
+    QSqlQuery held(QSqlDatabase::database(UserDao::ConnectionName()));
+    ASSERT_TRUE(held.exec("SELECT account FROM mirolan_user"));
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(KeepWarning);
+    UserDao second;
+    const bool connected = second.Connect() && second.CreateTable();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(g_warnings.isEmpty()) << g_warnings.join('\n').toStdString();
+    ASSERT_TRUE(held.next());
+    EXPECT_EQ(held.value(0).toString(), "dora");
+    MirolanUser found;
+    EXPECT_TRUE(second.QueryByKey("dora", "1", found));
 }
 
 TEST_F(UserDaoTest, InsertKeepsOneRowPerAccountAndRole)
