@@ -248,7 +248,11 @@ TEST_F(CoursewareUploadTest, FailedConversionAndRefusedUploadAreNotFollowedUp)
     ASSERT_EQ(2u, states.states.size());
     EXPECT_EQ(1u, states.states[0].first);
     EXPECT_EQ(2u, states.states[1].first);
-    EXPECT_EQ(QStringList{"buf.txt"}, QDir(QueueFolder()).entryList(QDir::Files));
+    // No copy waits for a follow-up; the state file is there only when an
+    // earlier test queued one.
+    QStringList left = QDir(QueueFolder()).entryList(QDir::Files);
+    left.removeAll("buf.txt");
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
 }
 
 // State files met at start: only follow-ups whose copies the queue made in
