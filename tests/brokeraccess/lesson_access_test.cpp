@@ -3,10 +3,14 @@
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/raw_mqtt_client.h"
 #include "tools/brokeraccess/broker_admin.h"
+#include "tools/brokeraccess/broker_files.h"
 #include "tools/brokeraccess/dynsec_password.h"
 #include "tools/brokeraccess/lesson_access.h"
 
 #include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
 
 #include <functional>
 
@@ -180,6 +184,35 @@ TEST_F(LessonAccessBroker, RevokingTakesTheChannelAway)
     EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{135});
     EXPECT_EQ(member.Publish(topics::ChannelMessage("l1", "31"), "x"), 135);
     EXPECT_EQ(member.Subscribe(topics::PeerFilter("31")), std::vector<int>{1});  // still itself
+}
+
+// devserver's administrator and another on the same broker hear each
+// other's answers, whose tags may be alike: each takes only its own.
+TEST_F(LessonAccessBroker, EachAdministratorTakesOnlyItsOwnAnswers)
+{
+    std::string user;
+    std::string password;
+    ASSERT_TRUE(brokeraccess::BrokerFiles::ReadAdmin(broker_.AdminFile(), &user, &password));
+    BrokerAdmin first("127.0.0.1", broker_.Port(), user, password);
+    BrokerAdmin second("127.0.0.1", broker_.Port(), user, password);
+    std::string error;
+    ASSERT_TRUE(first.Connect(&error)) << error;
+    ASSERT_TRUE(second.Connect(&error)) << error;
+    auto command = [](const char* name, const char* role) {
+        return QJsonObject{{"command", name}, {"rolename", role}};
+    };
+    QJsonArray responses;
+    ASSERT_TRUE(first.RunForResponses({command("createRole", "only-first")}, &responses, &error)) << error;
+    ASSERT_EQ(responses.size(), 1);
+    ASSERT_TRUE(second.RunForResponses({command("createRole", "second-a"), command("createRole", "second-b")},
+                                       &responses, &error))
+        << error;
+    ASSERT_EQ(responses.size(), 2);
+    ASSERT_TRUE(first.RunForResponses({command("getRole", "second-b")}, &responses, &error)) << error;
+    ASSERT_EQ(responses.size(), 1);
+    EXPECT_EQ(responses[0].toObject().value("command").toString(), "getRole");
+    EXPECT_EQ(responses[0].toObject().value("data").toObject().value("role").toObject().value("rolename").toString(),
+              "second-b");
 }
 
 TEST_F(LessonAccessBroker, TheAdministratorNeedsItsPassword)

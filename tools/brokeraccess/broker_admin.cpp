@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUuid>
 
 #include <mosquitto.h>
 
@@ -23,10 +24,20 @@ QJsonArray Responses(const std::string& text)
         .toArray();
 }
 
+// A mark no other administrator of the broker has.
+std::string NewMark()
+{
+    return QUuid::createUuid().toString(QUuid::Id128).toStdString() + ".";
+}
+
 }  // namespace
 
 BrokerAdmin::BrokerAdmin(std::string host, int port, std::string user, std::string password)
-    : host_(std::move(host)), port_(port), user_(std::move(user)), password_(std::move(password))
+    : host_(std::move(host)),
+      port_(port),
+      user_(std::move(user)),
+      password_(std::move(password)),
+      mark_(NewMark())
 {
     mosquitto_lib_init();
 }
@@ -108,7 +119,7 @@ bool BrokerAdmin::RunForResponses(const QJsonArray& commands, QJsonArray* respon
     QJsonArray tagged;
     for (int i = 0; i < commands.size(); ++i) {
         QJsonObject command = commands[i].toObject();
-        const std::string tag = std::to_string(next_request_) + "." + std::to_string(i);
+        const std::string tag = mark_ + std::to_string(next_request_) + "." + std::to_string(i);
         if (i == 0)
             correlation = tag;
         command.insert(QStringLiteral("correlationData"), QString::fromStdString(tag));
@@ -134,13 +145,11 @@ bool BrokerAdmin::RunForResponses(const QJsonArray& commands, QJsonArray* respon
         return false;
     }
     std::string text;
-    for (auto it = answers_.begin(); it != answers_.end(); ++it) {
-        if (it->first == correlation) {
-            text = std::move(it->second);
-            answers_.erase(it);
-            break;
-        }
-    }
+    for (auto& answer : answers_)
+        if (answer.first == correlation)
+            text = std::move(answer.second);
+    // Answers of earlier requests that timed out are waited for no more.
+    answers_.clear();
     lock.unlock();
     *responses = Responses(text);
     return true;
@@ -171,6 +180,8 @@ void BrokerAdmin::OnMessage(mosquitto*, void* self, const mosquitto_message* mes
         return;
     const std::string correlation =
         responses[0].toObject().value(QStringLiteral("correlationData")).toString().toStdString();
+    if (correlation.compare(0, admin->mark_.size(), admin->mark_) != 0)
+        return;  // another administrator's
     std::lock_guard<std::mutex> lock(admin->mutex_);
     admin->answers_.emplace_back(correlation, std::move(text));
     admin->changed_.notify_all();

@@ -28,6 +28,8 @@ public:
 
     // Runs the commands as one request; errors gets each command's error text
     // ("" for success), in order. False (with error) when no answer came.
+    // One call at a time: an answer left by a call that timed out is dropped
+    // by the next.
     bool Run(const QJsonArray& commands, std::vector<std::string>* errors, std::string* error);
     // The same with each command's whole answer (its "error" and "data").
     bool RunForResponses(const QJsonArray& commands, QJsonArray* responses, std::string* error);
@@ -53,6 +55,9 @@ private:
     // (first correlation, the answer's text): read again by the caller, so
     // no Qt container is shared between the client's thread and the caller.
     std::vector<std::pair<std::string, std::string>> answers_;
+    // Every administrator on the broker hears every answer: the tags of
+    // this one's requests start with a mark of its own.
+    const std::string mark_;
     unsigned next_request_ = 1;
 };
 
