@@ -1,9 +1,12 @@
 // The stroke benchmark's floor, one process per side: what any program must
 // do to show a peer's stroke, with nothing of ours in it.
-//   stroke_floor_peer send <port> <account> <key> <topic>
+//   stroke_floor_peer send <port> <account> <key> <topic> [<echo filter>]
 //     reads "x y w h" lines on standard input on its Qt thread, publishes
 //     each as a message of the stroke's size (QoS 1, MQTT 5, as the client
 //     does) and answers "released <ns>" with the moment before the publish.
+//     With an echo filter it also receives its own messages back on a
+//     second connection, as a lesson member does, and hands each to its Qt
+//     thread, which reads the rectangle and paints nothing.
 //   stroke_floor_peer receive <port> <account> <key> <filter>
 //     subscribes, hands each message from libmosquitto's thread to its Qt
 //     window thread, which repaints the rectangle the message names, and
@@ -19,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QWidget>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -119,15 +123,59 @@ int Receive(char** argv)
     return code;
 }
 
-int Send(char** argv)
+// Ready once the publishing connection is up and, with an echo, the echo's
+// subscription too.
+std::atomic<int> g_waiting_for{1};
+
+void PartReady()
+{
+    if (--g_waiting_for == 0)
+        Say("ready\n");
+}
+
+// The sender's own messages back: the rectangle read on the Qt thread.
+int g_echo_words = 0;
+
+mosquitto* StartEcho(char** argv, const std::string& echo_filter)
+{
+    static std::string filter;
+    filter = echo_filter;
+    mosquitto* echo = Connect(argv[2], argv[3], argv[4], nullptr);
+    if (!echo)
+        return nullptr;
+    mosquitto_message_v5_callback_set(
+        echo, [](mosquitto*, void*, const mosquitto_message* message, const mosquitto_property*) {
+            const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+            QMetaObject::invokeMethod(
+                qApp, [payload] { g_echo_words += payload.left(64).split(' ').size(); }, Qt::QueuedConnection);
+        });
+    mosquitto_subscribe_v5_callback_set(
+        echo, [](mosquitto*, void*, int, int, const int*, const mosquitto_property*) { PartReady(); });
+    mosquitto_connect_v5_callback_set(echo, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
+        if (rc == 0)
+            mosquitto_subscribe_v5(self, nullptr, filter.c_str(), 1, 0, nullptr);
+    });
+    if (mosquitto_connect(echo, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
+        mosquitto_loop_start(echo) != MOSQ_ERR_SUCCESS)
+        return nullptr;
+    return echo;
+}
+
+int Send(int argc, char** argv)
 {
     mosquitto_lib_init();
+    mosquitto* echo = nullptr;
+    if (argc == 7) {
+        ++g_waiting_for;
+        if (!(echo = StartEcho(argv, argv[6])))
+            return 1;
+    }
     mosquitto* client = Connect(argv[2], argv[3], argv[4], nullptr);
     if (!client)
         return 1;
     mosquitto_connect_v5_callback_set(client, [](mosquitto*, void*, int rc, int, const mosquitto_property*) {
         if (rc == 0)
-            Say("ready\n");
+            PartReady();
     });
     if (mosquitto_connect(client, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
         mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS)
@@ -155,9 +203,13 @@ int Send(char** argv)
         }
     });
     const int code = QCoreApplication::exec();
-    mosquitto_disconnect(client);
-    mosquitto_loop_stop(client, false);
-    mosquitto_destroy(client);
+    for (mosquitto* connection : {client, echo}) {
+        if (!connection)
+            continue;
+        mosquitto_disconnect(connection);
+        mosquitto_loop_stop(connection, false);
+        mosquitto_destroy(connection);
+    }
     return code;
 }
 
@@ -165,13 +217,13 @@ int Send(char** argv)
 
 int main(int argc, char** argv)
 {
-    if (argc != 6)
+    if (argc != 6 && argc != 7)
         return 2;
     QApplication app(argc, argv);
     const std::string role = argv[1];
     if (role == "receive")
         return Receive(argv);
     if (role == "send")
-        return Send(argv);
+        return Send(argc, argv);
     return 2;
 }

@@ -7,8 +7,11 @@
 // a message of a stroke's size from its Qt thread, the other handing it from
 // libmosquitto's thread to its window thread, which repaints the stroke's
 // rectangle and notes the moment after the paint, as the student's paint is
-// noted. Strokes go at the same pace on both sides: the next once the last
-// is painted. Each side takes 1,000 samples a repetition after 50 uncounted
+// noted. A second floor adds what a lesson member's sender has on top: its
+// own messages come back to it on a second connection, subscribed before the
+// receiver as the teacher joined before the student, and are handed to its
+// Qt thread (the classroom's echo). Strokes go at the same pace on all
+// sides: the next once the last is painted. Each side takes 1,000 samples a repetition after 50 uncounted
 // ones, and its processor time per stroke (both processes, every thread).
 // The bare broker round trip (two libmosquitto connections in this process,
 // to the receiving callback) is measured too, for what the broker alone
@@ -23,6 +26,7 @@
 #include "tests/lesson/lesson_room.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/mosquitto_broker.h"
+#include "platform/sigsdk/signal_topics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,6 +61,7 @@ struct Percentiles {
 };
 Percentiles g_stroke;
 Percentiles g_floor;
+Percentiles g_echo_floor;
 Percentiles g_bare;
 
 void Keep(benchmark::State& state, Percentiles* into)
@@ -121,15 +126,32 @@ void PrintPercentileRatios()
     PrintPercentileRatio("p50", g_stroke.p50, g_floor.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_floor.p99);
     PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_floor.cpu);
+    std::printf("\nmedian of repetitions: stroke / painting floor with the sender's echo "
+                "(lowest-highest per repetition)\n");
+    PrintPercentileRatio("p50", g_stroke.p50, g_echo_floor.p50);
+    PrintPercentileRatio("p99", g_stroke.p99, g_echo_floor.p99);
+    PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_echo_floor.cpu);
     std::printf("\nmedian of repetitions: stroke / bare broker round trip (lowest-highest per repetition)\n");
     PrintPercentileRatio("p50", g_stroke.p50, g_bare.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_bare.p99);
 }
 
+// Where a floor's processes meet: an account of the broker and the topic it
+// publishes on, the filter its receiver subscribes to.
+struct FloorChannel {
+    std::string account;
+    std::string key;
+    std::string topic;
+    std::string filter;
+};
+
 // The painting floor's two processes (stroke_floor_peer beside this
-// program), on the lesson's broker under the bench account.
+// program), on the lesson's broker; with the echo, the sender also receives
+// its own messages and subscribes first.
 class FloorPeers {
 public:
+    FloorPeers(FloorChannel channel, bool echo) : channel_(std::move(channel)), echo_(echo) {}
+
     ~FloorPeers()
     {
         for (QProcess* process : {&sender_, &receiver_}) {
@@ -144,30 +166,28 @@ public:
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/stroke_floor_peer");
         const QStringList login{QString::number(g_room->Broker().Port()),
-                                QString::fromStdString(velqo::test::LessonRoom::kBenchAccount),
-                                QString::fromStdString(velqo::test::LessonRoom::kBenchKey)};
+                                QString::fromStdString(channel_.account), QString::fromStdString(channel_.key)};
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
         receiver_.setProcessEnvironment(environment);
         sender_.setProcessEnvironment(environment);
         receiver_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         sender_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        receiver_.start(program, QStringList{QStringLiteral("receive")} + login +
-                                     QStringList{QString::fromStdString(g_room->BenchFilter())});
+        const QString filter = QString::fromStdString(channel_.filter);
+        QStringList send_arguments =
+            QStringList{QStringLiteral("send")} + login + QStringList{QString::fromStdString(channel_.topic)};
+        if (echo_)
+            send_arguments << filter;
+        // The echo's subscription comes first, as the teacher's did.
+        if (echo_ && !StartSender(program, send_arguments, error))
+            return false;
+        receiver_.start(program, QStringList{QStringLiteral("receive")} + login + QStringList{filter});
         QByteArray line;
-        // A program starting on a busy machine may take its time.
-        constexpr int kStartMs = 30000;
         if (!ReadLine(receiver_, &line, kStartMs) || line != "ready") {
             *error = "the floor's receiver did not subscribe";
             return false;
         }
-        sender_.start(program, QStringList{QStringLiteral("send")} + login +
-                                   QStringList{QString::fromStdString(g_room->BenchTopic())});
-        if (!ReadLine(sender_, &line, kStartMs) || line != "ready") {
-            *error = "the floor's sender did not connect";
-            return false;
-        }
-        return true;
+        return echo_ || StartSender(program, send_arguments, error);
     }
 
     // The same stroke's rectangle as Stroke(n) drags: from before the
@@ -207,6 +227,20 @@ public:
     }
 
 private:
+    // A program starting on a busy machine may take its time.
+    static constexpr int kStartMs = 30000;
+
+    bool StartSender(const QString& program, const QStringList& arguments, const char** error)
+    {
+        sender_.start(program, arguments);
+        QByteArray line;
+        if (!ReadLine(sender_, &line, kStartMs) || line != "ready") {
+            *error = "the floor's sender did not connect";
+            return false;
+        }
+        return true;
+    }
+
     static bool ReadLine(QProcess& process, QByteArray* line, int timeout_ms = 5000)
     {
         while (!process.canReadLine()) {
@@ -217,11 +251,14 @@ private:
         return true;
     }
 
+    FloorChannel channel_;
+    bool echo_ = false;
     QProcess sender_;
     QProcess receiver_;
 };
 
 FloorPeers* g_floor_peers = nullptr;
+FloorPeers* g_echo_floor_peers = nullptr;
 
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
@@ -316,16 +353,16 @@ void BM_StrokeTeacherToStudent(benchmark::State& state)
     Keep(state, &g_stroke);
 }
 
-void BM_PaintingFloor(benchmark::State& state)
+void MeasureFloor(benchmark::State& state, FloorPeers* peers, int* strokes, const char* name,
+                  Percentiles* into)
 {
-    static int strokes = 0;
     const char* error = nullptr;
     for (int i = 0; i < kWarmUp && !error; ++i)
-        g_floor_peers->Stroke(strokes++, &error);
-    const ThreadTimes before = CpuOf(g_floor_peers->Processes());
+        peers->Stroke((*strokes)++, &error);
+    const ThreadTimes before = CpuOf(peers->Processes());
     std::vector<double> micros;
     for (auto _ : state) {
-        const long long ns = error ? -1 : g_floor_peers->Stroke(strokes++, &error);
+        const long long ns = error ? -1 : peers->Stroke((*strokes)++, &error);
         if (ns < 0) {
             state.SkipWithError(error);
             break;
@@ -333,9 +370,21 @@ void BM_PaintingFloor(benchmark::State& state)
         micros.push_back(ns / 1000.0);
         state.SetIterationTime(ns / 1e9);
     }
-    ReportCpu(state, "floor", before, CpuOf(g_floor_peers->Processes()), static_cast<int>(micros.size()));
+    ReportCpu(state, name, before, CpuOf(peers->Processes()), static_cast<int>(micros.size()));
     bench::ReportPercentiles(state, micros);
-    Keep(state, &g_floor);
+    Keep(state, into);
+}
+
+void BM_PaintingFloor(benchmark::State& state)
+{
+    static int strokes = 0;
+    MeasureFloor(state, g_floor_peers, &strokes, "floor", &g_floor);
+}
+
+void BM_PaintingFloorWithEcho(benchmark::State& state)
+{
+    static int strokes = 0;
+    MeasureFloor(state, g_echo_floor_peers, &strokes, "echo floor", &g_echo_floor);
 }
 
 void BM_BareBrokerRoundTrip(benchmark::State& state)
@@ -361,6 +410,7 @@ void BM_BareBrokerRoundTrip(benchmark::State& state)
 // worst of a few.
 BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(kSamples);
 BENCHMARK(BM_PaintingFloor)->UseManualTime()->Iterations(kSamples);
+BENCHMARK(BM_PaintingFloorWithEcho)->UseManualTime()->Iterations(kSamples);
 BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(kSamples);
 
 }  // namespace
@@ -389,23 +439,42 @@ int main(int argc, char** argv)
         return 1;
     }
     g_room = &room;
-    FloorPeers floor;
+    FloorPeers floor({velqo::test::LessonRoom::kBenchAccount, velqo::test::LessonRoom::kBenchKey,
+                      room.BenchTopic(), room.BenchFilter()},
+                     false);
+    // A channel of its own, so that neither floor's receiver sees the
+    // other's messages.
+    const std::string echo_channel = "bench-echo";
+    const std::string echo_account = "900002";
+    FloorPeers echo_floor({echo_account, "bench-echo-key",
+                           velqo::sigsdk::topics::ChannelMessage(echo_channel, echo_account),
+                           velqo::sigsdk::topics::ChannelMessageFilter(echo_channel)},
+                          true);
+    if (!room.Broker().Provision(echo_channel, {{echo_account, "bench-echo-key"}})) {
+        std::fprintf(stderr, "no echo floor's channel: %s\n", room.Broker().Error().c_str());
+        return 1;
+    }
     const char* floor_error = nullptr;
-    if (!floor.Start(&floor_error)) {
+    if (!floor.Start(&floor_error) || !echo_floor.Start(&floor_error)) {
         std::fprintf(stderr, "no painting floor: %s\n", floor_error);
         return 1;
     }
     g_floor_peers = &floor;
+    g_echo_floor_peers = &echo_floor;
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(
-        "\nratio stroke (release to the student's repaint) / painting floor, and / bare broker round trip\n");
+        "\nratio stroke (release to the student's repaint) / painting floor, / painting floor with the "
+        "sender's echo, and / bare broker round trip\n");
     reporter.PrintRatios({{"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
                            "BM_PaintingFloor/iterations:1000/manual_time"},
+                          {"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
+                           "BM_PaintingFloorWithEcho/iterations:1000/manual_time"},
                           {"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
                            "BM_BareBrokerRoundTrip/iterations:1000/manual_time"}});
     PrintPercentileRatios();
     g_floor_peers = nullptr;
+    g_echo_floor_peers = nullptr;
     g_room = nullptr;
     return 0;
 }
