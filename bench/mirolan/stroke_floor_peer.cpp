@@ -143,18 +143,19 @@ mosquitto* StartEcho(char** argv, const std::string& echo_filter)
     mosquitto* echo = Connect(argv[2], argv[3], argv[4], nullptr);
     if (!echo)
         return nullptr;
-    mosquitto_message_v5_callback_set(
-        echo, [](mosquitto*, void*, const mosquitto_message* message, const mosquitto_property*) {
-            const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-            QMetaObject::invokeMethod(
-                qApp, [payload] { g_echo_words += payload.left(64).split(' ').size(); }, Qt::QueuedConnection);
-        });
+    mosquitto_message_v5_callback_set(echo, [](mosquitto*, void*, const mosquitto_message* message,
+                                               const mosquitto_property*) {
+        const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+        QMetaObject::invokeMethod(
+            qApp, [payload] { g_echo_words += payload.left(64).split(' ').size(); }, Qt::QueuedConnection);
+    });
     mosquitto_subscribe_v5_callback_set(
         echo, [](mosquitto*, void*, int, int, const int*, const mosquitto_property*) { PartReady(); });
-    mosquitto_connect_v5_callback_set(echo, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
-        if (rc == 0)
-            mosquitto_subscribe_v5(self, nullptr, filter.c_str(), 1, 0, nullptr);
-    });
+    mosquitto_connect_v5_callback_set(
+        echo, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
+            if (rc == 0)
+                mosquitto_subscribe_v5(self, nullptr, filter.c_str(), 1, 0, nullptr);
+        });
     if (mosquitto_connect(echo, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
         mosquitto_loop_start(echo) != MOSQ_ERR_SUCCESS)
         return nullptr;

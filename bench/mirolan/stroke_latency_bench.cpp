@@ -126,8 +126,9 @@ void PrintPercentileRatios()
     PrintPercentileRatio("p50", g_stroke.p50, g_floor.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_floor.p99);
     PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_floor.cpu);
-    std::printf("\nmedian of repetitions: stroke / painting floor with the sender's echo "
-                "(lowest-highest per repetition)\n");
+    std::printf(
+        "\nmedian of repetitions: stroke / painting floor with the sender's echo "
+        "(lowest-highest per repetition)\n");
     PrintPercentileRatio("p50", g_stroke.p50, g_echo_floor.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_echo_floor.p99);
     PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_echo_floor.cpu);
@@ -166,7 +167,8 @@ public:
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/stroke_floor_peer");
         const QStringList login{QString::number(g_room->Broker().Port()),
-                                QString::fromStdString(channel_.account), QString::fromStdString(channel_.key)};
+                                QString::fromStdString(channel_.account),
+                                QString::fromStdString(channel_.key)};
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LD_BIND_NOW"), QStringLiteral("1"));
         receiver_.setProcessEnvironment(environment);
@@ -446,10 +448,10 @@ int main(int argc, char** argv)
     // other's messages.
     const std::string echo_channel = "bench-echo";
     const std::string echo_account = "900002";
-    FloorPeers echo_floor({echo_account, "bench-echo-key",
-                           velqo::sigsdk::topics::ChannelMessage(echo_channel, echo_account),
-                           velqo::sigsdk::topics::ChannelMessageFilter(echo_channel)},
-                          true);
+    FloorPeers echo_floor(
+        {echo_account, "bench-echo-key", velqo::sigsdk::topics::ChannelMessage(echo_channel, echo_account),
+         velqo::sigsdk::topics::ChannelMessageFilter(echo_channel)},
+        true);
     if (!room.Broker().Provision(echo_channel, {{echo_account, "bench-echo-key"}})) {
         std::fprintf(stderr, "no echo floor's channel: %s\n", room.Broker().Error().c_str());
         return 1;

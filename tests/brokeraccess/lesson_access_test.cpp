@@ -211,7 +211,14 @@ TEST_F(LessonAccessBroker, EachAdministratorTakesOnlyItsOwnAnswers)
     ASSERT_TRUE(first.RunForResponses({command("getRole", "second-b")}, &responses, &error)) << error;
     ASSERT_EQ(responses.size(), 1);
     EXPECT_EQ(responses[0].toObject().value("command").toString(), "getRole");
-    EXPECT_EQ(responses[0].toObject().value("data").toObject().value("role").toObject().value("rolename").toString(),
+    EXPECT_EQ(responses[0]
+                  .toObject()
+                  .value("data")
+                  .toObject()
+                  .value("role")
+                  .toObject()
+                  .value("rolename")
+                  .toString(),
               "second-b");
 }
 
