@@ -143,10 +143,11 @@ protected:
     }
 
     static QString QueueFolder() { return CoursewareUploadManager::GetInstance()->GetTempDir(); }
-    static QStringList ConvertedPdfs()
+    // This test's PDFs in the conversion folder, which other tests share.
+    QStringList ConvertedPdfs() const
     {
         return QDir(QString::fromStdWString(CreateTempDirectory("mirolan")))
-            .entryList({"*.pdf"}, QDir::Files);
+            .entryList({tag_ + "*.pdf"}, QDir::Files);
     }
 
     QString name_;
