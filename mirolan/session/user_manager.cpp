@@ -488,9 +488,12 @@ void UserManager::OnStartHeartBeat()
     std::unique_ptr<ClientNetworkConfigurator> configurator(heartbeat_server_->CreateNetworkConfigurator());
 
     // A handler may be on the call stack (a reply's box runs an event
-    // loop), so an earlier channel goes from the event loop.
-    if (heartbeat_)
+    // loop), so an earlier channel goes from the event loop; until then it
+    // neither beats nor reconnects beside the new one.
+    if (heartbeat_) {
+        heartbeat_->Stop();
         heartbeat_->deleteLater();
+    }
     heartbeat_ = new ClientProxyEventHandler(request, heartbeat_timings_);
     auto* proxy = new ClientProxy(heartbeat_);
     heartbeat_->SetClientProxy(proxy);

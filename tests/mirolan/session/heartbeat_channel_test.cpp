@@ -19,6 +19,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -159,13 +160,13 @@ class HeartbeatChannelTest : public BackendTest {
 protected:
     void TearDown() override
     {
-        // The session's channel goes back to the binary's server at the
-        // product's pace, so nothing of this test keeps beating fast.
+        // The session's channel stops, and the next one goes to the
+        // binary's server at the product's pace: nothing of this test keeps
+        // beating, fast or into the next test's count of beats.
         UserManager* session = UserManager::GetInstance();
+        session->StopHeartBeat();
         session->SetHeartbeatTimings(HeartbeatTimings());
         session->SetHeartbeatServer(std::make_unique<ProtobufSocketServer>(Server().HeartbeatPort()));
-        if (session->GetHeartbeatHandler())
-            session->OnStartHeartBeat();
         BackendTest::TearDown();
     }
 };
@@ -225,6 +226,25 @@ TEST_F(HeartbeatChannelTest, TheBinarysServerKnowsTheSessionsToken)
         }
         return false;
     }));
+}
+
+// A new channel (a login again) replaces the earlier one, which waits for
+// the event loop to be deleted: until then it must not beat or reconnect.
+TEST_F(HeartbeatChannelTest, ARestartedChannelStopsTheEarlierOne)
+{
+    LogInAs(kRoleTeacher);
+    UserManager* session = UserManager::GetInstance();
+    session->SetHeartbeatTimings(kFast);
+    session->OnStartHeartBeat();
+    ASSERT_TRUE(WaitUntil([&] { return session->GetHeartbeatHandler()->IsConnected(); }));
+    const QPointer<ClientProxyEventHandler> earlier = session->GetHeartbeatHandler();
+    session->OnStartHeartBeat();
+    ASSERT_NE(session->GetHeartbeatHandler(), earlier.data());
+    ASSERT_TRUE(WaitUntil([&] { return session->GetHeartbeatHandler()->IsConnected(); }));
+    // Several beat intervals on.
+    WaitUntil([] { return false; }, 5 * kFast.beat_ms);
+    EXPECT_TRUE(!earlier || !earlier->TimerActive());
+    EXPECT_TRUE(session->GetHeartbeatHandler()->TimerActive());
 }
 
 TEST_F(HeartbeatChannelTest, AServerAwayFromTheStartIsRetriedAndFirstHearsTypeThree)
