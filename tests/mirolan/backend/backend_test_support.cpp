@@ -86,6 +86,12 @@ std::vector<std::string> Submissions(const std::string& kind)
     return store.SubmissionBodies(kind);
 }
 
+void BackendTest::TearDown()
+{
+    UserManager::GetInstance()->StopHeartBeat();
+    Settle();
+}
+
 void Settle()
 {
     EXPECT_TRUE(WaitUntil([] { return DetachedWorkers::Instance().Running() == 0; }, 30000));

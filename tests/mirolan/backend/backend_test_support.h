@@ -71,7 +71,9 @@ void Settle();
 // Leaves no request of a test running into the next one.
 class BackendTest : public ::testing::Test {
 protected:
-    void TearDown() override { Settle(); }
+    // The session's heartbeat of a test stops with it: a channel still
+    // connecting would send its first beat into the next test's count.
+    void TearDown() override;
 };
 
 // A reply envelope as the backend writes it.
