@@ -59,6 +59,22 @@ mosquitto* Connect(const char* port, const char* account, const char* key, void*
     return client;
 }
 
+// Connects and starts the network thread; once connected, subscribes to
+// the filter (kept here: libmosquitto's callbacks take no capture, and a
+// process subscribes one connection).
+bool StartSubscribed(mosquitto* client, const char* port, const std::string& filter)
+{
+    static std::string subscribed;
+    subscribed = filter;
+    mosquitto_connect_v5_callback_set(
+        client, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
+            if (rc == 0)
+                mosquitto_subscribe_v5(self, nullptr, subscribed.c_str(), 1, 0, nullptr);
+        });
+    return mosquitto_connect(client, "127.0.0.1", std::atoi(port), 10) == MOSQ_ERR_SUCCESS &&
+           mosquitto_loop_start(client) == MOSQ_ERR_SUCCESS;
+}
+
 class Board : public QWidget {
 public:
     // On the window thread: the rectangle the message names.
@@ -105,16 +121,7 @@ int Receive(char** argv)
         });
     mosquitto_subscribe_v5_callback_set(
         client, [](mosquitto*, void*, int, int, const int*, const mosquitto_property*) { Say("ready\n"); });
-    // libmosquitto has one user pointer, taken by the board.
-    static std::string filter;
-    filter = argv[5];
-    mosquitto_connect_v5_callback_set(
-        client, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
-            if (rc == 0)
-                mosquitto_subscribe_v5(self, nullptr, filter.c_str(), 1, 0, nullptr);
-        });
-    if (mosquitto_connect(client, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
-        mosquitto_loop_start(client) != MOSQ_ERR_SUCCESS)
+    if (!StartSubscribed(client, argv[2], argv[5]))
         return 1;
     const int code = QApplication::exec();
     mosquitto_disconnect(client);
@@ -138,8 +145,6 @@ int g_echo_words = 0;
 
 mosquitto* StartEcho(char** argv, const std::string& echo_filter)
 {
-    static std::string filter;
-    filter = echo_filter;
     mosquitto* echo = Connect(argv[2], argv[3], argv[4], nullptr);
     if (!echo)
         return nullptr;
@@ -151,15 +156,7 @@ mosquitto* StartEcho(char** argv, const std::string& echo_filter)
     });
     mosquitto_subscribe_v5_callback_set(
         echo, [](mosquitto*, void*, int, int, const int*, const mosquitto_property*) { PartReady(); });
-    mosquitto_connect_v5_callback_set(
-        echo, [](mosquitto* self, void*, int rc, int, const mosquitto_property*) {
-            if (rc == 0)
-                mosquitto_subscribe_v5(self, nullptr, filter.c_str(), 1, 0, nullptr);
-        });
-    if (mosquitto_connect(echo, "127.0.0.1", std::atoi(argv[2]), 10) != MOSQ_ERR_SUCCESS ||
-        mosquitto_loop_start(echo) != MOSQ_ERR_SUCCESS)
-        return nullptr;
-    return echo;
+    return StartSubscribed(echo, argv[2], echo_filter) ? echo : nullptr;
 }
 
 int Send(int argc, char** argv)
