@@ -179,12 +179,16 @@ TEST_F(MediaSocketTest, ASendRacingACloseNeverLeavesFromAnotherSocket)
     }
     sending = false;
     pipeline.join();
-    // The last datagrams on their way.
+    // The last datagrams on their way: a marker behind them, sent again
+    // until one arrives, since the flood may have filled the receiver's
+    // buffer and a full buffer drops what comes.
     const uint8_t end = 9;
-    ASSERT_TRUE(sender_.SendTo(to, &end, 1));
     ASSERT_TRUE(WaitUntil([&] {
         const std::vector<Arrival> arrivals = Arrivals();
-        return !arrivals.empty() && arrivals.back().from == sender_.Local();
+        if (!arrivals.empty() && arrivals.back().from == sender_.Local())
+            return true;
+        sender_.SendTo(to, &end, 1);
+        return false;
     }));
     size_t strays = 0;
     for (const Arrival& arrival : Arrivals())
