@@ -160,11 +160,9 @@ class HeartbeatChannelTest : public BackendTest {
 protected:
     void TearDown() override
     {
-        // The session's channel stops, and the next one goes to the
-        // binary's server at the product's pace: nothing of this test keeps
-        // beating, fast or into the next test's count of beats.
+        // The next channel goes to the binary's server at the product's
+        // pace; this one stops with every backend test.
         UserManager* session = UserManager::GetInstance();
-        session->StopHeartBeat();
         session->SetHeartbeatTimings(HeartbeatTimings());
         session->SetHeartbeatServer(std::make_unique<ProtobufSocketServer>(Server().HeartbeatPort()));
         BackendTest::TearDown();
