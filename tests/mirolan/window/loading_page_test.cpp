@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 namespace velqo {
@@ -68,7 +70,11 @@ TEST_F(LoadingPage, FollowsOnlyAWebAddress)
     stub.On("/home", test::Page("<html></html>", "text/html"));
     page.callJavaScript(callback, stub.Url("/home").toStdWString());
     ASSERT_TRUE(WaitUntil([&] { return page.url() == stub.Url("/home"); }, 30000));
-    EXPECT_EQ(stub.Requests().size(), 1);
+    // The one navigation; the browser may also ask the server for an icon.
+    const QList<test::CapturedRequest> requests = stub.Requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const test::CapturedRequest& request) { return request.path == "/home"; }),
+              1);
     EXPECT_NE(start, page.url());
 }
 
