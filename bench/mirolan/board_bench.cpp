@@ -1,7 +1,9 @@
 // The whiteboard's drawing costs against the bare QPainter::drawLine calls
-// that put the same segments on an image, in the same run; and a page of
-// 10,000 strokes shown again after a page turn or a clear, against drawing
-// its segments once with one painter.
+// that put the same segments on an image, in the same run; a drag on a
+// shown board also against a bare widget taking the same mouse events (the
+// floor of any widget drawing a drag); and a page of 10,000 strokes shown
+// again after a page turn or a clear, against drawing its segments once
+// with one painter.
 #include "bench/support/ratio_reporter.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_stroke.h"
@@ -12,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
 
@@ -93,6 +96,137 @@ void BM_FreehandDrag(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FreehandDrag)->Unit(benchmark::kMicrosecond);
+
+// Counts the paints of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The same drag on a shown board, ended by the window's own paint: only what
+// the moves asked to repaint, as a window paints after a burst of moves
+// (the posted update request, sent at once as the classroom sends it).
+void BM_FreehandDragShown(benchmark::State& state)
+{
+    const std::vector<QPoint> path = Walk(kDragPoints, 7);
+    velqo::PaintArea area;
+    area.SetBoardSize(kBoardSide, kBoardSide);
+    area.resize(kBoardSide + 4, kBoardSide + 4);
+    velqo::DrawPenParam param;
+    param.drawMode = velqo::CODE_DRAW;
+    param.pen = BoardPen();
+    area.SetDrawPenParam(param);
+    area.show();
+    QCoreApplication::processEvents();
+    QWidget* window = area.window();
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    velqo::PaintWidget* widget = area.GetPaintWidget();
+    const auto drag = [&] {
+        SendMouse(widget, QEvent::MouseButtonPress, path.front());
+        for (size_t i = 1; i < path.size(); ++i)
+            SendMouse(widget, QEvent::MouseMove, path[i]);
+        SendMouse(widget, QEvent::MouseButtonRelease, path.back());
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    };
+    const auto clear = [&] {
+        area.ClearAllDraw();
+        QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+    };
+    // Once untimed and watched, to know the drag reaches the screen (a
+    // filter left on the board would be counted in every move).
+    PaintCount count;
+    widget->installEventFilter(&count);
+    drag();
+    widget->removeEventFilter(&count);
+    clear();
+    if (count.paints == 0) {
+        state.SkipWithError("the shown board did not paint the drag");
+        return;
+    }
+    for (auto _ : state) {
+        drag();
+        state.PauseTiming();
+        clear();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FreehandDragShown)->Unit(benchmark::kMicrosecond);
+
+// The floor of a drag on a shown window: a bare widget that draws each
+// move's segment with one open painter on an image of its own, as the raw
+// lines are drawn, and asks once, at the release, for the rectangle the
+// drag covered, its paint copying that from the image. The same events, pen
+// and window paint as the shown drag; nothing of the board.
+class BareDragWidget : public QWidget {
+public:
+    BareDragWidget() : layer_(Layer()) { resize(kBoardSide, kBoardSide); }
+
+    void Clear()
+    {
+        painter_.end();
+        layer_.fill(Qt::transparent);
+        update();
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        last_ = event->pos();
+        covered_ = QRect(last_, last_);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!painter_.isActive()) {
+            painter_.begin(&layer_);
+            painter_.setRenderHint(QPainter::Antialiasing);
+            painter_.setPen(BoardPen());
+        }
+        painter_.drawLine(last_, event->pos());
+        last_ = event->pos();
+        covered_ |= QRect(last_, last_);
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { update(covered_.adjusted(-3, -3, 3, 3)); }
+    void paintEvent(QPaintEvent* event) override
+    {
+        painter_.end();
+        QPainter painter(this);
+        painter.drawImage(event->rect(), layer_, event->rect());
+    }
+
+private:
+    QImage layer_;
+    QPainter painter_;
+    QPoint last_;
+    QRect covered_;
+};
+
+void BM_FreehandBareWidget(benchmark::State& state)
+{
+    const std::vector<QPoint> path = Walk(kDragPoints, 7);
+    BareDragWidget widget;
+    widget.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest);
+    for (auto _ : state) {
+        SendMouse(&widget, QEvent::MouseButtonPress, path.front());
+        for (size_t i = 1; i < path.size(); ++i)
+            SendMouse(&widget, QEvent::MouseMove, path[i]);
+        SendMouse(&widget, QEvent::MouseButtonRelease, path.back());
+        QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest);
+        state.PauseTiming();
+        widget.Clear();
+        QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FreehandBareWidget)->Unit(benchmark::kMicrosecond);
 
 // The paint that ends each drag on its own: the page and drawing layers of
 // the whole board composed once.
@@ -306,6 +440,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios({
         {"BM_FreehandDrag", "BM_FreehandRawLines"},
+        {"BM_FreehandDragShown", "BM_FreehandRawLines"},
+        {"BM_FreehandDragShown", "BM_FreehandBareWidget"},
         {"BM_RenderDrawBoard", "BM_RenderRawLines"},
         {"BM_PageTurn/0", "BM_PageRawLines"},
         {"BM_PageTurn/1", "BM_PageRawLines"},

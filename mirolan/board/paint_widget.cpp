@@ -20,6 +20,11 @@ static void InitBoardResources()
 namespace velqo {
 namespace {
 
+qint64 Area(const QRect& rect)
+{
+    return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height();
+}
+
 QImage TransparentImage(int width, int height)
 {
     if (width <= 0 || height <= 0)
@@ -201,11 +206,21 @@ void PaintWidget::UpdateLayerRect(const QRect& rect)
         QPoint(int(std::floor(rect.left() * scale)) - 1, int(std::floor(rect.top() * scale)) - 1),
         QPoint(int(std::ceil((rect.right() + 1) * scale)) + 1,
                int(std::ceil((rect.bottom() + 1) * scale)) + 1));
-    update(target);
+    // A drag asks for a rectangle per move. Given to Qt one by one, they
+    // make a region of ever more rectangles, each uniting dearer than the
+    // last while the window waits to paint; grown into one rectangle they
+    // stay one. A rectangle far from the others (a peer's stroke elsewhere)
+    // goes on its own, so that the paint does not cover the board between.
+    const QRect grown = asked_since_paint_ | target;
+    if (!asked_since_paint_.isEmpty() && Area(grown) > 2 * (Area(asked_since_paint_) + Area(target)))
+        return update(target);
+    asked_since_paint_ = grown;
+    update(asked_since_paint_);
 }
 
 void PaintWidget::paintEvent(QPaintEvent* event)
 {
+    asked_since_paint_ = QRect();
     if (before_paint_)
         before_paint_();
     const double scale = LayerScale();

@@ -76,6 +76,9 @@ private:
     QBrush background_brush_;
     std::vector<BoardLayer> layers_;
     std::function<void()> before_paint_;
+    // What UpdateLayerRect asked since the last paint, grown into one
+    // rectangle (widget pixels); a far one is asked on its own.
+    QRect asked_since_paint_;
 
     static bool mouse_enabled_;
 };

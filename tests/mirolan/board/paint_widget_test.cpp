@@ -6,8 +6,12 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <vector>
 
 namespace velqo {
 namespace {
@@ -196,6 +200,61 @@ TEST_F(PaintWidgetTest, PenCursorFallsBackToTheCross)
     EXPECT_EQ(widget_.cursor().shape(), Qt::CrossCursor);
     widget_.SetPenCursor("/skins/default/MouseShape/none-such.png");
     EXPECT_EQ(widget_.cursor().shape(), Qt::CrossCursor);
+}
+
+// The region each paint of a shown board covers.
+class PaintRegions : public QObject {
+public:
+    std::vector<QRegion> painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+// What a shown board repaints after a drag's many small rectangles and a
+// distant one: every rectangle asked is painted, the drag's as few
+// rectangles, and not the board between the two.
+TEST(PaintWidgetShown, PaintsEverythingAskedWithoutTheBoardBetween)
+{
+    PaintWidget widget;
+    widget.SetLayer(BlankLayer(400, 300, Qt::white), 400, 300);
+    widget.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    PaintRegions regions;
+    widget.installEventFilter(&regions);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    regions.painted.clear();
+
+    std::vector<QRect> asked;
+    QPoint at(20, 20);
+    for (int move = 0; move < 60; ++move) {
+        const QPoint next = at + QPoint(move % 2 ? 3 : 2, move % 3 ? 1 : 2);
+        asked.push_back(QRect(at, next).normalized().adjusted(-5, -5, 5, 5));
+        widget.UpdateLayerRect(asked.back());
+        at = next;
+    }
+    const QRect far(360, 260, 12, 12);
+    widget.UpdateLayerRect(far);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    ASSERT_EQ(regions.painted.size(), 1u);
+    const QRegion painted = regions.painted.front();
+    for (const QRect& rect : asked)
+        EXPECT_TRUE(painted.contains(rect)) << rect.x() << "," << rect.y();
+    EXPECT_TRUE(painted.contains(far));
+    EXPECT_FALSE(painted.contains(QPoint(300, 60)));
+    EXPECT_LE(painted.rectCount(), 4);
+
+    // The next paint starts over: only what was asked since.
+    regions.painted.clear();
+    widget.UpdateLayerRect(far);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    ASSERT_EQ(regions.painted.size(), 1u);
+    EXPECT_FALSE(regions.painted.front().contains(QPoint(30, 30)));
 }
 
 }  // namespace
