@@ -11,6 +11,12 @@
 //     subscribes, hands each message from libmosquitto's thread to its Qt
 //     window thread, which repaints the rectangle the message names, and
 //     writes "painted <ns>" after each paint of its window.
+//   draw-send and draw-receive: the same with the stroke itself drawn, as
+//   any whiteboard must: the drag's nine points across the rectangle, in a
+//   3-pixel round pen, antialiased, on a transparent layer over a white
+//   page, by the receiver once it has the message and by the sender (a
+//   shown window too) right after the publish; each window paints the
+//   stroke's rectangle of its page and layer.
 // Both write "ready" once they can be used. Times: the monotonic clock.
 #include <mosquitto.h>
 
@@ -20,12 +26,14 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSocketNotifier>
+#include <QVector>
 #include <QWidget>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -75,38 +83,82 @@ bool StartSubscribed(mosquitto* client, const char* port, const std::string& fil
            mosquitto_loop_start(client) == MOSQ_ERR_SUCCESS;
 }
 
+// The points of a drag across the rectangle, as the lesson driver drags:
+// the press, then eight moves to its far corner.
+QVector<QPoint> DragPoints(const QRect& rect)
+{
+    const QPoint from = rect.topLeft();
+    const QPoint to(rect.x() + rect.width(), rect.y() + rect.height());
+    QVector<QPoint> points{from};
+    constexpr int kSteps = 8;
+    for (int step = 1; step <= kSteps; ++step)
+        points.append(from + (to - from) * step / kSteps);
+    return points;
+}
+
 class Board : public QWidget {
 public:
-    // On the window thread: the rectangle the message names.
-    void Show(const QByteArray& payload)
+    explicit Board(bool draws) : draws_(draws)
+    {
+        resize(1000, 700);
+        if (draws_) {
+            layer_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            layer_.fill(Qt::transparent);
+        }
+    }
+
+    // On the window thread: the rectangle the message names; false when the
+    // message names none.
+    bool Show(const QByteArray& payload)
     {
         const QList<QByteArray> words = payload.left(64).split(' ');
         if (words.size() < 4)
-            return;
+            return false;
         last_ = QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt());
-        update(last_.adjusted(-2, -2, 2, 2));
+        if (draws_)
+            Draw();
+        update(last_.adjusted(-3, -3, 4, 4));
+        return true;
     }
+    void SayPaints(bool say) { say_paints_ = say; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
         painter.fillRect(event->rect(), Qt::white);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(Qt::red, 2));
-        painter.drawRect(last_);
+        if (draws_) {
+            painter.drawImage(event->rect(), layer_, event->rect());
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Qt::red, 2));
+            painter.drawRect(last_);
+        }
         painter.end();
-        Say("painted %lld\n", MonotonicNs());
+        if (say_paints_)
+            Say("painted %lld\n", MonotonicNs());
     }
 
 private:
+    void Draw()
+    {
+        const QVector<QPoint> points = DragPoints(last_);
+        QPainter painter(&layer_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QBrush(Qt::black), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPoint(points.front());
+        painter.drawPolyline(points.constData(), points.size());
+    }
+
+    const bool draws_;
+    bool say_paints_ = true;
+    QImage layer_;
     QRect last_;
 };
 
-int Receive(char** argv)
+int Receive(char** argv, bool draws)
 {
-    Board board;
-    board.resize(1000, 700);
+    Board board(draws);
     board.show();
     mosquitto_lib_init();
     mosquitto* client = Connect(argv[2], argv[3], argv[4], &board);
@@ -159,8 +211,16 @@ mosquitto* StartEcho(char** argv, const std::string& echo_filter)
     return StartSubscribed(echo, argv[2], echo_filter) ? echo : nullptr;
 }
 
-int Send(int argc, char** argv)
+int Send(int argc, char** argv, bool draws)
 {
+    // The sender's own window, drawn on as the stroke leaves; its paints are
+    // not the ones timed.
+    std::unique_ptr<Board> board;
+    if (draws) {
+        board = std::make_unique<Board>(true);
+        board->SayPaints(false);
+        board->show();
+    }
     mosquitto_lib_init();
     mosquitto* echo = nullptr;
     if (argc == 7) {
@@ -197,6 +257,8 @@ int Send(int argc, char** argv)
             const long long released = MonotonicNs();
             mosquitto_publish_v5(client, nullptr, topic.c_str(), payload.size(), payload.constData(), 1,
                                  false, nullptr);
+            if (board)
+                board->Show(payload);
             Say("released %lld\n", released);
         }
     });
@@ -219,9 +281,9 @@ int main(int argc, char** argv)
         return 2;
     QApplication app(argc, argv);
     const std::string role = argv[1];
-    if (role == "receive")
-        return Receive(argv);
-    if (role == "send")
-        return Send(argc, argv);
+    if (role == "receive" || role == "draw-receive")
+        return Receive(argv, role == "draw-receive");
+    if (role == "send" || role == "draw-send")
+        return Send(argc, argv, role == "draw-send");
     return 2;
 }

@@ -10,9 +10,13 @@
 // noted. A second floor adds what a lesson member's sender has on top: its
 // own messages come back to it on a second connection, subscribed before the
 // receiver as the teacher joined before the student, and are handed to its
-// Qt thread (the classroom's echo). Strokes go at the same pace on all
-// sides: the next once the last is painted. Each side takes 1,000 samples a repetition after 50 uncounted
-// ones, and its processor time per stroke (both processes, every thread).
+// Qt thread (the classroom's echo). A third, the drawing floor, adds the
+// drawing any whiteboard does: with the echo, both sides draw the stroke's
+// points in the board's pen on a layer over a page and paint it, the sender
+// in a shown window right after its publish. Strokes go at the same pace on
+// all sides: the next once the last is painted. Each side takes 1,000
+// samples a repetition after 50 uncounted ones, and its processor time per
+// stroke (both processes, every thread).
 // The bare broker round trip (two libmosquitto connections in this process,
 // to the receiving callback) is measured too, for what the broker alone
 // takes. Prints p50/p99 of each, ours / floor of the mean times, of the
@@ -62,6 +66,7 @@ struct Percentiles {
 Percentiles g_stroke;
 Percentiles g_floor;
 Percentiles g_echo_floor;
+Percentiles g_drawing_floor;
 Percentiles g_bare;
 
 void Keep(benchmark::State& state, Percentiles* into)
@@ -132,6 +137,12 @@ void PrintPercentileRatios()
     PrintPercentileRatio("p50", g_stroke.p50, g_echo_floor.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_echo_floor.p99);
     PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_echo_floor.cpu);
+    std::printf(
+        "\nmedian of repetitions: stroke / drawing floor, both sides drawing and painting the stroke, "
+        "with the echo (lowest-highest per repetition)\n");
+    PrintPercentileRatio("p50", g_stroke.p50, g_drawing_floor.p50);
+    PrintPercentileRatio("p99", g_stroke.p99, g_drawing_floor.p99);
+    PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_drawing_floor.cpu);
     std::printf("\nmedian of repetitions: stroke / bare broker round trip (lowest-highest per repetition)\n");
     PrintPercentileRatio("p50", g_stroke.p50, g_bare.p50);
     PrintPercentileRatio("p99", g_stroke.p99, g_bare.p99);
@@ -151,7 +162,10 @@ struct FloorChannel {
 // its own messages and subscribes first.
 class FloorPeers {
 public:
-    FloorPeers(FloorChannel channel, bool echo) : channel_(std::move(channel)), echo_(echo) {}
+    FloorPeers(FloorChannel channel, bool echo, bool draws = false)
+        : channel_(std::move(channel)), echo_(echo), draws_(draws)
+    {
+    }
 
     ~FloorPeers()
     {
@@ -177,13 +191,13 @@ public:
         sender_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const QString filter = QString::fromStdString(channel_.filter);
         QStringList send_arguments =
-            QStringList{QStringLiteral("send")} + login + QStringList{QString::fromStdString(channel_.topic)};
+            QStringList{Role("send")} + login + QStringList{QString::fromStdString(channel_.topic)};
         if (echo_)
             send_arguments << filter;
         // The echo's subscription comes first, as the teacher's did.
         if (echo_ && !StartSender(program, send_arguments, error))
             return false;
-        receiver_.start(program, QStringList{QStringLiteral("receive")} + login + QStringList{filter});
+        receiver_.start(program, QStringList{Role("receive")} + login + QStringList{filter});
         QByteArray line;
         if (!ReadLine(receiver_, &line, kStartMs) || line != "ready") {
             *error = "the floor's receiver did not subscribe";
@@ -232,6 +246,11 @@ private:
     // A program starting on a busy machine may take its time.
     static constexpr int kStartMs = 30000;
 
+    QString Role(const char* role) const
+    {
+        return (draws_ ? QStringLiteral("draw-") : QString()) + QLatin1String(role);
+    }
+
     bool StartSender(const QString& program, const QStringList& arguments, const char** error)
     {
         sender_.start(program, arguments);
@@ -255,12 +274,14 @@ private:
 
     FloorChannel channel_;
     bool echo_ = false;
+    bool draws_ = false;
     QProcess sender_;
     QProcess receiver_;
 };
 
 FloorPeers* g_floor_peers = nullptr;
 FloorPeers* g_echo_floor_peers = nullptr;
+FloorPeers* g_drawing_floor_peers = nullptr;
 
 // The first repaint of the student's board after the moment, in ns.
 long long FirstPaintAfter(const QString& output, int from, long long moment)
@@ -389,6 +410,12 @@ void BM_PaintingFloorWithEcho(benchmark::State& state)
     MeasureFloor(state, g_echo_floor_peers, &strokes, "echo floor", &g_echo_floor);
 }
 
+void BM_DrawingFloor(benchmark::State& state)
+{
+    static int strokes = 0;
+    MeasureFloor(state, g_drawing_floor_peers, &strokes, "drawing floor", &g_drawing_floor);
+}
+
 void BM_BareBrokerRoundTrip(benchmark::State& state)
 {
     std::vector<double> micros;
@@ -413,6 +440,7 @@ void BM_BareBrokerRoundTrip(benchmark::State& state)
 BENCHMARK(BM_StrokeTeacherToStudent)->UseManualTime()->Iterations(kSamples);
 BENCHMARK(BM_PaintingFloor)->UseManualTime()->Iterations(kSamples);
 BENCHMARK(BM_PaintingFloorWithEcho)->UseManualTime()->Iterations(kSamples);
+BENCHMARK(BM_DrawingFloor)->UseManualTime()->Iterations(kSamples);
 BENCHMARK(BM_BareBrokerRoundTrip)->UseManualTime()->Iterations(kSamples);
 
 }  // namespace
@@ -456,27 +484,42 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no echo floor's channel: %s\n", room.Broker().Error().c_str());
         return 1;
     }
+    // Drawing as a whiteboard must, with the echo, on a third channel.
+    const std::string drawing_channel = "bench-draw";
+    const std::string drawing_account = "900003";
+    FloorPeers drawing_floor({drawing_account, "bench-draw-key",
+                              velqo::sigsdk::topics::ChannelMessage(drawing_channel, drawing_account),
+                              velqo::sigsdk::topics::ChannelMessageFilter(drawing_channel)},
+                             true, true);
+    if (!room.Broker().Provision(drawing_channel, {{drawing_account, "bench-draw-key"}})) {
+        std::fprintf(stderr, "no drawing floor's channel: %s\n", room.Broker().Error().c_str());
+        return 1;
+    }
     const char* floor_error = nullptr;
-    if (!floor.Start(&floor_error) || !echo_floor.Start(&floor_error)) {
+    if (!floor.Start(&floor_error) || !echo_floor.Start(&floor_error) || !drawing_floor.Start(&floor_error)) {
         std::fprintf(stderr, "no painting floor: %s\n", floor_error);
         return 1;
     }
     g_floor_peers = &floor;
     g_echo_floor_peers = &echo_floor;
+    g_drawing_floor_peers = &drawing_floor;
     bench::PairRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf(
         "\nratio stroke (release to the student's repaint) / painting floor, / painting floor with the "
-        "sender's echo, and / bare broker round trip\n");
+        "sender's echo, / drawing floor, and / bare broker round trip\n");
     reporter.PrintRatios({{"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
                            "BM_PaintingFloor/iterations:1000/manual_time"},
                           {"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
                            "BM_PaintingFloorWithEcho/iterations:1000/manual_time"},
                           {"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
+                           "BM_DrawingFloor/iterations:1000/manual_time"},
+                          {"BM_StrokeTeacherToStudent/iterations:1000/manual_time",
                            "BM_BareBrokerRoundTrip/iterations:1000/manual_time"}});
     PrintPercentileRatios();
     g_floor_peers = nullptr;
     g_echo_floor_peers = nullptr;
+    g_drawing_floor_peers = nullptr;
     g_room = nullptr;
     return 0;
 }
