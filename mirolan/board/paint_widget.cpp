@@ -209,12 +209,13 @@ void PaintWidget::UpdateLayerRect(const QRect& rect)
     // A drag asks for a rectangle per move. Given to Qt one by one, they
     // make a region of ever more rectangles, each uniting dearer than the
     // last while the window waits to paint; grown into one rectangle they
-    // stay one. A rectangle far from the others (a peer's stroke elsewhere)
-    // goes on its own, so that the paint does not cover the board between.
+    // stay one. A rectangle far from the last one asked (a peer's stroke
+    // elsewhere) starts a rectangle of its own, so that the paint does not
+    // cover the board between; what was asked before is already Qt's.
     const QRect grown = asked_since_paint_ | target;
-    if (!asked_since_paint_.isEmpty() && Area(grown) > 2 * (Area(asked_since_paint_) + Area(target)))
-        return update(target);
-    asked_since_paint_ = grown;
+    const bool far =
+        !asked_since_paint_.isEmpty() && Area(grown) > 2 * (Area(asked_since_paint_) + Area(target));
+    asked_since_paint_ = far ? target : grown;
     update(asked_since_paint_);
 }
 

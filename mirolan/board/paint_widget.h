@@ -77,7 +77,7 @@ private:
     std::vector<BoardLayer> layers_;
     std::function<void()> before_paint_;
     // What UpdateLayerRect asked since the last paint, grown into one
-    // rectangle (widget pixels); a far one is asked on its own.
+    // rectangle (widget pixels) since the last far one.
     QRect asked_since_paint_;
 
     static bool mouse_enabled_;

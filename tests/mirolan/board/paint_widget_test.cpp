@@ -217,44 +217,51 @@ protected:
 };
 
 // What a shown board repaints after a drag's many small rectangles and a
-// distant one: every rectangle asked is painted, the drag's as few
-// rectangles, and not the board between the two.
+// distant one (a peer's stroke arriving before or after the drag): every
+// rectangle asked is painted, as few rectangles, and not the board between.
 TEST(PaintWidgetShown, PaintsEverythingAskedWithoutTheBoardBetween)
 {
-    PaintWidget widget;
-    widget.SetLayer(BlankLayer(400, 300, Qt::white), 400, 300);
-    widget.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-    PaintRegions regions;
-    widget.installEventFilter(&regions);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    regions.painted.clear();
-
-    std::vector<QRect> asked;
+    const QRect far(360, 260, 12, 12);
+    std::vector<QRect> drag;
     QPoint at(20, 20);
     for (int move = 0; move < 60; ++move) {
         const QPoint next = at + QPoint(move % 2 ? 3 : 2, move % 3 ? 1 : 2);
-        asked.push_back(QRect(at, next).normalized().adjusted(-5, -5, 5, 5));
-        widget.UpdateLayerRect(asked.back());
+        drag.push_back(QRect(at, next).normalized().adjusted(-5, -5, 5, 5));
         at = next;
     }
-    const QRect far(360, 260, 12, 12);
-    widget.UpdateLayerRect(far);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    ASSERT_EQ(regions.painted.size(), 1u);
-    const QRegion painted = regions.painted.front();
-    for (const QRect& rect : asked)
-        EXPECT_TRUE(painted.contains(rect)) << rect.x() << "," << rect.y();
-    EXPECT_TRUE(painted.contains(far));
-    EXPECT_FALSE(painted.contains(QPoint(300, 60)));
-    EXPECT_LE(painted.rectCount(), 4);
+    for (const bool far_first : {false, true}) {
+        SCOPED_TRACE(far_first ? "the distant rectangle first" : "the drag first");
+        PaintWidget widget;
+        widget.SetLayer(BlankLayer(400, 300, Qt::white), 400, 300);
+        widget.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
+        PaintRegions regions;
+        widget.installEventFilter(&regions);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        regions.painted.clear();
 
-    // The next paint starts over: only what was asked since.
-    regions.painted.clear();
-    widget.UpdateLayerRect(far);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    ASSERT_EQ(regions.painted.size(), 1u);
-    EXPECT_FALSE(regions.painted.front().contains(QPoint(30, 30)));
+        if (far_first)
+            widget.UpdateLayerRect(far);
+        for (const QRect& rect : drag)
+            widget.UpdateLayerRect(rect);
+        if (!far_first)
+            widget.UpdateLayerRect(far);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        ASSERT_EQ(regions.painted.size(), 1u);
+        const QRegion painted = regions.painted.front();
+        for (const QRect& rect : drag)
+            EXPECT_TRUE(painted.contains(rect)) << rect.x() << "," << rect.y();
+        EXPECT_TRUE(painted.contains(far));
+        EXPECT_FALSE(painted.contains(QPoint(300, 60)));
+        EXPECT_LE(painted.rectCount(), 4);
+
+        // The next paint starts over: only what was asked since.
+        regions.painted.clear();
+        widget.UpdateLayerRect(far);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        ASSERT_EQ(regions.painted.size(), 1u);
+        EXPECT_FALSE(regions.painted.front().contains(QPoint(30, 30)));
+    }
 }
 
 }  // namespace
