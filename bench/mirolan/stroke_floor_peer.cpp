@@ -107,18 +107,18 @@ public:
         }
     }
 
-    // On the window thread: the rectangle the message names; false when the
-    // message names none.
-    bool Show(const QByteArray& payload)
+    // On the window thread: the rectangle the message names.
+    void Show(const QByteArray& payload)
     {
         const QList<QByteArray> words = payload.left(64).split(' ');
         if (words.size() < 4)
-            return false;
+            return;
         last_ = QRect(words[0].toInt(), words[1].toInt(), words[2].toInt(), words[3].toInt());
-        if (draws_)
-            Draw();
+        if (!draws_)
+            return update(last_.adjusted(-2, -2, 2, 2));
+        Draw();
+        // The far corner is a point of the stroke, and the pen reaches past it.
         update(last_.adjusted(-3, -3, 4, 4));
-        return true;
     }
     void SayPaints(bool say) { say_paints_ = say; }
 

@@ -155,7 +155,16 @@ struct FloorChannel {
     std::string key;
     std::string topic;
     std::string filter;
+    // The channel, when the floor has one of its own to provision.
+    std::string name;
 };
+
+// A channel of a floor's own, its one member publishing as account.
+FloorChannel OwnFloorChannel(const std::string& name, const std::string& account)
+{
+    return {account, name + "-key", velqo::sigsdk::topics::ChannelMessage(name, account),
+            velqo::sigsdk::topics::ChannelMessageFilter(name), name};
+}
 
 // The painting floor's two processes (stroke_floor_peer beside this
 // program), on the lesson's broker; with the echo, the sender also receives
@@ -469,32 +478,23 @@ int main(int argc, char** argv)
         return 1;
     }
     g_room = &room;
+    // On the lesson's channel, which the room provisions.
     FloorPeers floor({velqo::test::LessonRoom::kBenchAccount, velqo::test::LessonRoom::kBenchKey,
-                      room.BenchTopic(), room.BenchFilter()},
+                      room.BenchTopic(), room.BenchFilter(), std::string()},
                      false);
-    // A channel of its own, so that neither floor's receiver sees the
-    // other's messages.
-    const std::string echo_channel = "bench-echo";
-    const std::string echo_account = "900002";
-    FloorPeers echo_floor(
-        {echo_account, "bench-echo-key", velqo::sigsdk::topics::ChannelMessage(echo_channel, echo_account),
-         velqo::sigsdk::topics::ChannelMessageFilter(echo_channel)},
-        true);
-    if (!room.Broker().Provision(echo_channel, {{echo_account, "bench-echo-key"}})) {
-        std::fprintf(stderr, "no echo floor's channel: %s\n", room.Broker().Error().c_str());
-        return 1;
+    // Channels of their own, so that no floor's receiver sees another's
+    // messages; the drawing floor draws as a whiteboard must, with the echo.
+    const FloorChannel echo_channel = OwnFloorChannel("bench-echo", "900002");
+    const FloorChannel drawing_channel = OwnFloorChannel("bench-draw", "900003");
+    for (const FloorChannel* channel : {&echo_channel, &drawing_channel}) {
+        if (!room.Broker().Provision(channel->name, {{channel->account, channel->key}})) {
+            std::fprintf(stderr, "no floor's channel %s: %s\n", channel->name.c_str(),
+                         room.Broker().Error().c_str());
+            return 1;
+        }
     }
-    // Drawing as a whiteboard must, with the echo, on a third channel.
-    const std::string drawing_channel = "bench-draw";
-    const std::string drawing_account = "900003";
-    FloorPeers drawing_floor({drawing_account, "bench-draw-key",
-                              velqo::sigsdk::topics::ChannelMessage(drawing_channel, drawing_account),
-                              velqo::sigsdk::topics::ChannelMessageFilter(drawing_channel)},
-                             true, true);
-    if (!room.Broker().Provision(drawing_channel, {{drawing_account, "bench-draw-key"}})) {
-        std::fprintf(stderr, "no drawing floor's channel: %s\n", room.Broker().Error().c_str());
-        return 1;
-    }
+    FloorPeers echo_floor(echo_channel, true);
+    FloorPeers drawing_floor(drawing_channel, true, true);
     const char* floor_error = nullptr;
     if (!floor.Start(&floor_error) || !echo_floor.Start(&floor_error) || !drawing_floor.Start(&floor_error)) {
         std::fprintf(stderr, "no painting floor: %s\n", floor_error);
