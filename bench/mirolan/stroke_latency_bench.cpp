@@ -125,27 +125,22 @@ void PrintPercentileRatio(const char* name, const std::vector<double>& stroke,
                     bench::TimingReporter::Describe(ratio).c_str());
 }
 
+// The stroke against one baseline: p50 and p99, and the processor per
+// stroke where the baseline has it.
+void PrintAgainst(const char* baseline, const Percentiles& against)
+{
+    std::printf("\nmedian of repetitions: stroke / %s (lowest-highest per repetition)\n", baseline);
+    PrintPercentileRatio("p50", g_stroke.p50, against.p50);
+    PrintPercentileRatio("p99", g_stroke.p99, against.p99);
+    PrintPercentileRatio("processor per stroke", g_stroke.cpu, against.cpu);
+}
+
 void PrintPercentileRatios()
 {
-    std::printf("\nmedian of repetitions: stroke / painting floor (lowest-highest per repetition)\n");
-    PrintPercentileRatio("p50", g_stroke.p50, g_floor.p50);
-    PrintPercentileRatio("p99", g_stroke.p99, g_floor.p99);
-    PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_floor.cpu);
-    std::printf(
-        "\nmedian of repetitions: stroke / painting floor with the sender's echo "
-        "(lowest-highest per repetition)\n");
-    PrintPercentileRatio("p50", g_stroke.p50, g_echo_floor.p50);
-    PrintPercentileRatio("p99", g_stroke.p99, g_echo_floor.p99);
-    PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_echo_floor.cpu);
-    std::printf(
-        "\nmedian of repetitions: stroke / drawing floor, both sides drawing and painting the stroke, "
-        "with the echo (lowest-highest per repetition)\n");
-    PrintPercentileRatio("p50", g_stroke.p50, g_drawing_floor.p50);
-    PrintPercentileRatio("p99", g_stroke.p99, g_drawing_floor.p99);
-    PrintPercentileRatio("processor per stroke", g_stroke.cpu, g_drawing_floor.cpu);
-    std::printf("\nmedian of repetitions: stroke / bare broker round trip (lowest-highest per repetition)\n");
-    PrintPercentileRatio("p50", g_stroke.p50, g_bare.p50);
-    PrintPercentileRatio("p99", g_stroke.p99, g_bare.p99);
+    PrintAgainst("painting floor", g_floor);
+    PrintAgainst("painting floor with the sender's echo", g_echo_floor);
+    PrintAgainst("drawing floor, both sides drawing and painting the stroke, with the echo", g_drawing_floor);
+    PrintAgainst("bare broker round trip", g_bare);
 }
 
 // Where a floor's processes meet: an account of the broker and the topic it
