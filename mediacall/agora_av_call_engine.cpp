@@ -188,8 +188,10 @@ bool AgoraAvCallEngine::LeaveCall()
 // receiving but sends neither audio nor video.
 bool AgoraAvCallEngine::SetClientRole(bool broadcaster)
 {
-    if (MuteLocalAudio(!broadcaster))
-        holder_->Record()->local_audio_muted = broadcaster ? 0 : 1;
+    // A broadcaster's microphone is as its user last switched it: becoming
+    // one never opens a microphone switched off.
+    const AgoraCallRecord* record = holder_->Record();
+    SetLocalAudioMuted(!broadcaster || (record && record->microphone_switched_off));
     if (holder_->Engine())
         WithParameters([&](rtcsdk::RtcParameters& parameters) {
             return parameters.SetParameters(agora_texts::EnableLocalVideo(broadcaster).c_str());
@@ -237,6 +239,14 @@ bool AgoraAvCallEngine::MuteLocalVideo(bool mute)
 }
 
 bool AgoraAvCallEngine::MuteLocalAudio(bool mute)
+{
+    const bool ok = SetLocalAudioMuted(mute);
+    if (AgoraCallRecord* record = holder_->Record())
+        record->microphone_switched_off = mute;
+    return ok;
+}
+
+bool AgoraAvCallEngine::SetLocalAudioMuted(bool mute)
 {
     const bool ok = WithParameters([&](rtcsdk::RtcParameters& parameters) {
                         return parameters.SetParameters(agora_texts::MuteLocalAudio(mute).c_str());

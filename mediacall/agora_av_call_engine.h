@@ -81,6 +81,8 @@ private:
     // The result of task on the parameter interface; the SDK's
     // not-initialised code without one.
     int WithParameters(const std::function<int(rtcsdk::RtcParameters&)>& task);
+    // Mutes or unmutes the local audio as the role or the user asks.
+    bool SetLocalAudioMuted(bool mute);
     CAgoraCameraManager* Camera() const;
     CAgoraAudInputManager* Microphone() const;
     CAgoraPlayoutManager* Speaker() const;

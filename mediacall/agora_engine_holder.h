@@ -20,6 +20,9 @@ struct AgoraCallRecord {
     int video_enabled = 0;
     int audio_enabled = 1;
     int local_audio_muted = 0;
+    // The user's own microphone switch (MuteLocalAudio), which a listener
+    // made a broadcaster again keeps.
+    bool microphone_switched_off = false;
     int local_video_muted = 0;
     int remote_audio_muted = 0;
     int remote_video_muted = 0;

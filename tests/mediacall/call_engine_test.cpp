@@ -168,6 +168,27 @@ TEST_F(CallEngineTest, ParameterSettingsGoOutAsTheirTexts)
     EXPECT_EQ(holder_->Record()->remote_audio_muted, 1);
 }
 
+// A listener sends no audio; made a broadcaster again, its microphone is as
+// its user last switched it, never opened by the role alone.
+TEST_F(CallEngineTest, ABroadcasterAgainKeepsTheMicrophoneItsUserSwitched)
+{
+    const char* muted = R"(parameters  {"rtc.audio.mute_me":true,"che.audio.mute_me":true} 0)";
+    const char* open = R"(parameters  {"rtc.audio.mute_me":false,"che.audio.mute_me":false} 0)";
+    for (const bool switched_off : {true, false}) {
+        SCOPED_TRACE(switched_off);
+        EXPECT_TRUE(engine_->MuteLocalAudio(switched_off));
+        const size_t from = Log(*holder_).size();
+        EXPECT_TRUE(engine_->SetClientRole(false));
+        EXPECT_EQ(holder_->Record()->local_audio_muted, 1);
+        EXPECT_TRUE(engine_->SetClientRole(true));
+        const std::vector<std::string> texts = Texts(Log(*holder_), from);
+        ASSERT_EQ(texts.size(), 4u);
+        EXPECT_EQ(texts[0], muted) << "a listener";
+        EXPECT_EQ(texts[2], switched_off ? muted : open) << "a broadcaster again";
+        EXPECT_EQ(holder_->Record()->local_audio_muted, switched_off ? 1 : 0);
+    }
+}
+
 TEST_F(CallEngineTest, SetClientRoleReportsSuccessEvenWhenTheSdkRefuses)
 {
     // After a release the next operation makes a fresh SDK engine that is
