@@ -274,9 +274,10 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
     // The teacher ends the lesson with the title bar's clock button; the
     // student agrees (its question is answered yes), the backend records the
     // end, the teacher's rating form is closed unrated and the teacher is
-    // back at the main window. The student, left alone, leaves with its own
-    // "下课" and is asked whether to leave.
+    // back at the main window. The lesson is over for the student too: told
+    // so, its rating form closed unrated, back at its main window.
     ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
     EXPECT_TRUE(student.WaitForOutput(QStringLiteral("对方请求下课？是否同意?")))
         << student.Output().toStdString();
@@ -284,11 +285,11 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
         << teacher.Output().toStdString();
     EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::MessageWidget 已下课!")));
     EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("modal velqo::TeacherFeedbackWidget")));
-    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+    // The student's boxes are of its own class.
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("MessageWidget 已下课!")))
         << student.Output().toStdString();
-    // The picture button's own slot: it has no name to find it by.
-    ASSERT_TRUE(student.Command(QStringLiteral("invoke velqo::StudentClassroomWidget OnFinishCourse")));
-    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("确定离开教室?"))) << student.Output().toStdString();
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("modal velqo::StudentFeedbackWidget")));
+    EXPECT_FALSE(student.Output().contains(QStringLiteral("确定离开教室?"))) << "nothing left to ask";
     for (LessonClient* client : {&teacher, &student}) {
         SCOPED_TRACE(client->Name().toStdString());
         EXPECT_TRUE(client->Command(QStringLiteral("wait-hidden ") + kClassroom))
@@ -644,6 +645,84 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
         log.write(support.Output().toUtf8());
 }
 
+// Technical support in the lesson with its camera and microphone off, as
+// staff come. Its "调试" takes the student out of the call for the device
+// test: the teacher sees the student's camera and microphone off until the
+// student, the test closed, is back in the call. A short outage, and the
+// teacher leaving and entering again, leave support's camera and
+// microphone as they were (support took the floor meanwhile), and nothing
+// is recorded there. The teacher's finish ends the lesson for all three.
+TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinishEndsItForAll)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(room_.SetCameras(true, &error)) << error.toStdString();
+    LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
+                         kSupportRole);
+    ASSERT_TRUE(room_.LogIn(support, kSupportRole, &error)) << error.toStdString();
+    ASSERT_TRUE(room_.Enter(support, &error)) << error.toStdString();
+    const QString staff_window = QStringLiteral("velqo::TechnicalSupportClassroomWidget");
+    ASSERT_TRUE(support.Command(QStringLiteral("wait-visible ") + staff_window));
+    ASSERT_TRUE(support.WaitForOutput(QStringLiteral("OnJoinAVChannel"), 30000))
+        << support.Output().toStdString();
+
+    // The student as the teacher's tile shows it: both switches on.
+    const QString student_name = QString::fromUtf8(SeedData::AccountOf(1).name);
+    const QString tile = QStringLiteral("wait-button velqo::VideoUserWidget %1 %2").arg(student_name);
+    EXPECT_TRUE(teacher.Command(tile.arg(QStringLiteral("关闭视频")), 20000))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(teacher.Command(tile.arg(QStringLiteral("关闭麦克风")), 20000));
+
+    // Support's "调试" on the student: its test runs, out of the call.
+    const int student_from = student.Output().size();
+    const QString student_uid = QString::number(SeedData::AccountOf(1).agora_uid);
+    ASSERT_TRUE(support.Command(
+        QStringLiteral("presenter %1 OnOpenUserSetting true %2u").arg(staff_window, student_uid)));
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-visible velqo::DeviceTestWidgetEx"), 20000))
+        << student.Output().toStdString();
+    EXPECT_TRUE(teacher.Command(tile.arg(QStringLiteral("打开视频")), 20000)) << "the camera shown off";
+    EXPECT_TRUE(teacher.Command(tile.arg(QStringLiteral("打开麦克风")), 20000)) << "the microphone shown off";
+    Grab(teacher, kClassroom, QStringLiteral("i100_student_in_test_teacher"));
+    // Closed without a verdict: the student is back in the call.
+    ASSERT_TRUE(student.Command(QStringLiteral("invoke velqo::DeviceTestWidgetEx OnCloseWidget")));
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("[mediacall:invok] JoinCall"), 20000, student_from))
+        << student.Output().mid(student_from).toStdString();
+    EXPECT_TRUE(teacher.Command(tile.arg(QStringLiteral("关闭麦克风")), 20000)) << "back in the call";
+    Grab(teacher, kClassroom, QStringLiteral("i100_student_back_teacher"));
+
+    // A short outage, then the teacher out and in again.
+    room_.Broker().Stop();
+    QThread::msleep(1500);
+    ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
+    QThread::msleep(3000);
+    const int support_from = support.Output().size();
+    ASSERT_GE(TeacherLeavesAndEntersAgain(&error), 0) << error.toStdString();
+    EXPECT_TRUE(support.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"), 20000, support_from));
+    Grab(support, staff_window.toLatin1().constData(), QStringLiteral("i100_support_after_teacher"));
+
+    // The finish: the student agrees, and the lesson is over on all three.
+    ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
+    for (LessonClient* client : {&teacher, &student, &support}) {
+        SCOPED_TRACE(client->Name().toStdString());
+        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("MessageWidget 已下课!"), 30000))
+            << client->Output().toStdString();
+        EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
+            << client->Output().toStdString();
+    }
+    EXPECT_TRUE(student.Output().contains(QStringLiteral("modal velqo::StudentFeedbackWidget")));
+
+    // Support never switched anything on, so nothing went out or was kept.
+    const QString said = support.Output();
+    for (const char* line : {"MuteLocalVideo() mute: 0", "MuteLocalAudio() mute: 0", "StartAudioRecording"})
+        EXPECT_FALSE(said.contains(QLatin1String(line))) << line;
+    EXPECT_TRUE(said.contains(QStringLiteral("MuteLocalAudio() mute: 1")));
+    KeepClientLogs(shots_, {&support});
+}
+
 // The broker away for less than the grace: nobody is asked anything, and
 // what the teacher draws meanwhile reaches the student once it is back.
 TEST_F(LessonEndToEnd, ABriefOutageGoesUnnoticedAndLosesNoStroke)
@@ -707,6 +786,7 @@ TEST_F(LessonEndToEnd, AFinishWhoseRequestFailsLeavesTheLessonUsableAndASecondOn
 
     room_.StopServer();
     ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
     EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("对方同意了您的下课请求")))
         << teacher.Output().toStdString();
@@ -733,8 +813,11 @@ TEST_F(LessonEndToEnd, AFinishWhoseRequestFailsLeavesTheLessonUsableAndASecondOn
         << teacher.Output().toStdString();
     EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
     EXPECT_EQ(student.Output().count(QStringLiteral("对方请求下课？是否同意?")), 1) << "asked once";
-    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001")))
+    // Only the finish the backend took ends the student's lesson.
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("MessageWidget 已下课!")))
         << student.Output().toStdString();
+    EXPECT_EQ(student.Output().count(QStringLiteral("MessageWidget 已下课!")), 1);
+    EXPECT_TRUE(student.Command(QStringLiteral("wait-visible ") + kMainWindow));
 }
 
 // The broker away for longer than the grace: both are told and asked to

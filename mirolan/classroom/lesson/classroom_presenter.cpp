@@ -104,6 +104,15 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
     SetBoardSize(0, board->GetDrawWidth(), board->GetDrawHeight(), false);
     model_->SetBoardSize(board->GetDrawWidth(), board->GetDrawHeight());
     model_->SetRole(session->GetRole());
+    // Staff come to watch: their camera and microphone wait for their own
+    // switch, even when they take the floor.
+    const int role = model_->GetRole();
+    const bool staff = role >= kRoleClassMonitor && role <= kRoleTechnicalSupport;
+    own_camera_open_ = own_micphone_open_ = !staff;
+    if (AvCallEngine* call = CallEngine()) {
+        call->MuteLocalVideo(!own_camera_open_);
+        call->MuteLocalAudio(!own_micphone_open_);
+    }
 
     notifier_ = std::make_unique<NotifyMsgManager>();
     notifier_->SetModel(model_.get());
@@ -196,6 +205,9 @@ void ClassroomPresenter::ConnectChatSignals()
     connect(parser_.get(), &PraseMsgManager::SigRequestSpeakerRet, this,
             &ClassroomPresenter::OnRequestSpeakerRetMsg, Qt::QueuedConnection);
     connect(parser_.get(), &PraseMsgManager::SigMasterChanged, this, &ClassroomPresenter::OnSpeakerChanged);
+    // Ended outside the dispatch: its boxes and forms do not hold it.
+    connect(parser_.get(), &PraseMsgManager::SigFinishClass, this, &ClassroomPresenter::OnFinishClassMsg,
+            Qt::QueuedConnection);
     connect(parser_.get(), &PraseMsgManager::SigCurrentMaster, this,
             &ClassroomPresenter::OnCurrentSpeakerMsg);
 

@@ -84,8 +84,15 @@ public:
     void RequestCloseWindow();
     void DelayCourse(int minutes);
 
+    // For the own uid these are the user's own choice, which the own camera
+    // and microphone keep until the user changes it.
     void MuteVideo(uint uid, bool open);
     void MuteAudio(uint uid, bool open);
+    // The own camera and microphone as the user last set them: on for a
+    // teacher or student until switched off, off for staff until switched
+    // on.
+    bool IsOwnCameraOpen() const { return own_camera_open_; }
+    bool IsOwnMicphoneOpen() const { return own_micphone_open_; }
     void RequestAsSpeaker();
     void SendBoardState();
     void SendClear();
@@ -202,6 +209,8 @@ public slots:
     void OnRequestFinishClassBtnEnable(bool enable);
     void OnRequestAutoDelayCourse(int minutes);
     void OnFinishCourseHttpResponse(FinishCourseResponse reply);
+    // The teacher's "24": the lesson ends here too.
+    void OnFinishClassMsg();
     void OnNetWorkReconnect();
     void OnSetCourseTime(QString text);
     void SetAVReceiveStateOn();
@@ -283,6 +292,12 @@ protected:
     AvCallEngine* CallEngine() const;
     ChatEngine* SignalEngine() const;
     uint OwnUid() const;
+    // The own camera and microphone as the user last set them, and the own
+    // tile, where there is one, showing that and offering the switches.
+    void ApplyOwnDevices();
+    // The lesson is over on this side: channels left, "已下课!", the end
+    // forms, the window closed.
+    void EndLessonHere();
 
     void AddCourseware(const Courseware& courseware);
     void PreLoadFirstImages(const Courseware& courseware);
@@ -375,6 +390,9 @@ private:
     bool handling_message_ = false;
     // Members whose microphone the call reports switched off.
     std::set<uint> muted_microphones_;
+    // The user's own camera and microphone switches (set with the role).
+    bool own_camera_open_ = true;
+    bool own_micphone_open_ = true;
 };
 
 }  // namespace velqo

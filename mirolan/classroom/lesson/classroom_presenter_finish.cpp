@@ -239,6 +239,9 @@ void ClassroomPresenter::SendFinishCourseRequest(const std::string& course_uuid)
 
 void ClassroomPresenter::OnFinishCourseHttpResponse(FinishCourseResponse reply)
 {
+    // The lesson may have ended here already, by the teacher's word.
+    if (lesson_closed_)
+        return;
     ClassRoomModuleInfo info;
     UserManager::GetInstance()->GetClassRoomModuleInfo(info);
     const std::string current = info.course_.courseUuid;
@@ -259,10 +262,30 @@ void ClassroomPresenter::OnFinishCourseHttpResponse(FinishCourseResponse reply)
         showInformation(view_.get(), text, QString(), true, role);
         return;
     }
+    // The others learn it while this side is still in the channel (a
+    // student's went with its own finish).
+    if (role != kRoleStudent)
+        SendFinishClass();
+    EndLessonHere();
+}
+
+void ClassroomPresenter::OnFinishClassMsg()
+{
+    // The rule table lets only the teacher's account end the lesson here.
+    if (lesson_closed_ || model_->GetRole() == kRoleTeacher)
+        return;
+    LOG(INFO) << "classroom: the teacher finished the lesson";
+    model_->SetFinished(true);
+    EndLessonHere();
+}
+
+void ClassroomPresenter::EndLessonHere()
+{
     finish_request_ = FinishRequest::kNone;
     LeaveClassroomChannels();
     const QPointer<ClassroomPresenter> self(this);
-    showInformation(view_.get(), QStringLiteral("已下课!"), QStringLiteral("离开教室"), false, role);
+    showInformation(view_.get(), QStringLiteral("已下课!"), QStringLiteral("离开教室"), false,
+                    model_->GetRole());
     if (!StillInLesson(self))
         return;
     ShowCourseFeedback();

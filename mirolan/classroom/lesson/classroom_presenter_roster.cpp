@@ -126,6 +126,9 @@ void ClassroomPresenter::OnUserLeave(QString account, uint)
     model_->SetSpeaker(uid, false);
     model_->SetInAvChannel(uid, false);
     view_->SetUserOnlineState(uid, 2);
+    // Gone from the lesson is gone from the call: no last frame, no
+    // switches shown on.
+    OnUserOffline(uid, 0);
     ClassroomUser found;
     if (model_->FindUser(uid, found))
         OnMembersChanged();
@@ -157,7 +160,8 @@ void ClassroomPresenter::OnFirstRemoteVideo(uint uid)
 
 void ClassroomPresenter::OnFristLocalVideoFrame(int, int, int)
 {
-    view_->SetUserCameraMuted(OwnUid(), false);
+    // A preview frame is no proof that the camera is sent.
+    view_->SetUserCameraMuted(OwnUid(), !own_camera_open_);
 }
 
 // Sound of a member proves presence, never that its microphone is on:
@@ -189,7 +193,7 @@ void ClassroomPresenter::OnUserMuteAudio(uint uid, bool muted)
 bool ClassroomPresenter::IsMicrophoneSwitchedOff(uint uid)
 {
     if (uid == OwnUid())
-        return view_->IsMicphoneClosedByUser(uid);
+        return !own_micphone_open_;
     return muted_microphones_.count(uid) != 0;
 }
 
@@ -272,6 +276,8 @@ QString ClassroomPresenter::GetRoleName(int)
 
 void ClassroomPresenter::MuteVideo(uint uid, bool open)
 {
+    if (uid == OwnUid())
+        own_camera_open_ = open;
     if (AvCallEngine* call = CallEngine()) {
         if (uid == OwnUid())
             call->MuteLocalVideo(!open);
@@ -283,6 +289,8 @@ void ClassroomPresenter::MuteVideo(uint uid, bool open)
 
 void ClassroomPresenter::MuteAudio(uint uid, bool open)
 {
+    if (uid == OwnUid())
+        own_micphone_open_ = open;
     if (AvCallEngine* call = CallEngine()) {
         if (uid == OwnUid())
             call->MuteLocalAudio(!open);
@@ -290,6 +298,21 @@ void ClassroomPresenter::MuteAudio(uint uid, bool open)
             call->MuteRemoteAudio(uid, !open);
     }
     view_->repaint();
+}
+
+void ClassroomPresenter::ApplyOwnDevices()
+{
+    const uint own = OwnUid();
+    MuteVideo(own, own_camera_open_);
+    MuteAudio(own, own_micphone_open_);
+    // Only the speaker has a tile of its own; the switches are offered
+    // whatever the devices do, so that a closed camera can be opened.
+    if (model_->GetSpeakerUid() != own || view_->GetSpeakerId() != own)
+        return;
+    view_->SetUserCameraMuted(own, !own_camera_open_);
+    view_->SetUserMicphoneMuted(own, !own_micphone_open_);
+    view_->SetCameraEnable(own, true);
+    view_->SetMicphoneEnable(own, true);
 }
 
 void ClassroomPresenter::RequestAsSpeaker()

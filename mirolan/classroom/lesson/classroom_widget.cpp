@@ -540,9 +540,11 @@ void ClassroomWidget::ShowTitleBarButtons(bool)
     title_->SetMinisizeAndCloseVisible(true);
 }
 
+// A window kept but not shown (made for a device choice, or closed and not
+// gone yet) is no test running: it holds nothing back.
 bool ClassroomWidget::IsDeviceTestShowing()
 {
-    return device_test_ != nullptr;
+    return device_test_ && device_test_->isVisible();
 }
 
 void ClassroomWidget::SetCoursewareAreaVisible(bool visible)
@@ -983,11 +985,10 @@ void ClassroomWidget::OnLockScreen(bool lock)
 
 void ClassroomWidget::OnDeviceTest(bool modal)
 {
-    if (device_test_) {
-        if (!device_test_->isVisible())
-            device_test_->ShowWidget(modal);
+    if (IsDeviceTestShowing())
         return;
-    }
+    // A kept window runs as a new one would: out of the call, and back in
+    // once it closes.
     RunDeviceTest(modal);
 }
 
@@ -1000,7 +1001,7 @@ void ClassroomWidget::RunDeviceTest(bool modal)
     if (!device_test_)
         return;
     connect(device_test_, &DeviceTestWidgetEx::SigTestResult, this, &ClassroomWidget::OnDeviceTestResult,
-            Qt::QueuedConnection);
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     device_test_result_due_ = true;
     // Looked at once the events posted before the window's end are handled:
     // a verdict is always posted before its window goes.
@@ -1019,9 +1020,14 @@ void ClassroomWidget::RunDeviceTest(bool modal)
     // test ran.
     if (!self || closing_)
         return;
+    // However the run ended (a window that stays, a run answered without
+    // one), the member comes back once its verdict, if any, is taken.
+    QTimer::singleShot(0, this, &ClassroomWidget::OnDeviceTestGone);
     video_chat_->ShowSelf(true);
-    video_chat_->SetUserCameraOpenState(own_uid, true);
-    if (ClassroomPresenter* after = Presenter())
+    ClassroomPresenter* after = Presenter();
+    // The own camera as the user left it, not as the test did.
+    video_chat_->SetUserCameraOpenState(own_uid, !after || after->IsOwnCameraOpen());
+    if (after)
         after->InitInkboard();
 }
 
@@ -1066,7 +1072,7 @@ void ClassroomWidget::OnSendChatMessage(QString msg)
 
 void ClassroomWidget::OnDeviceTestGone()
 {
-    if (!device_test_result_due_ || device_test_ || closing_)
+    if (!device_test_result_due_ || IsDeviceTestShowing() || closing_)
         return;
     device_test_result_due_ = false;
     if (ClassroomPresenter* presenter = Presenter())

@@ -188,8 +188,8 @@ void TeacherClassroomPresenter::RefreshSpeakerRoles()
         LeaveAvCall();
     }
 
-    MuteVideo(own, !view->IsCameraClosedByUser(own));
-    MuteAudio(own, !view->IsMicphoneClosedByUser(own));
+    // As the user last set them: a fresh speaker tile is no switch.
+    ApplyOwnDevices();
 }
 
 void TeacherClassroomPresenter::RefreshSpeakerTile()
@@ -235,7 +235,10 @@ void TeacherClassroomPresenter::AddUserTile(uint uid)
 void TeacherClassroomPresenter::UpdateLocalRecording()
 {
     AvCallEngine* call = CallEngine();
-    if (IsCurrentSpeaker() && IsRoleOnline(kRoleStudent) && !GetClassroomModel()->IsFinished()) {
+    // The lesson's recording is the teacher's: staff who take the floor
+    // record nothing on their computer.
+    const bool teacher = GetClassroomModel()->GetRole() == kRoleTeacher;
+    if (teacher && IsCurrentSpeaker() && IsRoleOnline(kRoleStudent) && !GetClassroomModel()->IsFinished()) {
         if (call && !call->IsAudioRecording() && !recording_held_) {
             const QString folder = BoardDataDao::MakeNewReocrdDir(GetClassroomModel()->GetCourseUuid());
             const QString path = FreeRecordingPath(folder, QTime::currentTime());

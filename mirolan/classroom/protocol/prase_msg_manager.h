@@ -152,6 +152,8 @@ signals:
     void SigGetDeviceInfo(QString json);
     void SigSystemInfo(QString json);
     void SigDeviceInfo(QString json);
+    // The teacher finished the lesson ("24" from the teacher's account).
+    void SigFinishClass();
 
 private:
     // A whole message (arrived whole or joined): dispatched when it comes
@@ -183,6 +185,7 @@ private:
     void OnCurrentSpeaker(const Received& in);
     void OnLockScreen(const Received& in);
     void OnAutoDelay(const Received& in);
+    void OnFinishClass(const Received& in);
     void OnScroll(const Received& in);
     void OnInfoRequest(const Received& in);
     void OnSystemInfo(const Received& in);

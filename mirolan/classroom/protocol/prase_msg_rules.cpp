@@ -65,7 +65,8 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         {CODE_DELAY_COURSE, kTeacherAndStaff, kNever, kObject, &M::OnExtend},
         {CODE_22, kNobody, kNever, kAny, nullptr},
         {CODE_SPEAKER_CHANGED, kTeacherAndStaff, kNever, kObject, &M::OnSpeakerChanged},
-        {CODE_FINISH_CLASS, kEveryMember, kNever, kAny, nullptr},
+        // The lesson is the teacher's to finish: its word ends it for all.
+        {CODE_FINISH_CLASS, kTeacherRole, kNever, kAny, &M::OnFinishClass},
         {CODE_RECORD_TIME, kTeacherAndStaff, kNever, kObject, &M::OnRecordTime},
         {CODE_CURRENT_SPEAKER, kTeacherAndStaff, AlsoWhen::kSpeaking, kObject, &M::OnCurrentSpeaker},
         {CODE_LOCK_SCREEN, kTeacherAndStaff, kNever, kObject, &M::OnLockScreen},
@@ -252,6 +253,11 @@ void PraseMsgManager::OnLockScreen(const Received& in)
 void PraseMsgManager::OnAutoDelay(const Received& in)
 {
     PraseDelayFlag(in.message.methodparam);
+}
+
+void PraseMsgManager::OnFinishClass(const Received&)
+{
+    emit SigFinishClass();
 }
 
 void PraseMsgManager::OnScroll(const Received& in)

@@ -164,15 +164,17 @@ void VideoUserWidget::OnBeautyClicked(bool)
     beauty_closed_by_user_ = !beauty_closed_by_user_;
 }
 
+// The flag is what the click left: a click that opens a camera the
+// presenter had shown closed is no closing by the user.
 void VideoUserWidget::OnCameraClicked(bool)
 {
-    camera_closed_by_user_ = !camera_closed_by_user_;
+    camera_closed_by_user_ = !camera_button_->isChecked();
     emit SigOpenCamera(camera_button_->isChecked());
 }
 
 void VideoUserWidget::OnMicphoneClicked(bool)
 {
-    micphone_closed_by_user_ = !micphone_closed_by_user_;
+    micphone_closed_by_user_ = !micphone_button_->isChecked();
     emit SigOpenMicphone(micphone_button_->isChecked());
 }
 

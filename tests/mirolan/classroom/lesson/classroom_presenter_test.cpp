@@ -94,6 +94,62 @@ TEST_F(ClassroomPresenterTest, RosterSpeakerBoardSizeAndTheFinishHandshakeWithTh
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(presenter_.isNull());
     EXPECT_TRUE(test::WaitUntil(left, 5000)) << "the teacher's presence is emptied when it leaves";
+    // The others learn that the lesson is over before the teacher goes.
+    const auto messages = student->Messages();
+    const std::string channel = topics::ChannelMessage(test::kLessonChannel, "100");
+    const auto said_over = std::find_if(messages.begin(), messages.end(), [&](const auto& m) {
+        ClassroomMessage message;
+        return m.first == channel && ReadEnvelope(m.second, &message) && message.methodtype == "24";
+    });
+    const auto gone = std::find_if(messages.begin(), messages.end(),
+                                   [&](const auto& m) { return m.first == presence && m.second.empty(); });
+    EXPECT_LT(said_over, gone) << "\"24\" before the teacher's presence is emptied";
+}
+
+// The teacher's "24" ends the lesson on the other sides as their own end
+// would, with no finish of their own; the same code from anyone else
+// changes nothing.
+TEST_F(ClassroomPresenterTest, TheTeachersFinishEndsTheLessonOfStudentAndStaff)
+{
+    const struct {
+        uint own;
+        int role;
+        uint other;
+    } sides[] = {{kStudent, kRoleStudent, kSupport}, {kSupport, kRoleTechnicalSupport, kStudent}};
+    for (const auto& side : sides) {
+        SCOPED_TRACE(side.role);
+        StartLesson(side.own, side.role, true);
+        auto* lesson = static_cast<ReportingPresenter*>(presenter_.data());
+        model_->AddUser(kSupport, "support", kRoleTechnicalSupport);
+        WaitOnline(side.own);
+        auto teacher = Peer(kTeacher, true);
+        auto other = Peer(side.other, true);
+        WaitOnline(kTeacher);
+        WaitOnline(side.other);
+        Boxes boxes(QMessageBox::Yes, true);
+        QSignalSpy exit(presenter_.data(), &ClassroomPresenter::SigExit);
+
+        Say(*other, side.other, CODE_FINISH_CLASS, QJsonObject{{"time", 1}});
+        EXPECT_FALSE(test::WaitUntil([&] { return !boxes.texts.isEmpty(); }, 500)) << "not the teacher's";
+        EXPECT_TRUE(presenter_->IsLessonOpen());
+
+        Say(*teacher, kTeacher, CODE_FINISH_CLASS, QJsonObject{{"time", 1}});
+        ASSERT_TRUE(test::WaitUntil([&] { return exit.count() == 1; }, 5000));
+        EXPECT_EQ(boxes.texts, QStringList{"已下课!"});
+        EXPECT_FALSE(presenter_->IsLessonOpen());
+        EXPECT_TRUE(model_->IsFinished());
+        EXPECT_TRUE(lesson->finish_requests.isEmpty()) << "the teacher's finish is taken already";
+        const std::string presence = topics::ChannelPresence(test::kLessonChannel, std::to_string(side.own));
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                const auto messages = teacher->Messages();
+                return std::any_of(messages.begin(), messages.end(),
+                                   [&](const auto& m) { return m.first == presence && m.second.empty(); });
+            },
+            5000))
+            << "it left the channel";
+        delete presenter_.data();
+    }
 }
 
 // A finish the backend does not take leaves the lesson as it was: still in

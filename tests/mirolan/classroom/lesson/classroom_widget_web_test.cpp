@@ -534,15 +534,17 @@ TEST_F(TeacherWindowTest, ShowsTheTimeOnTheExitButtonAndNeedsTheFloorForThePenPa
 }
 
 // Without a presenter (the real one's part is the wire tests'): the test
-// window is kept while it runs; closed before any verdict it reports
-// nothing and is forgotten once it has gone; a verdict reaches the title
-// bar; a test window deleted without a result is forgotten too.
-TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
+// window counts as running while it is shown; closed before any verdict it
+// reports nothing and is forgotten once it has gone; a verdict reaches the
+// title bar. A window made but not shown (for a device choice) runs no
+// test, and one deleted without a result is forgotten too.
+TEST_F(TeacherWindowTest, TheDeviceTestCountsWhileItIsShownAndIsForgottenAfterwards)
 {
-    bool stored_while_running = false;
+    bool running_while_shown = false;
     bool with_verdict = false;
     ScopedModalAnswerer answerer([&](QObject* dialog) {
-        stored_while_running = window_.IsDeviceTestShowing();
+        static_cast<QWidget*>(dialog)->show();
+        running_while_shown = window_.IsDeviceTestShowing();
         if (with_verdict)
             QMetaObject::invokeMethod(dialog, "SigTestResult", Q_ARG(bool, true), Q_ARG(bool, true),
                                       Q_ARG(bool, false));
@@ -552,7 +554,8 @@ TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
     });
     window_.OnDeviceTest(true);
     EXPECT_EQ(answerer.count(), 1);
-    EXPECT_TRUE(stored_while_running);
+    EXPECT_TRUE(running_while_shown);
+    EXPECT_FALSE(window_.IsDeviceTestShowing()) << "closed, even before it has gone";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(window_.IsDeviceTestShowing()) << "the unrun test closed itself";
     Settle();
@@ -568,7 +571,10 @@ TEST_F(TeacherWindowTest, TheDeviceTestIsKeptWhileItRunsAndForgottenAfterwards)
     EXPECT_FALSE(window_.IsDeviceTestShowing());
 
     DeviceTestWidgetEx* test = window_.GetDeviceTestWidget();
-    ASSERT_TRUE(window_.IsDeviceTestShowing());
+    ASSERT_NE(test, nullptr);
+    EXPECT_FALSE(window_.IsDeviceTestShowing()) << "made, never shown: no test runs";
+    test->show();
+    EXPECT_TRUE(window_.IsDeviceTestShowing());
     delete test;
     EXPECT_FALSE(window_.IsDeviceTestShowing());
 }

@@ -4,6 +4,8 @@
 // the standard test devices, so the teacher's recording writes a real file.
 #include "libbedrock/board_data_dao.h"
 #include "libbedrock/storage_alarm.h"
+#include "libuiparts/label.h"
+#include "libuiparts/message_widget.h"
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
@@ -23,7 +25,9 @@
 #include "mirolan/classroom/lesson/teacher_classroom_widget.h"
 #include "mirolan/classroom/lesson/technical_support_classroom_presenter.h"
 #include "mirolan/classroom/lesson/technical_support_classroom_widget.h"
+#include "mirolan/classroom/widgets/user_widget.h"
 #include "mirolan/classroom/widgets/video_user_widget.h"
+#include "mirolan/classroom/widgets/video_widget.h"
 #include "mirolan/devicetest/device_config.h"
 #include "mirolan/support/remote_device_adjust_widget.h"
 #include "mirolan/support/remote_device_info_widget.h"
@@ -31,6 +35,7 @@
 #include "mirolan/support/remote_device_widget.h"
 #include "mirolan/support/student_feedback_widget.h"
 #include "mirolan/support/teacher_feedback_widget.h"
+#include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/signal_topics.h"
@@ -55,9 +60,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -97,6 +104,17 @@ public:
 
 private:
     uint speaker_ = 0;
+};
+
+// Technical support's window, keeping the tools switch.
+class SupportView : public TechnicalSupportClassroomWidget {
+public:
+    void ShowTitleBarButtons(bool show) override
+    {
+        tools_on = show;
+        TechnicalSupportClassroomWidget::ShowTitleBarButtons(show);
+    }
+    bool tools_on = false;
 };
 
 // One broker for every lesson of this file: the process's audio/video
@@ -267,6 +285,44 @@ protected:
         return false;
     }
     static AvCallEngine* Call() { return GetAvcEngineManagerInstance()->GetAvCallEngine(); }
+    // A member of the call (the parent's call account) that reads what the
+    // others' engines publish there.
+    static std::unique_ptr<test::RawMqttClient> CallWatcher()
+    {
+        auto watcher = std::make_unique<test::RawMqttClient>(
+            LessonBroker::Get()->Port(), rtcsdk::call_topics::CallUser(kCall, kParent), "ck-600");
+        EXPECT_EQ(watcher->Connect(), 0);
+        watcher->Subscribe(rtcsdk::call_topics::MemberFilter(kCall));
+        return watcher;
+    }
+    // What uid's engine said it sends, state by state: microphone and
+    // camera (true while sent); an empty state once it left the call.
+    struct Sending {
+        bool microphone = false;
+        bool camera = false;
+        bool in_call = false;
+    };
+    // Every state the watcher saw, for a failure's message.
+    static std::string StatesSeen(const test::RawMqttClient& watcher)
+    {
+        std::string all;
+        for (const auto& [from, payload] : watcher.Messages())
+            all += from + " " + payload + "\n";
+        return all;
+    }
+    static QList<Sending> CallStates(const test::RawMqttClient& watcher, uint uid)
+    {
+        QList<Sending> states;
+        const std::string topic = rtcsdk::call_topics::Member(kCall, uid);
+        for (const auto& [from, payload] : watcher.Messages()) {
+            if (from != topic)
+                continue;
+            const QJsonObject state = QJsonDocument::fromJson(QByteArray::fromStdString(payload)).object();
+            states.append({!state.value("audioMuted").toBool(true), !state.value("videoMuted").toBool(true),
+                           !state.isEmpty()});
+        }
+        return states;
+    }
     // The teacher's lesson with a student in it, recording.
     TeacherClassroomPresenter* TeacherRecording()
     {
@@ -395,6 +451,57 @@ TEST_F(RolePresentersTest, AnAdviserOnlineTakesTheFloorAndTurnsTheTeachersToolsO
     teacher->SetSpeaker(true);
     EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
     EXPECT_TRUE(view->tools_on);
+}
+
+// A member out of the call (its device test takes it out) or out of the
+// lesson shows with its camera and microphone off and no picture, on the
+// teacher's side as on every other: never its last frame with the
+// switches on.
+TEST_F(RolePresentersTest, AMemberOutOfTheCallOrTheLessonShowsItsCameraAndMicrophoneOff)
+{
+    auto* view = new TeacherView;
+    EnterAs(kTeacher, kRoleTeacher);
+    auto* teacher = new TeacherClassroomPresenter(view, model_);
+    presenter_ = teacher;
+    teacher->InitClassroomView();  // the student's tile
+    view->show();
+    auto student = Peer(kStudent);
+    WaitOnline(kStudent);
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        const char* state;
+    } cases[] = {
+        {"its device test takes it out of the call", [&] { call->OnUserOffline(kStudent, 0); }, "(在线)"},
+        {"it leaves the lesson", [&] { Leave(*student, kStudent); }, "(离线)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In the call: its picture and sound come.
+        call->OnFirstRemoteVideoDecoded(kStudent, 320, 240, 10);
+        call->OnAudioQuality(kStudent, 1, 0, 0);
+        UserWidget* tile = panel->GetTile(kStudent);
+        ASSERT_NE(tile, nullptr);
+        QPushButton* camera = tile->GetVideoUserWidget()->GetCameraButton();
+        QPushButton* micphone = tile->GetVideoUserWidget()->GetMicphoneButton();
+        ASSERT_TRUE(test::WaitUntil([&] { return camera->isChecked() && micphone->isChecked(); }, 5000));
+        ASSERT_TRUE(tile->GetVideoWidget()->GetVideoLabel()->isVisibleTo(tile));
+
+        c.act();
+        EXPECT_TRUE(test::WaitUntil(
+            [&] {
+                return tile->GetVideoUserWidget()->GetStateLabel()->text() == QString::fromUtf8(c.state) &&
+                       !camera->isChecked() && !micphone->isChecked();
+            },
+            5000))
+            << tile->GetVideoUserWidget()->GetStateLabel()->text().toStdString();
+        EXPECT_FALSE(tile->GetVideoWidget()->GetVideoLabel()->isVisibleTo(tile)) << "no last frame";
+        EXPECT_EQ(camera->toolTip(), QStringLiteral("打开视频"));
+        EXPECT_EQ(micphone->toolTip(), QStringLiteral("打开麦克风"));
+    }
 }
 
 // A recording restarted within the same second gets a file of its own.
@@ -595,6 +702,114 @@ TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
     EXPECT_EQ(window->GetUserId(), "100");
 }
 
+// Technical support watches with its camera and microphone off. Taking the
+// floor whenever the teacher goes keeps the speaker's tools, but its call
+// sends only what it switched on itself, its own tile shows that, and it
+// records nothing; what it switched on stays on the next time; the
+// teacher's finish ends its lesson without a sound sent.
+TEST_F(RolePresentersTest, StaffOnTheFloorSendOnlyWhatTheySwitchedOnThemselves)
+{
+    auto* view = new SupportView;
+    EnterAs(kSupport, kRoleTechnicalSupport);
+    auto teacher = Peer(kTeacher);
+    Peer(kStudent);
+    auto watcher = CallWatcher();
+    auto* support = new TechnicalSupportClassroomPresenter(view, model_);
+    presenter_ = support;
+    view->show();
+    WaitOnline(kTeacher);
+    WaitOnline(kStudent);
+    const auto teacher_speaks = [&] {
+        teacher->Publish(Presence(kTeacher), std::to_string(kTeacher), true);
+        WaitOnline(kTeacher);
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    };
+    teacher_speaks();
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
+    ASSERT_TRUE(test::WaitUntil([&] { return !CallStates(*watcher, kSupport).isEmpty(); }, 10000))
+        << "support watches from the call";
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    const auto own_switch = [&](bool camera) -> QPushButton* {
+        UserWidget* tile = panel->GetTile(kSupport);
+        if (!tile)
+            return nullptr;
+        return camera ? tile->GetVideoUserWidget()->GetCameraButton()
+                      : tile->GetVideoUserWidget()->GetMicphoneButton();
+    };
+    bool lesson_over = false;
+    test::ScopedModalAnswerer answerer([&](QObject* dialog) {
+        if (auto* box = qobject_cast<MessageWidget*>(dialog))
+            lesson_over = lesson_over || box->GetTextWidget()->text() == QStringLiteral("已下课!");
+        return 0;
+    });
+
+    // Each step, and support after it: the speaker or not, its own camera
+    // switch (its camera is sent while it speaks with the switch on).
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        bool speaking;
+        bool camera;
+    } steps[] = {
+        {"the teacher leaves", [&] { Leave(*teacher, kTeacher); }, true, false},
+        {"support opens its camera itself", [&] { own_switch(true)->click(); }, true, true},
+        {"the teacher comes back and speaks", teacher_speaks, false, true},
+        {"the teacher leaves again", [&] { Leave(*teacher, kTeacher); }, true, true},
+        {"support closes its camera itself", [&] { own_switch(true)->click(); }, true, false},
+        {"the teacher speaks, finishes and goes",
+         [&] {
+             teacher_speaks();
+             ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kTeacher; }, 5000));
+             SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendFinishClass(); });
+             Leave(*teacher, kTeacher);
+         },
+         false, false},
+    };
+    bool camera_before = false;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int from = CallStates(*watcher, kSupport).size();
+        step.act();
+        const bool over = &step == &steps[std::size(steps) - 1];
+        if (over) {
+            ASSERT_TRUE(test::WaitUntil([&] { return !support->IsLessonOpen(); }, 5000));
+            EXPECT_TRUE(lesson_over) << "\"已下课!\"";
+            ASSERT_TRUE(test::WaitUntil([&] { return !CallStates(*watcher, kSupport).last().in_call; }, 5000))
+                << "support left the call";
+        } else {
+            ASSERT_TRUE(test::WaitUntil(
+                [&] { return (model_->GetSpeakerUid() == kSupport) == step.speaking; }, 5000));
+            ASSERT_TRUE(test::WaitUntil(
+                [&] {
+                    const Sending now = CallStates(*watcher, kSupport).last();
+                    return now.in_call && now.camera == (step.speaking && step.camera);
+                },
+                5000));
+            // Anything sent meanwhile would have shown by now.
+            QThread::msleep(300);
+            QCoreApplication::processEvents();
+        }
+        for (const Sending& state : CallStates(*watcher, kSupport).mid(from)) {
+            EXPECT_FALSE(state.microphone) << "the microphone was never switched on\n"
+                                           << StatesSeen(*watcher);
+            EXPECT_TRUE(!state.camera || step.camera || camera_before) << "the camera only as switched";
+        }
+        camera_before = step.camera;
+        EXPECT_FALSE(Call()->IsAudioRecording()) << "staff record nothing";
+        if (!step.speaking)
+            continue;
+        EXPECT_TRUE(view->tools_on) << "the speaker's tools";
+        ASSERT_NE(own_switch(true), nullptr) << "the own tile";
+        for (bool camera : {true, false}) {
+            QPushButton* button = own_switch(camera);
+            EXPECT_TRUE(button->isEnabled()) << camera;
+            EXPECT_EQ(button->isChecked(), camera && step.camera)
+                << camera << ": the tile shows what is sent";
+        }
+    }
+}
+
 // The other staff roles see the same tiles, but a member's computer is for
 // technical support alone: no settings buttons, and no questions sent.
 TEST_F(RolePresentersTest, OtherStaffSeeTheTilesWithoutTheSettings)
@@ -692,11 +907,15 @@ TEST_F(RolePresentersTest, SupportsFirstTestClosedBeforeTheLoginLeavesTheTeacher
 }
 
 // Technical support opens a student's with a system-information request.
+// A test window the student's window keeps without showing it (made for a
+// device choice) holds nothing back: the student follows the speaker into
+// the call, and the test it runs takes it out and back.
 TEST_F(RolePresentersTest, TheStudentsUnrunDeviceTestOpenedBySupportRejoinsTheCall)
 {
     auto* view = new StudentClassroomWidget;
     EnterAs(kStudent, kRoleStudent);
     presenter_ = new StudentClassroomPresenter(view, model_);
+    ASSERT_NE(view->GetDeviceTestWidget(), nullptr);
     auto teacher = Peer(kTeacher);
     WaitOnline(kTeacher);
     SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });

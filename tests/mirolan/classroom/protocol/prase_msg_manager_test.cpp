@@ -91,6 +91,7 @@ public:
                          [=](QString json) { add("system " + json); });
         QObject::connect(parser, &PraseMsgManager::SigDeviceInfo,
                          [=](QString json) { add("device " + json); });
+        QObject::connect(parser, &PraseMsgManager::SigFinishClass, [=] { add("finish-class"); });
     }
     QStringList Take()
     {
@@ -181,7 +182,12 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
         {CODE_BOARD_SIZE, "", {}},
         {CODE_13, "x", {}},
         {CODE_START_COURSE, Object({{"data", "start-course"}}), {}},
-        {CODE_FINISH_CLASS, Object({{"time", 1}}), {}},
+        // The lesson ends by the teacher's word alone.
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {"finish-class"}},
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, kSupport},
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, 300},
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, 600},
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, 999},
         {"", "", {}},
         {"unknown", "", {}},
     };

@@ -141,7 +141,9 @@ TEST_F(TileTest, ARepeatedStateLeavesTheButtonsStyleAlone)
     EXPECT_TRUE(strip.GetMicphoneButton()->styleSheet().contains("micphone_disabled_normal.png"));
 }
 
-TEST_F(TileTest, EachClickFlipsTheClosedByUserFlagAndReportsTheNewState)
+// The flag is what the click left: closed by the user exactly when the
+// click closed it, whatever the presenter had shown before.
+TEST_F(TileTest, EachClickLeavesTheClosedByUserFlagAsItsNewStateAndReportsIt)
 {
     UserWidget tile(QStringLiteral("n"), QStringLiteral("学生"), 9);
     tile.GetVideoUserWidget()->SetOnlineState(1);
@@ -151,27 +153,37 @@ TEST_F(TileTest, EachClickFlipsTheClosedByUserFlagAndReportsTheNewState)
     QSignalSpy micphone(&tile, &UserWidget::SigOpenMicphone);
     QPushButton* camera_button = tile.GetVideoUserWidget()->GetCameraButton();
 
+    // A fresh tile shows the camera closed: the click opens it.
     camera_button->click();
     ASSERT_EQ(camera.count(), 1);
     EXPECT_EQ(camera.at(0).at(0).toUInt(), 9u);
     EXPECT_TRUE(camera.at(0).at(1).toBool());
-    EXPECT_TRUE(tile.IsCameraClosedByUser());
+    EXPECT_FALSE(tile.IsCameraClosedByUser()) << "opening is no closing";
     EXPECT_TRUE(tile.GetVideoWidget()->GetVideoLabel()->isVisibleTo(&tile));
     camera_button->click();
     EXPECT_FALSE(camera.at(1).at(1).toBool());
-    EXPECT_FALSE(tile.IsCameraClosedByUser());
+    EXPECT_TRUE(tile.IsCameraClosedByUser());
     EXPECT_FALSE(tile.GetVideoWidget()->GetVideoLabel()->isVisibleTo(&tile));
 
-    // Closed by the presenter, then one click: the flag still flips.
+    // Opened by the presenter, then one click: closed by the user; two
+    // more leave it so.
     tile.GetVideoUserWidget()->SetCameraOpenState(true);
     camera_button->click();
     EXPECT_TRUE(tile.IsCameraClosedByUser());
     EXPECT_FALSE(camera.last().at(1).toBool());
+    camera_button->click();
+    camera_button->click();
+    EXPECT_TRUE(tile.IsCameraClosedByUser());
+    EXPECT_EQ(camera.count(), 5);
 
-    tile.GetVideoUserWidget()->GetMicphoneButton()->click();
+    QPushButton* micphone_button = tile.GetVideoUserWidget()->GetMicphoneButton();
+    micphone_button->click();
     ASSERT_EQ(micphone.count(), 1);
     EXPECT_EQ(micphone.at(0).at(0).toUInt(), 9u);
     EXPECT_TRUE(micphone.at(0).at(1).toBool());
+    EXPECT_FALSE(tile.IsMicphoneClosedByUser());
+    micphone_button->click();
+    EXPECT_FALSE(micphone.last().at(1).toBool());
     EXPECT_TRUE(tile.IsMicphoneClosedByUser());
 }
 
