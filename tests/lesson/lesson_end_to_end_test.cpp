@@ -216,6 +216,18 @@ protected:
         }
     }
 
+    static constexpr char kStaffWindow[] = "velqo::TechnicalSupportClassroomWidget";
+    // Technical support logged in and entered, its lesson window shown.
+    bool SupportEnters(LessonClient& support, QString* error)
+    {
+        if (!room_.LogIn(support, kSupportRole, error) || !room_.Enter(support, error))
+            return false;
+        if (support.Command(QStringLiteral("wait-visible ") + QLatin1String(kStaffWindow)))
+            return true;
+        *error = QStringLiteral("no support window: ") + support.Output();
+        return false;
+    }
+
     void GrabClassrooms(const QString& name)
     {
         Grab(room_.Teacher(), kClassroom, name + QStringLiteral("_teacher"));
@@ -584,10 +596,8 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
     ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::DeviceTestWidgetEx 0")));
     LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
                          kSupportRole);
-    ASSERT_TRUE(room_.LogIn(support, kSupportRole, &error)) << error.toStdString();
-    ASSERT_TRUE(room_.Enter(support, &error)) << error.toStdString();
-    const QString staff_window = QStringLiteral("velqo::TechnicalSupportClassroomWidget");
-    ASSERT_TRUE(support.Command(QStringLiteral("wait-visible ") + staff_window));
+    ASSERT_TRUE(SupportEnters(support, &error)) << error.toStdString();
+    const QString staff_window = QLatin1String(kStaffWindow);
 
     // A strip per member but the class monitor, the teacher's and the
     // student's online once their presence is seen.
@@ -661,10 +671,8 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
     ASSERT_TRUE(room_.SetCameras(true, &error)) << error.toStdString();
     LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
                          kSupportRole);
-    ASSERT_TRUE(room_.LogIn(support, kSupportRole, &error)) << error.toStdString();
-    ASSERT_TRUE(room_.Enter(support, &error)) << error.toStdString();
-    const QString staff_window = QStringLiteral("velqo::TechnicalSupportClassroomWidget");
-    ASSERT_TRUE(support.Command(QStringLiteral("wait-visible ") + staff_window));
+    ASSERT_TRUE(SupportEnters(support, &error)) << error.toStdString();
+    const QString staff_window = QLatin1String(kStaffWindow);
     ASSERT_TRUE(support.WaitForOutput(QStringLiteral("OnJoinAVChannel"), 30000))
         << support.Output().toStdString();
 
