@@ -28,6 +28,7 @@ class ChatEngine;
 class ClassroomModel;
 class ClassroomTime;
 class ClassroomWidget;
+struct ComputerSummary;
 class CoursewaresManager;
 class HandwriteDeviceCallbackImpl;
 class Inkboard;
@@ -137,8 +138,10 @@ public:
     // Switches the keyboard filter; the result of the switch, or false when
     // it was already as asked.
     bool LockKeyboard(bool lock);
-    // The system information record this computer answers a "100" with.
+    // The system information record this computer answers a "100" with:
+    // its inventory's values and the program's version.
     static QString SystemInfoText(uint uid);
+    static QString SystemInfoText(uint uid, const ComputerSummary& computer, const QString& version);
     // Wires the device-test window the view has just opened.
     void ConnectToolBar();
     void RemoteAssistance();
