@@ -286,6 +286,9 @@ protected:
     AvCallEngine* CallEngine() const;
     ChatEngine* SignalEngine() const;
     uint OwnUid() const;
+    // Whether the member switched its microphone off (the own one: this
+    // user, on its tile).
+    bool IsMicrophoneSwitchedOff(uint uid);
 
     void AddCourseware(const Courseware& courseware);
     void PreLoadFirstImages(const Courseware& courseware);
@@ -334,9 +337,6 @@ private:
     // was asked: the answer given is theirs too.
     void ForgetWaitingSpeakerRequests(const QString& requester);
     bool IsLessonPeer(uint sender) const;
-    // Whether the member switched its microphone off (the own one: this
-    // user, on its tile).
-    bool IsMicrophoneSwitchedOff(uint uid);
     void RecordAction(int button_id);
     // Closes the boxes and forms opened during the lesson, once it ends.
     void CloseLessonBoxes();
