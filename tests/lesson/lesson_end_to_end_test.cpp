@@ -461,8 +461,14 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
         const QString detail = client.LastDetail();
         return detail.isEmpty() ? 0 : detail.split(QLatin1Char(',')).size();
     };
+    // The checked tab, -1 for none: the checked tab is the board shown.
+    const auto checked_tab = [](LessonClient& client) {
+        EXPECT_TRUE(client.Command(QStringLiteral("checkables velqo::WhiteBoardBarWidget")));
+        return client.LastDetail().split(QLatin1Char(',')).indexOf(QStringLiteral("*"));
+    };
     GrabClassrooms(QStringLiteral("i88_before"));
     ASSERT_EQ(tabs(teacher), 2) << teacher.LastDetail().toStdString();
+    EXPECT_EQ(checked_tab(teacher), -1) << "the courseware is shown";
 
     // Out with "✕" and in again.
     const int left_at = TeacherLeavesAndEntersAgain(&error);
@@ -471,6 +477,8 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
         << "the courseware's second page with its ink";
     EXPECT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
     EXPECT_EQ(tabs(teacher), 2) << "both boards";
+    EXPECT_EQ(checked_tab(teacher), -1)
+        << "the courseware is shown, no whiteboard tab: " << teacher.LastDetail().toStdString();
     EXPECT_EQ(BoardDifference(page_two,
                               Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-again-student"))),
               0)
@@ -502,6 +510,7 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
     ASSERT_GE(again_at, 0) << error.toStdString();
     EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-whiteboard-teacher")), 0);
     EXPECT_EQ(tabs(teacher), 2);
+    EXPECT_EQ(checked_tab(teacher), 0) << "the first whiteboard is shown";
     EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu"), 5000));
     EXPECT_EQ(BoardDifference(
                   granted, Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-whiteboard-student"))),
