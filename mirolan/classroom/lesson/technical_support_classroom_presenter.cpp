@@ -71,11 +71,17 @@ void TechnicalSupportClassroomPresenter::FollowMembersMedia()
         [this](uint uid) { ShowMemberCamera(uid, true); }, Qt::QueuedConnection);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, this,
             [this](uint uid, bool muted) { ShowMemberMicrophone(uid, !muted); });
-    // Sound of a member shows it is in the call; its own switch still holds.
-    connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this, [this](uint uid, uint, int) {
+    // Sound of a member (its level, or the quality of its stream) shows it
+    // is heard; its own switch still holds.
+    const auto heard = [this](uint uid) {
         if (uid != 0)
             ShowMemberMicrophone(uid, !IsMicrophoneSwitchedOff(uid));
-    });
+    };
+    connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,
+            [heard](uint uid, uint, int) { heard(uid); });
+    connect(
+        call, &AvCallEngineCallbackQtImpl::SigAudioQuality, this,
+        [heard](uint uid, int, ushort, ushort) { heard(uid); }, Qt::QueuedConnection);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this, [this](uint uid, int) {
         ShowMemberCamera(uid, false);
         ShowMemberMicrophone(uid, false);

@@ -628,7 +628,10 @@ TEST_F(RolePresentersTest, TheMemberColumnFollowsWhatEachMemberSends)
     };
     const Step steps[] = {
         {"first picture", [&] { emit call->SigFirstRemoteVideoDecoded(kStudent); }, {true, false}},
-        {"sound", [&] { emit call->SigAudioVolumeIndication(kStudent, 80, 80); }, {true, true}},
+        {"its stream's quality", [&] { emit call->SigAudioQuality(kStudent, 1, 20, 0); }, {true, true}},
+        {"out of the call", [&] { emit call->SigUserOffline(kStudent, 0); }, {false, false}},
+        {"sound", [&] { emit call->SigAudioVolumeIndication(kStudent, 80, 80); }, {false, true}},
+        {"picture again", [&] { emit call->SigFirstRemoteVideoDecoded(kStudent); }, {true, true}},
         {"camera off", [&] { emit call->SigUserMuteVideo(kStudent, true); }, {false, true}},
         {"microphone off", [&] { emit call->SigUserMuteAudio(kStudent, true); }, {false, false}},
         {"sound while switched off",
