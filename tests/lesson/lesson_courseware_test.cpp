@@ -112,6 +112,12 @@ TEST_F(LessonCourseware, AnUploadedPdfOfThreePagesIsShownOnBothBoards)
         << "the teacher's board shows the first page";
     EXPECT_TRUE(BoardShows(student, colours[0], QStringLiteral("uploaded-page1-student")))
         << "the student's board shows the first page";
+    // The thumbnail column lists every page, as the page bar does.
+    ASSERT_TRUE(
+        teacher.Command(QStringLiteral("count velqo::CoursewareThumbnailWithMenu velqo::ThumbnailItem")));
+    EXPECT_EQ(teacher.LastDetail(), QString::number(kPages));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("checkables velqo::PaginationBarWidget")));
+    EXPECT_EQ(teacher.LastDetail(), QStringLiteral("1*,2,3"));
     KeepClassrooms(QStringLiteral("uploaded_courseware"));
 
     // The last page, chosen on the page bar: both boards follow.

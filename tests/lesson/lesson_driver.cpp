@@ -39,6 +39,8 @@
 //   texts <class>                     the texts of the labels and the choices
 //                                     of the combo boxes inside a widget (on
 //                                     pages not shown too), joined by "|"
+//   count <class> <child class>       how many widgets of the child class
+//                                     (or inheriting it) the widget shows
 //   invoke <class> <slot> [args]      a slot of the widget itself
 //   close <class>                     closes the window, as its frame's button would
 //   answer <class> <number|exec>      how modal runs of a class end from now on
@@ -387,6 +389,8 @@ private:
             ok = Texts(args[0], &detail);
         else if (command == QLatin1String("checkables") && args.size() == 1)
             ok = Checkables(args[0], &detail);
+        else if (command == QLatin1String("count") && args.size() == 2)
+            ok = Count(args[0], args[1], &detail);
         else if (command == QLatin1String("presenter") && args.size() >= 2)
             ok = CallPresenter(args[0], args[1], args.mid(2), &detail);
         else if (command == QLatin1String("invoke") && args.size() >= 2)
@@ -676,6 +680,22 @@ private:
             if (button->isVisible() && button->isCheckable())
                 buttons << button->text() + (button->isChecked() ? QStringLiteral("*") : QString());
         *detail = buttons.join(QLatin1Char(','));
+        return true;
+    }
+
+    // How many widgets of the class child (a class name, inherited ones
+    // too) the widget shows.
+    bool Count(const QString& class_name, const QString& child, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        int count = 0;
+        for (QWidget* found : widget->findChildren<QWidget*>())
+            count += Inherits(found, child) && found->isVisibleTo(widget);
+        *detail = QString::number(count);
         return true;
     }
 

@@ -11,6 +11,7 @@
 #include "tools/devserver/lesson_access.h"
 #include "tools/devserver/seed_data.h"
 #include "tools/devserver/server_context.h"
+#include "product_version.h"
 
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/resident_memory.h"
@@ -42,6 +43,17 @@ namespace {
 constexpr const char* kClassroom = LessonRoom::kClassroom;
 constexpr const char* kMainWindow = LessonRoom::kMainWindow;
 constexpr int kSupportRole = 5;
+
+// The system's own name of this machine's system (os-release's PRETTY_NAME).
+QString MachineSystemName()
+{
+    QFile file(QStringLiteral("/etc/os-release"));
+    file.open(QIODevice::ReadOnly);
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("PRETTY_NAME=")))
+            return line.mid(12).remove(QLatin1Char('"'));
+    return QString();
+}
 
 // A board as a coarse grid of cells with ink: boards of other sizes show
 // the same drawing scaled, so they are compared cell by cell.
@@ -462,8 +474,14 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
         const QString detail = client.LastDetail();
         return detail.isEmpty() ? 0 : detail.split(QLatin1Char(',')).size();
     };
+    // The checked tab, -1 for none: the checked tab is the board shown.
+    const auto checked_tab = [](LessonClient& client) {
+        EXPECT_TRUE(client.Command(QStringLiteral("checkables velqo::WhiteBoardBarWidget")));
+        return client.LastDetail().split(QLatin1Char(',')).indexOf(QStringLiteral("*"));
+    };
     GrabClassrooms(QStringLiteral("i88_before"));
     ASSERT_EQ(tabs(teacher), 2) << teacher.LastDetail().toStdString();
+    EXPECT_EQ(checked_tab(teacher), -1) << "the courseware is shown";
 
     // Out with "✕" and in again.
     const int left_at = TeacherLeavesAndEntersAgain(&error);
@@ -472,6 +490,8 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
         << "the courseware's second page with its ink";
     EXPECT_TRUE(page_shown(teacher)) << teacher.LastDetail().toStdString();
     EXPECT_EQ(tabs(teacher), 2) << "both boards";
+    EXPECT_EQ(checked_tab(teacher), -1)
+        << "the courseware is shown, no whiteboard tab: " << teacher.LastDetail().toStdString();
     EXPECT_EQ(BoardDifference(page_two,
                               Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-again-student"))),
               0)
@@ -503,6 +523,7 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
     ASSERT_GE(again_at, 0) << error.toStdString();
     EXPECT_EQ(DifferenceOnceSettled(teacher, granted, QStringLiteral("reentry-whiteboard-teacher")), 0);
     EXPECT_EQ(tabs(teacher), 2);
+    EXPECT_EQ(checked_tab(teacher), 0) << "the first whiteboard is shown";
     EXPECT_TRUE(teacher.Command(QStringLiteral("wait-visible velqo::CoursewareThumbnailWithMenu"), 5000));
     EXPECT_EQ(BoardDifference(
                   granted, Grab(student, "velqo::PaintWidget", QStringLiteral("reentry-whiteboard-student"))),
@@ -592,8 +613,6 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
     QString error;
     ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
     LessonClient& student = room_.Student();
-    // The student's device test, which a support question opens, ends at once.
-    ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::DeviceTestWidgetEx 0")));
     LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
                          kSupportRole);
     ASSERT_TRUE(SupportEnters(support, &error)) << error.toStdString();
@@ -625,24 +644,34 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
     EXPECT_EQ(texts.count(QString::fromUtf8(SeedData::AccountOf(1).name)), 1) << "each member once";
     Grab(support, staff_window.toLatin1().constData(), QStringLiteral("support-classroom"));
 
-    // The student's settings.
+    // The student's settings. Support's system question opens the
+    // student's device test, which stays open while support looks: the
+    // device question asked with it is answered meanwhile.
     const QString student_uid = QString::number(SeedData::AccountOf(1).agora_uid);
     ASSERT_TRUE(support.Command(
         QStringLiteral("presenter %1 OnOpenUserSetting true %2u").arg(staff_window, student_uid)));
     const QString remote = QStringLiteral("velqo::RemoteDeviceMainWidget");
+    const QString version = QStringLiteral("客户端版本号: " MIROLAN_PRODUCT_VERSION);
     ASSERT_TRUE(support.Command(QStringLiteral("wait-visible ") + remote)) << support.Output().toStdString();
     for (int attempt = 0; attempt < 100; ++attempt) {
         ASSERT_TRUE(support.Command(QStringLiteral("texts ") + remote));
         texts = support.LastDetail();
-        if (texts.contains(QStringLiteral("192.168.1.100")) && texts.contains(QStringLiteral("Test camera")))
+        if (texts.contains(version) && texts.contains(QStringLiteral("Test camera")))
             break;
         QThread::msleep(100);
     }
-    EXPECT_TRUE(texts.contains(QStringLiteral("192.168.1.100"))) << texts.toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("上海电信"))) << texts.toStdString();
+    // The student's machine (this one), not sample texts.
+    EXPECT_TRUE(texts.contains(version)) << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("操作系统: ") + MachineSystemName())) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("192.168.1.100"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("上海电信"))) << texts.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Test camera"))) << texts.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Test microphone"))) << texts.toStdString();
     Grab(support, remote.toLatin1().constData(), QStringLiteral("support-remote-devices"));
+    const QString device_test = QStringLiteral("velqo::DeviceTestWidgetEx");
+    EXPECT_TRUE(student.Command(QStringLiteral("wait-visible ") + device_test));
+    ASSERT_TRUE(student.Command(QStringLiteral("invoke %1 OnCloseWidget").arg(device_test)));
+    EXPECT_TRUE(student.Command(QStringLiteral("wait-hidden ") + device_test));
 
     // The support member leaves; the others see it go.
     ASSERT_TRUE(support.Command(QStringLiteral("close ") + staff_window));

@@ -28,6 +28,7 @@ class ChatEngine;
 class ClassroomModel;
 class ClassroomTime;
 class ClassroomWidget;
+struct ComputerSummary;
 class CoursewaresManager;
 class HandwriteDeviceCallbackImpl;
 class Inkboard;
@@ -144,8 +145,10 @@ public:
     // Switches the keyboard filter; the result of the switch, or false when
     // it was already as asked.
     bool LockKeyboard(bool lock);
-    // The system information record this computer answers a "100" with.
+    // The system information record this computer answers a "100" with:
+    // its inventory's values and the program's version.
     static QString SystemInfoText(uint uid);
+    static QString SystemInfoText(uint uid, const ComputerSummary& computer, const QString& version);
     // Wires the device-test window the view has just opened.
     void ConnectToolBar();
     void RemoteAssistance();
@@ -298,6 +301,9 @@ protected:
     // The lesson is over on this side: channels left, "已下课!", the end
     // forms, the window closed.
     void EndLessonHere();
+    // Whether the member switched its microphone off (the own one: as this
+    // user last set it).
+    bool IsMicrophoneSwitchedOff(uint uid);
 
     void AddCourseware(const Courseware& courseware);
     void PreLoadFirstImages(const Courseware& courseware);
@@ -346,9 +352,6 @@ private:
     // was asked: the answer given is theirs too.
     void ForgetWaitingSpeakerRequests(const QString& requester);
     bool IsLessonPeer(uint sender) const;
-    // Whether the member switched its microphone off (the own one: this
-    // user, on its tile).
-    bool IsMicrophoneSwitchedOff(uint uid);
     void RecordAction(int button_id);
     // Closes the boxes and forms opened during the lesson, once it ends.
     void CloseLessonBoxes();

@@ -8,11 +8,15 @@
 #include "mirolan/classroom/lesson/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/protocol/notify_msg_manager.h"
 #include "mirolan/classroom/protocol/prase_msg_manager.h"
+#include "mirolan/classroom/wire/peer_rules.h"
 #include "mirolan/devicetest/device_test_widget_ex.h"
+#include "mirolan/session/computer_summary.h"
 #include "mirolan/support/i_remote_tool.h"
+#include "product_version.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <glog/logging.h>
 
@@ -49,18 +53,25 @@ void ClassroomPresenter::ConnectServiceSignals()
 
 QString ClassroomPresenter::SystemInfoText(uint uid)
 {
-    // Sample values: the support window shows them, nothing reads the
-    // computer for them.
+    return SystemInfoText(uid, ComputerSummary::OfThisMachine(), QStringLiteral(MIROLAN_PRODUCT_VERSION));
+}
+
+QString ClassroomPresenter::SystemInfoText(uint uid, const ComputerSummary& computer, const QString& version)
+{
+    // The network's provider is not known on this side: the connection
+    // that carries the address stands in its place.
+    // clang-format off
     const QJsonObject record{
         {QStringLiteral("userid"), QString::number(uid)},
-        {QStringLiteral("ipaddr"), QStringLiteral("192.168.1.100")},
-        {QStringLiteral("netsrv"), QStringLiteral("上海电信")},
-        {QStringLiteral("os"), QStringLiteral("Windows 10 企业版")},
-        {QStringLiteral("cpu"), QStringLiteral("Intel (R) Core (TM) i5-6400 CPU")},
-        {QStringLiteral("mem"), QStringLiteral("16G")},
-        {QStringLiteral("mainboard"), QStringLiteral("thinkpad")},
-        {QStringLiteral("client_version"), QStringLiteral("2.0.0.0")},
+        {QStringLiteral("ipaddr"), computer.address},
+        {QStringLiteral("netsrv"), computer.connection},
+        {QStringLiteral("os"), computer.system},
+        {QStringLiteral("cpu"), computer.processor},
+        {QStringLiteral("mem"), computer.memory},
+        {QStringLiteral("mainboard"), computer.board},
+        {QStringLiteral("client_version"), version},
     };
+    // clang-format on
     return QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Indented));
 }
 
@@ -70,7 +81,9 @@ void ClassroomPresenter::OnGetSystemInfo(QString json)
     if (!NamesUs(json, own))
         return;
     notifier_->SendSystemInfo(SystemInfoText(own));
-    view_->OnDeviceTest(true);
+    // Opened once this message is handled: the device question that comes
+    // with this one is answered while the test runs, not after it.
+    QTimer::singleShot(0, view_.get(), [view = view_.get()] { view->OnDeviceTest(true); });
 }
 
 void ClassroomPresenter::OnGetDeviceInfo(QString json)
@@ -93,6 +106,9 @@ void ClassroomPresenter::OnDeviceInfo(QString json)
         return;
     }
     const QJsonObject choice = document.object();
+    // A choice made for another member changes nothing here.
+    if (PeerUid(choice.value(QStringLiteral("userid"))) != OwnUid())
+        return;
     const QString playout = CurrentDevice(choice, "playout");
     const QString microphone = CurrentDevice(choice, "microphone");
     const QString camera = CurrentDevice(choice, "camera");

@@ -377,6 +377,9 @@ void ClassroomWidget::ShowCourseImage(QString path)
 {
     if (!board_)
         return;
+    // A courseware page is the board shown: no whiteboard tab is.
+    if (tab_bar_)
+        tab_bar_->ClearChecked();
     board_->ClearAllDraw();
     board_->LoadBoardImage(path);
     board_->SetScrollPercent(0);
@@ -409,10 +412,12 @@ void ClassroomWidget::AddCoursewareItem(QString id, QString name)
     no_courseware_frame_->hide();
 }
 
-void ClassroomWidget::AddCourseImage(const std::string& courseware_id, int, const QString& image)
+void ClassroomWidget::AddCourseImage(const std::string& courseware_id, int page, const QString& image)
 {
+    // Keyed by the page: every page starts with the same placeholder
+    // picture, and a page listed already is not added again.
     if (thumbnail_enabled_ && thumbnails_)
-        thumbnails_->AddCoursewarePage(QString::fromStdString(courseware_id), image, image);
+        thumbnails_->AddCoursewarePage(QString::fromStdString(courseware_id), image, QString::number(page));
 }
 
 int ClassroomWidget::GetCourseImageCount(const std::string& courseware_id)

@@ -1,6 +1,7 @@
 #include "mirolan/classroom/lesson/technical_support_classroom_presenter.h"
 
 #include "mirolan/board/paint_area.h"
+#include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/protocol/classroom_model.h"
 #include "mirolan/classroom/widgets/classroom_video_chat_widget.h"
 #include "mirolan/classroom/lesson/classroom_widget.h"
@@ -57,6 +58,64 @@ void TechnicalSupportClassroomPresenter::Start()
     disconnect(this, &ClassroomPresenter::SigPreLoadPerchImage, this,
                &ClassroomPresenter::OnPreLoadPerchImage);
     InitClassroomView();
+    FollowMembersMedia();
+}
+
+void TechnicalSupportClassroomPresenter::FollowMembersMedia()
+{
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, this,
+            [this](uint uid, bool muted) { ShowMemberCamera(uid, !muted); });
+    connect(
+        call, &AvCallEngineCallbackQtImpl::SigFirstRemoteVideoDecoded, this,
+        [this](uint uid) { ShowMemberCamera(uid, true); }, Qt::QueuedConnection);
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, this,
+            [this](uint uid, bool muted) { ShowMemberMicrophone(uid, !muted); });
+    // Sound of a member (its level, or the quality of its stream) shows it
+    // is heard; its own switch still holds.
+    const auto heard = [this](uint uid) {
+        if (uid != 0)
+            ShowMemberMicrophone(uid, !IsMicrophoneSwitchedOff(uid));
+    };
+    connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,
+            [heard](uint uid, uint, int) { heard(uid); });
+    connect(
+        call, &AvCallEngineCallbackQtImpl::SigAudioQuality, this,
+        [heard](uint uid, int, ushort, ushort) { heard(uid); }, Qt::QueuedConnection);
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this, [this](uint uid, int) {
+        ShowMemberCamera(uid, false);
+        ShowMemberMicrophone(uid, false);
+    });
+    if (ClassroomVideoChatWidget* panel = GetClassroomView()->GetVideoChatWidget()) {
+        connect(panel, &ClassroomVideoChatWidget::SigOpenCamera, this, [this](uint uid, bool open) {
+            if (uid == OwnUid())
+                ShowMemberCamera(uid, open);
+        });
+        connect(panel, &ClassroomVideoChatWidget::SigOpenMicphone, this, [this](uint uid, bool open) {
+            if (uid == OwnUid())
+                ShowMemberMicrophone(uid, open);
+        });
+    }
+}
+
+TAUserWidget* TechnicalSupportClassroomPresenter::MemberStrip(uint uid) const
+{
+    for (const QPointer<TAUserWidget>& strip : tiles_)
+        if (strip && strip->GetUid() == uid)
+            return strip.data();
+    return nullptr;
+}
+
+void TechnicalSupportClassroomPresenter::ShowMemberCamera(uint uid, bool on)
+{
+    if (TAUserWidget* strip = MemberStrip(uid))
+        strip->SetCameraOpenState(on);
+}
+
+void TechnicalSupportClassroomPresenter::ShowMemberMicrophone(uint uid, bool on)
+{
+    if (TAUserWidget* strip = MemberStrip(uid))
+        strip->SetMicphoneOpenState(on);
 }
 
 QString TechnicalSupportClassroomPresenter::GetRoleName(int role)

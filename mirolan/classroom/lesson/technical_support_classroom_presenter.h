@@ -47,6 +47,12 @@ public slots:
 
 private:
     void Start();
+    // The member column shows what each member sends: the call's reports
+    // for the others, the own clicks for this user.
+    void FollowMembersMedia();
+    TAUserWidget* MemberStrip(uint uid) const;
+    void ShowMemberCamera(uint uid, bool on);
+    void ShowMemberMicrophone(uint uid, bool on);
     bool IsTechnicalSupport() const;
     // An answer of the member the remote device window shows, of a size
     // and form worth reading.

@@ -3,6 +3,7 @@
 // the heartbeat asked for first, one run at a time, nothing sent when the
 // inventory cannot be read.
 
+#include "mirolan/session/computer_summary.h"
 #include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/get_system_info_thread.h"
 #include "mirolan/session/user_manager.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -437,6 +439,79 @@ TEST_F(InventoryRunTest, ThisMachinesReportHasEveryKeyInOrder)
     EXPECT_EQ(report.value("tabletDevice").toString(), "none");
     for (const char* key : {"speakerEquipment", "microphoneEquipment", "cameraEquipment"})
         EXPECT_EQ(report.value(key).toString(), "") << key;
+}
+
+// What technical support is shown of a machine: the first IPv4 address of
+// an adapter on hardware (else of any adapter) with its connection, the
+// system, the first processor, the installed memory (else what the system
+// counts) and the board (else the computer's model).
+TEST(ComputerSummaryOf, TakesTheAddressOnHardwareTheInstalledMemoryAndTheBoard)
+{
+    auto desktop = [] {
+        FakeMachine machine = Desktop();
+        for (os::NetworkAdapter& adapter : machine.List<os::NetworkAdapter>())
+            adapter.PhysicalAdapter = true;
+        machine.List<os::NetworkAdapter>()[0].NetConnectionID = L"eth0";
+        machine.List<os::NetworkAdapter>()[1].NetConnectionID = L"wlan0";
+        auto& addressing = machine.List<os::NetworkAdapterConfiguration>();
+        addressing[0].Description = L"veth";
+        addressing[1].Description = L"iwlwifi";
+        addressing[2].Description = L"e1000e";
+        machine.List<os::PhysicalMemory>()[0].CapacityGB = 8;
+        machine.List<os::PhysicalMemory>()[1].CapacityGB = 4;
+        return machine;
+    };
+    const struct {
+        const char* name;
+        std::function<void(FakeMachine&)> change;
+        ComputerSummary expected;
+    } cases[] = {
+        {"desktop",
+         [](FakeMachine&) {},
+         {"10.0.0.7", "wlan0 (iwlwifi)", QStringLiteral("Debian GNU/Linux 12 (bookworm) 64 位"),
+          "Intel(R) Core(TM) i5-8400", "12G", "Velqo Labs SB-14"}},
+        {"the wireless gone: IPv6 alone is passed over",
+         [](FakeMachine& m) {
+             m.List<os::NetworkAdapterConfiguration>()[1].IPAddress.clear();
+             m.List<os::NetworkAdapterConfiguration>()[2].IPAddress = {L"fe80::1", L"192.168.1.5"};
+         },
+         {"192.168.1.5", "eth0 (e1000e)", QStringLiteral("Debian GNU/Linux 12 (bookworm) 64 位"),
+          "Intel(R) Core(TM) i5-8400", "12G", "Velqo Labs SB-14"}},
+        {"no adapter on hardware, no memory modules, no board",
+         [](FakeMachine& m) {
+             for (os::NetworkAdapter& adapter : m.List<os::NetworkAdapter>())
+                 adapter.PhysicalAdapter = false;
+             m.List<os::PhysicalMemory>().clear();
+             m.List<os::ComputerSystem>()[0].TotalPhysicalMemory = L"16694722560";
+             m.List<os::Baseboard>().clear();
+             m.List<os::ComputerSystemProduct>()[0].Name = L"KVM";
+         },
+         {"172.17.0.1", "veth", QStringLiteral("Debian GNU/Linux 12 (bookworm) 64 位"),
+          "Intel(R) Core(TM) i5-8400", "15.5G", "Velqo Labs KVM"}},
+        {"nothing known", [](FakeMachine& m) { m = FakeMachine(); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine = desktop();
+        c.change(machine);
+        FakeComputer computer(machine);
+        const ComputerSummary summary = ComputerSummary::Of(computer);
+        EXPECT_EQ(summary.address, c.expected.address);
+        EXPECT_EQ(summary.connection, c.expected.connection);
+        EXPECT_EQ(summary.system, c.expected.system);
+        EXPECT_EQ(summary.processor, c.expected.processor);
+        EXPECT_EQ(summary.memory, c.expected.memory);
+        EXPECT_EQ(summary.board, c.expected.board);
+    }
+}
+
+TEST(ComputerSummaryOf, MemoryIsGibibytesWithATenthWhenNotWhole)
+{
+    const std::pair<double, const char*> cases[] = {
+        {16, "16G"}, {15.56, "15.6G"}, {15.96, "16G"}, {0.5, "0.5G"}, {1.04, "1G"}, {128, "128G"},
+    };
+    for (const auto& [gibibytes, text] : cases)
+        EXPECT_EQ(ComputerSummary::MemoryText(gibibytes), QString::fromLatin1(text)) << gibibytes;
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,7 +87,13 @@ public:
     void AddCoursewareItem(QString id, QString name) override { courseware_items.append({id, name}); }
     void RemoveWhiteBoard(int index) override { removed_boards.append(index); }
     void OnCreateBoardLimite() override { ++limit_tips; }
-    void OnDeviceTest(bool modal) override { device_tests.append(modal); }
+    void OnDeviceTest(bool modal) override
+    {
+        device_tests.append(modal);
+        // What happens while the (modal) test would run.
+        if (while_device_test)
+            while_device_test();
+    }
     DeviceTestWidgetEx* GetDeviceTestWidget() override { return device_test; }
 
     QList<QPair<uint, int>> online_states;
@@ -102,6 +109,7 @@ public:
     QList<int> removed_boards;
     int limit_tips = 0;
     QList<bool> device_tests;
+    std::function<void()> while_device_test;
     // The device-test window the view holds open, if any.
     DeviceTestWidgetEx* device_test = nullptr;
 };

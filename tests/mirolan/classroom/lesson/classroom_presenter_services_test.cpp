@@ -3,10 +3,14 @@
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/devicetest/teacher_device_test_widget.h"
 #include "platform/kbdguard/keyboard_filter_hook.h"
+#include "product_version.h"
 #include "tests/mirolan/classroom/lesson/classroom_presenter_fixture.h"
 #include "tests/mirolan/devicetest/recording_engine.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -85,6 +89,67 @@ protected:
     }
 
     static int Filters() { return QCoreApplication::instance()->findChildren<KeyboardFilter*>().size(); }
+
+    // The last message of that code from sender that peer holds.
+    static ClassroomMessage LastOf(const test::RawMqttClient& peer, uint sender, const std::string& code)
+    {
+        ClassroomMessage last;
+        for (const ClassroomMessage& message : Messages(peer, sender))
+            if (message.methodtype == code)
+                last = message;
+        return last;
+    }
+
+    // A system information record that describes this machine, read here
+    // from the system's own files, not the sample texts.
+    static void ExpectThisMachine(const QJsonObject& system)
+    {
+        EXPECT_TRUE(system.value("os").toString().startsWith(OsReleaseValue("PRETTY_NAME")))
+            << system.value("os").toString().toStdString();
+        const QString processor = ProcInfoValue("/proc/cpuinfo", "model name");
+        if (!processor.isEmpty())
+            EXPECT_EQ(system.value("cpu").toString(), processor);
+        // Installed memory is at least what the system counts, and never
+        // twice as much.
+        const double counted =
+            ProcInfoValue("/proc/meminfo", "MemTotal").split(' ').value(0).toDouble() / (1024.0 * 1024.0);
+        QString memory = system.value("mem").toString();
+        ASSERT_TRUE(memory.endsWith('G')) << memory.toStdString();
+        memory.chop(1);
+        EXPECT_GE(memory.toDouble(), counted - 0.05) << memory.toStdString();
+        EXPECT_LE(memory.toDouble(), counted * 2) << memory.toStdString();
+        QStringList addresses;
+        for (const QHostAddress& address : QNetworkInterface::allAddresses())
+            if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+                addresses << address.toString();
+        if (addresses.isEmpty())
+            EXPECT_EQ(system.value("ipaddr").toString(), QString());
+        else
+            EXPECT_TRUE(addresses.contains(system.value("ipaddr").toString()))
+                << system.value("ipaddr").toString().toStdString() << " not in "
+                << addresses.join(' ').toStdString();
+        EXPECT_FALSE(system.value("netsrv").toString().isEmpty() && !addresses.isEmpty());
+        EXPECT_EQ(system.value("client_version").toString(), MIROLAN_PRODUCT_VERSION);
+    }
+    static QString OsReleaseValue(const QString& key)
+    {
+        QFile file("/etc/os-release");
+        file.open(QIODevice::ReadOnly);
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+            if (line.startsWith(key + '='))
+                return line.mid(key.size() + 1).remove('"');
+        return QString();
+    }
+    // The value of the first "key : value" line of a /proc file.
+    static QString ProcInfoValue(const QString& path, const QString& key)
+    {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        for (const QString& line : QString::fromUtf8(file.readAll()).split('\n'))
+            if (line.section(':', 0, 0).trimmed() == key)
+                return line.section(':', 1).trimmed();
+        return QString();
+    }
 };
 
 TEST_F(ClassroomServicesTest, ChatGoesBothWaysWithTheSendersName)
@@ -173,23 +238,34 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForTechnicalSupportAbout
     const QJsonObject about_us{{"userid", "200"}};
     const QJsonObject about_other{{"userid", "999"}};
 
+    // Support asks both questions at once; the system question opens the
+    // modal device test here, and the device question is answered while it
+    // runs.
+    bool answered_while_testing = false;
+    view_->while_device_test = [&] {
+        answered_while_testing =
+            test::WaitUntil([&] { return Codes(*support, kStudent).contains("103"); }, 5000);
+    };
     Say(*support, kSupport, CODE_GET_SYSTEM_INFO, about_other);
     Say(*support, kSupport, CODE_GET_SYSTEM_INFO, std::string("no json {"));
     Say(*classmate, kOtherStudent, CODE_GET_SYSTEM_INFO, about_us);
     Say(*monitor, kStranger, CODE_GET_SYSTEM_INFO, about_us);
-    Say(*support, kSupport, CODE_GET_SYSTEM_INFO, about_us);
-    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("102"); }, 5000));
-    const QJsonObject system = SentPayload(Messages(*support, kStudent).back());
-    EXPECT_EQ(system.value("userid").toString(), "200");
-    EXPECT_EQ(system.value("netsrv").toString(), QStringLiteral("上海电信"));
-    EXPECT_EQ(system.value("client_version").toString(), "2.0.0.0");
-    EXPECT_EQ(view_->device_tests, QList<bool>{true}) << "the answer opens the modal device test here";
-
     Say(*classmate, kOtherStudent, CODE_GET_DEVICE_INFO, about_us);
     Say(*monitor, kStranger, CODE_GET_DEVICE_INFO, about_us);
+    Say(*support, kSupport, CODE_GET_SYSTEM_INFO, about_us);
     Say(*support, kSupport, CODE_GET_DEVICE_INFO, about_us);
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("102"); }, 5000));
+    const QJsonObject system = SentPayload(LastOf(*support, kStudent, "102"));
+    EXPECT_EQ(system.keys(),
+              (QStringList{"client_version", "cpu", "ipaddr", "mainboard", "mem", "netsrv", "os", "userid"}));
+    EXPECT_EQ(system.value("userid").toString(), "200");
+    ExpectThisMachine(system);
+    ASSERT_TRUE(test::WaitUntil([&] { return view_->device_tests.size() == 1; }, 5000));
+    EXPECT_EQ(view_->device_tests, QList<bool>{true}) << "the answer opens the modal device test here";
+    EXPECT_TRUE(answered_while_testing) << "the device question waited for the device test to end";
+
     ASSERT_TRUE(test::WaitUntil([&] { return Codes(*support, kStudent).contains("103"); }, 5000));
-    const QJsonObject devices = SentPayload(Messages(*support, kStudent).back());
+    const QJsonObject devices = SentPayload(LastOf(*support, kStudent, "103"));
     EXPECT_EQ(devices.value("userid").toString(), "200");
     for (const char* kind : {"playout", "microphone", "camera"}) {
         EXPECT_TRUE(devices.value(kind).toObject().value("devlist").isArray()) << kind;
@@ -235,13 +311,21 @@ TEST_F(ClassroomServicesTest, TheOpenedDeviceTestReportsItsListsAndFollowsADevic
     EXPECT_TRUE(lesson->lists[2].startsWith("camera ") && lesson->lists[2].contains("cam-2"));
 
     // A choice the window shows is selected there too; a kind the choice
-    // leaves out keeps its device.
+    // leaves out keeps its device. One made for another member (or naming
+    // nobody) changes nothing here.
+    auto choice = [](const QJsonValue& userid) {
+        QJsonObject made{{"playout", QJsonObject{{"curdevid", "spk-2"}}},
+                         {"camera", QJsonObject{{"curdevid", "cam-2"}}}};
+        if (!userid.isUndefined())
+            made.insert("userid", userid);
+        return QString::fromUtf8(QJsonDocument(made).toJson());
+    };
     const size_t before = devices.calls.size();
-    presenter_->OnDeviceInfo(
-        QString::fromUtf8(QJsonDocument(QJsonObject{{"userid", "200"},
-                                                    {"playout", QJsonObject{{"curdevid", "spk-2"}}},
-                                                    {"camera", QJsonObject{{"curdevid", "cam-2"}}}})
-                              .toJson()));
+    for (const QJsonValue& other : {QJsonValue("999"), QJsonValue(999), QJsonValue("")})
+        presenter_->OnDeviceInfo(choice(other));
+    presenter_->OnDeviceInfo(choice(QJsonValue::Undefined));
+    EXPECT_EQ(devices.Since(before), std::vector<std::string>{});
+    presenter_->OnDeviceInfo(choice("200"));
     const std::vector<std::string> calls = devices.Since(before);
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SetPlayoutDevice(spk-2)"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "SetCameraDevice(cam-2)"), calls.end());

@@ -4,6 +4,8 @@
 // holds the chat page, so these run with a display.
 #include "libuiparts/courseware_thumbnail_with_menu.h"
 #include "libuiparts/hand_cursor_controls.h"
+#include "libuiparts/thumbnail_item.h"
+#include "libuiparts/thumbnail_section.h"
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_widget.h"
 #include "mirolan/classroom/lesson/classroom_presenter.h"
@@ -29,6 +31,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -36,6 +39,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -421,6 +425,54 @@ TEST_F(ClassroomWindowTest, AWindowCloseRequestOnlyAsksThePresenter)
     EXPECT_EQ(closing.count(), 2);
     EXPECT_FALSE(window_.isVisible());
     EXPECT_TRUE(window_.IsClosing());
+}
+
+// Every page of a courseware gets a thumbnail, though all start with the
+// same placeholder picture; a page listed already is not listed again, and
+// a page image fills its own thumbnail. A courseware page on the board
+// leaves no whiteboard tab checked: the checked tab is the board shown.
+TEST_F(ClassroomWindowTest, EveryCoursewarePageHasAThumbnailAndTheCheckedTabIsTheBoardShown)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString placeholder = folder.filePath("default.png");
+    const QString page_image = folder.filePath("2.png");
+    QImage grey(40, 30, QImage::Format_RGB32);
+    grey.fill(Qt::gray);
+    ASSERT_TRUE(grey.save(placeholder));
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(page_image));
+
+    window_.AddCoursewareItem("cw-1", QStringLiteral("函数图像.pdf"));
+    window_.AddCoursewareItem("cw-2", QStringLiteral("示例课件.pdf"));
+    for (int page = 0; page < 3; ++page)
+        window_.AddCourseImage("cw-1", page, placeholder);
+    window_.AddCourseImage("cw-1", 1, placeholder);
+    window_.AddCourseImage("cw-2", 0, placeholder);
+    EXPECT_EQ(window_.GetCourseImageCount("cw-1"), 3);
+    EXPECT_EQ(window_.GetCourseImageCount("cw-2"), 1) << "each courseware its own pages";
+    int section = -1;
+    Section* pages = window_.GetThumbnailWidget()->LookupSectionByCoursewareId("cw-1", section);
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->GetSlideSize(), 3);
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(pages->GetAt(page)->GetNumber(), page + 1);
+    const qint64 placeholder_key = pages->GetAt(2)->icon().pixmap(40, 30).toImage().pixel(5, 5);
+    window_.SetCourseImage("cw-1", 2, page_image);
+    EXPECT_EQ(pages->GetAt(2)->icon().pixmap(40, 30).toImage().pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(pages->GetAt(1)->icon().pixmap(40, 30).toImage().pixel(5, 5), placeholder_key)
+        << "the other pages keep the placeholder";
+
+    WhiteBoardBarWidget* tabs = window_.GetWhiteBoardBar();
+    window_.ShowWhiteBoardTab(1);
+    EXPECT_EQ(tabs->GetCheckedBoard(), 1);
+    window_.ShowCourseImage(page_image);
+    EXPECT_EQ(tabs->GetCheckedBoard(), -1) << "a courseware page is shown, no whiteboard";
+    EXPECT_TRUE(tabs->IsBoardVisible(0));
+    EXPECT_TRUE(tabs->IsBoardVisible(1));
+    window_.ShowWhiteBoardTab(0);
+    EXPECT_EQ(tabs->GetCheckedBoard(), 0);
 }
 
 // ---- role windows ----------------------------------------------------

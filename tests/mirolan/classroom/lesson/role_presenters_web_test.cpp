@@ -810,6 +810,69 @@ TEST_F(RolePresentersTest, StaffOnTheFloorSendOnlyWhatTheySwitchedOnThemselves)
     }
 }
 
+// The member column shows what each member sends, as the call reports it,
+// and the own camera and microphone as this user switches them.
+TEST_F(RolePresentersTest, TheMemberColumnFollowsWhatEachMemberSends)
+{
+    auto* view = new TechnicalSupportClassroomWidget;
+    EnterAs(kSupport, kRoleTechnicalSupport);
+    auto* support = new TechnicalSupportClassroomPresenter(view, model_);
+    presenter_ = support;
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    auto* panel = view->GetVideoChatWidget();
+    auto strip = [&](uint uid) -> TAUserWidget* {
+        for (TAUserWidget* tile : support->GetSupportTiles())
+            if (tile->GetUid() == uid)
+                return tile;
+        return nullptr;
+    };
+    // camera and microphone as the strip shows them
+    auto shown = [&](uint uid) {
+        TAUserWidget* tile = strip(uid);
+        return tile ? std::make_pair(tile->GetCameraButton()->isChecked(),
+                                     tile->GetMicphoneButton()->isChecked())
+                    : std::make_pair(true, true);
+    };
+    for (uint uid : {kTeacher, kStudent, kAdviser, kSupport})
+        ASSERT_EQ(shown(uid), std::make_pair(false, false)) << uid << ": nothing is known yet";
+
+    struct Step {
+        const char* what;
+        std::function<void()> event;
+        std::pair<bool, bool> student;
+    };
+    const Step steps[] = {
+        {"first picture", [&] { emit call->SigFirstRemoteVideoDecoded(kStudent); }, {true, false}},
+        {"its stream's quality", [&] { emit call->SigAudioQuality(kStudent, 1, 20, 0); }, {true, true}},
+        {"out of the call", [&] { emit call->SigUserOffline(kStudent, 0); }, {false, false}},
+        {"sound", [&] { emit call->SigAudioVolumeIndication(kStudent, 80, 80); }, {false, true}},
+        {"picture again", [&] { emit call->SigFirstRemoteVideoDecoded(kStudent); }, {true, true}},
+        {"camera off", [&] { emit call->SigUserMuteVideo(kStudent, true); }, {false, true}},
+        {"microphone off", [&] { emit call->SigUserMuteAudio(kStudent, true); }, {false, false}},
+        {"sound while switched off",
+         [&] { emit call->SigAudioVolumeIndication(kStudent, 0, 80); },
+         {false, false}},
+        {"camera on", [&] { emit call->SigUserMuteVideo(kStudent, false); }, {true, false}},
+        {"microphone on", [&] { emit call->SigUserMuteAudio(kStudent, false); }, {true, true}},
+        {"out of the call", [&] { emit call->SigUserOffline(kStudent, 0); }, {false, false}},
+    };
+    for (const Step& step : steps) {
+        step.event();
+        EXPECT_TRUE(test::WaitUntil([&] { return shown(kStudent) == step.student; }, 3000))
+            << step.what << ": " << shown(kStudent).first << shown(kStudent).second;
+        EXPECT_EQ(shown(kTeacher), std::make_pair(false, false)) << step.what << ": only the student's strip";
+    }
+    emit call->SigUserMuteVideo(kTeacher, false);
+    EXPECT_EQ(shown(kTeacher), std::make_pair(true, false));
+
+    // This user's own switches.
+    emit panel->SigOpenCamera(kSupport, true);
+    emit panel->SigOpenMicphone(kSupport, true);
+    EXPECT_EQ(shown(kSupport), std::make_pair(true, true));
+    emit panel->SigOpenMicphone(kSupport, false);
+    EXPECT_EQ(shown(kSupport), std::make_pair(true, false));
+}
+
 // The other staff roles see the same tiles, but a member's computer is for
 // technical support alone: no settings buttons, and no questions sent.
 TEST_F(RolePresentersTest, OtherStaffSeeTheTilesWithoutTheSettings)
