@@ -12,7 +12,7 @@
 #include "libcomms/struct_json_writer.h"
 #include "tests/support/dev_server_admission.h"
 #include "tests/support/dev_server_process.h"
-#include "tests/support/network_lab.h"
+#include "tests/support/network_lab_test.h"
 #include "tests/support/turn_probe.h"
 #include "tests/support/turn_relay.h"
 #include "tools/turnaccess/turn_credentials.h"
@@ -104,16 +104,8 @@ bool SendText(int fd, const std::string& text)
     return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
-class LabTest : public ::testing::Test {
+class LabTest : public NetworkLabTest {
 protected:
-    void SetUp() override
-    {
-        const std::string unavailable = NetworkLab::Unavailable();
-        if (!unavailable.empty())
-            GTEST_SKIP() << "no network namespaces here (" << unavailable << ")";
-        ASSERT_TRUE(lab_.Build()) << lab_.Error();
-    }
-
     // devserver on the public address.
     void StartServer()
     {
@@ -122,7 +114,6 @@ protected:
             << server_.Log().toStdString();
     }
 
-    NetworkLab lab_;
     DevServerProcess server_;
 };
 

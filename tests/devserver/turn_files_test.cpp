@@ -60,16 +60,23 @@ TEST(DevServerTurn, WritesARelaysFilesThatTakeOnlyItsCredentials)
     relay.waitForFinished(5000);
 }
 
+// A relay of the test's own on loopback, on a free port.
+turnaccess::TurnSettings OnLoopback(const char* secret)
+{
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.secret = secret;
+    return settings;
+}
+
 // One credential holds a few allocations at once, all members together a
 // bounded number; an allocation given back makes room again.
 TEST(DevServerTurn, TheRelayKeepsItsQuotas)
 {
     constexpr char kSecret[] = "quota-secret";
     TurnRelay relay;
-    turnaccess::TurnSettings settings;
-    settings.listen_address = "127.0.0.1";
-    settings.port = 0;
-    settings.secret = kSecret;
+    turnaccess::TurnSettings settings = OnLoopback(kSecret);
     settings.user_quota = 2;
     settings.total_quota = 3;
     ASSERT_TRUE(relay.Start(settings)) << relay.Error();
@@ -103,10 +110,7 @@ TEST(DevServerTurn, AnAdmissionCarriesTimeLimitedCredentialsTheRelayTakes)
 {
     constexpr char kSecret[] = "lesson-relay-secret";
     TurnRelay relay;
-    turnaccess::TurnSettings settings;
-    settings.listen_address = "127.0.0.1";
-    settings.port = 0;
-    settings.secret = kSecret;
+    const turnaccess::TurnSettings settings = OnLoopback(kSecret);
     ASSERT_TRUE(relay.Start(settings)) << relay.Error();
     DevServerProcess server;
     ASSERT_TRUE(server.Start({QStringLiteral("--turn-secret"), QString::fromLatin1(kSecret)}))
