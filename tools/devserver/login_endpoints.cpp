@@ -90,13 +90,14 @@ HttpAnswer LogIn(ServerContext& context, const LoginAttempt& attempt, bool staff
         !Required(attempt.password, "password", refusal) ||
         !Required(attempt.timestamp, "timestamp", refusal))
         return refusal;
-    // Code 117: the login windows show its message as it is.
+    // Code 117: the login windows show its message as it is, on a line of
+    // about fourteen characters.
     const auto wait = context.throttle.Wait(attempt.account, peer);
     if (wait.count() > 0)
         return Refusal(api_code::kWrongPassword,
-                       "登录失败次数过多，请" + std::to_string(wait.count()) + "秒后再试");
+                       "登录过于频繁，请" + std::to_string(wait.count()) + "秒后再试");
     if (!FreshStamp(attempt.timestamp))
-        return Refusal(api_code::kWrongPassword, "登录信息已过期，请确认本机时间准确后重新登录");
+        return Refusal(api_code::kWrongPassword, "本机时间有误，请校准后登录");
     const auto account = staff ? context.store.AccountByLoginName(attempt.account)
                                : context.store.AccountByPhone(attempt.account);
     bool guessed = false;
