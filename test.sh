@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" -DMIROLAN_WERROR=ON
+"$root/scripts/build.sh"
 export LANG=C.UTF-8
 cd "$root/build"
 status=0

@@ -1,10 +1,14 @@
 #include "libbedrock/user_action_da.h"
 
+#include "libbedrock/directory_manager.h"
 #include "libbedrock/safe_name.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QJsonDocument>
 #include <QSaveFile>
+
+#include <cstdio>
 
 namespace velqo {
 
@@ -13,6 +17,14 @@ namespace {
 QJsonValue Ext(const QString& ext, bool hasext)
 {
     return hasext ? QJsonValue(ext) : QJsonValue(QJsonValue::Null);
+}
+
+// In the user data folder, whatever folder the program was started in.
+QString LogFileOf(const std::string& userid)
+{
+    const QString folder = DirectoryManagerImpl().GetUserDataDirPath();
+    QDir().mkpath(folder);
+    return folder + QLatin1Char('/') + MakeSafeName(QString::fromStdString(userid)) + QStringLiteral(".json");
 }
 
 }  // namespace
@@ -24,22 +36,20 @@ UserActionDA& UserActionDA::GetDAInstance(const std::string& userid, const std::
 }
 
 UserActionDA::UserActionDA(const std::string& userid, const std::string& version)
-    : file_name_(QStringLiteral("./") + MakeSafeName(QString::fromStdString(userid)) +
-                 QStringLiteral(".json")),
-      userid_(userid),
-      version_(version)
+    : file_name_(LogFileOf(userid)), userid_(userid), version_(version)
 {
     file_.setFileName(file_name_);
 }
 
 UserActionDA::~UserActionDA()
 {
-    // Written whole or not at all; errors at exit are not reported.
+    // Written whole or not at all. The process is ending: standard error is
+    // the one place left to say that the records are lost.
     QSaveFile out(file_.fileName());
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(QJsonDocument(packets_).toJson(QJsonDocument::Compact));
-        out.commit();
-    }
+    const QByteArray content = QJsonDocument(packets_).toJson(QJsonDocument::Compact);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+        std::fprintf(stderr, "the user-action log %s could not be written: %s\n", qUtf8Printable(file_name_),
+                     qUtf8Printable(out.errorString()));
 }
 
 bool UserActionDA::CreateDAPacket(PageAction action, PageID id, const QString& ext, bool hasext)

@@ -11,8 +11,9 @@
 namespace velqo {
 
 // Records the user's page changes and button presses as numbered packets in
-// memory and writes them as one compact JSON array to "./<user id>.json"
-// when the process ends (replacing a file left by an earlier run).
+// memory and writes them as one compact JSON array to "<user id>.json" in
+// the user data folder when the process ends (replacing a file left by an
+// earlier run); a failed write is told on standard error.
 class UserActionDA {
 public:
     // Their values belong to the windows that record them.
@@ -30,6 +31,10 @@ public:
     bool CreateDAPacket(PageAction action, PageID id, const QString& ext, bool hasext);
     bool CreateDAPacket(ButtonAction action, ButtonID id, const QString& ext, bool hasext);
     bool CreateDAPacket(ButtonAction action, ButtonExID id, const QString& ext, bool hasext);
+
+    // Whose log it is, and the file it goes to.
+    const std::string& UserId() const { return userid_; }
+    const QString& FileName() const { return file_name_; }
 
     UserActionDA(const UserActionDA&) = delete;
     UserActionDA& operator=(const UserActionDA&) = delete;

@@ -34,9 +34,14 @@ fi
 # clang for both trees: it compiles this code base about a sixth faster
 # than GCC 12 (CONTRIBUTING.md, "Build time"); MIROLAN_CC/MIROLAN_CXX choose
 # another compiler.
+# Warnings are errors in both the client's build (./run.sh) and the whole
+# one (./test.sh): with one set of compile flags the second build reuses
+# every object of the first. An argument -DMIROLAN_WERROR=OFF, after this
+# one, still turns it off.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${MIROLAN_BUILD_TYPE:-RelWithDebInfo}" \
   -DCMAKE_C_COMPILER="${MIROLAN_CC:-clang}" -DCMAKE_CXX_COMPILER="${MIROLAN_CXX:-clang++}" \
-  -DMIROLAN_FUZZ_BIN_DIR="$fuzz/fuzz/bin" -DMIROLAN_ASAN_BUILD_DIR="$fuzz" -DMIROLAN_TSAN_BUILD_DIR="$tsan" "$@"
+  -DMIROLAN_FUZZ_BIN_DIR="$fuzz/fuzz/bin" -DMIROLAN_ASAN_BUILD_DIR="$fuzz" -DMIROLAN_TSAN_BUILD_DIR="$tsan" \
+  -DMIROLAN_WERROR=ON "$@"
 if $client_only; then
   cmake --build "$build" --target client --parallel "$(nproc)"
 else

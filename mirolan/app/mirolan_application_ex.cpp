@@ -12,6 +12,7 @@
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/devicetest/stored_device_test_result.h"
 #include "mirolan/classroom/lesson/classroom_presenter.h"
+#include "mirolan/session/user_action_start.h"
 #include "mirolan/session/device_test_result_source.h"
 #include "mirolan/session/get_system_info_thread.h"
 #include "mirolan/session/local_server_closer.h"
@@ -210,6 +211,9 @@ bool MirolanApplicationEx::RunFromUrl()
                      &SocketReply::OnSocketReply);
     // A failed login shows as a failed course lookup on the first attempt.
     facade->ReqLoginHashed(params.user, params.userPwd, params.timestemp, false);
+    // The blocking login has filled the session when it succeeded.
+    if (!UserManager::GetInstance()->GetToken().empty())
+        StartUserActionLog();
     InitAvEngines();
     UserManager::GetInstance()->SetCourseInfo(BuildLaunchCourseRecord(params));
 

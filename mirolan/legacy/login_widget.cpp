@@ -4,6 +4,7 @@
 #include "mirolan/session/login_model.h"
 #include "mirolan/session/login_user_record.h"
 #include "mirolan/session/staff_login_widget.h"
+#include "mirolan/session/user_action_start.h"
 #include "mirolan/session/user_manager.h"
 
 #include "libuiparts/account_combo_box.h"
@@ -14,11 +15,8 @@
 
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/identifiers.h"
-#include "libbedrock/program_names.h"
 #include "libbedrock/time_stamps.h"
-#include "libbedrock/user_action_da.h"
 #include "libbedrock/user_dao.h"
-#include "libbedrock/version_info.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -48,8 +46,6 @@ constexpr int kFirstStaffRole = 2;
 constexpr int kLastStaffRole = 5;
 constexpr int kAccountBarMaximum = 11;
 constexpr int kPasswordBarMaximum = 6;
-constexpr int kLoginPageAction = 2;
-constexpr int kLoginPageId = 10000;
 constexpr int kRoleBoxArrowRoom = 30;
 constexpr int kSmallestRolePixels = 9;
 
@@ -495,7 +491,7 @@ void LoginWidget::OnLoginResponse(LoginResponse response)
         return;
     }
     RememberAccount();
-    RecordLogin();
+    StartUserActionLog();
     const LoginResponse::Data& data = response.data;
     LoginUserRecord* record = GetLoginUserRecord();
     record->token = data.token;
@@ -517,19 +513,6 @@ void LoginWidget::RememberAccount()
     row.autouser = "0";
     row.usertype = std::to_string(role_);
     users_->Insert(row);
-}
-
-void LoginWidget::RecordLogin()
-{
-    UserInfo user;
-    UserManager::GetInstance()->GetUserInfo(user);
-    const QString program = UiDirectoryManager()->GetApplicationDirPath() + QLatin1Char('/') +
-                            QLatin1String(program_names::kClient);
-    const std::string version =
-        QString::fromStdWString(GetProductVersionInfo(program.toStdWString())).toStdString();
-    UserActionDA::GetDAInstance(std::to_string(user.agoraUid_), version)
-        .CreateDAPacket(UserActionDA::PageAction(kLoginPageAction), UserActionDA::PageID(kLoginPageId),
-                        QString(), false);
 }
 
 QString LoginWidget::ResetPasswordUrl(const QString& address, int role)

@@ -108,7 +108,6 @@ private:
     void ShowError(int code, const QString& message);
     void MarkBar(QProgressBar* bar, int value);
     void RememberAccount();
-    void RecordLogin();
     void Slide(QPropertyAnimation* animation, QWidget* label, int distance);
 
     AccountComboBox* role_box_ = nullptr;

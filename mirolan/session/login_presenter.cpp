@@ -6,6 +6,7 @@
 #include "mirolan/session/login_widget_ex.h"
 #include "mirolan/session/staff_login_widget.h"
 #include "mirolan/session/student_login_widget.h"
+#include "mirolan/session/user_action_start.h"
 #include "mirolan/session/user_manager.h"
 
 #include "mirolan/backend/backend_server.h"
@@ -171,6 +172,7 @@ void LoginPresenter::OnLoginResponse(LoginResponse response)
     view_->ShowLoginSucceeded();
     RememberAccount();
     KeepLoginUser(response.data);
+    StartUserActionLog();
     view_->accept();
 }
 

@@ -29,20 +29,6 @@ const SeedAccount& Seeded(int role)
     return SeedData::AccountOf(role);
 }
 
-LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
-                                  const std::string& user_type)
-{
-    const LoginRequest phone = PhoneLoginRequest(name, password, user_type);
-    LoginRequestCRM request;
-    request.set_loginName(name);
-    request.set_password(phone.password);
-    request.set_deviceType(phone.deviceType);
-    request.set_userType(user_type);
-    request.set_timestamp(phone.timestamp);
-    request.set_deviceId(phone.deviceId);
-    return request;
-}
-
 LoginResponse LogIn(int role)
 {
     const SeedAccount& account = Seeded(role);

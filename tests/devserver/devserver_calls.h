@@ -51,10 +51,6 @@ auto Parse(const std::string& body)
     return parser.GetParseObject();
 }
 
-// The login request of a staff account (phone accounts: PhoneLoginRequest).
-LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
-                                  const std::string& user_type);
-
 // Logs the seeded account of role in with its password; the reply.
 LoginResponse LogIn(int role);
 std::string TokenOf(int role);

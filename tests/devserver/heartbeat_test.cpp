@@ -5,7 +5,10 @@
 
 #include "tests/devserver/devserver_calls.h"
 
+#include "tools/devserver/dev_store.h"
+#include "tools/devserver/heartbeat_server.h"
 #include "tools/devserver/heartbeat_stream.h"
+#include "tools/devserver/lesson_attendance.h"
 #include "tools/devserver/server_options.h"
 
 #include "tests/support/test_environment.h"
@@ -15,6 +18,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -207,6 +211,43 @@ TEST(DevServerHeartbeat, ServersSideBySideEachAnswerOnTheirOwnLoopbackAddress)
     QFile written(config);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().contains("\"127.0.72.2\""));
+}
+
+// A channel whose every place is taken by connections without a member's
+// session (from many addresses, say; one address alone keeps only a few):
+// a member's new connection takes the oldest one's place and is answered.
+TEST(DevServerHeartbeat, AFullChannelMakesRoomForAMember)
+{
+    DevStore store;
+    store.Open(
+        (TestEnvironment::MakeFolder(QStringLiteral("heartbeat-full")) + "/store.sqlite").toStdString());
+    AccountRow member;
+    member.uuid = "member-uuid";
+    store.AddAccount(member);
+    store.AddSession("member-session", member.uuid, "PC", "device", 0);
+    LessonAttendance attendance;
+    HeartbeatLimits limits;
+    limits.per_address = HeartbeatServer::kMaxClients;
+    HeartbeatServer server(store, false, &attendance, limits);
+    const int port = server.Bind(0);
+    ASSERT_GT(port, 0);
+    ASSERT_TRUE(server.Start());
+    std::vector<std::unique_ptr<Channel>> strangers;
+    for (std::size_t i = 0; i < HeartbeatServer::kMaxClients; ++i) {
+        strangers.push_back(std::make_unique<Channel>(port));
+        // A heartbeat of no session: answered, but no member's.
+        strangers.back()->Write(QByteArray::fromStdString(Heartbeat(1, "m", "no-session")));
+        ASSERT_EQ(strangers.back()->Read(11), R"({"reply":1})") << i;
+    }
+    Channel channel(port);
+    channel.Write(QByteArray::fromStdString(Heartbeat(2, "m", "member-session")));
+    EXPECT_EQ(channel.Read(11), R"({"reply":1})");
+    EXPECT_TRUE(strangers.front()->ClosedByPeer()) << "the oldest made room";
+    // The member's channel is seen by whoever asks whether it is online.
+    attendance.Entered("course", member.uuid);
+    EXPECT_TRUE(attendance.InLesson("course", member.uuid));
+    server.Stop();
+    EXPECT_FALSE(attendance.InLesson("course", member.uuid));
 }
 
 TEST(DevServerHeartbeat, OptionsTakeThePortTheAddressAndTheSwitch)

@@ -1,6 +1,6 @@
 // Logins of every seeded role through the client's request classes: the
 // server recomputes the login hash from the account's password and the sent
-// time stamp.
+// time stamp, takes it only near its own clock, and slows guessing down.
 
 #include "tests/devserver/devserver_calls.h"
 
@@ -8,6 +8,12 @@
 
 #include "libbedrock/password_hash.h"
 #include "libcomms/api_post_connects.h"
+#include "libcomms/struct_json_writer.h"
+#include "tests/support/wait_until.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QUrlQuery>
 
 namespace velqo::test {
 namespace {
@@ -57,12 +63,92 @@ TEST(DevServerLogin, TheHashIsCheckedAgainstTheSentTimeStamp)
     LoginRequest moved = PhoneLoginRequest(teacher.account, teacher.password, "teacher");
     moved.set_timestamp(std::to_string(std::stoll(moved.timestamp) + 1));
     EXPECT_EQ(Parse<LoginResponseEx>(Send<LoginConnect>(moved)).code, 117);
+}
 
-    // A hash made long ago with its own time stamp (a launch link) is good.
-    LoginRequest old = moved;
-    old.set_timestamp("1500000000");
-    old.set_password(CryptPassword(teacher.account, teacher.password, "1500000000"));
-    EXPECT_FALSE(Parse<LoginResponseEx>(Send<LoginConnect>(old)).hasError);
+// A hash is taken only within ten minutes of the server's clock, either
+// way: a launch link made long ago (or a client whose clock is far off)
+// does not log in.
+TEST(DevServerLogin, AHashIsTakenOnlyNearTheServersClock)
+{
+    const SeedAccount& teacher = Seeded(kRoleTeacher);
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    const struct {
+        std::string stamp;
+        bool taken;
+    } cases[] = {
+        {std::to_string(now), true},
+        {std::to_string(now - 9 * 60), true},
+        {std::to_string(now + 9 * 60), true},
+        {std::to_string(now - 11 * 60), false},
+        {std::to_string(now + 11 * 60), false},
+        {"1500000000", false},
+        {std::to_string(now) + "000", false},  // milliseconds are no seconds
+        {"soon", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stamp);
+        LoginRequest request = PhoneLoginRequest(teacher.account, teacher.password, "teacher");
+        request.set_timestamp(c.stamp);
+        request.set_password(CryptPassword(teacher.account, teacher.password, c.stamp));
+        const LoginResponse reply = Parse<LoginResponseEx>(Send<LoginConnect>(request));
+        EXPECT_EQ(!reply.hasError, c.taken) << reply.message;
+        if (!c.taken) {
+            EXPECT_EQ(reply.code, 117);
+            EXPECT_NE(reply.message.find("本机时间"), std::string::npos) << reply.message;
+        }
+    }
+}
+
+// Past a few wrong passwords an account must wait before its next attempt,
+// the right password included; other accounts go on, and after the wait the
+// right password is taken.
+TEST(DevServerLogin, WrongPasswordsSlowTheAccountDown)
+{
+    DevServerProcess server;
+    ASSERT_TRUE(server.Start()) << server.Log().toStdString();
+    const SeedAccount& student = Seeded(kRoleStudent);
+    const auto attempt = [&](const std::string& password) {
+        const LoginRequest request = PhoneLoginRequest(student.account, password, "student");
+        return Parse<LoginResponseEx>(
+            HttpPostJson(server.Url("/api/user/login"), StructJsonWriter().Serialize(request))
+                .body.toStdString());
+    };
+    for (int wrong = 0; wrong < 6; ++wrong)
+        EXPECT_EQ(attempt("guess").message, "密码错误") << wrong;
+    const LoginResponse waiting = attempt(student.password);
+    EXPECT_TRUE(waiting.hasError);
+    EXPECT_EQ(waiting.code, 117);
+    EXPECT_NE(waiting.message.find("秒后再试"), std::string::npos) << waiting.message;
+    EXPECT_FALSE(LogInAt(server, kRoleTeacher).empty());
+    EXPECT_TRUE(WaitUntil([&] { return !attempt(student.password).hasError; }, 5000));
+}
+
+// The link devserver prints logs the teacher in with its hash and time
+// stamp, as the client's launch does, and names the lesson it may enter.
+TEST(DevServerLogin, ThePrintedLaunchLinkLogsInAndEnters)
+{
+    QProcess printer;
+    printer.start(DevServerProcess::Program(), {QStringLiteral("--launch-link")});
+    ASSERT_TRUE(printer.waitForFinished(30000));
+    ASSERT_EQ(printer.exitCode(), 0);
+    const QString link = QString::fromUtf8(printer.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(link.startsWith(QStringLiteral("mirolan://"))) << link.toStdString();
+    const QUrlQuery query(link.mid(QStringLiteral("mirolan://").size()));
+    const auto value = [&](const char* key) {
+        return query.queryItemValue(QLatin1String(key)).toStdString();
+    };
+    EXPECT_EQ(value("user"), Seeded(kRoleTeacher).account);
+
+    LoginRequest login = PhoneLoginRequest(value("user"), "unused", "teacher");
+    login.set_password(value("userPwd"));
+    login.set_timestamp(value("timestemp"));
+    const LoginResponse reply = Parse<LoginResponseEx>(Send<LoginConnect>(login));
+    ASSERT_FALSE(reply.hasError) << reply.message;
+    EnterCourseRoomRequest enter;
+    enter.set_token(reply.data.token);
+    enter.set_courseUuid(value("courseUuid"));
+    const auto entered = Parse<EnterCourseRoomResponseEx>(Send<EnterCourseRoomConnect>(enter));
+    EXPECT_FALSE(entered.hasError) << entered.message;
 }
 
 TEST(DevServerLogin, UnknownAccountsAndForeignRolesAreRefusedWithTheirCodes)

@@ -89,12 +89,13 @@ TEST(DevServerOptions, TheRelayAndClientFileOptionsAreKept)
     std::string message;
     ASSERT_TRUE(ServerOptions::Parse(
         {"devserver", "--write-turn", "/tmp/unused", "--turn-secret", "s", "--turn-allow-peer", "10.9.0.0/16",
-         "--turn-allow-peer", "192.168.5.0-192.168.5.255", "--turn-verbose"},
+         "--turn-allow-peer", "192.168.5.0-192.168.5.255", "--turn-verbose", "--turn-allow-own-peers"},
         options, message))
         << message;
     EXPECT_EQ(options.turn_allowed_peers,
               (std::vector<std::string>{"10.9.0.0-10.9.255.255", "192.168.5.0-192.168.5.255"}));
     EXPECT_TRUE(options.turn_verbose);
+    EXPECT_TRUE(options.turn_allow_own_peers);
     EXPECT_EQ(options.turn_stun_port, 3479);
     ServerOptions no_stun;
     ASSERT_TRUE(ServerOptions::Parse(
@@ -151,7 +152,9 @@ TEST(DevServerOptions, HelpPrintsEveryOption)
                                "--turn-external",
                                "--turn-stun-port",
                                "--turn-allow-peer",
-                               "--turn-verbose"}) {
+                               "--turn-verbose",
+                               "--turn-allow-own-peers",
+                               "--launch-link"}) {
         EXPECT_TRUE(text.contains(QLatin1String(option) + QLatin1Char('\n')) ||
                     text.contains(QLatin1String(option) + QLatin1Char(' ')))
             << option << "\n"

@@ -1,11 +1,13 @@
 // devserver writes a TURN relay's files for a deployment; coturn started
-// from them takes the credentials made with the same secret and no others.
+// from them takes the credentials made with the same secret and no others,
+// and keeps its quotas of allocations.
 // Serving with the relay's secret, devserver hands each member entering a
 // lesson credentials of its own that the relay takes.
 #include "tests/devserver/devserver_calls.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/turn_relay.h"
 #include "tests/support/turn_probe.h"
+#include "tests/support/wait_until.h"
 #include "tools/turnaccess/turn_credentials.h"
 #include "tools/turnaccess/turn_files.h"
 
@@ -14,6 +16,10 @@
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <memory>
+#include <vector>
 
 namespace velqo::test {
 namespace {
@@ -54,6 +60,45 @@ TEST(DevServerTurn, WritesARelaysFilesThatTakeOnlyItsCredentials)
     relay.waitForFinished(5000);
 }
 
+// A relay of the test's own on loopback, on a free port.
+turnaccess::TurnSettings OnLoopback(const char* secret)
+{
+    turnaccess::TurnSettings settings;
+    settings.listen_address = "127.0.0.1";
+    settings.port = 0;
+    settings.secret = secret;
+    return settings;
+}
+
+// One credential holds a few allocations at once, all members together a
+// bounded number; an allocation given back makes room again.
+TEST(DevServerTurn, TheRelayKeepsItsQuotas)
+{
+    constexpr char kSecret[] = "quota-secret";
+    TurnRelay relay;
+    turnaccess::TurnSettings settings = OnLoopback(kSecret);
+    settings.user_quota = 2;
+    settings.total_quota = 3;
+    ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+    const TurnProbe probe("127.0.0.1", relay.Port());
+    const int64_t now = QDateTime::currentSecsSinceEpoch();
+    const auto first = turnaccess::TurnCredentials::Issue(kSecret, "1001", now, std::chrono::minutes(5));
+    const auto second = turnaccess::TurnCredentials::Issue(kSecret, "1002", now, std::chrono::minutes(5));
+    std::vector<std::unique_ptr<QUdpSocket>> held;
+    const auto allocate = [&](const turnaccess::TurnCredentials& credentials) {
+        held.push_back(std::make_unique<QUdpSocket>());
+        return probe.Allocate(*held.back(), credentials.username, credentials.password);
+    };
+    EXPECT_EQ(allocate(first), 0);
+    EXPECT_EQ(allocate(first), 0);
+    EXPECT_EQ(allocate(first), 486) << "over the credential's quota\n" << relay.Log();
+    EXPECT_EQ(allocate(second), 0);
+    EXPECT_NE(allocate(second), 0) << "over the relay's total";
+    ASSERT_TRUE(probe.Release(*held[0], first.username, first.password));
+    // The relay frees the place once it has let the allocation go.
+    EXPECT_TRUE(WaitUntil([&] { return allocate(second) == 0; }, 10000)) << relay.Log();
+}
+
 EnterCourseRoomResponse::Data Enter(const DevServerProcess& server, int role)
 {
     const auto reply = EnterAt(server, role);
@@ -65,10 +110,7 @@ TEST(DevServerTurn, AnAdmissionCarriesTimeLimitedCredentialsTheRelayTakes)
 {
     constexpr char kSecret[] = "lesson-relay-secret";
     TurnRelay relay;
-    turnaccess::TurnSettings settings;
-    settings.listen_address = "127.0.0.1";
-    settings.port = 0;
-    settings.secret = kSecret;
+    const turnaccess::TurnSettings settings = OnLoopback(kSecret);
     ASSERT_TRUE(relay.Start(settings)) << relay.Error();
     DevServerProcess server;
     ASSERT_TRUE(server.Start({QStringLiteral("--turn-secret"), QString::fromLatin1(kSecret)}))

@@ -17,7 +17,7 @@
 #include "tests/support/dev_server_admission.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/mosquitto_broker.h"
-#include "tests/support/network_lab.h"
+#include "tests/support/network_lab_test.h"
 #include "tests/support/tls_certificates.h"
 #include "tests/support/turn_probe.h"
 #include "tests/support/turn_relay.h"
@@ -128,14 +128,13 @@ bool IsCyan(const QColor& c)
     return c.isValid() && c.red() < 60 && c.green() > 150 && c.blue() > 150;
 }
 
-class NetworkCallTest : public ::testing::Test {
+class NetworkCallTest : public NetworkLabTest {
 protected:
     void SetUp() override
     {
-        const std::string unavailable = NetworkLab::Unavailable();
-        if (!unavailable.empty())
-            GTEST_SKIP() << "no network namespaces here (" << unavailable << ")";
-        ASSERT_TRUE(lab_.Build()) << lab_.Error();
+        NetworkLabTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(certificates_.Make(CertificateNames())) << certificates_.Error();
         bool broker_started = false, relay_started = false;
         ASSERT_TRUE(lab_.Inside(NetworkLab::kPublic, [&] {
@@ -250,7 +249,6 @@ protected:
         return count;
     }
 
-    NetworkLab lab_;
     TlsCertificates certificates_;
     MosquittoBroker broker_;
     TurnRelay relay_;

@@ -37,14 +37,33 @@ LoginRequest PhoneLoginRequest(const std::string& phone, const std::string& pass
     return request;
 }
 
+LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
+                                  const std::string& user_type)
+{
+    const LoginRequest phone = PhoneLoginRequest(name, password, user_type);
+    LoginRequestCRM request;
+    request.set_loginName(name);
+    request.set_password(phone.password);
+    request.set_deviceType(phone.deviceType);
+    request.set_userType(user_type);
+    request.set_timestamp(phone.timestamp);
+    request.set_deviceId(phone.deviceId);
+    return request;
+}
+
 std::string LogInAt(const QString& base_url, int role)
 {
     const SeedAccount& account = SeedData::AccountOf(role);
-    const LoginRequest request = PhoneLoginRequest(account.account, account.password, RoleName(role));
+    const bool staff = IsStaffRole(role);
+    const std::string body = staff ? StructJsonWriter().Serialize(
+                                         StaffLoginRequest(account.account, account.password, RoleName(role)))
+                                   : StructJsonWriter().Serialize(PhoneLoginRequest(
+                                         account.account, account.password, RoleName(role)));
     LoginResponseEx reply;
-    if (!reply.Deserialize(PostTo(base_url, UrlConfigurator::req_login, StructJsonWriter().Serialize(request))
-                               .toStdString()
-                               .c_str()))
+    if (!reply.Deserialize(
+            PostTo(base_url, staff ? UrlConfigurator::req_crm_login : UrlConfigurator::req_login, body)
+                .toStdString()
+                .c_str()))
         return std::string();
     return reply.GetParseObject().data.token;
 }

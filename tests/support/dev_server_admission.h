@@ -18,7 +18,11 @@ namespace velqo::test {
 // user type.
 LoginRequest PhoneLoginRequest(const std::string& phone, const std::string& password,
                                const std::string& user_type);
-// The seeded account of role logged in; its token (empty on failure).
+// The login request of a staff account (phone accounts: PhoneLoginRequest).
+LoginRequestCRM StaffLoginRequest(const std::string& name, const std::string& password,
+                                  const std::string& user_type);
+// The seeded account of role logged in (by phone, or by login name for the
+// staff roles); its token (empty on failure).
 std::string LogInAt(const QString& base_url, int role);
 // The seeded account of role, logged in, enters the upcoming lesson.
 EnterCourseRoomResponse EnterAt(const QString& base_url, int role);

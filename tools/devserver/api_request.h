@@ -30,6 +30,14 @@ public:
     ApiRequest(std::map<std::string, std::string> query, std::string body,
                std::map<std::string, std::string> fields, std::vector<UploadedFile> files);
 
+    // The caller's address, as the connection shows it.
+    ApiRequest& From(std::string address)
+    {
+        peer_ = std::move(address);
+        return *this;
+    }
+    const std::string& Peer() const { return peer_; }
+
     // A query value; empty when absent.
     std::string Query(const std::string& name) const;
     const std::string& Body() const { return body_; }
@@ -61,6 +69,7 @@ private:
     std::string body_;
     std::map<std::string, std::string> fields_;
     std::vector<UploadedFile> files_;
+    std::string peer_;
 };
 
 }  // namespace velqo

@@ -7,8 +7,6 @@
 #include "libbedrock/api/course_room_records.h"
 #include "libbedrock/api/member_records.h"
 
-#include <chrono>
-
 namespace velqo {
 
 namespace {
@@ -25,15 +23,6 @@ struct CommandLogRequest {
     VELQO_META(VELQO_KEY(token), VELQO_KEY(courseUuid), VELQO_KEY(agoraCode), VELQO_KEY(agoraType),
                VELQO_KEY(agoraUuid))
 };
-
-// The relay checks credentials against the real time, whatever time the
-// backend plays.
-int64_t RelayNow()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 EnterCourseRoomResponse EnterReply(const LessonAccess& access, const CourseView& view, int64_t now_ms)
 {
@@ -59,12 +48,14 @@ HttpAnswer EnterCourse(ServerContext& context, const ApiRequest& request)
     const auto view = MemberCourse(context.store, *caller, body.courseUuid, refusal);
     if (!view)
         return refusal;
-    if (IsOver(view->course, context.clock.NowSeconds()))
+    if (IsOver(view->course, context.clock.NowSeconds()) ||
+        context.attendance.HasFinished(view->course.uuid, caller->uuid))
         return ErrorReply(api_code::kCourseOver, "课程已结束");
-    const LessonAccess access =
-        context.access.Issue(view->course.uuid, caller->agora_uid, MemberUids(*view), RelayNow());
+    const LessonAccess access = context.access.Issue(view->course.uuid, caller->agora_uid, MemberUids(*view),
+                                                     ServerClock::RealSeconds());
     if (!context.broker.Grant(access))
         return ErrorReply(api_code::kBrokerRefused, "课堂通道暂不可用");
+    context.attendance.Entered(view->course.uuid, caller->uuid);
     return Reply(EnterReply(access, *view, context.clock.NowMs()));
 }
 

@@ -128,7 +128,8 @@ const char kHomeScript[] = R"PAGE(
     if (!data.list || data.list.length === 0) { box.textContent = '暂无课程'; return; }
     var table = document.createElement('table');
     var head = table.insertRow();
-    ['日期', '时间', '科目', '老师', ''].forEach(function (t) {
+    // Lessons are scheduled in UTC+8, whatever the machine's zone.
+    ['日期', '时间（UTC+8）', '科目', '老师', ''].forEach(function (t) {
       var th = document.createElement('th'); th.textContent = t; head.appendChild(th);
     });
     data.list.forEach(function (course) {
@@ -179,7 +180,7 @@ const char kHomeScript[] = R"PAGE(
       row.className = 'courseware';
       cell(row, item.coursewareName);
       cell(row, item.pageNum ? item.pageNum + ' 页' : '');
-      cell(row, when(item.updateTime));
+      cell(row, item.updateTime ? when(item.updateTime) + '（本机时间）' : '');
     });
     box.className = '';
     box.textContent = '';

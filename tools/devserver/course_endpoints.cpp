@@ -24,6 +24,7 @@ enum class ListKind {
 constexpr int64_t kMaxPageSize = 10000;
 constexpr int64_t kMaxOvertimeMinutes = 120;
 constexpr int kLastMinuteOfDay = 23 * 60 + 59;
+constexpr int64_t kEndLeadSeconds = 60;
 
 bool Listed(const CourseRow& course, ListKind kind, int64_t now_seconds)
 {
@@ -46,7 +47,8 @@ HttpAnswer ListPage(ServerContext& context, const AccountRow& caller, ListKind k
         const auto view = LoadCourse(context.store, course.uuid);
         if (view && Listed(course, kind, context.clock.NowSeconds())) {
             listed.push_back(CourseItemOf(*view));
-            listed.back().isOver = IsOver(course, context.clock.NowSeconds());
+            listed.back().isOver = IsOver(course, context.clock.NowSeconds()) ||
+                                   context.attendance.HasFinished(course.uuid, caller.uuid);
         }
     }
     WireReply<CourseListWire> reply;
@@ -75,6 +77,24 @@ EndpointHandler CourseList(std::vector<int> roles, ListKind kind)
     };
 }
 
+// The members whose client asks the backend to finish a lesson: the
+// teacher, the student and the two advisers; the class monitor and the
+// technical support only ever leave.
+bool SendsFinish(int role)
+{
+    return role == kRoleTeacher || role == kRoleStudent || role == kRoleCourseAdviser ||
+           role == kRoleHeadTeacher;
+}
+
+// The teacher's finish ends the lesson, and so does anyone's once its time
+// is up (a client's clock may reach the end a little before the server's)
+// or while no teacher is in it; any other finish ends it for its sender.
+bool EndsForEveryone(const ServerContext& context, const CourseView& view, const AccountRow& caller)
+{
+    return caller.role == kRoleTeacher || IsOver(view.course, context.clock.NowSeconds() + kEndLeadSeconds) ||
+           !context.attendance.InLesson(view.course.uuid, view.teacher.uuid);
+}
+
 HttpAnswer FinishCourse(ServerContext& context, const ApiRequest& request)
 {
     FinishCourseRequest body;
@@ -82,9 +102,15 @@ HttpAnswer FinishCourse(ServerContext& context, const ApiRequest& request)
     const auto caller = ReadCall(context, request, body, refusal);
     if (!caller)
         return refusal;
-    if (!MemberCourse(context.store, *caller, body.courseUuid, refusal))
+    if (!SendsFinish(caller->role))
+        return Forbidden();
+    const auto view = MemberCourse(context.store, *caller, body.courseUuid, refusal);
+    if (!view)
         return refusal;
-    context.store.SetFinished(body.courseUuid, true);
+    if (EndsForEveryone(context, *view, *caller))
+        context.store.SetFinished(body.courseUuid, true);
+    else
+        context.attendance.FinishedFor(body.courseUuid, caller->uuid);
     FinishCourseResponse reply;
     reply.data.courseUuid = body.courseUuid;
     return Reply(reply);

@@ -27,6 +27,8 @@ using httplib::Response;
 
 constexpr std::size_t kFileChunk = 64 * 1024;
 constexpr time_t kKeepAliveSeconds = 1;
+// Enough for eight addresses at their allowance of connections.
+constexpr std::size_t kServingThreads = 128;
 
 std::size_t AnnouncedLength(const Request& request)
 {
@@ -98,11 +100,13 @@ std::string SafeRelativePath(const std::string& path)
 
 }  // namespace
 
-DevServer::DevServer(ServerContext context, RouteTable routes, BodyLimits limits)
+DevServer::DevServer(ServerContext context, RouteTable routes, BodyLimits limits,
+                     ConnectionWarden::Limits pace)
     : context_(std::move(context)),
       routes_(std::move(routes)),
       limits_(limits),
-      http_(std::make_unique<httplib::Server>())
+      http_(std::make_unique<httplib::Server>()),
+      warden_(pace)
 {
     Install();
 }
@@ -120,7 +124,10 @@ int DevServer::Bind(const std::string& address, int port)
 
 bool DevServer::Run()
 {
-    return http_->listen_after_bind();
+    warden_.Start(context_.port);
+    const bool served = http_->listen_after_bind();
+    warden_.Stop();
+    return served;
 }
 
 void DevServer::Stop()
@@ -137,6 +144,7 @@ std::size_t DevServer::BodyCap(const std::string& path) const
 void DevServer::Install()
 {
     InstallLimits();
+    InstallPace();
     InstallReporting();
     for (const Endpoint& endpoint : EndpointTable())
         InstallEndpoint(endpoint);
@@ -178,12 +186,24 @@ void DevServer::InstallLimits()
         return 413;
     });
     http_->set_pre_routing_handler([this](const Request& request, Response& response) {
+        warden_.HeadRead(request.remote_addr, request.remote_port);
         if (AnnouncedLength(request) <= BodyCap(request.path)) {
             AcceptMixedForm(request);
             return httplib::Server::HandlerResponse::Unhandled;
         }
         Send(TooLarge(), response);
         return httplib::Server::HandlerResponse::Handled;
+    });
+}
+
+void DevServer::InstallPace()
+{
+    // A connection holds a thread for as long as it lasts; the warden lets no
+    // address hold more than its allowance, and the pool has room for
+    // several addresses' worth besides the callers on this machine.
+    http_->new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
+    http_->set_post_routing_handler([this](const Request& request, Response&) {
+        warden_.Answered(request.remote_addr, request.remote_port);
     });
 }
 
@@ -231,8 +251,14 @@ void DevServer::InstallFiles()
 
 HttpAnswer DevServer::Call(const Endpoint& endpoint, const Request& request, const ContentReader* reader)
 {
+    // With its body read, the call is the handler's to work on, for as long
+    // as that takes.
+    const auto work = [&](ApiRequest call) {
+        warden_.Working(request.remote_addr, request.remote_port);
+        return Dispatch(endpoint, call.From(request.remote_addr));
+    };
     if (reader == nullptr)
-        return Dispatch(endpoint, ApiRequest(QueryOf(request), std::string(), {}, {}));
+        return work(ApiRequest(QueryOf(request), std::string(), {}, {}));
     const bool is_form = request.is_multipart_form_data();
     if (is_form != (endpoint.body == EndpointBody::kMultipart))
         return ErrorReply(api_code::kBadRequest, is_form ? "a JSON body is expected" : "a form is expected",
@@ -242,14 +268,14 @@ HttpAnswer DevServer::Call(const Endpoint& endpoint, const Request& request, con
         const BodyOutcome outcome = ReadWholeBody(*reader, limits_.json, body);
         if (outcome != BodyOutcome::kRead)
             return ForBody(outcome);
-        return Dispatch(endpoint, ApiRequest(QueryOf(request), std::move(body), {}, {}));
+        return work(ApiRequest(QueryOf(request), std::move(body), {}, {}));
     }
     FormReader form(limits_.upload, context_.folder.Temporary());
     const BodyOutcome outcome = form.Read(*reader);
     if (outcome != BodyOutcome::kRead)
         return ForBody(outcome);
     // The form keeps its files until the handler has taken what it wants.
-    return Dispatch(endpoint, ApiRequest(QueryOf(request), std::string(), form.fields, form.files));
+    return work(ApiRequest(QueryOf(request), std::string(), form.fields, form.files));
 }
 
 HttpAnswer DevServer::Dispatch(const Endpoint& endpoint, const ApiRequest& request)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tools/devserver/api_reply.h"
+#include "tools/devserver/connection_warden.h"
 #include "tools/devserver/route_table.h"
 #include "tools/devserver/server_context.h"
 
@@ -30,10 +31,12 @@ struct BodyLimits {
 // The development backend's HTTP side: every endpoint of the
 // endpoint table answered by its handler, the files folder, the
 // reset-password and speed-test pages, one log line per request on standard
-// error.
+// error. Slow callers are cut off by a warden (pace) and wait for no one:
+// the server's pool has threads enough for every address's allowance.
 class DevServer {
 public:
-    DevServer(ServerContext context, RouteTable routes, BodyLimits limits);
+    DevServer(ServerContext context, RouteTable routes, BodyLimits limits,
+              ConnectionWarden::Limits pace = ConnectionWarden::Limits{});
     ~DevServer();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
@@ -49,6 +52,7 @@ public:
 private:
     void Install();
     void InstallLimits();
+    void InstallPace();
     void InstallReporting();
     void InstallEndpoint(const Endpoint& endpoint);
     void InstallFiles();
@@ -64,6 +68,7 @@ private:
     RouteTable routes_;
     BodyLimits limits_;
     std::unique_ptr<httplib::Server> http_;
+    ConnectionWarden warden_;
 };
 
 }  // namespace velqo

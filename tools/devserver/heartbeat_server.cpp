@@ -3,6 +3,7 @@
 #include "tools/devserver/dev_store.h"
 #include "tools/devserver/endpoint_table.h"
 #include "tools/devserver/heartbeat_stream.h"
+#include "tools/devserver/lesson_attendance.h"
 #include "tools/devserver/request_log.h"
 
 #include "libbedrock/api/session_records.h"
@@ -17,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <vector>
@@ -58,6 +60,8 @@ std::string Printable(const std::string& text)
     return printable;
 }
 
+using Clock = std::chrono::steady_clock;
+
 std::string Now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss.zzz")).toStdString();
@@ -67,10 +71,19 @@ std::string Now()
 
 struct HeartbeatServer::Client {
     HeartbeatStream stream;
+    uint32_t address = 0;  // the peer's, in network order
+    Clock::time_point connected = Clock::now();
+    Clock::time_point last_beat;
+    bool beaten = false;
+    std::string token;
+    std::string account_uuid;  // set while its last heartbeat carries a member's session
+
+    bool Member() const { return !account_uuid.empty(); }
 };
 
-HeartbeatServer::HeartbeatServer(DevStore& store, bool answer_elsewhere)
-    : store_(store), answer_elsewhere_(answer_elsewhere)
+HeartbeatServer::HeartbeatServer(DevStore& store, bool answer_elsewhere, LessonAttendance* attendance,
+                                 HeartbeatLimits limits)
+    : store_(store), answer_elsewhere_(answer_elsewhere), attendance_(attendance), limits_(limits)
 {
 }
 
@@ -131,23 +144,26 @@ void HeartbeatServer::Stop()
 
 void HeartbeatServer::Serve()
 {
+    int wait_ms = -1;
     while (!stopping_) {
         std::vector<pollfd> watched = {{wake_[0], POLLIN, 0}, {listener_, POLLIN, 0}};
         for (const auto& client : clients_)
             watched.push_back({client.first, POLLIN, 0});
-        if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR)
+        if (::poll(watched.data(), watched.size(), wait_ms) < 0 && errno != EINTR)
             break;
+        for (std::size_t i = 2; i < watched.size(); ++i) {
+            const int socket = watched[i].fd;
+            const auto client = clients_.find(socket);
+            if (watched[i].revents == 0 || client == clients_.end())
+                continue;
+            if (!Read(socket, *client->second))
+                Drop(socket);
+        }
+        // Read before accepting, so that a member's heartbeat waiting in a
+        // full channel is heard before a newcomer could take its place.
         if (watched[1].revents & POLLIN)
             Accept();
-        for (std::size_t i = 2; i < watched.size(); ++i) {
-            if (watched[i].revents == 0)
-                continue;
-            const int socket = watched[i].fd;
-            if (!Read(socket, *clients_.at(socket))) {
-                ::close(socket);
-                clients_.erase(socket);
-            }
-        }
+        wait_ms = CloseIdle();
     }
     CloseAll();
 }
@@ -155,15 +171,49 @@ void HeartbeatServer::Serve()
 void HeartbeatServer::Accept()
 {
     for (;;) {
-        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        const int socket =
+            ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0)
             return;
-        if (clients_.size() >= kMaxClients) {
+        if (!MakeRoom(peer.sin_addr.s_addr)) {
             ::close(socket);
             continue;
         }
-        clients_.emplace(socket, std::make_unique<Client>());
+        auto client = std::make_unique<Client>();
+        client->address = peer.sin_addr.s_addr;
+        clients_.emplace(socket, std::move(client));
     }
+}
+
+bool HeartbeatServer::MakeRoom(uint32_t address)
+{
+    const auto strangers = std::count_if(clients_.begin(), clients_.end(), [address](const auto& entry) {
+        return entry.second->address == address && !entry.second->Member();
+    });
+    if (static_cast<std::size_t>(strangers) >= limits_.per_address)
+        Drop(OldestStranger(address));
+    if (clients_.size() < kMaxClients)
+        return true;
+    const int oldest = OldestStranger(0);
+    if (oldest < 0)
+        return false;
+    Drop(oldest);
+    return true;
+}
+
+int HeartbeatServer::OldestStranger(uint32_t address) const
+{
+    int oldest = -1;
+    Clock::time_point since = Clock::time_point::max();
+    for (const auto& [socket, client] : clients_) {
+        if (client->Member() || (address != 0 && client->address != address) || client->connected >= since)
+            continue;
+        oldest = socket;
+        since = client->connected;
+    }
+    return oldest;
 }
 
 bool HeartbeatServer::Read(int socket, Client& client)
@@ -176,8 +226,10 @@ bool HeartbeatServer::Read(int socket, Client& client)
         return false;
     for (const std::string& text : client.stream.Take(buffer, static_cast<std::size_t>(got))) {
         int reply = 0;
-        if (!Answer(text, reply))
+        std::string token;
+        if (!Answer(text, reply, &token))
             continue;
+        Heard(socket, client, token);
         const std::string answer = "{\"reply\":" + std::to_string(reply) + "}";
         // A client that does not take its replies is let go.
         if (::send(socket, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size()))
@@ -186,7 +238,65 @@ bool HeartbeatServer::Read(int socket, Client& client)
     return !client.stream.Overflowed();
 }
 
-bool HeartbeatServer::Answer(const std::string& text, int& reply)
+void HeartbeatServer::Heard(int socket, Client& client, const std::string& token)
+{
+    client.beaten = true;
+    client.last_beat = Clock::now();
+    if (client.Member() && token == client.token)
+        return;
+    const auto account = store_.AccountByToken(token);
+    const std::string account_uuid = account ? account->uuid : std::string();
+    if (attendance_ && client.Member())
+        attendance_->Stopped(client.account_uuid);
+    client.token = token;
+    client.account_uuid = account_uuid;
+    if (!client.Member())
+        return;
+    if (attendance_)
+        attendance_->Beating(account_uuid);
+    // A session keeps one channel: an older one was left behind by its client.
+    std::vector<int> replaced;
+    for (const auto& [other, entry] : clients_) {
+        if (other != socket && entry->Member() && entry->token == token)
+            replaced.push_back(other);
+    }
+    for (const int other : replaced)
+        Drop(other);
+}
+
+int HeartbeatServer::CloseIdle()
+{
+    const Clock::time_point now = Clock::now();
+    Clock::time_point next = Clock::time_point::max();
+    std::vector<int> expired;
+    for (const auto& [socket, client] : clients_) {
+        const Clock::time_point deadline =
+            client->beaten ? client->last_beat + limits_.silence : client->connected + limits_.first_beat;
+        if (deadline <= now)
+            expired.push_back(socket);
+        else
+            next = std::min(next, deadline);
+    }
+    for (const int socket : expired)
+        Drop(socket);
+    if (next == Clock::time_point::max())
+        return -1;
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - now).count() + 1;
+    return static_cast<int>(std::min<int64_t>(wait, INT32_MAX));
+}
+
+void HeartbeatServer::Drop(int socket)
+{
+    const auto found = clients_.find(socket);
+    if (found == clients_.end())
+        return;
+    if (attendance_ && found->second->Member())
+        attendance_->Stopped(found->second->account_uuid);
+    ::close(socket);
+    clients_.erase(found);
+}
+
+bool HeartbeatServer::Answer(const std::string& text, int& reply, std::string* token)
 {
     ClientHeartbeatRequest heartbeat;
     heartbeat.type = -1;
@@ -197,6 +307,8 @@ bool HeartbeatServer::Answer(const std::string& text, int& reply)
     // The token stays out of the log, as in the request lines.
     const bool known = store_.AccountByToken(heartbeat.token).has_value();
     reply = answer_elsewhere_ ? kReplyElsewhere : kReplyAlive;
+    if (token)
+        *token = heartbeat.token;
     WriteRequestLog(Now() + " HEARTBEAT type=" + std::to_string(heartbeat.type) +
                     " userMark=" + Printable(heartbeat.userMark) +
                     " session=" + (known ? "known" : "unknown") + " -> reply=" + std::to_string(reply));
@@ -205,9 +317,8 @@ bool HeartbeatServer::Answer(const std::string& text, int& reply)
 
 void HeartbeatServer::CloseAll()
 {
-    for (const auto& client : clients_)
-        ::close(client.first);
-    clients_.clear();
+    while (!clients_.empty())
+        Drop(clients_.begin()->first);
 }
 
 }  // namespace velqo

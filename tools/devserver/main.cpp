@@ -3,6 +3,7 @@
 #include "tools/brokeraccess/broker_files.h"
 #include "tools/devserver/client_config_writer.h"
 #include "tools/devserver/mosquitto_broker_access.h"
+#include "tools/devserver/seed_data.h"
 #include "tools/devserver/server_options.h"
 #include "tools/devserver/server_runner.h"
 #include "tools/turnaccess/turn_files.h"
@@ -56,6 +57,7 @@ int WriteTurnFiles(const velqo::ServerOptions& options)
     settings.stun_port = options.turn_stun_port;
     settings.allowed_peer_ranges = options.turn_allowed_peers;
     settings.log_requests = options.turn_verbose;
+    settings.allow_own_peers = options.turn_allow_own_peers;
     std::string error;
     if (velqo::turnaccess::TurnFiles(options.write_turn).Write(settings, &error))
         return 0;
@@ -78,6 +80,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(velqo::ServerOptions::HelpText().c_str(), stdout);
+        return 0;
+    }
+    if (options.launch_link) {
+        std::printf("%s\n", velqo::SeedData::TeachersLaunchLink(velqo::ServerClock::RealSeconds()).c_str());
         return 0;
     }
     if (!options.write_config.empty()) {

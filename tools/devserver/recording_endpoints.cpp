@@ -1,5 +1,6 @@
 // A lesson's recording: starting and stopping it, and the recorded files a
-// client uploads afterwards.
+// client uploads afterwards. The teacher's client is the one that records a
+// lesson; nobody else's asks for any of it.
 
 #include "tools/devserver/caller_checks.h"
 #include "tools/devserver/course_views.h"
@@ -7,6 +8,7 @@
 #include "tools/devserver/upload_names.h"
 
 #include "libbedrock/api/recording_records.h"
+#include "libcomms/role_type.h"
 
 namespace velqo {
 
@@ -20,6 +22,8 @@ HttpAnswer RecordSwitch(ServerContext& context, const ApiRequest& request, const
     const auto caller = ReadCall(context, request, body, refusal);
     if (!caller)
         return refusal;
+    if (caller->role != kRoleTeacher)
+        return Forbidden();
     const auto view = MemberCourse(context.store, *caller, body.courseUuid, refusal);
     if (!view)
         return refusal;
@@ -46,6 +50,8 @@ HttpAnswer RecordFile(ServerContext& context, const ApiRequest& request)
     const auto caller = FormCaller(context, request, refusal);
     if (!caller)
         return refusal;
+    if (caller->role != kRoleTeacher)
+        return Forbidden();
     const std::string course_uuid = request.Field("courseUuid");
     if (!MemberCourse(context.store, *caller, course_uuid, refusal))
         return refusal;

@@ -5,6 +5,7 @@
 #include "tools/devserver/page_artwork.h"
 
 #include "libbedrock/md5_file_digest.h"
+#include "libbedrock/password_hash.h"
 #include "libcomms/role_type.h"
 
 #include <QDir>
@@ -197,6 +198,14 @@ void SeedData::Reschedule(DevStore& store, const ServerClock& clock)
     store.SetSchedule(kUpcomingCourse, LessonDate(start), MinuteText(first),
                       MinuteText(first + kLessonMinutes));
     store.SetFinished(kUpcomingCourse, false);
+}
+
+std::string SeedData::TeachersLaunchLink(int64_t stamp)
+{
+    const SeedAccount& teacher = AccountOf(kRoleTeacher);
+    const std::string text = std::to_string(stamp);
+    return std::string("mirolan://courseUuid=") + kUpcomingCourse + "&user=" + teacher.account +
+           "&userPwd=" + CryptPassword(teacher.account, teacher.password, text) + "&timestemp=" + text;
 }
 
 }  // namespace velqo

@@ -42,6 +42,10 @@ public:
     // now: every start of the server has a lesson to enter at once.
     static void Prepare(DevStore& store, const DataFolder& folder, const ServerClock& clock);
 
+    // A launch link of the seeded teacher into the upcoming lesson, its
+    // password hashed with stamp (seconds since 1970) as a login sends it.
+    static std::string TeachersLaunchLink(int64_t stamp);
+
 private:
     static void Seed(DevStore& store, const DataFolder& folder, const ServerClock& clock);
     static void SeedAccounts(DevStore& store);

@@ -35,6 +35,11 @@ ServerClock::ServerClock() = default;
 
 ServerClock::ServerClock(int64_t start_seconds) : offset_ms_(start_seconds * 1000 - SystemMs()) {}
 
+int64_t ServerClock::RealSeconds()
+{
+    return SystemMs() / 1000;
+}
+
 int64_t ServerClock::NowMs() const
 {
     return SystemMs() + offset_ms_;

@@ -14,6 +14,10 @@ public:
 
     int64_t NowMs() const;
     int64_t NowSeconds() const { return NowMs() / 1000; }
+    // The machine's own time, whatever moment the server plays: what
+    // credentials that outlive a request (login stamps, relay passwords)
+    // are judged by.
+    static int64_t RealSeconds();
 
 private:
     int64_t offset_ms_ = 0;

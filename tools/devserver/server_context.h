@@ -2,6 +2,8 @@
 
 #include "tools/devserver/dev_store.h"
 #include "tools/devserver/endpoint_table.h"
+#include "tools/devserver/lesson_attendance.h"
+#include "tools/devserver/login_throttle.h"
 #include "tools/devserver/lesson_access.h"
 #include "tools/devserver/server_clock.h"
 
@@ -25,6 +27,8 @@ struct ServerContext {
     const ServerClock& clock;
     const LessonAccessIssuer& access;
     BrokerAccess& broker;
+    LessonAttendance& attendance;
+    LoginThrottle& throttle;
     DataFolder folder;
     int port = 0;
     // The name clients reach the server by, in the addresses it answers with.

@@ -89,6 +89,10 @@ const OptionRow kOptions[] = {
     {"turn-allow-peer", "range", "A private range (from-to or address/bits) the relay may forward to after all; "
                                  "private peers are refused otherwise. May be repeated."},
     {"turn-verbose", nullptr, "The relay logs every request with its user (each allocation)."},
+    {"turn-allow-own-peers", nullptr, "The relay may forward to its own addresses, which it refuses otherwise: "
+                                      "members whose paths all run through it (relay_only) need it."},
+    {"launch-link", nullptr, "Print a launch link (mirolan://...) of the seeded teacher into the seeded "
+                             "upcoming lesson and stop; a server takes it for ten minutes."},
 };
 // clang-format on
 
@@ -110,6 +114,7 @@ bool ReadTurnOptions(const QCommandLineParser& parser, ServerOptions& options, s
     options.turn_secret = parser.value(QStringLiteral("turn-secret")).toStdString();
     options.turn_external = parser.value(QStringLiteral("turn-external")).toStdString();
     options.turn_verbose = parser.isSet(QStringLiteral("turn-verbose"));
+    options.turn_allow_own_peers = parser.isSet(QStringLiteral("turn-allow-own-peers"));
     for (const QString& range : parser.values(QStringLiteral("turn-allow-peer"))) {
         const std::string normal = turnaccess::TurnFiles::NormalRange(range.toStdString());
         if (normal.empty()) {
@@ -233,6 +238,10 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
         options.help = true;
         return true;
     }
+    if (parser.isSet(QStringLiteral("launch-link"))) {
+        options.launch_link = true;
+        return true;
+    }
     int64_t port = kDevServerDefaultPort;
     int64_t heartbeat_port = kHeartbeatDefaultPort;
     int64_t now = 0;
@@ -278,7 +287,7 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
             "usage: devserver --data FOLDER [--port N] [--listen ADDRESS --public-name NAME] | "
             "--write-config FILE [--port N] [--public-name NAME] | "
             "--write-broker FOLDER --broker HOST:PORT [--broker-tls PORT:CERT:KEY] | "
-            "--write-turn FOLDER --turn-secret SECRET (--help: every option)";
+            "--write-turn FOLDER --turn-secret SECRET | --launch-link (--help: every option)";
         return false;
     }
     return true;

@@ -23,9 +23,11 @@ namespace velqo {
 //   devserver --write-broker FOLDER --broker HOST:PORT [--broker-tls PORT:CERT:KEY]
 //   devserver --write-turn FOLDER --turn-secret SECRET [--turn-listen ADDRESS:PORT]
 //             [--turn-external ADDRESS] [--turn-stun-port N] [--turn-allow-peer RANGE]...
-//             [--turn-verbose]
+//             [--turn-verbose] [--turn-allow-own-peers]
+//   devserver --launch-link
 struct ServerOptions {
-    bool help = false;  // print the options and stop
+    bool help = false;         // print the options and stop
+    bool launch_link = false;  // print a launch link of the seeded teacher and stop
     std::string data_folder;
     int port = 0;
     // The address HTTP (and the heartbeat unless told otherwise) listens on,
@@ -58,6 +60,8 @@ struct ServerOptions {
     // whether it logs each request (its allocations with their users).
     std::vector<std::string> turn_allowed_peers;
     bool turn_verbose = false;
+    // The relay may forward to its own addresses (relay-to-relay paths).
+    bool turn_allow_own_peers = false;
     // The STUN service beside the relay (0: none).
     int turn_stun_port = 3479;
     // The heartbeat channel's port (0 picks a free one), and whether every

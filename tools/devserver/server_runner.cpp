@@ -84,15 +84,18 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     LessonAccessIssuer access(store.Meta("secret"));
     if (!options.turn_secret.empty())
         access.IssueTurnCredentials(options.turn_secret, kTurnCredentialLifetime);
-    DevServer server(ServerContext{store, clock, access, broker, folder, 0, options.public_name},
-                     RouteTable::Standard(), options.limits);
+    LessonAttendance attendance;
+    LoginThrottle throttle;
+    DevServer server(
+        ServerContext{store, clock, access, broker, attendance, throttle, folder, 0, options.public_name},
+        RouteTable::Standard(), options.limits);
     const int port = server.Bind(options.listen_host, options.port);
     if (port < 0)
         return Fail("cannot listen on " + options.listen_host + ":" + std::to_string(options.port));
     // The heartbeat's thread must not take the stop signals either.
     const sigset_t stop_signals = StopSignals();
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-    HeartbeatServer heartbeat(store, options.heartbeat_elsewhere);
+    HeartbeatServer heartbeat(store, options.heartbeat_elsewhere, &attendance);
     const int heartbeat_port = heartbeat.Bind(options.heartbeat_port, options.heartbeat_host);
     if (heartbeat_port < 0 || !heartbeat.Start())
         return Fail("cannot listen on " + options.heartbeat_host + ":" +

@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QHostAddress>
+#include <QNetworkInterface>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace velqo::turnaccess {
 
@@ -21,7 +24,69 @@ QHostAddress LastOf(const QPair<QHostAddress, int>& subnet)
     return QHostAddress(bytes);
 }
 
+std::string RangeText(quint32 from, quint32 to)
+{
+    const std::string first = QHostAddress(from).toString().toStdString();
+    return from == to ? first : first + "-" + QHostAddress(to).toString().toStdString();
+}
+
+bool IsWildcard(const QHostAddress& address)
+{
+    return address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6 ||
+           address == QHostAddress::Any;
+}
+
 }  // namespace
+
+std::vector<std::string> TurnFiles::OwnAddresses(const TurnSettings& settings)
+{
+    std::vector<std::string> own;
+    const auto add = [&own](const QHostAddress& address) {
+        QHostAddress plain = address;
+        plain.setScopeId(QString());
+        const std::string text = plain.toString().toStdString();
+        if (!plain.isNull() && std::find(own.begin(), own.end(), text) == own.end())
+            own.push_back(text);
+    };
+    const QHostAddress listening(QString::fromStdString(settings.listen_address));
+    if (IsWildcard(listening)) {
+        for (const QHostAddress& address : QNetworkInterface::allAddresses())
+            add(address);
+    } else {
+        add(listening);
+    }
+    if (!settings.external_address.empty())
+        add(QHostAddress(QString::fromStdString(settings.external_address)));
+    return own;
+}
+
+std::vector<std::string> TurnFiles::RangeWithout(const std::string& range,
+                                                 const std::vector<std::string>& addresses)
+{
+    const QStringList ends = QString::fromStdString(NormalRange(range)).split(QLatin1Char('-'));
+    const QHostAddress from(ends.front());
+    const QHostAddress to(ends.back());
+    if (from.protocol() != QAbstractSocket::IPv4Protocol)
+        return {NormalRange(range)};
+    std::vector<quint32> inside;
+    for (const std::string& text : addresses) {
+        const QHostAddress address(QString::fromStdString(text));
+        if (address.protocol() == QAbstractSocket::IPv4Protocol &&
+            address.toIPv4Address() >= from.toIPv4Address() && address.toIPv4Address() <= to.toIPv4Address())
+            inside.push_back(address.toIPv4Address());
+    }
+    std::sort(inside.begin(), inside.end());
+    std::vector<std::string> pieces;
+    quint64 next = from.toIPv4Address();
+    for (const quint32 hole : inside) {
+        if (hole > next)
+            pieces.push_back(RangeText(static_cast<quint32>(next), hole - 1));
+        next = std::max<quint64>(next, quint64{hole} + 1);
+    }
+    if (next <= to.toIPv4Address())
+        pieces.push_back(RangeText(static_cast<quint32>(next), to.toIPv4Address()));
+    return pieces;
+}
 
 const std::vector<std::string>& TurnFiles::PrivatePeerRanges()
 {
@@ -108,6 +173,8 @@ std::string TurnFiles::ConfigText(const TurnSettings& settings) const
         LogPath() + "\nsimple-log\npidfile=" + PidPath() + "\nuserdb=" + folder_ + "/turndb\n";
     if (!settings.external_address.empty())
         text += "external-ip=" + settings.external_address + "\n";
+    text += "user-quota=" + std::to_string(settings.user_quota) +
+            "\ntotal-quota=" + std::to_string(settings.total_quota) + "\n";
     if (settings.allow_loopback_peers)
         text += "allow-loopback-peers\n";
     else
@@ -116,9 +183,21 @@ std::string TurnFiles::ConfigText(const TurnSettings& settings) const
         text += "denied-peer-ip=" + range + "\n";
     for (const std::string& range : settings.denied_peer_ranges)
         text += "denied-peer-ip=" + NormalRange(range) + "\n";
-    // coturn lets an allowed range through whatever denies it.
-    for (const std::string& range : settings.allowed_peer_ranges)
-        text += "allowed-peer-ip=" + NormalRange(range) + "\n";
+    // Loopback peers, when allowed, are this machine's anyway.
+    std::vector<std::string> own;
+    for (const std::string& address :
+         settings.allow_own_peers ? std::vector<std::string>() : OwnAddresses(settings)) {
+        if (!settings.allow_loopback_peers || !QHostAddress(QString::fromStdString(address)).isLoopback())
+            own.push_back(address);
+    }
+    for (const std::string& address : own)
+        text += "denied-peer-ip=" + address + "\n";
+    // coturn lets an allowed range through whatever denies it: the relay's
+    // own addresses are cut out of the allowed ranges.
+    for (const std::string& range : settings.allowed_peer_ranges) {
+        for (const std::string& piece : RangeWithout(range, own))
+            text += "allowed-peer-ip=" + piece + "\n";
+    }
     if (settings.log_requests)
         text += "verbose\n";
     return text;
@@ -134,6 +213,10 @@ bool TurnFiles::Write(const TurnSettings& settings, std::string* error) const
         settings.stun_port == settings.port || settings.min_relay_port < 1024 ||
         settings.max_relay_port > 65535 || settings.min_relay_port > settings.max_relay_port) {
         *error = "the relay's ports are out of range";
+        return false;
+    }
+    if (settings.user_quota < 1 || settings.total_quota < settings.user_quota) {
+        *error = "the relay's quotas must allow one credential at least one allocation";
         return false;
     }
     for (const auto* ranges : {&settings.denied_peer_ranges, &settings.allowed_peer_ranges}) {

@@ -32,8 +32,19 @@ struct TurnSettings {
     // Ranges of the private ones the relay may send to after all (a
     // deployment whose members sit on one private network), "from-to".
     std::vector<std::string> allowed_peer_ranges;
-    // Lets peers on loopback be relayed to (tests on one machine only).
+    // Lets peers on loopback be relayed to (tests on one machine only); the
+    // relay's own loopback address among them.
     bool allow_loopback_peers = false;
+    // Lets the relay forward to its own addresses after all: a deployment
+    // whose members keep every path through the relay (relay to relay on
+    // one relay) needs it, and opens the relay's host to its members.
+    bool allow_own_peers = false;
+    // Allocations one credential (one member's admission) may hold at once:
+    // each of its links holds one, a link per other member, and a link that
+    // starts again holds its old one a while.
+    int user_quota = 12;
+    // Allocations of all members together.
+    int total_quota = 1200;
     // Logs each request with its user name (finding who a relay served).
     bool log_requests = false;
 };
@@ -42,8 +53,11 @@ struct TurnSettings {
 //   "turnserver.conf"  time-limited credentials only (use-auth-secret), no
 //                      TLS listener of its own (the media is DTLS-SRTP end
 //                      to end), no command line interface, no multicast
-//                      peers, no loopback peers unless asked, and no peers
-//                      in private ranges (PrivatePeerRanges) unless allowed
+//                      peers, no loopback peers unless asked, no peers in
+//                      private ranges (PrivatePeerRanges) unless allowed,
+//                      never the relay's own addresses (OwnAddresses) as
+//                      peers, and quotas of allocations per credential and
+//                      in all
 //   "turnserver.log"   its log
 //   "turnserver.pid"   its pid
 //   "stunserver.conf"  with a STUN port: coturn as a STUN service only
@@ -69,6 +83,15 @@ public:
     // A range as the relay takes it, from an address, "from-to" or
     // "address/bits" (IPv4 or IPv6); empty when the text is none of them.
     static std::string NormalRange(const std::string& text);
+    // The addresses the relay itself is reached on: the listening address
+    // (every address of this machine when it listens on all of them) and
+    // the external one. Forwarding to them would open the relay's host to
+    // whatever its firewall keeps out.
+    static std::vector<std::string> OwnAddresses(const TurnSettings& settings);
+    // range without the given addresses (IPv4 ranges are split around them;
+    // others are kept whole), as "from-to" or single addresses.
+    static std::vector<std::string> RangeWithout(const std::string& range,
+                                                 const std::vector<std::string>& addresses);
 
     // The configuration text for settings, as Write writes it.
     std::string ConfigText(const TurnSettings& settings) const;

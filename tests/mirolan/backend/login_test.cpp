@@ -114,20 +114,27 @@ TEST_F(LoginTest, StaffLoginOfEachStaffRole)
     }
 }
 
-TEST_F(LoginTest, AHashMadeEarlierLogsInWithItsOwnTimeStamp)
+// A launch link's hash, made a few minutes before with its own time stamp,
+// logs in; an hour old, or sent with another stamp, it does not.
+TEST_F(LoginTest, AHashMadeEarlierLogsInWithItsOwnTimeStampWhileFresh)
 {
     UserManager::GetInstance()->SetRole(kRoleTeacher);
     const SeedAccount& teacher = Seeded(kRoleTeacher);
-    const std::string earlier = std::to_string(GetCurrentTimeStamp() - 3600);
+    const std::string earlier = std::to_string(GetCurrentTimeStamp() - 300);
+    const std::string long_ago = std::to_string(GetCurrentTimeStamp() - 3600);
     Received<LoginResponse> login(&BackendServer::SigReqLoginRet);
     BackendServer::GetInstance()->ReqLoginHashed(
         teacher.account, CryptPassword(teacher.account, teacher.password, earlier), earlier, false);
     BackendServer::GetInstance()->ReqLoginHashed(
         teacher.account, CryptPassword(teacher.account, teacher.password, earlier), GetTimestamp(), false);
-    ASSERT_EQ(login.Count(), 2);
+    BackendServer::GetInstance()->ReqLoginHashed(
+        teacher.account, CryptPassword(teacher.account, teacher.password, long_ago), long_ago, false);
+    ASSERT_EQ(login.Count(), 3);
     EXPECT_FALSE(login.All()[0].hasError) << login.All()[0].message;
     EXPECT_TRUE(login.All()[1].hasError);
     EXPECT_EQ(login.All()[1].code, 117);
+    EXPECT_TRUE(login.All()[2].hasError);
+    EXPECT_EQ(login.All()[2].code, 117);
 }
 
 TEST_F(LoginTest, BlockingLoginHasEmittedWhenItReturnsAndAsynchronousAfter)

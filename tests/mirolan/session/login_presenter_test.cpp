@@ -16,6 +16,8 @@
 #include "tests/mirolan/session/login_test_support.h"
 #include "tests/support/modal_answerer.h"
 
+#include "libbedrock/directory_manager.h"
+#include "libbedrock/user_action_da.h"
 #include "libcomms/role_type.h"
 #include "libuiparts/account_combo_box.h"
 #include "libuiparts/image_push_button.h"
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace velqo::test {
@@ -206,6 +209,24 @@ TEST_F(LoginPresenterTest, EveryRoleLogsInAndItsAccountIsRemembered)
             WaitUntil([&] { return GetSystemInfoThread::GetInstance()->SuccessfulLogins() == logins + 1; }));
         presenter_.reset();
     }
+}
+
+// The user-action log is made at the first login of the process, named
+// after the real-time uid of the user who logged in, in the user data
+// folder: never unnamed, never in the folder the program was started in.
+TEST_F(LoginPresenterTest, ALoginNamesTheUserActionLogAfterTheUser)
+{
+    LoginWidgetEx* view = Open(kRoleStudent);
+    Type(view, Seeded(kRoleStudent).account, Seeded(kRoleStudent).password, false);
+    ASSERT_EQ(PressLogin(), 1) << view->GetErrorLabel()->text().toStdString();
+    const UserActionDA& log = UserActionDA::GetDAInstance(std::string(), std::string());
+    // Whichever login of this test program came first: one of the seeded.
+    const auto& accounts = SeedData::Accounts();
+    EXPECT_TRUE(std::any_of(accounts.begin(), accounts.end(), [&](const SeedAccount& account) {
+        return std::to_string(account.agora_uid) == log.UserId();
+    })) << log.UserId();
+    EXPECT_EQ(log.FileName(), DirectoryManagerImpl().GetUserDataDirPath() + QLatin1Char('/') +
+                                  QString::fromStdString(log.UserId()) + QStringLiteral(".json"));
 }
 
 TEST_F(LoginPresenterTest, ALoginOpensTheHeartbeatAndReportsTheComputerToTheServer)
