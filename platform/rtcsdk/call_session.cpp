@@ -121,7 +121,8 @@ public:
     {
         Post([](CallSession& s) { s.OnLost(); });
     }
-    void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
+    void OnLinkMessage(const std::string& topic, std::string payload, bool retained,
+                       const sigsdk::MessageTags&) override
     {
         Post([topic, payload = std::move(payload), retained](CallSession& s) {
             s.OnMessage(topic, payload, retained);

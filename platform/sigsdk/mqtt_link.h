@@ -18,7 +18,20 @@ struct LinkSettings {
     // ends without a clean disconnect (or asks for it).
     std::string will_topic;
     std::string will_payload;
+    // A link that hears nothing for this long is pinged, and given up when
+    // the ping goes unanswered as long again; the broker gives it up after
+    // one and a half times it. A half-open link is found within twice it.
     int keepalive_s = 10;
+    // How long sent bytes may stay unacknowledged before the socket fails
+    // (TCP_USER_TIMEOUT); 0 leaves the system's retransmission time.
+    int user_timeout_ms = 0;
+    // A session the broker keeps for this client id while it is away, for
+    // this many seconds (0: none, every connection starts clean). With it,
+    // the first connection starts clean unless resume is set, and every
+    // reconnection takes up the session: the subscriptions stay and what
+    // arrived meanwhile (QoS 1) is handed over.
+    unsigned session_expiry_s = 0;
+    bool resume = false;
     // libmosquitto's reconnect back-off, in whole seconds.
     unsigned reconnect_delay_s = 1;
     unsigned reconnect_delay_max_s = 8;
@@ -30,6 +43,15 @@ struct LinkSettings {
     bool prompt = false;
 };
 
+// What a message carries beside its payload: the sender's transport id (the
+// MQTT 5 user property "tid", empty when the sender gave none), and for a
+// sent message how long the broker may keep it (MQTT 5 message expiry, in
+// seconds; 0 for as long as the receiver's session).
+struct MessageTags {
+    std::string transport_id;
+    unsigned expiry_s = 0;
+};
+
 // What a link reports, on the link's network thread.
 class LinkListener {
 public:
@@ -37,7 +59,8 @@ public:
     // kSignalTlsFailed when no TLS session could be made with it.
     virtual void OnLinkConnected(int reason) = 0;
     virtual void OnLinkLost(int reason) = 0;
-    virtual void OnLinkMessage(const std::string& topic, std::string payload, bool retained) = 0;
+    virtual void OnLinkMessage(const std::string& topic, std::string payload, bool retained,
+                               const MessageTags& tags) = 0;
     // reason below 128 is success (16: delivered to nobody).
     virtual void OnLinkPublished(int mid, int reason) = 0;
     virtual void OnLinkSubscribed(int mid, std::vector<int> granted) = 0;
@@ -64,16 +87,23 @@ public:
     bool Restart();
     // Disconnects (asking the broker to publish the last will when
     // with_will) and joins the network thread: no report comes after it.
-    // Never call it from a report.
+    // A deliberate stop (with_will) also ends the session the broker kept;
+    // any other leaves it to be taken up again. Never call it from a report.
     void Stop(bool with_will);
+    // From the next (re)start on, the session the broker keeps is taken up.
+    void ResumeSession() { settings_.resume = true; }
+    const std::string& ClientId() const { return settings_.client_id; }
 
     // libmosquitto's result (0 queued); mid is set on success.
-    int Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid);
+    int Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid,
+                const MessageTags& tags = {});
     int Subscribe(const std::vector<std::string>& filters, int* mid);
     int Unsubscribe(const std::string& filter);
     int Socket() const;
 
 private:
+    // The object libmosquitto hands its callbacks.
+    static MqttLink* LinkOf(void* self) { return static_cast<MqttLink*>(self); }
     // False (reported to the listener) when the CA file is unusable.
     bool SetUpTls();
 
