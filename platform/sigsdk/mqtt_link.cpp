@@ -141,10 +141,15 @@ bool MqttLink::Start()
                 SetUserTimeout(client, link->settings_.user_timeout_ms);
             link->listener_->OnLinkConnected(reason);
         });
-    mosquitto_disconnect_v5_callback_set(client_,
-                                         [](mosquitto*, void* self, int reason, const mosquitto_property*) {
-                                             LinkOf(self)->listener_->OnLinkLost(reason);
-                                         });
+    // libmosquitto's own reconnection connects blocking, which holds its
+    // thread (and a stop that joins it) for minutes where packets vanish:
+    // marked disconnected, its thread ends instead, and the owner makes
+    // the link anew (Restart), connecting without blocking.
+    mosquitto_disconnect_v5_callback_set(
+        client_, [](mosquitto* client, void* self, int reason, const mosquitto_property*) {
+            mosquitto_disconnect_v5(client, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
+            LinkOf(self)->listener_->OnLinkLost(reason);
+        });
     mosquitto_message_v5_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message,
                                                   const mosquitto_property* properties) {
         if (OverCap(message))

@@ -69,9 +69,9 @@ protected:
     ~LinkListener() = default;
 };
 
-// One MQTT 5 connection to the broker on libmosquitto's network thread; the
-// library reconnects it with back-off after a loss until it is stopped (the
-// first connection is the owner's to retry, see Restart).
+// One MQTT 5 connection to the broker on libmosquitto's network thread.
+// After a loss (or a refused first connection) the thread ends: connecting
+// again is the owner's, see Restart.
 class MqttLink {
 public:
     MqttLink(LinkSettings settings, LinkListener* listener);
@@ -81,9 +81,8 @@ public:
 
     // Starts connecting; false when no client or thread could be made.
     bool Start();
-    // Starts again from scratch. libmosquitto reconnects a connection it
-    // once had, but its network thread ends when the very first connection
-    // is refused: the owner calls this until one was made.
+    // Starts again from scratch, connecting without blocking: the owner
+    // calls this after a loss until a connection was made.
     bool Restart();
     // Disconnects (asking the broker to publish the last will when
     // with_will) and joins the network thread: no report comes after it.
