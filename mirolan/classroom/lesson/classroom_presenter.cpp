@@ -120,6 +120,8 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
 
     notifier_ = std::make_unique<NotifyMsgManager>();
     notifier_->SetModel(model_.get());
+    connect(notifier_.get(), &NotifyMsgManager::SigChatLineAnswered, this,
+            &ClassroomPresenter::OnChatLineAnswered);
     parser_ = std::make_unique<PraseMsgManager>();
     parser_->SetModel(model_.get());
     model_->SetStartMs(static_cast<int64_t>(getCurrentMillisecondTime()));

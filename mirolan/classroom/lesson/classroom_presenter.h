@@ -315,6 +315,12 @@ protected:
     // Own strokes whose send failed go again, each to its own page, unless
     // it was cleared meanwhile.
     void ResendFailedStrokes();
+    // The texts whose send failed go again, in order; those a board handed
+    // over carries are dropped when it was.
+    void ResendFailedTexts(bool board_handed_over);
+    // The engine answered a send of an own chat line: a line that failed is
+    // marked on the page until it goes.
+    void OnChatLineAnswered(int line, bool delivered);
     // Member uid is back: the board goes to it from the speaker, and from a
     // side holding a drawing while nobody speaks (or the member is the
     // speaker who entered again and announced itself first); otherwise what
@@ -364,6 +370,8 @@ private:
     QPointer<TransientMessage> reconnecting_;
     // From a lost login until a login succeeds; a login asked and not yet
     // answered; the reconnect window running.
+    // The own lines on the chat page so far.
+    int own_chat_lines_ = 0;
     bool signalling_lost_ = false;
     bool login_pending_ = false;
     bool prompt_open_ = false;
