@@ -355,6 +355,12 @@ void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
     PublishState();
 }
 
+void CallSession::Reconnect()
+{
+    if (call_.IsConnected() && !call_.IsEnding())
+        OnLost();
+}
+
 void CallSession::OnLost()
 {
     if (!call_.Lose())
