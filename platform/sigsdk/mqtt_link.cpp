@@ -7,6 +7,7 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -116,6 +117,7 @@ bool MqttLink::Start()
 {
     if (client_)
         return running_;
+    connected_ = false;
     const bool clean_start = settings_.session_expiry_s == 0 || !settings_.resume;
     client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
     if (!client_)
@@ -130,26 +132,19 @@ bool MqttLink::Start()
                               1, true, nullptr);
     if (!SetUpTls())
         return true;  // reported as a refusal, nothing to run
-    mosquitto_reconnect_delay_set(client_, settings_.reconnect_delay_s, settings_.reconnect_delay_max_s,
-                                  true);
     mosquitto_connect_v5_callback_set(
         client_, [](mosquitto* client, void* self, int reason, int, const mosquitto_property*) {
             MqttLink* link = LinkOf(self);
-            if (link->settings_.prompt)
-                ShortenNetworkThreadSlice();
             if (reason == 0)
                 SetUserTimeout(client, link->settings_.user_timeout_ms);
+            link->connected_ = reason == 0;
             link->listener_->OnLinkConnected(reason);
         });
-    // libmosquitto's own reconnection connects blocking, which holds its
-    // thread (and a stop that joins it) for minutes where packets vanish:
-    // marked disconnected, its thread ends instead, and the owner makes
-    // the link anew (Restart), connecting without blocking.
-    mosquitto_disconnect_v5_callback_set(
-        client_, [](mosquitto* client, void* self, int reason, const mosquitto_property*) {
-            mosquitto_disconnect_v5(client, MQTT_RC_NORMAL_DISCONNECTION, nullptr);
-            LinkOf(self)->listener_->OnLinkLost(reason);
-        });
+    mosquitto_disconnect_v5_callback_set(client_,
+                                         [](mosquitto*, void* self, int reason, const mosquitto_property*) {
+                                             LinkOf(self)->connected_ = false;
+                                             LinkOf(self)->listener_->OnLinkLost(reason);
+                                         });
     mosquitto_message_v5_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message,
                                                   const mosquitto_property* properties) {
         if (OverCap(message))
@@ -167,11 +162,39 @@ bool MqttLink::Start()
                                                     const int* granted, const mosquitto_property*) {
         LinkOf(self)->listener_->OnLinkSubscribed(mid, std::vector<int>(granted, granted + count));
     });
-    // A refused first connection ends the network thread: see Restart.
+    // Our own network thread: publishing from other threads wakes it.
+    mosquitto_threaded_set(client_, true);
     mosquitto_connect_bind_async(client_, settings_.host.c_str(), settings_.port, settings_.keepalive_s,
                                  nullptr);
-    running_ = mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
+    stopping_ = false;
+    thread_ = std::thread([this] { Run(); });
+    running_ = true;
     return running_;
+}
+
+// libmosquitto's own loop reconnects after a loss, connecting blocking,
+// which held its thread (and a stop that joins it) for as long as packets
+// vanish, and a connection being made kept it until the keep-alive gave
+// up. This loop ends at a loss (the owner makes the link anew, connecting
+// without blocking) and at a stop, once the goodbye is written.
+void MqttLink::Run()
+{
+    if (settings_.prompt)
+        ShortenNetworkThreadSlice();
+    std::chrono::steady_clock::time_point give_up{};
+    for (;;) {
+        if (mosquitto_loop(client_, kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
+            return;
+        if (!stopping_)
+            continue;
+        // Nothing to say to a broker never reached; a goodbye not written
+        // in a moment never will be.
+        const auto now = std::chrono::steady_clock::now();
+        if (!connected_ || (give_up.time_since_epoch().count() != 0 && now > give_up))
+            return;
+        if (give_up.time_since_epoch().count() == 0)
+            give_up = now + std::chrono::seconds(1);
+    }
 }
 
 bool MqttLink::SetUpTls()
@@ -206,11 +229,12 @@ void MqttLink::Stop(bool with_will)
     mosquitto_property* properties = nullptr;
     if (with_will && settings_.session_expiry_s > 0)
         mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+    stopping_ = true;
     mosquitto_disconnect_v5(
         client_, with_will ? MQTT_RC_DISCONNECT_WITH_WILL_MSG : MQTT_RC_NORMAL_DISCONNECTION, properties);
     mosquitto_property_free_all(&properties);
-    if (running_)
-        mosquitto_loop_stop(client_, false);
+    if (thread_.joinable())
+        thread_.join();
     running_ = false;
     mosquitto_destroy(client_);
     client_ = nullptr;

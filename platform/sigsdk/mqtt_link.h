@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct mosquitto;
@@ -32,9 +34,6 @@ struct LinkSettings {
     // arrived meanwhile (QoS 1) is handed over.
     unsigned session_expiry_s = 0;
     bool resume = false;
-    // libmosquitto's reconnect back-off, in whole seconds.
-    unsigned reconnect_delay_s = 1;
-    unsigned reconnect_delay_max_s = 8;
     // TLS to the broker when set: the CA file that must have signed the
     // broker's certificate, whose name must match host.
     std::string tls_ca_file;
@@ -108,8 +107,17 @@ private:
 
     LinkSettings settings_;
     LinkListener* listener_;
+    // How long the network thread waits for the socket at a time.
+    static constexpr int kLoopWaitMs = 250;
+
+    void Run();
+
+    // Between the broker's acceptance and the loss, on the network thread.
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> stopping_{false};
     mosquitto* client_ = nullptr;
     bool running_ = false;
+    std::thread thread_;
 };
 
 }  // namespace velqo::sigsdk

@@ -351,8 +351,6 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     settings.password = token_;
     settings.will_topic = will_topic;
     settings.will_payload = will_payload;
-    settings.reconnect_delay_s = options_.reconnect_delay_s;
-    settings.reconnect_delay_max_s = options_.reconnect_delay_max_s;
     settings.prompt = true;
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())

@@ -11,7 +11,7 @@ struct SignalOptions {
     int port = 1883;
     // TLS to the broker when set: the CA file its certificate must come from.
     std::string tls_ca_file;
-    // Back-off between reconnections, in whole seconds (libmosquitto's unit).
+    // Back-off between reconnections, in whole seconds.
     unsigned reconnect_delay_s = 1;
     unsigned reconnect_delay_max_s = 8;
     // A channel that has not answered a join by then fails it.
