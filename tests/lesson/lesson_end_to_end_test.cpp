@@ -204,13 +204,16 @@ protected:
     }
 
     // "再试一次" on both reconnect windows, until each is in the channel again.
+    // A window the lesson's own tries closed already needs no click.
     void TryAgainBoth()
     {
         for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
             SCOPED_TRACE(client->Name().toStdString());
-            const int from = client->Output().size();
-            ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
-                << client->LastDetail().toStdString();
+            const int from = std::max(0, static_cast<int>(client->Output().lastIndexOf(
+                                             QStringLiteral("modal velqo::NetworkReconnectWidget"))));
+            if (!client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
+                ASSERT_TRUE(client->Command(QStringLiteral("wait-hidden velqo::NetworkReconnectWidget")))
+                    << client->LastDetail().toStdString();
             EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
                 << client->Output().toStdString();
         }

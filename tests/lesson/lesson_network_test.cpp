@@ -151,6 +151,9 @@ TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
              QElapsedTimer clock;
              ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 0, 1.0)) << lab_.Error();
              clock.start();
+             // Said before the student's client knows: it cannot be
+             // delivered, and its page says so until it is.
+             ASSERT_TRUE(Say(student, QStringLiteral("老师我这边好像断了")));
              ASSERT_TRUE(teacher.WaitForOutput(student_left, 30000, teacher_from));
              EXPECT_LT(clock.elapsed(), 15000) << "the teacher found the student gone late";
              // Found within 15 s, then the grace of 5 s.
@@ -160,6 +163,11 @@ TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
                  student.WaitForOutput(QStringLiteral("modal ") + kReconnectWindow, 10000, student_from));
              GrabInto(student, QString::fromLatin1(kReconnectWindow), shots_,
                       QStringLiteral("student-reconnect-window"));
+             EXPECT_TRUE(WaitUntil(
+                 [&] { return Undelivered(student).contains(QStringLiteral("老师我这边好像断了")); }, 10000))
+                 << Undelivered(student).toStdString();
+             GrabInto(student, QString::fromLatin1(kChatPage), shots_,
+                      QStringLiteral("student-undelivered-line"));
              ASSERT_TRUE(Say(teacher, QStringLiteral("等你回来再讲第二题")));
              QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 25000 - clock.elapsed())));
              ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 0, 0)) << lab_.Error();
@@ -170,10 +178,14 @@ TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
              EXPECT_TRUE(student.Command(QStringLiteral("wait-hidden ") + kReconnectWindow, 5000));
              EXPECT_TRUE(teacher.WaitForOutput(student_back, 15000, teacher_from));
              EXPECT_TRUE(ShowsWithin(student, QStringLiteral("等你回来再讲第二题"), 10000));
+             EXPECT_TRUE(ShowsWithin(teacher, QStringLiteral("老师我这边好像断了"), 10000));
+             EXPECT_TRUE(WaitUntil([&] { return Undelivered(student).isEmpty(); }, 10000))
+                 << "the line went, its mark stayed: " << Undelivered(student).toStdString();
              // Whatever the broker or the teacher's client hands over again
              // later is dropped.
              QThread::msleep(2000);
              EXPECT_EQ(TimesShown(student, QStringLiteral("等你回来再讲第二题")), 1);
+             EXPECT_EQ(TimesShown(teacher, QStringLiteral("老师我这边好像断了")), 1);
              EXPECT_TRUE(Undelivered(teacher).isEmpty()) << Undelivered(teacher).toStdString();
              EXPECT_FALSE(
                  student.Output().mid(student_from).contains(QStringLiteral("click ") + kReconnectWindow));
