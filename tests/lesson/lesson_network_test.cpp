@@ -166,6 +166,7 @@ TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
              EXPECT_TRUE(WaitUntil(
                  [&] { return Undelivered(student).contains(QStringLiteral("老师我这边好像断了")); }, 10000))
                  << Undelivered(student).toStdString();
+             QThread::msleep(500);  // the page painted with its mark
              GrabInto(student, QString::fromLatin1(kChatPage), shots_,
                       QStringLiteral("student-undelivered-line"));
              ASSERT_TRUE(Say(teacher, QStringLiteral("等你回来再讲第二题")));
