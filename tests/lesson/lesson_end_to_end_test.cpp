@@ -158,14 +158,7 @@ protected:
     // the teacher.
     bool GrantAndTakePens(QString* error)
     {
-        LessonClient& student = room_.Student();
-        if (!room_.Teacher().Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")) ||
-            !student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")) ||
-            !student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0"))) {
-            *error = QStringLiteral("no grant: ") + student.LastDetail();
-            return false;
-        }
-        return room_.StartDrawing(error);
+        return room_.GrantStudentPen(error) && room_.StartDrawing(error);
     }
 
     // The teacher closes its classroom with "✕", the student sees it go, and

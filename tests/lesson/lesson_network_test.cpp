@@ -52,12 +52,10 @@ class LessonNetwork : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string unavailable = NetworkLab::Unavailable();
-        if (!unavailable.empty())
-            GTEST_SKIP() << "no network namespaces here (" << unavailable << ")";
-        ASSERT_TRUE(lab_.Build()) << lab_.Error();
-        ASSERT_TRUE(certificates_.Make({std::string("IP:") + NetworkLab::kPublicAddress}))
-            << certificates_.Error();
+        if (const std::string why = NetworkLab::Unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(lab_.Build() && certificates_.Make({std::string("IP:") + NetworkLab::kPublicAddress}))
+            << lab_.Error() << certificates_.Error();
         LessonRoom::Network network;
         network.inside = [this](const std::function<void()>& work) {
             return lab_.Inside(NetworkLab::kPublic, work);
@@ -129,12 +127,9 @@ protected:
 TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
 {
     QString error;
-    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    ASSERT_TRUE(room_.Open(&error) && room_.GrantStudentPen(&error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")));
-    ASSERT_TRUE(student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")));
-    ASSERT_TRUE(student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")));
     const QString student_left = QStringLiteral("OnUserLeave => uid:%1").arg(UidOf(1));
     const QString student_back = QStringLiteral("OnUserJoin => uid:%1").arg(UidOf(1));
 

@@ -212,6 +212,15 @@ bool LessonRoom::StartDrawing(QString* error)
     return true;
 }
 
+bool LessonRoom::GrantStudentPen(QString* error)
+{
+    if (!teacher_.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")) ||
+        !student_.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")) ||
+        !student_.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")))
+        return Fail(error, QStringLiteral("no grant"), student_);
+    return true;
+}
+
 bool LessonRoom::SetCameras(bool on, QString* error)
 {
     for (LessonClient* client : {&teacher_, &student_}) {

@@ -74,6 +74,8 @@ public:
     bool EnterBoth(QString* error);
     // The pen chosen on the teacher's tool bar.
     bool StartDrawing(QString* error);
+    // The teacher lets the student draw, and the student takes its pen.
+    bool GrantStudentPen(QString* error);
     // Both members switch their own cameras on or off, as their own tiles'
     // buttons do.
     bool SetCameras(bool on, QString* error);

@@ -53,17 +53,29 @@ TEST(SendLedger, TheFailedSendsOfStrokesAreKeptOnceInOrder)
     EXPECT_EQ(ledger.Waiting(), 0u);
 }
 
+// A teacher's sender in a lesson on its whiteboard, into an engine that
+// keeps what it is handed.
+struct TeacherSender {
+    ClassroomModel model;
+    test::SentMessages engine;
+    NotifyMsgManager notifier{&engine};
+
+    TeacherSender()
+    {
+        test::EnterLesson(100, kRoleTeacher);
+        test::OpenWhiteBoard();
+        model.SetRole(kRoleTeacher);
+        model.SetBoardSize(1000, 750);
+        notifier.SetModel(&model);
+    }
+};
+
 TEST(SendLedger, TheSenderCountsWhatTheEngineTookAndSendsAStrokeAgainToItsPage)
 {
-    test::EnterLesson(100, kRoleTeacher);
-    test::OpenWhiteBoard();
+    TeacherSender sender;
     test::OpenCourseware("cw-7", 3);
-    ClassroomModel model;
-    model.SetRole(kRoleTeacher);
-    model.SetBoardSize(1000, 750);
-    test::SentMessages engine;
-    NotifyMsgManager notifier(&engine);
-    notifier.SetModel(&model);
+    test::SentMessages& engine = sender.engine;
+    NotifyMsgManager& notifier = sender.notifier;
     const auto stroke = Stroke(40);
     notifier.SendStroke(stroke);
     notifier.SendClear();
@@ -89,14 +101,9 @@ TEST(SendLedger, TheSenderCountsWhatTheEngineTookAndSendsAStrokeAgainToItsPage)
 // can mark it and take the mark away once it has gone.
 TEST(SendLedger, FailedTextsGoAgainAsTheyWereAndTheirChatLinesAreTold)
 {
-    test::EnterLesson(100, kRoleTeacher);
-    test::OpenWhiteBoard();
-    ClassroomModel model;
-    model.SetRole(kRoleTeacher);
-    model.SetBoardSize(1000, 750);
-    test::SentMessages engine;
-    NotifyMsgManager notifier(&engine);
-    notifier.SetModel(&model);
+    TeacherSender sender;
+    test::SentMessages& engine = sender.engine;
+    NotifyMsgManager& notifier = sender.notifier;
     QSignalSpy answered(&notifier, &NotifyMsgManager::SigChatLineAnswered);
 
     notifier.SendChatLine(QStringLiteral("你好"), 4);
