@@ -709,14 +709,15 @@ void SignalInstance::RemoveChannel(const std::string& name, bool with_will)
     auto it = channels_.find(name);
     if (it == channels_.end())
         return;
+    // Left on purpose: the broker keeps nothing for it any more. (Before
+    // the erase: name may be the map's own key.)
+    if (with_will)
+        kept_[account_].channels.erase(name);
     std::unique_ptr<Channel> channel = std::move(it->second);
     channels_.erase(it);
     if (channel->join_timer)
         loop_.Cancel(channel->join_timer);
     channel->slot->Stop(with_will);
-    // Left on purpose: the broker keeps nothing for it any more.
-    if (with_will)
-        kept_[account_].channels.erase(name);
 }
 
 // A join that has not completed fails; a joined channel that the broker no
