@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -28,7 +29,16 @@ bool AddressWatch::Start(Changed changed)
     local.nl_family = AF_NETLINK;
     local.nl_groups = RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
     wake_ = ::eventfd(0, EFD_CLOEXEC);
-    if (wake_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+    // A port of its own, never the process id, which the kernel would hand
+    // the first socket and another watcher of the process (the web engine's)
+    // binds to by name.
+    static std::atomic<uint32_t> next_port{1};
+    bool bound = false;
+    for (int attempt = 0; wake_ >= 0 && !bound && attempt < 16; ++attempt) {
+        local.nl_pid = 0x80000000u | (static_cast<uint32_t>(::getpid()) << 8) | (next_port++ & 0xFFu);
+        bound = ::bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
+    }
+    if (!bound) {
         Stop();
         return false;
     }
