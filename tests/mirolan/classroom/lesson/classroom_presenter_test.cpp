@@ -528,7 +528,12 @@ TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindo
     StartLesson(kTeacher, kRoleTeacher);
     WaitOnline(kTeacher);
     presenter_->SetBackgroundLoginInterval(200);
-    QSignalSpy login(ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogin);
+    // Taken on this thread, after the presenter has handled each.
+    std::vector<int> logins;
+    QObject receiver;
+    QObject::connect(
+        ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogin, &receiver,
+        [&](int code, uint) { logins.push_back(code); }, Qt::QueuedConnection);
     QSignalSpy logout(ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogout);
     GetAvcEngineManagerInstance()->GetChatEngine()->Logout();
     ASSERT_TRUE(test::WaitUntil([&] { return logout.count() >= 1; }, 5000));
@@ -553,8 +558,8 @@ TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindo
     EXPECT_FALSE(timed_out) << "the window stayed without a click";
     EXPECT_EQ(dismissed, 1);
     EXPECT_FALSE(presenter_->IsSignallingLost());
-    ASSERT_GE(login.count(), 1);
-    EXPECT_EQ(login.last().at(0).toInt(), 0);
+    ASSERT_TRUE(test::WaitUntil([&] { return !logins.empty(); }, 5000)) << "no login was made";
+    EXPECT_EQ(logins.back(), 0);
     WaitOnline(kTeacher);
     ClassroomPresenter::SetReconnectPrompt(nullptr);
 }
