@@ -502,6 +502,8 @@ void SignalInstance::LeaveAll(bool with_will)
 // what is still unacknowledged.
 void SignalInstance::CloseSession(bool with_will)
 {
+    if (!with_will)
+        KeepMembers();
     LeaveAll(with_will);
     if (logout_timer_)
         loop_.Cancel(logout_timer_);
@@ -693,6 +695,7 @@ void SignalInstance::DoJoin(const std::string& name)
         it->second->join_timer = 0;
         ChannelFailed(*it->second, kSignalJoinTimeout);
     });
+    AwaitKeptMembers(*channel);
     channels_[name] = std::move(channel);
 }
 
@@ -1051,6 +1054,48 @@ void SignalInstance::HandleSubscribed(uint64_t link_id, int mid, const std::vect
     if (Channel* channel = ChannelOfLink(link_id))
         if (mid == channel->subscribe_mid)
             ChannelSubscribed(*channel, granted);
+}
+
+void SignalInstance::KeepMembers()
+{
+    if (account_.empty())
+        return;
+    KeptIds& kept = kept_[account_];
+    for (const auto& [name, channel] : channels_) {
+        if (!channel->joined)
+            continue;
+        std::vector<std::string> others = channel->settling ? channel->awaited : std::vector<std::string>();
+        for (const std::string& member : channel->roster->Members())
+            if (member != account_ && std::find(others.begin(), others.end(), member) == others.end())
+                others.push_back(member);
+        kept.members[name] = std::move(others);
+    }
+}
+
+// Joined again after the session was lost: sends wait for the members the
+// channel had, at most for the grace.
+void SignalInstance::AwaitKeptMembers(Channel& channel)
+{
+    auto kept = kept_.find(account_);
+    if (kept == kept_.end())
+        return;
+    auto members = kept->second.members.find(channel.name);
+    if (members == kept->second.members.end())
+        return;
+    channel.settling = true;
+    channel.awaited = std::move(members->second);
+    kept->second.members.erase(members);
+    if (channel.awaited.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        holding_ = true;
+    }
+    if (!grace_timer_)
+        grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
+            grace_timer_ = 0;
+            GraceOver();
+        });
 }
 
 // Without the kernel's reports, links are found dead by their keep-alive.

@@ -96,9 +96,14 @@ private:
         unsigned expiry_s = 0;
     };
     // The client ids of an account's links whose sessions the broker keeps.
+    // And the other members each channel had when the session was lost:
+    // what is sent once it is joined again waits for them (as within the
+    // grace), since a broker that started anew holds none of their
+    // subscriptions until they are back.
     struct KeptIds {
         std::string session;
         std::map<std::string, std::string> channels;
+        std::map<std::string, std::vector<std::string>> members;
     };
     using Event = std::function<void(ICallBack&)>;
     using Request = std::function<void()>;
@@ -128,6 +133,8 @@ private:
     void CloseSession(bool with_will);
     void FailPendingSends(int code);
     void DoJoin(const std::string& name);
+    void KeepMembers();
+    void AwaitKeptMembers(Channel& channel);
     void DoLeave(const std::string& name);
     void DoQuery(const std::string& account);
     void RemoveChannel(const std::string& name, bool with_will);

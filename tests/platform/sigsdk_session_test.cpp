@@ -98,12 +98,13 @@ protected:
     // A member whose links go to port (the broker's, or a relay's), with
     // the product's keep-alive (the least libmosquitto takes) and a short
     // grace, so that a silent link ends in seconds.
-    std::unique_ptr<KeptMember> Make(const std::string& account, int port)
+    std::unique_ptr<KeptMember> Make(const std::string& account, int port,
+                                     milliseconds grace = milliseconds(600))
     {
         auto member = std::make_unique<KeptMember>();
         sigsdk::SignalOptions options;
         options.port = port;
-        options.reconnect_grace = milliseconds(600);
+        options.reconnect_grace = grace;
         options.peer_text_lifetime_s = 1;
         member->sdk = std::make_unique<SignalInstance>("app", options);
         member->sdk->SetCallback(&member->events);
@@ -228,6 +229,29 @@ TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
     ASSERT_TRUE(receiver->Heard("last"));
     EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"first", "second", "another sender's t-1",
                                                            "without id", "without id", "last"}));
+}
+
+// The broker starts anew and holds nobody's session: a member back first
+// says something before the other is subscribed again. It waits, as within
+// the grace, until the member the channel had is back, and arrives.
+TEST_F(SignalSessionTest, WhatIsSaidRightAfterABrokerRestartWaitsForTheMembersItHad)
+{
+    auto first = Make("2001", broker_->Port(), milliseconds(2000));
+    auto second = Make("2002", broker_->Port(), milliseconds(2000));
+    ASSERT_TRUE(first->Join()) << first->events.Dump();
+    ASSERT_TRUE(second->Join()) << second->events.Dump();
+    broker_->Stop();
+    for (KeptMember* member : {first.get(), second.get()})
+        ASSERT_TRUE(member->events.WaitFor("logout", 10000)) << member->events.Dump();
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    first->events.Clear();
+    second->events.Clear();
+    ASSERT_TRUE(first->Join()) << first->events.Dump();
+    first->Say("back first");
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(second->Join()) << second->events.Dump();
+    EXPECT_TRUE(second->Heard("back first")) << first->events.Dump() << "--\n" << second->events.Dump();
+    EXPECT_TRUE(first->events.WaitFor("sent"));
 }
 
 TEST(SeenMessages, ForgetsTheOldestIdsPastItsBound)
