@@ -207,6 +207,33 @@ TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
              EXPECT_TRUE(Undelivered(student).isEmpty()) << Undelivered(student).toStdString();
              EXPECT_EQ(TimesShown(teacher, QStringLiteral("我换了网络")), 1);
          }},
+        {"the broker is away for 6 s: both windows come and go by themselves within 15 s of its return, and "
+         "the lesson goes on",
+         [&] {
+             const int teacher_from = teacher.Output().size();
+             const int student_from = student.Output().size();
+             QElapsedTimer clock;
+             room_.Broker().Stop();
+             clock.start();
+             for (LessonClient* client : {&teacher, &student})
+                 ASSERT_TRUE(client->WaitForOutput(QStringLiteral("modal ") + kReconnectWindow, 30000,
+                                                   client == &teacher ? teacher_from : student_from))
+                     << client->Name().toStdString();
+             QThread::msleep(static_cast<unsigned long>(std::max<qint64>(0, 6000 - clock.elapsed())));
+             bool started = false;
+             ASSERT_TRUE(lab_.Inside(NetworkLab::kPublic, [&] { started = room_.Broker().Start(); }));
+             ASSERT_TRUE(started) << room_.Broker().Error();
+             clock.restart();
+             for (LessonClient* client : {&teacher, &student}) {
+                 const int from = client == &teacher ? teacher_from : student_from;
+                 EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnLogin => code:0"), 15000, from))
+                     << client->Name().toStdString();
+                 EXPECT_TRUE(client->Command(QStringLiteral("wait-hidden ") + kReconnectWindow, 5000));
+             }
+             EXPECT_LT(clock.elapsed(), 15000);
+             ASSERT_TRUE(Say(teacher, QStringLiteral("继续上课")));
+             EXPECT_TRUE(ShowsWithin(student, QStringLiteral("继续上课"), 10000));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
