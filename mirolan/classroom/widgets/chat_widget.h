@@ -26,6 +26,8 @@ public:
 
     // Input box and send button together.
     void SetInputVisible(bool visible);
+    // The own line number line (0 the first) not delivered, or delivered.
+    void MarkOwnLine(int line, bool undelivered);
 
 signals:
     void SigSendChatMessage(QString msg);
@@ -34,8 +36,6 @@ public slots:
     void OnSendButton();
     // msg is the chat payload {"role": n, "msg": "..."} of uid called name.
     void OnRecviceChatMessage(uint uid, QString name, QString msg);
-    // The own line number line (0 the first) not delivered, or delivered.
-    void MarkOwnLine(int line, bool undelivered);
 
 private:
     void InitInput();
