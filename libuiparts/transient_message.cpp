@@ -22,11 +22,22 @@ const char kToastStyle[] = "border:none; border-radius: 6px;";
 
 }  // namespace
 
+// A notice is never clicked: the mouse reaches what lies under it (a
+// stroke begun on the board where a toast shows is drawn), and showing it
+// takes the focus from nobody.
+void TransientMessage::LetInputThrough()
+{
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                   Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 TransientMessage::TransientMessage(QWidget* parent, const QString& title, const QString& text)
     : QWidget(parent)
 {
     setAutoFillBackground(true);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    LetInputThrough();
     KeepProgramOnClose();
     skins_dir_ = UiDirectoryManager()->GetSkinsDirPath();
     setWindowIcon(QIcon(skins_dir_ + QStringLiteral("/default/LoginForm/logo.png")));
@@ -72,7 +83,7 @@ TransientMessage::TransientMessage(QWidget* parent, bool hideOnTimeout)
     : QWidget(parent), hide_on_timeout_(hideOnTimeout)
 {
     setAutoFillBackground(true);
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    LetInputThrough();
     KeepProgramOnClose();
     setMinimumSize(32, 32);
     icon_label_ = NewPlainLabel();

@@ -43,6 +43,7 @@ private slots:
 
 private:
     void KeepProgramOnClose();
+    void LetInputThrough();
     QLabel* NewPlainLabel();
 
     bool hide_on_timeout_ = false;

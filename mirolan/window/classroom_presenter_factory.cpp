@@ -23,7 +23,7 @@ ClassroomPresenter* CreateRoleClassroomPresenter(int role)
         LOG(WARNING) << "classroom: no lesson for role " << role;
         return nullptr;
     }
-    ClassroomPresenter::SetReconnectPrompt(&NetworkReconnectWidget::Ask);
+    ClassroomPresenter::SetReconnectPrompt(&NetworkReconnectWidget::Ask, &NetworkReconnectWidget::Dismiss);
     if (role == kTeacherRole)
         return new TeacherClassroomPresenter();
     if (role == kStudentRole)

@@ -103,14 +103,29 @@ QString NetworkReconnectWidget::ButtonStyleSheet(int role)
     return QString::fromUtf8(role == kStudentRole ? kStudentButtonStyle : kTeacherButtonStyle);
 }
 
+namespace {
+QPointer<NetworkReconnectWidget>& Shown()
+{
+    static QPointer<NetworkReconnectWidget> shown;
+    return shown;
+}
+}  // namespace
+
 bool NetworkReconnectWidget::Ask(QWidget* parent, int role)
 {
     // On the heap: the lesson window, its parent, may go while it runs.
     const QPointer<NetworkReconnectWidget> dialog = new NetworkReconnectWidget(role, parent);
+    Shown() = dialog;
     const int result = ModalHook::Run(dialog, [&dialog] { return dialog ? dialog->exec() : 0; });
     const bool again = dialog && result == QDialog::Accepted;
     delete dialog.data();
     return again;
+}
+
+void NetworkReconnectWidget::Dismiss()
+{
+    if (Shown())
+        Shown()->reject();
 }
 
 QString NetworkReconnectWidget::GetSkinsDirPath()

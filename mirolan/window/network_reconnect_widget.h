@@ -26,6 +26,9 @@ public:
     // Runs the dialog modally: true when the user asked to try again. The
     // classroom's reconnect prompt.
     static bool Ask(QWidget* parent, int role);
+    // Closes the dialog Ask runs, if any (Ask then returns false): the
+    // lesson connected again by itself.
+    static void Dismiss();
 
     QLabel* GetTitleLabel() const { return title_; }
     QLabel* GetWarningIcon() const { return warning_; }

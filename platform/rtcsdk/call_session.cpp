@@ -121,7 +121,8 @@ public:
     {
         Post([](CallSession& s) { s.OnLost(); });
     }
-    void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
+    void OnLinkMessage(const std::string& topic, std::string payload, bool retained,
+                       const sigsdk::MessageTags&) override
     {
         Post([topic, payload = std::move(payload), retained](CallSession& s) {
             s.OnMessage(topic, payload, retained);
@@ -352,6 +353,12 @@ void CallSession::OnSubscribed(int mid, const std::vector<int>& granted)
     // Published after the grant: its echo comes behind the retained
     // presences and closes the gathering.
     PublishState();
+}
+
+void CallSession::Reconnect()
+{
+    if (call_.IsConnected() && !call_.IsEnding())
+        OnLost();
 }
 
 void CallSession::OnLost()

@@ -86,6 +86,9 @@ public:
     void SetState(const MemberState& state);
     // To uid only, through the broker.
     void SendPair(uint32_t uid, const std::string& payload);
+    // The machine's addresses changed: a connected link is made anew now,
+    // as after a loss, rather than when its keep-alive finds it dead.
+    void Reconnect();
     void PublishLevel(unsigned level);
 
     bool Joined() const { return call_.IsJoined(); }

@@ -157,6 +157,7 @@ void EngineCore::Shutdown()
     // The loop first (what it still had queued is dropped), then the
     // sessions it owned, on this thread: their links stop last.
     loop_.Stop();
+    address_watch_.Stop();
     call_.reset();
     leaving_.clear();
 }
@@ -236,6 +237,7 @@ int EngineCore::JoinChannel(const std::string& key, const std::string& channel, 
     const MemberState state = OwnState();
     lock.unlock();
     Log("join channel " + channel + " as " + std::to_string(settings.uid));
+    WatchAddresses();
     loop_.Post([this, settings, state] {
         call_ = std::make_shared<CallSession>(settings, &loop_, this, state);
         call_->Start();
@@ -298,6 +300,7 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
 {
     std::string channel;
     unsigned uid = 0;
+    std::shared_ptr<PeerLinks> relinked;
     {
         Lock lock(mutex_);
         if (!in_call_)
@@ -311,7 +314,13 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
         UpdateCamera();
         ScheduleTick(++tick_generation_);
         ScheduleQuality(++quality_generation_);
+        if (rejoined && relink_on_rejoin_)
+            relinked = links_;
+        relink_on_rejoin_ = false;
     }
+    // Outside the lock: the links stop their old transports.
+    if (relinked)
+        relinked->RestartAll();
     Emit([channel, uid, elapsed_ms, rejoined](IRtcEngineEventHandler& h) {
         if (rejoined)
             h.OnRejoinChannelSuccess(channel.c_str(), uid, elapsed_ms);
@@ -333,6 +342,33 @@ void EngineCore::CallFailed(int code, const std::string& message)
     Log("the call failed: " + message);
     EndCall(call_);
     Emit([code, message](IRtcEngineEventHandler& h) { h.OnError(code, message.c_str()); });
+}
+
+void EngineCore::WatchAddresses()
+{
+    if (address_watch_.Running())
+        return;
+    std::weak_ptr<EngineCore> self = weak_from_this();
+    address_watch_.Start([self] {
+        PostFrom(self, [](EngineCore& core) {
+            // The reports of one change come together: one restart for them.
+            if (core.address_timer_)
+                return;
+            core.address_timer_ = core.loop_.PostAfter(std::chrono::milliseconds(200), [&core] {
+                core.address_timer_ = 0;
+                core.AddressesChanged();
+            });
+        });
+    });
+}
+
+void EngineCore::AddressesChanged()
+{
+    if (!call_)
+        return;
+    Log("the machine's addresses changed: the call connects again and its media links start anew");
+    relink_on_rejoin_ = true;
+    call_->Reconnect();
 }
 
 void EngineCore::CallInterrupted()

@@ -12,6 +12,7 @@
 #include "platform/rtcsdk/video_rate_controller.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
+#include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/event_loop.h"
 
 #include <QJsonValue>
@@ -125,6 +126,11 @@ private:
             core->loop_.Post([core = core.get(), f = std::move(f)] { f(*core); });
     }
     void Log(const std::string& line);
+    // Watches the machine's addresses from the first call on.
+    void WatchAddresses();
+    // On the loop: the call's broker link is made anew at once, and once it
+    // is back every media link starts again over the new addresses.
+    void AddressesChanged();
     // What the others are told, from the local switches.
     MemberState OwnState() const;
     void PushState();
@@ -268,6 +274,10 @@ private:
     std::chrono::steady_clock::time_point joined_at_;
     std::shared_ptr<CallSession> call_;
     std::vector<std::shared_ptr<CallSession>> leaving_;
+    // On the loop: an address change waits for the call's link.
+    uint64_t address_timer_ = 0;
+    bool relink_on_rejoin_ = false;
+    sigsdk::AddressWatch address_watch_;
     uint64_t tick_generation_ = 0;
     uint64_t quality_generation_ = 0;
 

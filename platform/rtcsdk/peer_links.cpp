@@ -130,6 +130,22 @@ bool PeerLinks::DropRelays(uint32_t uid)
     return true;
 }
 
+void PeerLinks::RestartAll()
+{
+    std::vector<uint32_t> uids;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [uid, link] : links_)
+            uids.push_back(uid);
+    }
+    for (uint32_t uid : uids) {
+        if (own_uid_ < uid)
+            Restart(uid);
+        else
+            send_(uid, kRestartRequest);
+    }
+}
+
 void PeerLinks::Restart(uint32_t uid)
 {
     send_(uid, kRestart);

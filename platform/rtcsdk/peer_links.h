@@ -55,6 +55,10 @@ public:
     // restarts it (the other side follows), the other asks it to. True when
     // that was done.
     bool DropRelays(uint32_t uid);
+    // The machine's addresses changed: every link starts again with a fresh
+    // ICE session (new credentials, candidates of the new addresses), the
+    // offerer restarting it, the other asking it to.
+    void RestartAll();
     // Our RTP of kind to every connected link.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
     // Asks uid for a key frame of its video (requests closer together than

@@ -7,8 +7,14 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace velqo::sigsdk {
 
@@ -20,11 +26,6 @@ void InitLibrary()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
-LinkListener* ListenerOf(void* self)
-{
-    return static_cast<LinkListener*>(self);
-}
-
 // Once per network thread, asked from the thread itself (the library
 // makes it).
 void ShortenNetworkThreadSlice()
@@ -33,19 +34,56 @@ void ShortenNetworkThreadSlice()
     (void)asked;
 }
 
-// The CONNECT property that tells the broker never to send us a packet over
-// the cap. libmosquitto keeps CONNECT properties only through its v5
-// connect call, which would also connect at once and block; called without
-// a host it keeps them and connects nothing, and every later connection,
-// the asynchronous one included, sends them.
-void AnnounceMaximumPacketSize(mosquitto* client)
+constexpr char kTransportIdKey[] = "tid";
+
+// The CONNECT properties: never a packet over the cap to us, and how long
+// the broker keeps the session. libmosquitto keeps CONNECT properties only
+// through its v5 connect call, which would also connect at once and block;
+// called without a host it keeps them and connects nothing, and every
+// later connection, the asynchronous one included, sends them.
+void AnnounceConnectProperties(mosquitto* client, unsigned session_expiry_s)
 {
     mosquitto_property* properties = nullptr;
     if (mosquitto_property_add_int32(&properties, MQTT_PROP_MAXIMUM_PACKET_SIZE, kMaxPacketSize) !=
-        MOSQ_ERR_SUCCESS)
+            MOSQ_ERR_SUCCESS ||
+        (session_expiry_s > 0 && mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL,
+                                                              session_expiry_s) != MOSQ_ERR_SUCCESS)) {
+        mosquitto_property_free_all(&properties);
         return;
+    }
     mosquitto_connect_bind_v5(client, nullptr, 0, 0, nullptr, properties);
     mosquitto_property_free_all(&properties);
+}
+
+MessageTags TagsOf(const mosquitto_property* properties)
+{
+    MessageTags tags;
+    const mosquitto_property* at = properties;
+    bool skip_first = false;
+    char* name = nullptr;
+    char* value = nullptr;
+    while (
+        (at = mosquitto_property_read_string_pair(at, MQTT_PROP_USER_PROPERTY, &name, &value, skip_first))) {
+        skip_first = true;
+        if (name && value && std::strcmp(name, kTransportIdKey) == 0)
+            tags.transport_id = value;
+        std::free(name);
+        std::free(value);
+        name = value = nullptr;
+    }
+    uint32_t expiry = 0;
+    if (mosquitto_property_read_int32(properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, &expiry, false))
+        tags.expiry_s = expiry;
+    return tags;
+}
+
+// Unacknowledged bytes fail the socket after the user timeout, so a link
+// whose packets vanish is found even while it has something to send.
+void SetUserTimeout(mosquitto* client, int timeout_ms)
+{
+    const int fd = mosquitto_socket(client);
+    if (timeout_ms > 0 && fd >= 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout_ms, sizeof timeout_ms);
 }
 
 // Whatever slips past the broker's cap is dropped before it is copied.
@@ -79,12 +117,14 @@ bool MqttLink::Start()
 {
     if (client_)
         return running_;
-    client_ = mosquitto_new(settings_.client_id.c_str(), true, listener_);
+    connected_ = false;
+    const bool clean_start = settings_.session_expiry_s == 0 || !settings_.resume;
+    client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
     if (!client_)
         return false;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(client_, MOSQ_OPT_TCP_NODELAY, 1);
-    AnnounceMaximumPacketSize(client_);
+    AnnounceConnectProperties(client_, settings_.session_expiry_s);
     mosquitto_username_pw_set(client_, settings_.user.c_str(), settings_.password.c_str());
     if (!settings_.will_topic.empty())
         mosquitto_will_set_v5(client_, settings_.will_topic.c_str(),
@@ -92,44 +132,69 @@ bool MqttLink::Start()
                               1, true, nullptr);
     if (!SetUpTls())
         return true;  // reported as a refusal, nothing to run
-    mosquitto_reconnect_delay_set(client_, settings_.reconnect_delay_s, settings_.reconnect_delay_max_s,
-                                  true);
-    if (settings_.prompt)
-        mosquitto_connect_v5_callback_set(
-            client_, [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
-                ShortenNetworkThreadSlice();
-                ListenerOf(self)->OnLinkConnected(reason);
-            });
-    else
-        mosquitto_connect_v5_callback_set(
-            client_, [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
-                ListenerOf(self)->OnLinkConnected(reason);
-            });
+    mosquitto_connect_v5_callback_set(
+        client_, [](mosquitto* client, void* self, int reason, int, const mosquitto_property*) {
+            MqttLink* link = LinkOf(self);
+            if (reason == 0)
+                SetUserTimeout(client, link->settings_.user_timeout_ms);
+            link->connected_ = reason == 0;
+            link->listener_->OnLinkConnected(reason);
+        });
     mosquitto_disconnect_v5_callback_set(client_,
                                          [](mosquitto*, void* self, int reason, const mosquitto_property*) {
-                                             ListenerOf(self)->OnLinkLost(reason);
+                                             LinkOf(self)->connected_ = false;
+                                             LinkOf(self)->listener_->OnLinkLost(reason);
                                          });
-    mosquitto_message_v5_callback_set(
-        client_, [](mosquitto*, void* self, const mosquitto_message* message, const mosquitto_property*) {
-            if (OverCap(message))
-                return;
-            std::string payload(static_cast<const char*>(message->payload),
-                                static_cast<size_t>(message->payloadlen));
-            ListenerOf(self)->OnLinkMessage(message->topic, std::move(payload), message->retain);
-        });
+    mosquitto_message_v5_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message,
+                                                  const mosquitto_property* properties) {
+        if (OverCap(message))
+            return;
+        std::string payload(static_cast<const char*>(message->payload),
+                            static_cast<size_t>(message->payloadlen));
+        LinkOf(self)->listener_->OnLinkMessage(message->topic, std::move(payload), message->retain,
+                                               TagsOf(properties));
+    });
     mosquitto_publish_v5_callback_set(
         client_, [](mosquitto*, void* self, int mid, int reason, const mosquitto_property*) {
-            ListenerOf(self)->OnLinkPublished(mid, reason);
+            LinkOf(self)->listener_->OnLinkPublished(mid, reason);
         });
     mosquitto_subscribe_v5_callback_set(client_, [](mosquitto*, void* self, int mid, int count,
                                                     const int* granted, const mosquitto_property*) {
-        ListenerOf(self)->OnLinkSubscribed(mid, std::vector<int>(granted, granted + count));
+        LinkOf(self)->listener_->OnLinkSubscribed(mid, std::vector<int>(granted, granted + count));
     });
-    // A refused first connection ends the network thread: see Restart.
+    // Our own network thread: publishing from other threads wakes it.
+    mosquitto_threaded_set(client_, true);
     mosquitto_connect_bind_async(client_, settings_.host.c_str(), settings_.port, settings_.keepalive_s,
                                  nullptr);
-    running_ = mosquitto_loop_start(client_) == MOSQ_ERR_SUCCESS;
+    stopping_ = false;
+    thread_ = std::thread([this] { Run(); });
+    running_ = true;
     return running_;
+}
+
+// libmosquitto's own loop reconnects after a loss, connecting blocking,
+// which held its thread (and a stop that joins it) for as long as packets
+// vanish, and a connection being made kept it until the keep-alive gave
+// up. This loop ends at a loss (the owner makes the link anew, connecting
+// without blocking) and at a stop, once the goodbye is written.
+void MqttLink::Run()
+{
+    if (settings_.prompt)
+        ShortenNetworkThreadSlice();
+    std::chrono::steady_clock::time_point give_up{};
+    for (;;) {
+        if (mosquitto_loop(client_, kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
+            return;
+        if (!stopping_)
+            continue;
+        // Nothing to say to a broker never reached; a goodbye not written
+        // in a moment never will be.
+        const auto now = std::chrono::steady_clock::now();
+        if (!connected_ || (give_up.time_since_epoch().count() != 0 && now > give_up))
+            return;
+        if (give_up.time_since_epoch().count() == 0)
+            give_up = now + std::chrono::seconds(1);
+    }
 }
 
 bool MqttLink::SetUpTls()
@@ -146,7 +211,7 @@ bool MqttLink::SetUpTls()
     }
     mosquitto_log_callback_set(client_, [](mosquitto*, void* self, int level, const char* text) {
         if (IsTlsFailure(level, text))
-            ListenerOf(self)->OnLinkConnected(kSignalTlsFailed);
+            LinkOf(self)->listener_->OnLinkConnected(kSignalTlsFailed);
     });
     return true;
 }
@@ -161,21 +226,35 @@ void MqttLink::Stop(bool with_will)
 {
     if (!client_)
         return;
+    mosquitto_property* properties = nullptr;
+    if (with_will && settings_.session_expiry_s > 0)
+        mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+    stopping_ = true;
     mosquitto_disconnect_v5(
-        client_, with_will ? MQTT_RC_DISCONNECT_WITH_WILL_MSG : MQTT_RC_NORMAL_DISCONNECTION, nullptr);
-    if (running_)
-        mosquitto_loop_stop(client_, false);
+        client_, with_will ? MQTT_RC_DISCONNECT_WITH_WILL_MSG : MQTT_RC_NORMAL_DISCONNECTION, properties);
+    mosquitto_property_free_all(&properties);
+    if (thread_.joinable())
+        thread_.join();
     running_ = false;
     mosquitto_destroy(client_);
     client_ = nullptr;
 }
 
-int MqttLink::Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid)
+int MqttLink::Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid,
+                      const MessageTags& tags)
 {
     if (!client_)
         return MOSQ_ERR_NO_CONN;
-    return mosquitto_publish_v5(client_, mid, topic.c_str(), static_cast<int>(size), data, 1, retain,
-                                nullptr);
+    mosquitto_property* properties = nullptr;
+    if (!tags.transport_id.empty())
+        mosquitto_property_add_string_pair(&properties, MQTT_PROP_USER_PROPERTY, kTransportIdKey,
+                                           tags.transport_id.c_str());
+    if (tags.expiry_s > 0)
+        mosquitto_property_add_int32(&properties, MQTT_PROP_MESSAGE_EXPIRY_INTERVAL, tags.expiry_s);
+    const int result = mosquitto_publish_v5(client_, mid, topic.c_str(), static_cast<int>(size), data, 1,
+                                            retain, properties);
+    mosquitto_property_free_all(&properties);
+    return result;
 }
 
 int MqttLink::Subscribe(const std::vector<std::string>& filters, int* mid)

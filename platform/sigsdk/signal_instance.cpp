@@ -17,6 +17,8 @@ namespace {
 constexpr int kRefused = 128;  // MQTT reason codes from here on are failures
 constexpr char kOnline[] = "1";
 constexpr char kOffline[] = "0";
+// Sends failed unanswered that are remembered for a send again.
+constexpr size_t kMaxUnanswered = 1024;
 
 std::string Text(const char* data, size_t size)
 {
@@ -25,15 +27,25 @@ std::string Text(const char* data, size_t size)
 
 // Client ids only have to be unique on the broker; the account is the user
 // name the access rules look at.
-std::string RandomClientId(const std::string& kind)
+std::string RandomHex()
 {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string id = "mirolan-" + kind + "-";
+    std::string text;
     uint64_t value = engine();
     for (int i = 0; i < 16; ++i, value >>= 4)
-        id += kHex[value & 0xF];
-    return id;
+        text += kHex[value & 0xF];
+    return text;
+}
+
+std::string RandomClientId(const std::string& kind)
+{
+    return "mirolan-" + kind + "-" + RandomHex();
+}
+
+size_t Digest(const std::string& topic, const std::string& payload)
+{
+    return std::hash<std::string>()(topic + '\0' + payload);
 }
 
 bool Refused(const std::vector<int>& granted, int* code)
@@ -73,12 +85,14 @@ public:
     // Handled on the link's own thread when the event thread is idle: one
     // thread less to wake for each message (a stroke among them). Safe
     // because handling a message never stops a link.
-    void OnLinkMessage(const std::string& topic, std::string payload, bool retained) override
+    void OnLinkMessage(const std::string& topic, std::string payload, bool retained,
+                       const MessageTags& tags) override
     {
         SignalInstance* instance = instance_;
-        hand_over_.RunOrPost([instance, id = id_, topic, payload = std::move(payload), retained] {
-            instance->HandleMessage(id, topic, payload, retained);
-        });
+        hand_over_.RunOrPost(
+            [instance, id = id_, topic, payload = std::move(payload), retained, tid = tags.transport_id] {
+                instance->HandleMessage(id, topic, payload, retained, tid);
+            });
     }
     // A sent message's answer, one for every stroke, is handled as a
     // message is; any other answer (a presence, a logout's last) may stop a
@@ -148,9 +162,14 @@ struct SignalInstance::Channel {
 // Its threads carry every classroom message (a stroke among them) on to the
 // window: they run soon after a message comes.
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
-    : app_id_(std::move(app_id)), options_(std::move(options)), loop_(true, "signal loop")
+    : app_id_(std::move(app_id)),
+      options_(std::move(options)),
+      transport_prefix_(RandomHex() + "-"),
+      loop_(true, "signal loop")
 {
     RegisterInstance(this);
+    if (options_.watch_addresses)
+        WatchAddresses();
 }
 
 SignalInstance::~SignalInstance()
@@ -164,6 +183,7 @@ void SignalInstance::ShutDown()
     if (shut_down_.exchange(true))
         return;
     loop_.Stop();
+    address_watch_.Stop();
     for (auto& [name, channel] : channels_)
         channel->slot->Stop(true);
     if (session_) {
@@ -237,7 +257,7 @@ void SignalInstance::MessageInstantSend(const char* account, size_t account_size
         sender = send_account_;
     }
     Send(topics::Peer(Text(account, account_size), sender), message, message_size,
-         Text(message_id, message_id_size));
+         Text(message_id, message_id_size), options_.peer_text_lifetime_s);
 }
 
 void SignalInstance::MessageChannelSend(const char* channel, size_t channel_size, const char* message,
@@ -249,11 +269,11 @@ void SignalInstance::MessageChannelSend(const char* channel, size_t channel_size
         sender = send_account_;
     }
     Send(topics::ChannelMessage(Text(channel, channel_size), sender), message, message_size,
-         Text(message_id, message_id_size));
+         Text(message_id, message_id_size), 0);
 }
 
 void SignalInstance::Send(const std::string& topic, const char* message, size_t message_size,
-                          std::string message_id)
+                          std::string message_id, unsigned expiry_s)
 {
     auto fail = [&](int code) {
         loop_.Post([this, message_id, code] {
@@ -264,17 +284,44 @@ void SignalInstance::Send(const std::string& topic, const char* message, size_t 
         return fail(kSignalMessageTooLong);
     std::lock_guard<std::mutex> lock(send_mutex_);
     Outgoing outgoing{std::move(message_id), topic,
-                      message ? std::string(message, message_size) : std::string()};
+                      message ? std::string(message, message_size) : std::string(), std::string(), expiry_s};
+    outgoing.transport_id = TransportIdFor(topic, outgoing.payload);
     if (holding_) {
         held_.push_back(std::move(outgoing));
         return;
     }
     int mid = 0;
-    if (!send_link_ ||
-        send_link_->Publish(topic, outgoing.payload.data(), outgoing.payload.size(), false, &mid) != 0)
+    if (!send_link_ || send_link_->Publish(topic, outgoing.payload.data(), outgoing.payload.size(), false,
+                                           &mid, {outgoing.transport_id, outgoing.expiry_s}) != 0) {
+        // Never handed to the broker; a send again may still carry the id
+        // of one that failed unanswered before.
+        RememberUnanswered(outgoing);
         return fail(kSignalNotConnected);
+    }
     // Under the lock, so the acknowledgement finds it.
     pending_[mid] = std::move(outgoing);
+}
+
+std::string SignalInstance::TransportIdFor(const std::string& topic, const std::string& payload)
+{
+    if (!unanswered_.empty()) {
+        const size_t digest = Digest(topic, payload);
+        for (auto it = unanswered_.begin(); it != unanswered_.end(); ++it) {
+            if (it->first != digest)
+                continue;
+            std::string id = std::move(it->second);
+            unanswered_.erase(it);
+            return id;
+        }
+    }
+    return transport_prefix_ + std::to_string(++next_transport_);
+}
+
+void SignalInstance::RememberUnanswered(const Outgoing& outgoing)
+{
+    if (unanswered_.size() >= kMaxUnanswered)
+        unanswered_.pop_front();
+    unanswered_.emplace_back(Digest(outgoing.topic, outgoing.payload), outgoing.transport_id);
 }
 
 void SignalInstance::Deliver(Event event)
@@ -284,7 +331,7 @@ void SignalInstance::Deliver(Event event)
         event(*callback_);
 }
 
-std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::string& client_kind,
+std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::string& client_id, bool resume,
                                                                    const std::string& will_topic,
                                                                    const std::string& will_payload)
 {
@@ -295,13 +342,15 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     settings.host = options_.host;
     settings.port = options_.port;
     settings.tls_ca_file = options_.tls_ca_file;
-    settings.client_id = RandomClientId(client_kind);
+    settings.client_id = client_id;
+    settings.resume = resume;
+    settings.session_expiry_s = options_.session_expiry_s;
+    settings.keepalive_s = options_.keepalive_s;
+    settings.user_timeout_ms = static_cast<int>(options_.user_timeout.count());
     settings.user = account_;
     settings.password = token_;
     settings.will_topic = will_topic;
     settings.will_payload = will_payload;
-    settings.reconnect_delay_s = options_.reconnect_delay_s;
-    settings.reconnect_delay_max_s = options_.reconnect_delay_max_s;
     settings.prompt = true;
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())
@@ -362,7 +411,12 @@ void SignalInstance::DoLogin(std::string account, std::string token, uint32_t ui
     uid_ = uid;
     reported_login_ = false;
     reconnect_attempts_ = 0;
-    session_ = OpenLink("s", topics::Status(account_), kOffline);
+    // The sessions a lost connection left on the broker are taken up.
+    KeptIds& kept = kept_[account_];
+    const bool resume = !kept.session.empty();
+    if (!resume)
+        kept.session = RandomClientId("s");
+    session_ = OpenLink(kept.session, resume, topics::Status(account_), kOffline);
     if (!session_)
         return fail(kSignalNotConnected);
     phase_ = Phase::kConnecting;
@@ -448,6 +502,8 @@ void SignalInstance::LeaveAll(bool with_will)
 // what is still unacknowledged.
 void SignalInstance::CloseSession(bool with_will)
 {
+    if (!with_will)
+        KeepMembers();
     LeaveAll(with_will);
     if (logout_timer_)
         loop_.Cancel(logout_timer_);
@@ -456,6 +512,8 @@ void SignalInstance::CloseSession(bool with_will)
     if (session_)
         session_->Stop(with_will);
     session_.reset();
+    if (with_will)
+        kept_.erase(account_);
     phase_ = Phase::kIdle;
     FailPendingSends(kSignalConnectionClosed);
 }
@@ -465,10 +523,14 @@ void SignalInstance::FailPendingSends(int code)
     std::vector<std::string> ids;
     {
         std::lock_guard<std::mutex> lock(send_mutex_);
-        for (const auto& entry : pending_)
+        for (const auto& entry : pending_) {
             ids.push_back(entry.second.id);
-        for (const Outgoing& outgoing : held_)
+            RememberUnanswered(entry.second);
+        }
+        for (const Outgoing& outgoing : held_) {
             ids.push_back(outgoing.id);
+            RememberUnanswered(outgoing);
+        }
         pending_.clear();
         held_.clear();
     }
@@ -495,8 +557,8 @@ void SignalInstance::SessionConnected(int reason)
     }
     if (phase_ == Phase::kConnecting)
         phase_ = Phase::kSubscribing;
-    // A clean start every time: the inbox is subscribed anew after each
-    // (re)connection, and the status set again.
+    // The inbox is subscribed anew after each (re)connection, whether the
+    // broker kept the session or not, and the status set again.
     session_->link->Subscribe({topics::PeerFilter(account_)}, &session_subscribe_mid_);
     int mid = 0;
     session_->link->Publish(topics::Status(account_), kOnline, 1, true, &mid);
@@ -556,11 +618,12 @@ void SignalInstance::SessionSubscribed(const std::vector<int>& granted)
     }
 }
 
-void SignalInstance::SessionMessage(const std::string& topic, const std::string& payload, bool retained)
+void SignalInstance::SessionMessage(const std::string& topic, const std::string& payload, bool retained,
+                                    const std::string& transport_id)
 {
     const topics::ParsedTopic parsed = topics::Parse(topic);
     if (parsed.kind == topics::ParsedTopic::kPeer) {
-        if (retained || parsed.receiver != account_)
+        if (retained || parsed.receiver != account_ || !seen_.FirstTime(parsed.account, transport_id))
             return;
         const uint32_t uid = topics::UidOfAccount(parsed.account);
         Deliver([&](ICallBack& c) {
@@ -614,7 +677,11 @@ void SignalInstance::DoJoin(const std::string& name)
     if (channels_.count(name))
         return fail(kSignalAlreadyJoined);
     // The will empties this member's presence when the connection dies.
-    auto slot = OpenLink("c", topics::ChannelPresence(name, account_), std::string());
+    std::string& client_id = kept_[account_].channels[name];
+    const bool resume = !client_id.empty();
+    if (!resume)
+        client_id = RandomClientId("c");
+    auto slot = OpenLink(client_id, resume, topics::ChannelPresence(name, account_), std::string());
     if (!slot)
         return fail(kSignalNotConnected);
     auto channel = std::make_unique<Channel>();
@@ -628,6 +695,7 @@ void SignalInstance::DoJoin(const std::string& name)
         it->second->join_timer = 0;
         ChannelFailed(*it->second, kSignalJoinTimeout);
     });
+    AwaitKeptMembers(*channel);
     channels_[name] = std::move(channel);
 }
 
@@ -644,6 +712,10 @@ void SignalInstance::RemoveChannel(const std::string& name, bool with_will)
     auto it = channels_.find(name);
     if (it == channels_.end())
         return;
+    // Left on purpose: the broker keeps nothing for it any more. (Before
+    // the erase: name may be the map's own key.)
+    if (with_will)
+        kept_[account_].channels.erase(name);
     std::unique_ptr<Channel> channel = std::move(it->second);
     channels_.erase(it);
     if (channel->join_timer)
@@ -695,7 +767,7 @@ void SignalInstance::ChannelSubscribed(Channel& channel, const std::vector<int>&
 }
 
 void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, const std::string& payload,
-                                    bool retained)
+                                    bool retained, const std::string& transport_id)
 {
     const topics::ParsedTopic parsed = topics::Parse(topic);
     if (parsed.channel != channel.name)
@@ -705,7 +777,7 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
     if (parsed.kind == topics::ParsedTopic::kChannelMessage) {
         // Only presence is retained: a retained message is a replay, never
         // something a member says now.
-        if (retained)
+        if (retained || !seen_.FirstTime(account, transport_id))
             return;
         const uint32_t uid = topics::UidOfAccount(account);
         Deliver([&](ICallBack& c) {
@@ -750,8 +822,11 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
 
 void SignalInstance::HandleConnected(uint64_t link_id, int reason)
 {
-    if (LinkSlot* slot = SlotOfLink(link_id); slot && reason == 0)
+    if (LinkSlot* slot = SlotOfLink(link_id); slot && reason == 0) {
         slot->connected = true;
+        // From now on a new connection takes this one's session up.
+        slot->link->ResumeSession();
+    }
     if (session_ && session_->id == link_id) {
         // Logging out: the connection only waits for its last answers.
         if (phase_ == Phase::kLoggingOut)
@@ -891,11 +966,14 @@ void SignalInstance::Flush()
         holding_ = false;
         for (Outgoing& outgoing : held_) {
             int mid = 0;
-            if (send_link_ && send_link_->Publish(outgoing.topic, outgoing.payload.data(),
-                                                  outgoing.payload.size(), false, &mid) == 0)
+            if (send_link_ &&
+                send_link_->Publish(outgoing.topic, outgoing.payload.data(), outgoing.payload.size(), false,
+                                    &mid, {outgoing.transport_id, outgoing.expiry_s}) == 0) {
                 pending_[mid] = std::move(outgoing);
-            else
+            } else {
+                RememberUnanswered(outgoing);
                 failed.push_back(outgoing.id);
+            }
         }
         held_.clear();
     }
@@ -904,16 +982,16 @@ void SignalInstance::Flush()
 }
 
 void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload,
-                                   bool retained)
+                                   bool retained, const std::string& transport_id)
 {
     // Logged out as far as the caller knows.
     if (phase_ == Phase::kLoggingOut)
         return;
     if (session_ && session_->id == link_id)
-        return SessionMessage(topic, payload, retained);
+        return SessionMessage(topic, payload, retained, transport_id);
     if (Channel* channel = ChannelOfLink(link_id)) {
         const std::vector<std::string> before = channel->roster->Members();
-        ChannelMessage(*channel, topic, payload, retained);
+        ChannelMessage(*channel, topic, payload, retained, transport_id);
         NoteRosterChanges(*channel, before);
         TryFlush();  // a presence may be the member a held message waits for
     }
@@ -976,6 +1054,84 @@ void SignalInstance::HandleSubscribed(uint64_t link_id, int mid, const std::vect
     if (Channel* channel = ChannelOfLink(link_id))
         if (mid == channel->subscribe_mid)
             ChannelSubscribed(*channel, granted);
+}
+
+void SignalInstance::KeepMembers()
+{
+    if (account_.empty())
+        return;
+    KeptIds& kept = kept_[account_];
+    for (const auto& [name, channel] : channels_) {
+        if (!channel->joined)
+            continue;
+        std::vector<std::string> others = channel->settling ? channel->awaited : std::vector<std::string>();
+        for (const std::string& member : channel->roster->Members())
+            if (member != account_ && std::find(others.begin(), others.end(), member) == others.end())
+                others.push_back(member);
+        kept.members[name] = std::move(others);
+    }
+}
+
+// Joined again after the session was lost: sends wait for the members the
+// channel had, at most for the grace.
+void SignalInstance::AwaitKeptMembers(Channel& channel)
+{
+    auto kept = kept_.find(account_);
+    if (kept == kept_.end())
+        return;
+    auto members = kept->second.members.find(channel.name);
+    if (members == kept->second.members.end())
+        return;
+    channel.settling = true;
+    channel.awaited = std::move(members->second);
+    kept->second.members.erase(members);
+    if (channel.awaited.empty())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(send_mutex_);
+        holding_ = true;
+    }
+    if (!grace_timer_)
+        grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
+            grace_timer_ = 0;
+            GraceOver();
+        });
+}
+
+// Without the kernel's reports, links are found dead by their keep-alive.
+void SignalInstance::WatchAddresses()
+{
+    address_watch_.Start([this] {
+        loop_.Post([this] {
+            if (address_timer_)
+                return;
+            address_timer_ = loop_.PostAfter(options_.address_settle, [this] {
+                address_timer_ = 0;
+                AddressesChanged();
+            });
+        });
+    });
+}
+
+// The old connections may go on over an address that no longer leads
+// anywhere, unnoticed until the keep-alive gives up: each is made anew now,
+// the session's sends held as for a loss and sent once it is back.
+void SignalInstance::AddressesChanged()
+{
+    if (phase_ == Phase::kIdle || phase_ == Phase::kLoggingOut || !session_)
+        return;
+    if (phase_ == Phase::kOnline && session_->connected && reported_login_)
+        SessionLost();
+    else if (session_->connected)
+        ReconnectLink(*session_);
+    else
+        session_->Restart();
+    for (auto& [name, channel] : channels_) {
+        if (channel->slot->connected)
+            ReconnectLink(*channel->slot);
+        else
+            channel->slot->Restart();
+    }
 }
 
 SignalInstance* CreateSignalInstance(const char* app_id, size_t app_id_size, SignalOptions options)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/event_loop.h"
 #include "platform/sigsdk/i_call_back.h"
+#include "platform/sigsdk/seen_messages.h"
 #include "platform/sigsdk/signal_options.h"
 
 #include <atomic>
@@ -26,6 +28,15 @@ class MqttLink;
 // joined channel has a connection of its own whose last will empties the
 // member's presence there, so a member whose program dies leaves the channel
 // for the others.
+//
+// The broker keeps each link's session while it is away (MQTT 5 session
+// expiry, QoS 1 subscriptions): a connection lost, even past the grace and
+// a new login of the same account, takes its sessions up again and receives
+// what arrived meanwhile. Every message sent carries a transport id of its
+// own (an MQTT 5 user property, outside the message): a receiver delivers
+// each id of a sender once, however often the broker or the sender hands it
+// over. A message sent again byte for byte after its send failed unanswered
+// (the broker may have it) carries the failed one's id.
 //
 // Requests return at once and never block on the network; their outcomes and
 // everything received arrive as ICallBack events on the instance's event
@@ -81,6 +92,18 @@ private:
         std::string id;
         std::string topic;
         std::string payload;
+        std::string transport_id;
+        unsigned expiry_s = 0;
+    };
+    // The client ids of an account's links whose sessions the broker keeps.
+    // And the other members each channel had when the session was lost:
+    // what is sent once it is joined again waits for them (as within the
+    // grace), since a broker that started anew holds none of their
+    // subscriptions until they are back.
+    struct KeptIds {
+        std::string session;
+        std::map<std::string, std::string> channels;
+        std::map<std::string, std::vector<std::string>> members;
     };
     using Event = std::function<void(ICallBack&)>;
     using Request = std::function<void()>;
@@ -95,8 +118,8 @@ private:
 
     // Everything below runs on the event thread.
     void Deliver(Event event);
-    std::unique_ptr<LinkSlot> OpenLink(const std::string& client_kind, const std::string& will_topic,
-                                       const std::string& will_payload);
+    std::unique_ptr<LinkSlot> OpenLink(const std::string& client_id, bool resume,
+                                       const std::string& will_topic, const std::string& will_payload);
     void DoLogin(std::string account, std::string token, uint32_t uid, std::chrono::milliseconds retry_time,
                  int retry_count);
     void DoLogout();
@@ -110,6 +133,8 @@ private:
     void CloseSession(bool with_will);
     void FailPendingSends(int code);
     void DoJoin(const std::string& name);
+    void KeepMembers();
+    void AwaitKeptMembers(Channel& channel);
     void DoLeave(const std::string& name);
     void DoQuery(const std::string& account);
     void RemoveChannel(const std::string& name, bool with_will);
@@ -129,7 +154,8 @@ private:
 
     void HandleConnected(uint64_t link_id, int reason);
     void HandleLost(uint64_t link_id, int reason);
-    void HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload, bool retained);
+    void HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload, bool retained,
+                       const std::string& transport_id);
     void HandlePublished(uint64_t link_id, int mid, int reason);
     // The session link's answer to a sent message, delivered; false (nothing
     // done) for any other answer and during a logout.
@@ -141,15 +167,24 @@ private:
     void SessionConnected(int reason);
     void ReportTlsRefused(bool logged_in);
     void SessionSubscribed(const std::vector<int>& granted);
-    void SessionMessage(const std::string& topic, const std::string& payload, bool retained);
+    void SessionMessage(const std::string& topic, const std::string& payload, bool retained,
+                        const std::string& transport_id);
     void ChannelConnected(Channel& channel, int reason);
     void ChannelSubscribed(Channel& channel, const std::vector<int>& granted);
-    void ChannelMessage(Channel& channel, const std::string& topic, const std::string& payload,
-                        bool retained);
+    void ChannelMessage(Channel& channel, const std::string& topic, const std::string& payload, bool retained,
+                        const std::string& transport_id);
+    // The machine's addresses changed: every link is made anew now.
+    void AddressesChanged();
+    void WatchAddresses();
     void ChannelFailed(Channel& channel, int code);
 
     // On the caller's thread.
-    void Send(const std::string& topic, const char* message, size_t message_size, std::string message_id);
+    void Send(const std::string& topic, const char* message, size_t message_size, std::string message_id,
+              unsigned expiry_s);
+    // Under send_mutex_: the transport id of a message to topic, the failed
+    // one's when it is sent again.
+    std::string TransportIdFor(const std::string& topic, const std::string& payload);
+    void RememberUnanswered(const Outgoing& outgoing);
 
     const std::string app_id_;
     const SignalOptions options_;
@@ -177,6 +212,10 @@ private:
     uint64_t grace_timer_ = 0;
     std::map<std::string, std::unique_ptr<Channel>> channels_;
     std::map<std::string, uint64_t> queries_;
+    // By account, until a clean logout ends the sessions.
+    std::map<std::string, KeptIds> kept_;
+    SeenMessages seen_;
+    uint64_t address_timer_ = 0;
 
     // Shared with the senders' threads.
     std::mutex send_mutex_;
@@ -187,6 +226,13 @@ private:
     std::map<int, Outgoing> pending_;
     std::deque<Outgoing> held_;
     bool holding_ = false;
+    const std::string transport_prefix_;
+    uint64_t next_transport_ = 0;
+    // Sends failed without an answer: a digest of topic and payload, and
+    // the transport id they went with; the oldest are forgotten.
+    std::deque<std::pair<size_t, std::string>> unanswered_;
+
+    AddressWatch address_watch_;
 
     std::atomic<bool> shut_down_{false};
 

@@ -11,7 +11,7 @@ struct SignalOptions {
     int port = 1883;
     // TLS to the broker when set: the CA file its certificate must come from.
     std::string tls_ca_file;
-    // Back-off between reconnections, in whole seconds (libmosquitto's unit).
+    // Back-off between reconnections, in whole seconds.
     unsigned reconnect_delay_s = 1;
     unsigned reconnect_delay_max_s = 8;
     // A channel that has not answered a join by then fails it.
@@ -28,6 +28,28 @@ struct SignalOptions {
     // Inside that grace the back-off grows no further than this, so a broker
     // back a second before the grace ends is still found within it.
     std::chrono::milliseconds grace_retry_max{1000};
+    // A link whose packets vanish without a reset (a half-open link) is
+    // found within twice keepalive_s here, and by the broker within one and
+    // a half times it; sent bytes unacknowledged for user_timeout fail the
+    // socket sooner. 5 s is the least libmosquitto takes.
+    int keepalive_s = 5;
+    std::chrono::milliseconds user_timeout{10000};
+    // How long the broker keeps a member's sessions while it is away: the
+    // grace, the reconnect window's time and the tries behind it. What
+    // arrives meanwhile waits there and is handed over when the member is
+    // back; a clean logout or leave ends them at once.
+    unsigned session_expiry_s = 600;
+    // How long a peer-to-peer text (the finish handshake's "00", "ok",
+    // "no") may wait on the broker for its receiver. Older, it is stale:
+    // the requester may ask again once its 30 s lock-out is over, and a
+    // question or answer from before that is about a request no longer
+    // pending.
+    unsigned peer_text_lifetime_s = 30;
+    // Watches the machine's addresses: on a change every broker link is
+    // made anew at once (after this settling time, which gathers the
+    // reports of one change), not when the old one is found dead.
+    bool watch_addresses = true;
+    std::chrono::milliseconds address_settle{200};
 };
 
 // "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves

@@ -124,7 +124,11 @@ bool LessonClient::Start(const DevServerProcess& server, const QString& broker_a
     process_->setWorkingDirectory(root_);
     process_->setStandardOutputFile(log_ + QStringLiteral(".out"));
     process_->setStandardErrorFile(log_);
-    process_->start(folder_ + QStringLiteral("/mirolan"), arguments);
+    if (prefix_.isEmpty())
+        process_->start(folder_ + QStringLiteral("/mirolan"), arguments);
+    else
+        process_->start(prefix_.first(),
+                        prefix_.mid(1) + QStringList{folder_ + QStringLiteral("/mirolan")} + arguments);
     return process_->waitForStarted(30000);
 }
 

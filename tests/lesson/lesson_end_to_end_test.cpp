@@ -170,14 +170,7 @@ protected:
     // the teacher.
     bool GrantAndTakePens(QString* error)
     {
-        LessonClient& student = room_.Student();
-        if (!room_.Teacher().Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")) ||
-            !student.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")) ||
-            !student.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0"))) {
-            *error = QStringLiteral("no grant: ") + student.LastDetail();
-            return false;
-        }
-        return room_.StartDrawing(error);
+        return room_.GrantStudentPen(error) && room_.StartDrawing(error);
     }
 
     // The teacher closes its classroom with "✕", the student sees it go, and
@@ -216,13 +209,16 @@ protected:
     }
 
     // "再试一次" on both reconnect windows, until each is in the channel again.
+    // A window the lesson's own tries closed already needs no click.
     void TryAgainBoth()
     {
         for (LessonClient* client : {&room_.Teacher(), &room_.Student()}) {
             SCOPED_TRACE(client->Name().toStdString());
-            const int from = client->Output().size();
-            ASSERT_TRUE(client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
-                << client->LastDetail().toStdString();
+            const int from = std::max(0, static_cast<int>(client->Output().lastIndexOf(
+                                             QStringLiteral("modal velqo::NetworkReconnectWidget"))));
+            if (!client->Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次")))
+                ASSERT_TRUE(client->Command(QStringLiteral("wait-hidden velqo::NetworkReconnectWidget")))
+                    << client->LastDetail().toStdString();
             EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
                 << client->Output().toStdString();
         }

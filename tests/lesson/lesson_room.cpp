@@ -58,7 +58,20 @@ LessonRoom::LessonRoom(QString root)
 
 bool LessonRoom::StartBroker(QString* error)
 {
-    if (broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}}))
+    bool started = false;
+    const auto start = [&] {
+        started = broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}});
+    };
+    if (network_) {
+        broker_.UseTls(network_->cert_file, network_->key_file, network_->public_address.toStdString());
+        if (!network_->inside(start)) {
+            *error = QStringLiteral("the servers' network could not be entered");
+            return false;
+        }
+    } else {
+        start();
+    }
+    if (started)
         return true;
     *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
     return false;
@@ -79,6 +92,17 @@ bool LessonRoom::StartServices(QString* error)
 {
     if (!StartBroker(error))
         return false;
+    if (network_) {
+        // Alone in its network: the fixed heartbeat port is free there.
+        server_.RunIn(network_->prefix);
+        started_with_ =
+            ServerArguments() + QStringList{QStringLiteral("--listen"), network_->public_address,
+                                            QStringLiteral("--heartbeat-port"), QStringLiteral("30000")};
+        if (server_.Start(started_with_))
+            return true;
+        *error = QStringLiteral("devserver: ") + server_.Log();
+        return false;
+    }
     // The client keeps its heartbeat on the backend's fixed port. When
     // another devserver holds it, that one answers the heartbeats.
     const QStringList broker = ServerArguments();
@@ -132,7 +156,13 @@ bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QSt
 
 bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
 {
-    if (!client.Start(server_, QString::fromStdString(broker_.Address())))
+    QString broker = QString::fromStdString(broker_.Address());
+    if (network_) {
+        broker = network_->public_address + QLatin1Char(':') + QString::number(broker_.TlsPort());
+        client.SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER_CA"),
+                              QString::fromStdString(network_->ca_file));
+    }
+    if (!client.Start(server_, broker))
         return Fail(error, QStringLiteral("the client did not start"), client);
     const SeedAccount& account = SeedData::AccountOf(role);
     if (!client.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)))
@@ -179,6 +209,15 @@ bool LessonRoom::StartDrawing(QString* error)
 {
     if (!teacher_.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")))
         return Fail(error, QStringLiteral("no pen"), teacher_);
+    return true;
+}
+
+bool LessonRoom::GrantStudentPen(QString* error)
+{
+    if (!teacher_.Command(QStringLiteral("invoke velqo::ClassroomWidget OnAllowDraw true")) ||
+        !student_.Command(QStringLiteral("wait-enabled velqo::ToolBarWidget")) ||
+        !student_.Command(QStringLiteral("click-radio velqo::ToolBarWidget 0")))
+        return Fail(error, QStringLiteral("no grant"), student_);
     return true;
 }
 

@@ -13,8 +13,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace velqo::test {
 
@@ -27,6 +30,23 @@ public:
     static const std::string kBenchKey;
 
     explicit LessonRoom(QString root);
+
+    // Where the broker and devserver run when not on loopback: inside a
+    // network of the test's own, on its public address, the broker over TLS
+    // with this certificate; the clients are put in their networks by the
+    // test (LessonClient::RunIn).
+    struct Network {
+        // Runs work on a thread inside the servers' network; false when it
+        // could not enter it.
+        std::function<bool(const std::function<void()>&)> inside;
+        std::vector<std::string> prefix;  // the command prefix of that network
+        QString public_address;
+        std::string cert_file;
+        std::string key_file;
+        std::string ca_file;
+    };
+    // Before StartServices.
+    void UseNetwork(Network network) { network_ = std::move(network); }
 
     // Further arguments of devserver (such as a relay's "--turn-secret"),
     // before the services start.
@@ -54,6 +74,8 @@ public:
     bool EnterBoth(QString* error);
     // The pen chosen on the teacher's tool bar.
     bool StartDrawing(QString* error);
+    // The teacher lets the student draw, and the student takes its pen.
+    bool GrantStudentPen(QString* error);
     // Both members switch their own cameras on or off, as their own tiles'
     // buttons do.
     bool SetCameras(bool on, QString* error);
@@ -72,6 +94,7 @@ private:
     QStringList ServerArguments() const;
 
     QString root_;
+    std::optional<Network> network_;
     QStringList server_arguments_;
     // What devserver was started with, for a restart.
     QStringList started_with_;

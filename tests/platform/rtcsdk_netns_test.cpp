@@ -320,6 +320,26 @@ TEST_F(NetworkCallTest, OverALossyNarrowUplinkThePictureKeepsComingAndTheRateGiv
         << "sent " << teacher_->Last().sent << ", at the lowest " << lowest_sent;
 }
 
+// The teacher's machine moves to a new subnet (a laptop from Wi-Fi to a
+// cable): its old address, and every path from it, is gone. The engine
+// sees the change, connects the call again and starts its media link anew:
+// the picture comes back within 3 s.
+TEST_F(NetworkCallTest, AfterTheSendersAddressChangesThePictureIsBackWithinThreeSeconds)
+{
+    ASSERT_TRUE(StartBackend(kSecret));
+    ASSERT_TRUE(StartLesson());
+    ASSERT_FALSE(lab_.MoveHome(NetworkLab::kHomeA).empty()) << lab_.Error();
+    const long frames_at_move = student_->Last().frames;
+    // Frames still on their way when the address went are a few; more than
+    // half a second of pictures came over the new path.
+    EXPECT_TRUE(student_->WaitFor(
+        [&](const Status& s) { return s.frames > frames_at_move + 15 && IsCyan(s.pixel); }, 3000))
+        << "student:\n"
+        << student_->History() << "teacher:\n"
+        << teacher_->History() << teacher_->Said().toStdString();
+    EXPECT_EQ(AllocationsOf(Uid(kRoleTeacher)), 2) << "a relay address from the new one" << relay_.Log(0);
+}
+
 // A relay that refuses the credentials never blocks the direct path: with
 // the firewall open the media goes straight between the routers, and each
 // member still says the relay refused.

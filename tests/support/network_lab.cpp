@@ -256,6 +256,23 @@ bool NetworkLab::SetDirectPath(bool open)
                          "198.51.100.0/24", "-j", verdict});
 }
 
+std::string NetworkLab::MoveHome(Place home)
+{
+    if (home != kHomeA && home != kHomeB)
+        return std::string();
+    const Place router = home == kHomeA ? kRouterA : kRouterB;
+    const std::string net = std::string("10.") + (home == kHomeA ? "1." : "2.");
+    int& subnet = subnet_[home == kHomeA ? 0 : 1];
+    const std::string old_machine = net + std::to_string(subnet) + ".2/24";
+    ++subnet;
+    const std::string gateway = net + std::to_string(subnet) + ".1";
+    const std::string machine = net + std::to_string(subnet) + ".2";
+    const bool moved = Address(router, "lan", gateway + "/24") && Address(home, "eth0", machine + "/24") &&
+                       Run(home, {kIp, "-n", Name(home), "route", "replace", "default", "via", gateway}) &&
+                       Run(home, {kIp, "-n", Name(home), "address", "del", old_machine, "dev", "eth0"});
+    return moved ? machine : std::string();
+}
+
 long NetworkLab::PacketsBetweenHomes()
 {
     QProcess process;

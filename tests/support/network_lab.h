@@ -56,6 +56,12 @@ public:
     // Packets the public firewall saw between the routers (dropped while
     // the direct path is closed, passed while it is open).
     long PacketsBetweenHomes();
+    // The home machine moves to a new subnet of its router, as a laptop
+    // moving from Wi-Fi to a cable: the router gets an address in it, the
+    // machine its new address and default route, and its old address goes
+    // (the connections made from it go silent). The machine's address
+    // afterwards, empty on failure.
+    std::string MoveHome(Place home);
 
     const std::string& Error() const { return error_; }
 
@@ -65,6 +71,8 @@ private:
 
     std::string prefix_;
     std::vector<Place> made_;
+    // The subnet each home is on (10.<home>.<subnet>.0/24).
+    int subnet_[2] = {0, 0};
     std::string error_;
 };
 

@@ -1,6 +1,7 @@
 #include "tests/support/raw_mqtt_client.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <chrono>
 
@@ -70,11 +71,17 @@ int RawMqttClient::Connect()
     return connect_reason_;
 }
 
-int RawMqttClient::Publish(const std::string& topic, const std::string& payload, bool retain)
+int RawMqttClient::Publish(const std::string& topic, const std::string& payload, bool retain,
+                           const std::string& transport_id)
 {
     int mid = 0;
-    if (mosquitto_publish_v5(client_, &mid, topic.c_str(), static_cast<int>(payload.size()), payload.data(),
-                             1, retain, nullptr) != MOSQ_ERR_SUCCESS)
+    mosquitto_property* properties = nullptr;
+    if (!transport_id.empty())
+        mosquitto_property_add_string_pair(&properties, MQTT_PROP_USER_PROPERTY, "tid", transport_id.c_str());
+    const int result = mosquitto_publish_v5(client_, &mid, topic.c_str(), static_cast<int>(payload.size()),
+                                            payload.data(), 1, retain, properties);
+    mosquitto_property_free_all(&properties);
+    if (result != MOSQ_ERR_SUCCESS)
         return -1;
     std::unique_lock<std::mutex> lock(mutex_);
     if (!changed_.wait_for(lock, kAnswerTime, [&] { return acks_.count(mid) > 0; }))

@@ -23,7 +23,10 @@ public:
     RawMqttClient& operator=(const RawMqttClient&) = delete;
 
     int Connect();
-    int Publish(const std::string& topic, const std::string& payload, bool retain = false);
+    // transport_id: the signalling engine's own id of the message (its
+    // "tid" user property), none when empty.
+    int Publish(const std::string& topic, const std::string& payload, bool retain = false,
+                const std::string& transport_id = std::string());
     // The granted code of each filter.
     std::vector<int> Subscribe(const std::string& filter);
     // (topic, payload) of every message received so far.

@@ -160,7 +160,12 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         // A member who reads slowly for a while keeps a flooding member's
         // burst queued instead of losing the lesson's own messages behind
         // it (the broker keeps 1000 by default and drops the rest); the
-        // bytes bound what one member's queue may hold.
+        // bytes bound what one member's queue may hold. The same bounds
+        // hold for a member who is away: its sessions are kept (the
+        // signalling client asks for ten minutes) with what arrives
+        // meanwhile, and a session that asks to be kept forever goes after
+        // an hour.
+        "persistent_client_expiration 1h\n"
         "max_queued_messages 100000\n"
         "max_queued_bytes " +
         std::to_string(std::uint64_t{1024} * sigsdk::kMaxMessageSize) +

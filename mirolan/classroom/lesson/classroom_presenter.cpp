@@ -41,6 +41,19 @@
 
 namespace velqo {
 
+namespace {
+ClassroomPresenter::ReconnectPrompt& Prompt()
+{
+    static ClassroomPresenter::ReconnectPrompt prompt;
+    return prompt;
+}
+ClassroomPresenter::ReconnectDismiss& Dismiss()
+{
+    static ClassroomPresenter::ReconnectDismiss dismiss;
+    return dismiss;
+}
+}  // namespace
+
 ClassroomPresenter::ClassroomPresenter(QWidget* view, ClassroomModel* model)
 {
     Init(view, model);
@@ -116,6 +129,8 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
 
     notifier_ = std::make_unique<NotifyMsgManager>();
     notifier_->SetModel(model_.get());
+    connect(notifier_.get(), &NotifyMsgManager::SigChatLineAnswered, this,
+            &ClassroomPresenter::OnChatLineAnswered);
     parser_ = std::make_unique<PraseMsgManager>();
     parser_->SetModel(model_.get());
     model_->SetStartMs(static_cast<int64_t>(getCurrentMillisecondTime()));
@@ -363,13 +378,27 @@ void ClassroomPresenter::OnLogin(int code, uint uid)
 {
     LOG(INFO) << "[mediacall:callback] OnLogin => code:" << code << "uid:" << uid;
     ReportEngineEvent("pc-OnLogin", code);
+    login_pending_ = false;
     ShowReconnecting(false);
+    if (code == 0 && signalling_lost_) {
+        signalling_lost_ = false;
+        if (background_login_)
+            background_login_->stop();
+        if (prompt_open_ && Dismiss())
+            Dismiss()();
+    }
     QPointer<ClassroomPresenter> self(this);
-    if (code == 201)
+    if (code == 201) {
+        // The window shows already: the next try comes in the background.
+        if (prompt_open_)
+            return;
         ShowNetworkReconnect();
-    // The window is modal: the lesson may have been closed meanwhile.
-    if (self)
-        JoinChatChannel(GetClassroomInfo().signallingChannelId_);
+        // The window is modal: the lesson may have been closed meanwhile,
+        // or a login made while it showed has joined already.
+        if (!self || !signalling_lost_)
+            return;
+    }
+    JoinChatChannel(GetClassroomInfo().signallingChannelId_);
 }
 
 void ClassroomPresenter::OnLogout(int code)
@@ -390,32 +419,60 @@ void ClassroomPresenter::OnLogout(int code)
     }
 }
 
-namespace {
-ClassroomPresenter::ReconnectPrompt& Prompt()
-{
-    static ClassroomPresenter::ReconnectPrompt prompt;
-    return prompt;
-}
-}  // namespace
-
-void ClassroomPresenter::SetReconnectPrompt(ReconnectPrompt prompt)
+void ClassroomPresenter::SetReconnectPrompt(ReconnectPrompt prompt, ReconnectDismiss dismiss)
 {
     Prompt() = std::move(prompt);
+    Dismiss() = std::move(dismiss);
 }
 
+// A lesson left broken until someone clicks is no lesson: while the window
+// shows (and after it, until connected) the lesson tries by itself, and
+// the window closes once a login succeeds; "再试一次" tries at once.
 void ClassroomPresenter::ShowNetworkReconnect()
 {
+    KeepTryingToLogIn();
+    if (prompt_open_)
+        return;
     if (!Prompt()) {
         LOG(WARNING) << "classroom: signalling lost and no reconnect window to offer";
         return;
     }
     const QPointer<ClassroomPresenter> self(this);
-    if (Prompt()(view_.get(), model_->GetRole()) && StillInLesson(self)) {
+    prompt_open_ = true;
+    const bool now = Prompt()(view_.get(), model_->GetRole());
+    if (!StillInLesson(self))
+        return;
+    prompt_open_ = false;
+    if (now && signalling_lost_) {
         // The new login may take its whole retry time: the lesson must not
         // look dead meanwhile.
         ShowReconnecting(true);
-        OnNetWorkReconnect();
+        if (!login_pending_)
+            OnNetWorkReconnect();
     }
+}
+
+void ClassroomPresenter::KeepTryingToLogIn()
+{
+    signalling_lost_ = true;
+    if (!background_login_) {
+        background_login_ = new QTimer(this);
+        connect(background_login_, &QTimer::timeout, this, &ClassroomPresenter::TryLoginInBackground);
+    }
+    if (!background_login_->isActive())
+        background_login_->start(background_login_ms_);
+}
+
+void ClassroomPresenter::TryLoginInBackground()
+{
+    if (!signalling_lost_ || lesson_closed_) {
+        background_login_->stop();
+        return;
+    }
+    if (login_pending_)
+        return;  // the engine still tries, with its own back-off
+    LOG(INFO) << "classroom: signalling lost; trying to log in again";
+    OnNetWorkReconnect();
 }
 
 void ClassroomPresenter::OnStorageWriteFailed(QString what, QString)
@@ -450,6 +507,7 @@ void ClassroomPresenter::OnNetWorkReconnect()
     UserManager* session = UserManager::GetInstance();
     ClassRoomModuleInfo info;
     session->GetClassRoomModuleInfo(info);
+    login_pending_ = true;
     LoginChat(info.signalingKey_, session->GetAgoraUid(), 0);
 }
 

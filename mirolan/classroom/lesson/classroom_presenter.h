@@ -178,10 +178,18 @@ public:
     bool IsLessonOpen() const { return !lesson_closed_; }
 
     // The modal reconnect window of the application shell: true when the
-    // user asks to connect again. Set by the shell (it lives above the
-    // classroom); without one a lost signalling login is only logged.
+    // user asks to connect again ("try now"). Set by the shell (it lives
+    // above the classroom); without one a lost signalling login is only
+    // logged. dismiss closes the window while it runs (the prompt then
+    // returns false): the lesson has connected again by itself.
     using ReconnectPrompt = std::function<bool(QWidget* parent, int role)>;
-    static void SetReconnectPrompt(ReconnectPrompt prompt);
+    using ReconnectDismiss = std::function<void()>;
+    static void SetReconnectPrompt(ReconnectPrompt prompt, ReconnectDismiss dismiss = nullptr);
+    // How often the lesson tries to log in again while signalling is lost
+    // (the window shown or not); tests shorten it.
+    static constexpr int kBackgroundLoginMs = 5000;
+    void SetBackgroundLoginInterval(int ms) { background_login_ms_ = ms; }
+    bool IsSignallingLost() const { return signalling_lost_; }
 
 signals:
     void SigFirstDeviceTest();
@@ -289,6 +297,10 @@ protected:
     virtual void ShowNetworkReconnect();
     // Says the lesson is connecting again, or stops saying it.
     void ShowReconnecting(bool show);
+    // Signalling is lost: a login is tried every background interval (one
+    // at a time) until one succeeds, whether the window shows or not.
+    void KeepTryingToLogIn();
+    void TryLoginInBackground();
     // A file of the lesson (the board record, the recording) could not be
     // written: the user is told once a lesson, without a box.
     void OnStorageWriteFailed(QString what, QString detail);
@@ -324,6 +336,12 @@ protected:
     // Own strokes whose send failed go again, each to its own page, unless
     // it was cleared meanwhile.
     void ResendFailedStrokes();
+    // The texts whose send failed go again, in order; those a board handed
+    // over carries are dropped when it was.
+    void ResendFailedTexts(bool board_handed_over);
+    // The engine answered a send of an own chat line: a line that failed is
+    // marked on the page until it goes.
+    void OnChatLineAnswered(int line, bool delivered);
     // Member uid is back: the board goes to it from the speaker, and from a
     // side holding a drawing while nobody speaks (or the member is the
     // speaker who entered again and announced itself first); otherwise what
@@ -368,6 +386,15 @@ private:
     std::unique_ptr<IRemoteTool> remote_tool_;
     TransientMessage* loading_ = nullptr;
     QPointer<TransientMessage> reconnecting_;
+    // From a lost login until a login succeeds; a login asked and not yet
+    // answered; the reconnect window running.
+    // The own lines on the chat page so far.
+    int own_chat_lines_ = 0;
+    bool signalling_lost_ = false;
+    bool login_pending_ = false;
+    bool prompt_open_ = false;
+    QTimer* background_login_ = nullptr;
+    int background_login_ms_ = kBackgroundLoginMs;
     // The user has heard of a failed write in this lesson.
     bool storage_told_ = false;
     std::unique_ptr<ClassroomTime> clock_;

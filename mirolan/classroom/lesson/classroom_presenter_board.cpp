@@ -197,9 +197,18 @@ void ClassroomPresenter::WelcomeBack(uint member)
         // The pages handed over hold the strokes that failed to go.
         notifier_->TakeFailedStrokes();
         HandOverBoard();
+        ResendFailedTexts(true);
         return;
     }
     ResendFailedStrokes();
+    ResendFailedTexts(false);
+}
+
+void ClassroomPresenter::ResendFailedTexts(bool board_handed_over)
+{
+    for (const SendLedger::Text& failed : notifier_->TakeFailedTexts())
+        if (!board_handed_over || !NotifyMsgManager::CarriedByTheBoard(failed.code))
+            notifier_->SendAgain(failed);
 }
 
 void ClassroomPresenter::OnWhiteBoardShown(int page)

@@ -24,13 +24,18 @@ QString MemberName(const ClassroomModel& model, uint uid)
 
 void ClassroomPresenter::SendChatMessage(QString msg)
 {
-    notifier_->SendChat(msg);
+    notifier_->SendChatLine(msg, own_chat_lines_++);
     const uint own = OwnUid();
     const QJsonObject line{{QStringLiteral("role"), model_->GetRole()},
                            {QStringLiteral("msg"), msg},
                            {QStringLiteral("time"), static_cast<qint64>(GetCurrentTimeStamp())}};
     view_->AddNewChatMessage(QString::number(own), MemberName(*model_, own),
                              QString::fromUtf8(QJsonDocument(line).toJson()));
+}
+
+void ClassroomPresenter::OnChatLineAnswered(int line, bool delivered)
+{
+    view_->MarkOwnChatLine(line, !delivered);
 }
 
 void ClassroomPresenter::OnNewChatMessage(QString sender_uid, QString msg)

@@ -76,8 +76,11 @@ void ClassroomPresenter::OnChannelUserList(int, QVariant accounts, QVariant)
     // Back in a channel where others are: what failed to go goes now.
     const QStringList members = accounts.toStringList();
     const QString own = QString::number(OwnUid());
-    if (std::any_of(members.begin(), members.end(), [&own](const QString& member) { return member != own; }))
+    if (std::any_of(members.begin(), members.end(),
+                    [&own](const QString& member) { return member != own; })) {
         ResendFailedStrokes();
+        ResendFailedTexts(false);
+    }
 }
 
 void ClassroomPresenter::OnUserJoin(QString account, uint)

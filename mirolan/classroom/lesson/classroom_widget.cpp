@@ -8,6 +8,7 @@
 #include "mirolan/board/paint_area.h"
 #include "mirolan/board/paint_widget.h"
 #include "mirolan/classroom/lesson/classroom_presenter.h"
+#include "mirolan/classroom/widgets/chat_widget.h"
 #include "mirolan/classroom/widgets/classroom_title_widget.h"
 #include "mirolan/classroom/widgets/classroom_video_chat_widget_ex.h"
 #include "mirolan/classroom/protocol/coursewares_manager.h"
@@ -642,6 +643,12 @@ void ClassroomWidget::AddNewChatMessage(QString uid, QString name, QString msg)
     }
     if (video_chat_)
         video_chat_->OnNewChatMessage(id, name, msg);
+}
+
+void ClassroomWidget::MarkOwnChatLine(int line, bool undelivered)
+{
+    if (video_chat_ && video_chat_->GetChatWidget())
+        video_chat_->GetChatWidget()->MarkOwnLine(line, undelivered);
 }
 
 WId ClassroomWidget::GetMainVideoWindowId(uint uid)

@@ -152,6 +152,9 @@ public:
     virtual void SetUserOnlineState(uint uid, int state);
     virtual void SetChatEnable(bool enable);
     virtual void AddNewChatMessage(QString uid, QString name, QString msg);
+    // Marks the own chat line number line (0 the first) as not delivered, or
+    // takes the mark away.
+    virtual void MarkOwnChatLine(int line, bool undelivered);
 
 signals:
     void SigOpenCourseware(QString id);

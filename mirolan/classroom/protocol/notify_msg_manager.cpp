@@ -61,11 +61,39 @@ void NotifyMsgManager::Send(const std::string& methodtype, const std::string& me
         model_->SetAwaitingBoard(false);
     }
     const std::string text = WriteEnvelope({methodtype, methodparam, scaling});
-    if (text.size() <= static_cast<size_t>(kWholeMessageLimit)) {
+    sending_code_ = methodtype;
+    if (text.size() <= static_cast<size_t>(kWholeMessageLimit))
         SendToChannel(text);
-        return;
-    }
-    SendFragments(text, static_cast<int>(text.size()));
+    else
+        SendFragments(text, static_cast<int>(text.size()));
+    sending_code_.clear();
+}
+
+bool NotifyMsgManager::SentAgainWhenFailed(const std::string& code)
+{
+    return code == CODE_IM || code == CODE_GRANT_DRAW || code == CODE_REVOKE_DRAW || CarriedByTheBoard(code);
+}
+
+bool NotifyMsgManager::CarriedByTheBoard(const std::string& code)
+{
+    return code == CODE_PAGE_TURN || code == CODE_OPEN_DOC || code == CODE_CLOSE_DOC ||
+           code == CODE_CLEAR_DRAW || code == CODE_32 || code == CODE_33;
+}
+
+void NotifyMsgManager::OnSendAnswered(bool ok)
+{
+    const int line = ledger_.Answered(ok);
+    if (line >= 0)
+        emit SigChatLineAnswered(line, ok);
+}
+
+void NotifyMsgManager::SendAgain(const SendLedger::Text& text)
+{
+    sending_code_ = text.code;
+    sending_chat_line_ = text.chat_line;
+    SendToChannel(text.text);
+    sending_code_.clear();
+    sending_chat_line_ = -1;
 }
 
 void NotifyMsgManager::SendFragments(std::string text, int size)
@@ -86,7 +114,11 @@ void NotifyMsgManager::SendToChannel(const std::string& text)
 {
     ClassRoomModuleInfo info;
     UserManager::GetInstance()->GetClassRoomModuleInfo(info);
-    if (chat_engine_ && chat_engine_->SendChannelMessage(info.signallingChannelId_, text))
+    if (!chat_engine_ || !chat_engine_->SendChannelMessage(info.signallingChannelId_, text))
+        return;
+    if (!sending_stroke_.stroke && SentAgainWhenFailed(sending_code_))
+        ledger_.SentText({sending_code_, text, sending_chat_line_});
+    else
         ledger_.Sent(sending_stroke_);
 }
 
@@ -113,6 +145,13 @@ void NotifyMsgManager::SendChat(QString msg)
     payload.insert(QStringLiteral("role"), UserManager::GetInstance()->GetRole());
     payload.insert(QStringLiteral("time"), static_cast<qint64>(GetCurrentTimeStamp()));
     Send(CODE_IM, JsonToText(payload), "");
+}
+
+void NotifyMsgManager::SendChatLine(QString msg, int line)
+{
+    sending_chat_line_ = line;
+    SendChat(std::move(msg));
+    sending_chat_line_ = -1;
 }
 
 void NotifyMsgManager::SendStroke(PaintStroke* stroke)

@@ -48,6 +48,9 @@ public:
 
     // The builders, one per message kind.
     void SendChat(QString msg);
+    // The same for the own chat page's line number line: its answer is told
+    // with SigChatLineAnswered.
+    void SendChatLine(QString msg, int line);
     void SendStroke(PaintStroke* stroke);
     // An own stroke of the board, kept until the engine has answered its
     // send, so that it can be sent again when the send failed.
@@ -92,11 +95,26 @@ public:
 
     // The engine's answer to the oldest send not answered yet (its
     // send-success or send-error event).
-    void OnSendAnswered(bool ok) { ledger_.Answered(ok); }
+    void OnSendAnswered(bool ok);
     // The own strokes whose send failed since the last call, oldest first.
     std::vector<SendLedger::Stroke> TakeFailedStrokes() { return ledger_.TakeFailed(); }
+    // The texts whose send failed since the last call, oldest first, and
+    // one of them sent again as it was.
+    std::vector<SendLedger::Text> TakeFailedTexts() { return ledger_.TakeFailedTexts(); }
+    void SendAgain(const SendLedger::Text& text);
+    // Whether a message of code goes again when its send fails: it changes
+    // what a member sees, and the board a member coming back is handed
+    // does not carry it.
+    static bool SentAgainWhenFailed(const std::string& code);
+    // Among those, the ones a handed-over board carries (pages, coursewares,
+    // the clear, the board tabs).
+    static bool CarriedByTheBoard(const std::string& code);
     bool HasFailedStrokes() const { return ledger_.HasFailed(); }
     size_t WaitingAnswers() const { return ledger_.Waiting(); }
+
+signals:
+    // The engine answered a send of the own chat page's line number line.
+    void SigChatLineAnswered(int line, bool delivered);
 
 private:
     int64_t ElapsedMs() const;
@@ -111,8 +129,11 @@ private:
     ChatEngine* chat_engine_ = nullptr;
     ClassroomModel* model_ = nullptr;
     SendLedger ledger_;
-    // The stroke whose message is being sent, for the ledger.
+    // The stroke whose message is being sent, for the ledger; the code of
+    // the message being sent and its chat line.
     SendLedger::Stroke sending_stroke_;
+    std::string sending_code_;
+    int sending_chat_line_ = -1;
 };
 
 }  // namespace velqo

@@ -114,6 +114,11 @@ void ChatWidget::OnSendButton()
     emit SigSendChatMessage(text);
 }
 
+void ChatWidget::MarkOwnLine(int line, bool undelivered)
+{
+    web_chat_widget_->MarkOwnLine(line, undelivered);
+}
+
 void ChatWidget::OnRecviceChatMessage(uint uid, QString name, QString msg)
 {
     ChatMessageItem line;

@@ -26,6 +26,8 @@ public:
 
     // Input box and send button together.
     void SetInputVisible(bool visible);
+    // The own line number line (0 the first) not delivered, or delivered.
+    void MarkOwnLine(int line, bool undelivered);
 
 signals:
     void SigSendChatMessage(QString msg);

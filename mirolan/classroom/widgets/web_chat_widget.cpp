@@ -3,6 +3,8 @@
 #include "libbedrock/utf8_text.h"
 #include "libpagehost/qcef_web_view.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -30,6 +32,27 @@ void WebChatWidget::OnPageLoaded(bool ok)
     waiting_.clear();
     for (const ChatMessageItem& item : waiting)
         SendToPage(item);
+    const QMap<int, bool> marks = waiting_marks_;
+    waiting_marks_.clear();
+    for (auto it = marks.begin(); it != marks.end(); ++it)
+        SendMarkToPage(it.key(), it.value());
+}
+
+void WebChatWidget::MarkOwnLine(int line, bool undelivered)
+{
+    if (line < 0)
+        return;
+    if (page_up_)
+        SendMarkToPage(line, undelivered);
+    else
+        waiting_marks_[line] = undelivered;
+}
+
+void WebChatWidget::SendMarkToPage(int line, bool undelivered)
+{
+    const QJsonObject mark{{QStringLiteral("line"), line}, {QStringLiteral("undelivered"), undelivered}};
+    callJavaScript(QStringLiteral("markChat"),
+                   QString::fromUtf8(QJsonDocument(mark).toJson(QJsonDocument::Compact)).toStdWString());
 }
 
 void WebChatWidget::AppendChat(const ChatMessageItem& item)

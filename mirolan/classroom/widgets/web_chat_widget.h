@@ -6,6 +6,7 @@
 #include "libpagehost/web_browser_widget.h"
 
 #include <QList>
+#include <QMap>
 
 namespace velqo {
 
@@ -19,6 +20,9 @@ public:
 
     // A line that comes before the page has loaded waits for it.
     void AppendChat(const ChatMessageItem& item);
+    // Marks the own line number line (0 the first) "未送达", or takes the
+    // mark away; before the page has loaded it waits for it.
+    void MarkOwnLine(int line, bool undelivered);
     // One own teacher line "Hello", for trying the page out.
     void AppendSampleChat();
 
@@ -26,8 +30,11 @@ private:
     void OnPageLoaded(bool ok);
     void SendToPage(const ChatMessageItem& item);
 
+    void SendMarkToPage(int line, bool undelivered);
+
     bool page_up_ = false;
     QList<ChatMessageItem> waiting_;
+    QMap<int, bool> waiting_marks_;
 };
 
 }  // namespace velqo

@@ -14,6 +14,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -143,6 +145,37 @@ TEST_F(DialogChrome, RetryRaisesOnceThenAcceptsAndCloseRaisesNothing)
         EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
         EXPECT_FALSE(dialog.isVisible());
     }
+}
+
+// The lesson connected again by itself while the window ran: it closes,
+// and the prompt says nobody asked to try again; "再试一次" still says so.
+TEST_F(DialogChrome, TheReconnectPromptClosesWhenDismissedAndTellsAClickApart)
+{
+    QWidget parent;
+    bool shown = false;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        shown = QApplication::activeModalWidget() != nullptr;
+        NetworkReconnectWidget::Dismiss();
+    });
+    // Bounded: a window the dismissal missed is closed here, and noted.
+    QTimer::singleShot(5000, [&] {
+        if (QWidget* left = QApplication::activeModalWidget()) {
+            stayed = true;
+            left->close();
+        }
+    });
+    EXPECT_FALSE(NetworkReconnectWidget::Ask(&parent, 1));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(stayed);
+    NetworkReconnectWidget::Dismiss();  // none runs: nothing happens
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<NetworkReconnectWidget*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>("NetworkReconnectWidget_Button")->click();
+    });
+    EXPECT_TRUE(NetworkReconnectWidget::Ask(&parent, 0));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QEventLoop>
 
 #include <algorithm>
 #include <functional>
@@ -572,6 +574,49 @@ TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
     presenter_->OnLogin(201, kTeacher);
     EXPECT_EQ(prompts, 2) << "declined: no new login";
     EXPECT_TRUE(notice->isHidden());
+    ClassroomPresenter::SetReconnectPrompt(nullptr);
+}
+
+// Signalling lost for real: the lesson logs in again by itself while the
+// window shows, and closes the window once a login succeeds; nobody clicks.
+TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindow)
+{
+    StartLesson(kTeacher, kRoleTeacher);
+    WaitOnline(kTeacher);
+    presenter_->SetBackgroundLoginInterval(200);
+    // Taken on this thread, after the presenter has handled each.
+    std::vector<int> logins;
+    QObject receiver;
+    QObject::connect(
+        ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogin, &receiver,
+        [&](int code, uint) { logins.push_back(code); }, Qt::QueuedConnection);
+    QSignalSpy logout(ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogout);
+    GetAvcEngineManagerInstance()->GetChatEngine()->Logout();
+    ASSERT_TRUE(test::WaitUntil([&] { return logout.count() >= 1; }, 5000));
+
+    QEventLoop window;
+    int dismissed = 0;
+    bool timed_out = false;
+    ClassroomPresenter::SetReconnectPrompt(
+        [&](QWidget*, int) {
+            QTimer::singleShot(10000, &window, [&] {
+                timed_out = true;
+                window.quit();
+            });
+            window.exec();
+            return false;
+        },
+        [&] {
+            ++dismissed;
+            window.quit();
+        });
+    presenter_->OnLogout(102);
+    EXPECT_FALSE(timed_out) << "the window stayed without a click";
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_FALSE(presenter_->IsSignallingLost());
+    ASSERT_TRUE(test::WaitUntil([&] { return !logins.empty(); }, 5000)) << "no login was made";
+    EXPECT_EQ(logins.back(), 0);
+    WaitOnline(kTeacher);
     ClassroomPresenter::SetReconnectPrompt(nullptr);
 }
 

@@ -99,6 +99,37 @@ TEST_F(ChatPageTest, MarkupFromAPeerShowsAsLiteralText)
     EXPECT_EQ(EvalInChatPage(*chat_, QStringLiteral("String(window.chatPwned)")).toString(), "undefined");
 }
 
+// A mark names an own line by its number among the own lines: the peer's
+// lines between them do not count; it shows "未送达" until taken away, and
+// a number past the own lines marks nothing.
+TEST_F(ChatPageTest, AnOwnLineIsMarkedUndeliveredUntilTheMarkIsTakenAway)
+{
+    for (const auto& [uid, text] : {std::pair{kLocalUid, "one"}, std::pair{kPeerUid, "peer"},
+                                    std::pair{kLocalUid, "two"}, std::pair{kLocalUid, "three"}})
+        chat_->OnRecviceChatMessage(uid, QStringLiteral("名"), Payload(1, QString::fromUtf8(text)));
+    ASSERT_TRUE(WaitChatLines(*chat_, 4));
+    const auto marked = [] {
+        return EvalInChatPage(
+                   *chat_,
+                   QStringLiteral("Array.from(document.querySelectorAll('#chat .line.undelivered')).map("
+                                  "l => l.querySelector('.message').textContent + ':' + "
+                                  "getComputedStyle(l.querySelector('.undelivered-note')).display + "
+                                  "':' + l.querySelector('.undelivered-note').textContent).join(',')"))
+            .toString();
+    };
+    chat_->MarkOwnLine(1, true);
+    ASSERT_TRUE(WaitUntil([&] { return !marked().isEmpty(); }, 5000));
+    EXPECT_EQ(marked(), QStringLiteral("two:block:未送达"));
+    chat_->MarkOwnLine(7, true);
+    chat_->MarkOwnLine(1, false);
+    ASSERT_TRUE(WaitUntil([&] { return marked().isEmpty(); }, 5000)) << marked().toStdString();
+    // The note of an own line is there, hidden.
+    EXPECT_EQ(EvalInChatPage(*chat_, QStringLiteral("getComputedStyle(document.querySelector("
+                                                    "'#chat .line.self .undelivered-note')).display"))
+                  .toString(),
+              "none");
+}
+
 TEST_F(ChatPageTest, LinesCarryRoleNamesAndTheOwnFlag)
 {
     const struct {

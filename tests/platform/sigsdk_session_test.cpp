@@ -1,0 +1,330 @@
+// The signalling stand-in's sessions that outlive a connection, against a
+// real Mosquitto broker: links that fail silently (a relay that drops what
+// passes), what arrives meanwhile handed over once, and the reports of the
+// machine's address changes.
+#include "platform/sigsdk/address_watch.h"
+#include "platform/sigsdk/seen_messages.h"
+#include "platform/sigsdk/signal_errors.h"
+#include "platform/sigsdk/signal_instance.h"
+#include "platform/sigsdk/signal_topics.h"
+#include "tests/support/link_cutter.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/raw_mqtt_client.h"
+#include "tests/support/signal_recorder.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+namespace velqo::test {
+namespace {
+
+using sigsdk::SignalInstance;
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+namespace topics = sigsdk::topics;
+
+const std::string kKeptLesson = "kept-lesson";
+const std::string kChannelMsgId = "ChannelMsg";
+const std::string kPeerMsgId = "P2PMsg";
+
+struct KeptMember {
+    SignalRecorder events;
+    std::unique_ptr<SignalInstance> sdk;
+    std::string account;
+
+    void LogIn()
+    {
+        const std::string key = "key-" + account;
+        sdk->Login("app", 3, account.data(), account.size(), key.data(), key.size(),
+                   topics::UidOfAccount(account), "", 0, std::chrono::seconds(10), 3);
+    }
+    bool Join()
+    {
+        LogIn();
+        if (!events.WaitFor("login", 8000))
+            return false;
+        sdk->ChannelJoin(kKeptLesson.data(), kKeptLesson.size());
+        return events.WaitFor("user-list", 8000);
+    }
+    void Say(const std::string& text)
+    {
+        sdk->MessageChannelSend(kKeptLesson.data(), kKeptLesson.size(), text.data(), text.size(),
+                                kChannelMsgId.data(), kChannelMsgId.size());
+    }
+    void Tell(const std::string& to, const std::string& text)
+    {
+        sdk->MessageInstantSend(to.data(), to.size(), 0, text.data(), text.size(), kPeerMsgId.data(),
+                                kPeerMsgId.size());
+    }
+    std::vector<std::string> Heard() const
+    {
+        std::vector<std::string> texts;
+        for (const SignalEvent& event : events.Events("channel"))
+            texts.push_back(event.text);
+        return texts;
+    }
+    bool Heard(const std::string& text, int timeout_ms = 8000)
+    {
+        return events.WaitFor([&](const SignalEvent& e) { return e.kind == "channel" && e.text == text; },
+                              timeout_ms);
+    }
+};
+
+class SignalSessionTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        broker_ = new MosquittoBroker;
+        ASSERT_TRUE(broker_->Start()) << broker_->Error();
+        ASSERT_TRUE(broker_->Provision(
+            kKeptLesson,
+            {{"2001", "key-2001"}, {"2002", "key-2002"}, {"2003", "key-2003"}, {"2004", "key-2004"}}))
+            << broker_->Error();
+    }
+    static void TearDownTestSuite()
+    {
+        delete broker_;
+        broker_ = nullptr;
+    }
+
+    // A member whose links go to port (the broker's, or a relay's), with
+    // the product's keep-alive (the least libmosquitto takes) and a short
+    // grace, so that a silent link ends in seconds.
+    std::unique_ptr<KeptMember> Make(const std::string& account, int port,
+                                     milliseconds grace = milliseconds(600))
+    {
+        auto member = std::make_unique<KeptMember>();
+        sigsdk::SignalOptions options;
+        options.port = port;
+        options.reconnect_grace = grace;
+        options.peer_text_lifetime_s = 1;
+        member->sdk = std::make_unique<SignalInstance>("app", options);
+        member->sdk->SetCallback(&member->events);
+        member->account = account;
+        return member;
+    }
+
+    static MosquittoBroker* broker_;
+};
+
+MosquittoBroker* SignalSessionTest::broker_ = nullptr;
+
+// The receiver's link goes silent: both sides find it within their
+// keep-alive, the receiver's session ends for the network, and what the
+// lesson says meanwhile waits on the broker for its next login, delivered
+// once and in order. A peer text older than its lifetime is stale by then
+// and never comes.
+TEST_F(SignalSessionTest, WhatArrivesWhileALinkIsSilentComesOnceWithTheNextLogin)
+{
+    LinkCutter cutter(broker_->Port());
+    ASSERT_NE(cutter.Port(), 0);
+    auto sender = Make("2001", broker_->Port());
+    auto receiver = Make("2002", cutter.Port());
+    ASSERT_TRUE(sender->Join()) << sender->events.Dump();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    sender->Say("before");
+    ASSERT_TRUE(receiver->Heard("before"));
+
+    cutter.SetMode(LinkCutter::Mode::kCut);
+    const auto cut = steady_clock::now();
+    // Keep-alive 5 s: the broker gives the link up after 7.5 s, the member
+    // after at most 10 s, then its grace; both within 15 s.
+    ASSERT_TRUE(sender->events.WaitFor("user-left", 20000)) << sender->events.Dump();
+    EXPECT_LT(steady_clock::now() - cut, milliseconds(15000));
+    ASSERT_TRUE(receiver->events.WaitFor("logout", 20000)) << receiver->events.Dump();
+    EXPECT_EQ(receiver->events.Events("logout")[0].code, sigsdk::kSignalLogoutNetworkLost);
+    EXPECT_LT(steady_clock::now() - cut, milliseconds(15000));
+
+    sender->Tell("2002", "00");
+    for (const char* text : {"away 1", "away 2", "away 3"})
+        sender->Say(text);
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 5)) << sender->events.Dump();
+    // Past the peer text's lifetime of 1 s.
+    std::this_thread::sleep_for(milliseconds(2500));
+
+    cutter.SetMode(LinkCutter::Mode::kPass);
+    receiver->events.Clear();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    ASSERT_TRUE(sender->events.WaitFor("user-joined"));
+    sender->Say("after");
+    ASSERT_TRUE(receiver->Heard("after")) << receiver->events.Dump();
+    EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"away 1", "away 2", "away 3", "after"}))
+        << receiver->events.Dump();
+    EXPECT_EQ(receiver->events.Count("instant"), 0u) << receiver->events.Dump();
+    EXPECT_EQ(sender->events.Count("send-failed"), 0u);
+}
+
+// The sender's link turns deaf: its message reaches the broker and the
+// receiver, but the acknowledgement never comes back, so the send fails
+// when the session ends. Sent again byte for byte after the next login, it
+// carries the first one's transport id and the receiver keeps it once;
+// the sender is told it was sent.
+TEST_F(SignalSessionTest, AMessageSentAgainAfterAnUnansweredFailureArrivesOnce)
+{
+    LinkCutter cutter(broker_->Port());
+    ASSERT_NE(cutter.Port(), 0);
+    auto sender = Make("2001", cutter.Port());
+    auto receiver = Make("2002", broker_->Port());
+    ASSERT_TRUE(sender->Join()) << sender->events.Dump();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+
+    cutter.SetMode(LinkCutter::Mode::kDeaf);
+    sender->Say("unanswered");
+    ASSERT_TRUE(receiver->Heard("unanswered"));
+    ASSERT_TRUE(sender->events.WaitFor("send-failed", 20000)) << sender->events.Dump();
+    EXPECT_EQ(sender->events.Events("send-failed")[0].code, sigsdk::kSignalConnectionClosed);
+    ASSERT_TRUE(sender->events.WaitFor("logout", 5000));
+
+    cutter.SetMode(LinkCutter::Mode::kPass);
+    sender->events.Clear();
+    ASSERT_TRUE(sender->Join()) << sender->events.Dump();
+    sender->Say("unanswered");
+    sender->Say("next");
+    ASSERT_TRUE(receiver->Heard("next")) << receiver->events.Dump();
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 2)) << sender->events.Dump();
+    EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"unanswered", "next"})) << receiver->events.Dump();
+}
+
+// What the broker hands a member is delivered once per sender and
+// transport id, whoever sends it; a message without an id (a client that
+// gives none) is always delivered.
+TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
+{
+    auto receiver = Make("2002", broker_->Port());
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    RawMqttClient third(broker_->Port(), "2003", "key-2003");
+    RawMqttClient fourth(broker_->Port(), "2004", "key-2004");
+    ASSERT_EQ(third.Connect(), 0);
+    ASSERT_EQ(fourth.Connect(), 0);
+    struct Publication {
+        RawMqttClient* client;
+        std::string account;
+        std::string transport_id;
+        std::string text;
+    };
+    // clang-format off
+    const std::vector<Publication> publications = {
+        {&third,  "2003", "t-1", "first"},
+        {&third,  "2003", "t-1", "first handed over again"},
+        {&third,  "2003", "t-2", "second"},
+        {&fourth, "2004", "t-1", "another sender's t-1"},
+        {&third,  "2003", "",    "without id"},
+        {&third,  "2003", "",    "without id"},
+        {&third,  "2003", "t-3", "last"},
+    };
+    // clang-format on
+    for (const Publication& publication : publications)
+        ASSERT_EQ(publication.client->Publish(topics::ChannelMessage(kKeptLesson, publication.account),
+                                              publication.text, false, publication.transport_id),
+                  0)
+            << publication.text;
+    ASSERT_TRUE(receiver->Heard("last"));
+    EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"first", "second", "another sender's t-1",
+                                                           "without id", "without id", "last"}));
+}
+
+// The broker starts anew and holds nobody's session: a member back first
+// says something before the other is subscribed again. It waits, as within
+// the grace, until the member the channel had is back, and arrives.
+TEST_F(SignalSessionTest, WhatIsSaidRightAfterABrokerRestartWaitsForTheMembersItHad)
+{
+    auto first = Make("2001", broker_->Port(), milliseconds(2000));
+    auto second = Make("2002", broker_->Port(), milliseconds(2000));
+    ASSERT_TRUE(first->Join()) << first->events.Dump();
+    ASSERT_TRUE(second->Join()) << second->events.Dump();
+    broker_->Stop();
+    for (KeptMember* member : {first.get(), second.get()})
+        ASSERT_TRUE(member->events.WaitFor("logout", 10000)) << member->events.Dump();
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    first->events.Clear();
+    second->events.Clear();
+    ASSERT_TRUE(first->Join()) << first->events.Dump();
+    first->Say("back first");
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_TRUE(second->Join()) << second->events.Dump();
+    EXPECT_TRUE(second->Heard("back first")) << first->events.Dump() << "--\n" << second->events.Dump();
+    EXPECT_TRUE(first->events.WaitFor("sent"));
+}
+
+TEST(SeenMessages, ForgetsTheOldestIdsPastItsBound)
+{
+    sigsdk::SeenMessages seen(2);
+    EXPECT_TRUE(seen.FirstTime("1", "a"));
+    EXPECT_FALSE(seen.FirstTime("1", "a"));
+    EXPECT_TRUE(seen.FirstTime("2", "a"));
+    EXPECT_TRUE(seen.FirstTime("1", "b"));
+    EXPECT_EQ(seen.Size(), 2u);
+    // ("1", "a") was the oldest: forgotten.
+    EXPECT_TRUE(seen.FirstTime("1", "a"));
+    EXPECT_FALSE(seen.FirstTime("1", "b"));
+}
+
+// One netlink report, as the kernel writes it.
+struct Report {
+    nlmsghdr header;
+    union {
+        ifaddrmsg address;
+        rtmsg route;
+    } body;
+};
+
+Report AddressReport(uint16_t type, unsigned char scope)
+{
+    Report report{};
+    report.header.nlmsg_len = NLMSG_LENGTH(sizeof(ifaddrmsg));
+    report.header.nlmsg_type = type;
+    report.body.address.ifa_family = AF_INET;
+    report.body.address.ifa_scope = scope;
+    return report;
+}
+
+Report RouteReport(uint16_t type, unsigned char dst_len, unsigned char table)
+{
+    Report report{};
+    report.header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
+    report.header.nlmsg_type = type;
+    report.body.route.rtm_family = AF_INET;
+    report.body.route.rtm_dst_len = dst_len;
+    report.body.route.rtm_table = table;
+    report.body.route.rtm_type = RTN_UNICAST;
+    return report;
+}
+
+TEST(AddressWatch, GlobalAddressesAndDefaultRoutesAreChangesOthersAreNot)
+{
+    struct Case {
+        const char* what;
+        Report report;
+        bool change;
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"global address added",       AddressReport(RTM_NEWADDR, RT_SCOPE_UNIVERSE), true},
+        {"global address removed",     AddressReport(RTM_DELADDR, RT_SCOPE_UNIVERSE), true},
+        {"link-local address",         AddressReport(RTM_NEWADDR, RT_SCOPE_LINK),     false},
+        {"loopback address",           AddressReport(RTM_NEWADDR, RT_SCOPE_HOST),     false},
+        {"default route added",        RouteReport(RTM_NEWROUTE, 0, RT_TABLE_MAIN),   true},
+        {"default route removed",      RouteReport(RTM_DELROUTE, 0, RT_TABLE_MAIN),   true},
+        {"route to a subnet",          RouteReport(RTM_NEWROUTE, 24, RT_TABLE_MAIN),  false},
+        {"local table route",          RouteReport(RTM_NEWROUTE, 0, RT_TABLE_LOCAL),  false},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+        EXPECT_EQ(sigsdk::AddressWatch::IsChange(&c.report, c.report.header.nlmsg_len), c.change) << c.what;
+
+    Report truncated = AddressReport(RTM_NEWADDR, RT_SCOPE_UNIVERSE);
+    EXPECT_FALSE(sigsdk::AddressWatch::IsChange(&truncated, sizeof(nlmsghdr))) << "shorter than it says";
+    truncated.header.nlmsg_len = NLMSG_LENGTH(1);
+    EXPECT_FALSE(sigsdk::AddressWatch::IsChange(&truncated, truncated.header.nlmsg_len)) << "no body";
+}
+
+}  // namespace
+}  // namespace velqo::test
