@@ -23,6 +23,7 @@
 #include "mirolan/classroom/lesson/teacher_classroom_widget.h"
 #include "mirolan/classroom/lesson/technical_support_classroom_presenter.h"
 #include "mirolan/classroom/lesson/technical_support_classroom_widget.h"
+#include "mirolan/classroom/widgets/user_widget.h"
 #include "mirolan/classroom/widgets/video_user_widget.h"
 #include "mirolan/devicetest/device_config.h"
 #include "mirolan/support/remote_device_adjust_widget.h"
@@ -762,6 +763,56 @@ TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPer
     EXPECT_EQ(answerer.count(), 1);
     EXPECT_EQ(rated_course, kCourse);
     EXPECT_EQ(rated_teacher, QStringLiteral("王老师"));
+}
+
+// A speaker whose side never learns that the others saw it go (its client
+// asleep, its link down and up: it comes back without a logout and names
+// nobody again) is followed again once it is back, and the call with it
+// comes back; a speaker named meanwhile keeps the floor.
+TEST_F(RolePresentersTest, TheStudentFollowsASpeakerBackFromAnAbsenceIntoTheCall)
+{
+    auto* view = new StudentClassroomWidget;
+    EnterAs(kStudent, kRoleStudent);
+    auto* student = new StudentClassroomPresenter(view, model_);
+    presenter_ = student;
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsInAvChannel(kStudent); }, 5000));
+
+    // Gone: the call is left, as with any speaker leaving.
+    Leave(*teacher, kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsInAvChannel(kStudent); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), 0u);
+
+    // Back, saying nothing: the student follows it again into the call, its
+    // tile online.
+    teacher->Publish(Presence(kTeacher), std::to_string(kTeacher), true);
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return model_->IsInAvChannel(kStudent); }, 5000))
+        << "the call stays left while the speaker is back";
+    EXPECT_EQ(view->GetSpeakerId(), kTeacher);
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetTile(kTeacher), nullptr);
+    EXPECT_EQ(panel->GetTile(kTeacher)->GetVideoUserWidget()->GetStateLabel()->text().toStdString(),
+              "(在线)");
+
+    // Gone again, and an adviser takes the floor meanwhile: the teacher
+    // coming back leaves the adviser speaking.
+    Leave(*teacher, kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+    auto adviser = Peer(kAdviser);
+    WaitOnline(kAdviser);
+    SendAs(*adviser, kAdviser, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kAdviser); });
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kAdviser; }, 5000));
+    teacher->Publish(Presence(kTeacher), std::to_string(kTeacher), true);
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), kAdviser);
+    EXPECT_TRUE(model_->IsInAvChannel(kStudent));
 }
 
 }  // namespace
