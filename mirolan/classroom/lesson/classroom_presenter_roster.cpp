@@ -133,8 +133,10 @@ void ClassroomPresenter::OnUserLeave(QString account, uint)
 
 void ClassroomPresenter::OnUserOffline(uint uid, uint)
 {
-    // Back in the call, the member reports its switch afresh.
+    // Back in the call, the member reports its switches afresh.
     muted_microphones_.erase(uid);
+    muted_cameras_.erase(uid);
+    arrived_videos_.erase(uid);
     view_->SetUserCameraMuted(uid, true);
     view_->SetUserMicphoneMuted(uid, true);
 }
@@ -152,6 +154,7 @@ void ClassroomPresenter::OnRequestSpeakerRetMsg(bool yes, QString)
 void ClassroomPresenter::OnFirstRemoteVideo(uint uid)
 {
     DLOG(INFO) << "get frist remote video : uid = " << uid;
+    arrived_videos_.insert(uid);
     view_->SetUserCameraMuted(uid, false);
 }
 
@@ -184,6 +187,20 @@ void ClassroomPresenter::OnUserMuteAudio(uint uid, bool muted)
     else
         muted_microphones_.erase(uid);
     view_->SetUserMicphoneMuted(uid, muted);
+}
+
+void ClassroomPresenter::OnUserMuteVideo(uint uid, bool muted)
+{
+    if (muted)
+        muted_cameras_.insert(uid);
+    else
+        muted_cameras_.erase(uid);
+    view_->SetUserCameraMuted(uid, muted);
+}
+
+bool ClassroomPresenter::IsVideoArriving(uint uid) const
+{
+    return arrived_videos_.count(uid) != 0 && muted_cameras_.count(uid) == 0;
 }
 
 bool ClassroomPresenter::IsMicrophoneSwitchedOff(uint uid)

@@ -173,7 +173,7 @@ void StudentClassroomPresenter::RefreshSpeakerVideo()
             ClassroomUser user;
             model->FindUser(speaker, user);
             view->SetSpeaker(QString::fromStdString(user.name), GetRoleName(user.role), speaker);
-            view->SetUserCameraMuted(speaker, true);
+            view->SetUserCameraMuted(speaker, !IsVideoArriving(speaker));
             view->SetUserMicphoneMuted(speaker, true);
         }
         view->SetUserOnlineState(speaker, kOnline);

@@ -7,6 +7,7 @@
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
+#include "mediacall/av_call_engine_callback.h"
 #include "mediacall/avc_engine_manager.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
@@ -814,6 +815,64 @@ TEST_F(RolePresentersTest, TheStudentFollowsASpeakerBackFromAnAbsenceIntoTheCall
     EXPECT_EQ(model_->GetSpeakerUid(), kAdviser);
     EXPECT_TRUE(model_->IsInAvChannel(kStudent));
 }
+
+// The engine reports a member's first frame once a call. A speaker named
+// again gets a tile made afresh, after that report: the tile shows the
+// pictures that come (and keeps a camera the member switched off closed),
+// in the student's window and in a staff member's.
+class FreshSpeakerTileTest : public RolePresentersTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FreshSpeakerTileTest, AFreshTileOfASpeakerNamedAgainShowsThePicturesAlreadyComing)
+{
+    const int own_role = GetParam();
+    ClassroomWidget* view = nullptr;
+    if (own_role == kRoleStudent) {
+        view = new StudentClassroomWidget;
+        EnterAs(kStudent, kRoleStudent);
+        presenter_ = new StudentClassroomPresenter(view, model_);
+        WaitOnline(kStudent);
+    } else {
+        view = new TechnicalSupportClassroomWidget;
+        EnterAs(kSupport, kRoleTechnicalSupport);
+        presenter_ = new TechnicalSupportClassroomPresenter(view, model_);
+        WaitOnline(kSupport);
+        Peer(kStudent);  // staff stay in the call while a student is there
+        WaitOnline(kStudent);
+    }
+    const uint own = own_;
+    auto teacher = Peer(kTeacher);
+    auto adviser = Peer(kAdviser);
+    WaitOnline(kTeacher);
+    WaitOnline(kAdviser);
+    AvCallEngineCallback* engine = AvCallEngineCallbackQtImpl::GetInstance();
+
+    // camera switched off by the teacher before it is named again: its tile
+    // shows the pictures
+    const std::pair<bool, bool> cases[] = {{false, true}, {true, false}};
+    for (const auto& [switched_off, shown] : cases) {
+        SCOPED_TRACE(switched_off ? "camera switched off" : "camera on");
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return view->GetSpeakerId() == kTeacher && model_->IsInAvChannel(own); }, 5000));
+        engine->OnFirstRemoteVideoDecoded(kTeacher, 320, 240, 40);
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetUserCameraOpenState(kTeacher); }, 5000));
+        if (switched_off)
+            engine->OnUserMuteVideo(kTeacher, true);
+
+        // The adviser speaks a while, then the teacher again.
+        SendAs(*adviser, kAdviser, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kAdviser); });
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kAdviser; }, 5000));
+        EXPECT_EQ(view->GetVideoChatWidget()->GetMainVideoWindowId(kTeacher), WId(0)) << "the tile went";
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
+        EXPECT_EQ(view->GetUserCameraOpenState(kTeacher), shown);
+        if (switched_off)
+            engine->OnUserMuteVideo(kTeacher, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FreshSpeakerTileTest,
+                         ::testing::Values(kRoleStudent, kRoleTechnicalSupport));
 
 }  // namespace
 }  // namespace velqo
