@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <set>
 
 #include <glog/logging.h>
 
@@ -32,6 +33,15 @@ bool ParseAccount(const QString& account, uint& uid)
 void Toast(const QString& text)
 {
     transientInformation(nullptr, text, QString(), 2);
+}
+
+// Keeps uid among the members or takes it out.
+void MarkMember(std::set<uint>& members, uint uid, bool in)
+{
+    if (in)
+        members.insert(uid);
+    else
+        members.erase(uid);
 }
 
 }  // namespace
@@ -182,19 +192,13 @@ void ClassroomPresenter::OnAudioVolumeIndication(uint uid, uint, int)
 
 void ClassroomPresenter::OnUserMuteAudio(uint uid, bool muted)
 {
-    if (muted)
-        muted_microphones_.insert(uid);
-    else
-        muted_microphones_.erase(uid);
+    MarkMember(muted_microphones_, uid, muted);
     view_->SetUserMicphoneMuted(uid, muted);
 }
 
 void ClassroomPresenter::OnUserMuteVideo(uint uid, bool muted)
 {
-    if (muted)
-        muted_cameras_.insert(uid);
-    else
-        muted_cameras_.erase(uid);
+    MarkMember(muted_cameras_, uid, muted);
     view_->SetUserCameraMuted(uid, muted);
 }
 

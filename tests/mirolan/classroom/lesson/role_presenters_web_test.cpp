@@ -199,6 +199,17 @@ protected:
         return model;
     }
 
+    // The student's lesson in a student window, the student online in it.
+    StudentClassroomPresenter* StudentLesson(StudentClassroomWidget*& view)
+    {
+        view = new StudentClassroomWidget;
+        EnterAs(kStudent, kRoleStudent);
+        auto* student = new StudentClassroomPresenter(view, model_);
+        presenter_ = student;
+        WaitOnline(kStudent);
+        return student;
+    }
+
     // A scripted member of the lesson's channel, joined; it lives until the
     // end of the test.
     test::RawMqttClient* Peer(uint uid, bool join = true)
@@ -712,11 +723,8 @@ TEST_F(RolePresentersTest, TheStudentsUnrunDeviceTestOpenedBySupportRejoinsTheCa
 
 TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPermission)
 {
-    auto* view = new StudentClassroomWidget;
-    EnterAs(kStudent, kRoleStudent);
-    auto* student = new StudentClassroomPresenter(view, model_);
-    presenter_ = student;
-    WaitOnline(kStudent);
+    StudentClassroomWidget* view = nullptr;
+    StudentClassroomPresenter* student = StudentLesson(view);
     EXPECT_FALSE(view->IsDrawEnabled()) << "a student's board starts as a view";
     EXPECT_FALSE(model_->IsInAvChannel(kStudent)) << "nobody speaks: no call";
 
@@ -772,11 +780,8 @@ TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPer
 // comes back; a speaker named meanwhile keeps the floor.
 TEST_F(RolePresentersTest, TheStudentFollowsASpeakerBackFromAnAbsenceIntoTheCall)
 {
-    auto* view = new StudentClassroomWidget;
-    EnterAs(kStudent, kRoleStudent);
-    auto* student = new StudentClassroomPresenter(view, model_);
-    presenter_ = student;
-    WaitOnline(kStudent);
+    StudentClassroomWidget* view = nullptr;
+    StudentLesson(view);
     auto teacher = Peer(kTeacher);
     WaitOnline(kTeacher);
     SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
@@ -827,10 +832,9 @@ TEST_P(FreshSpeakerTileTest, AFreshTileOfASpeakerNamedAgainShowsThePicturesAlrea
     const int own_role = GetParam();
     ClassroomWidget* view = nullptr;
     if (own_role == kRoleStudent) {
-        view = new StudentClassroomWidget;
-        EnterAs(kStudent, kRoleStudent);
-        presenter_ = new StudentClassroomPresenter(view, model_);
-        WaitOnline(kStudent);
+        StudentClassroomWidget* student_view = nullptr;
+        StudentLesson(student_view);
+        view = student_view;
     } else {
         view = new TechnicalSupportClassroomWidget;
         EnterAs(kSupport, kRoleTechnicalSupport);
