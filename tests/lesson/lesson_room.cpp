@@ -56,17 +56,63 @@ LessonRoom::LessonRoom(QString root)
     QDir().mkpath(root_);
 }
 
+void LessonRoom::PlaceInLab(const LabPlaces& places)
+{
+    lab_ = places;
+    broker_.UseTls(places.cert_file, places.key_file, places.public_address);
+    server_.RunIn(places.public_prefix);
+    teacher_.RunIn(places.teacher_prefix);
+    student_.RunIn(places.student_prefix);
+    for (LessonClient* client : {&teacher_, &student_}) {
+        client->SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER_CA"),
+                               QString::fromStdString(places.ca_file));
+        client->SetEnvironment(QStringLiteral("MIROLAN_RTC_ICE"), places.ice_servers);
+    }
+}
+
+bool LessonRoom::AtBroker(const std::function<bool()>& start, QString* error)
+{
+    bool started = false;
+    if (!lab_.inside_public) {
+        started = start();
+    } else if (!lab_.inside_public([&] { started = start(); })) {
+        *error = QStringLiteral("the lab's public network could not be entered");
+        return false;
+    }
+    if (!started)
+        *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
+    return started;
+}
+
 bool LessonRoom::StartBroker(QString* error)
 {
-    if (broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}}))
-        return true;
-    *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
-    return false;
+    return AtBroker(
+        [this] {
+            return broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}});
+        },
+        error);
+}
+
+bool LessonRoom::RestartBroker(QString* error)
+{
+    return AtBroker([this] { return broker_.Start(); }, error);
+}
+
+QString LessonRoom::ClientBrokerAddress() const
+{
+    if (lab_.public_address.empty())
+        return QString::fromStdString(broker_.Address());
+    return QStringLiteral("%1:%2").arg(QString::fromStdString(lab_.public_address)).arg(broker_.TlsPort());
 }
 
 QStringList LessonRoom::ServerArguments() const
 {
-    return QStringList{QStringLiteral("--broker"),
+    const QStringList listen =
+        lab_.public_address.empty()
+            ? QStringList()
+            : QStringList{QStringLiteral("--listen"), QString::fromStdString(lab_.public_address)};
+    return listen +
+           QStringList{QStringLiteral("--broker"),
                        QString::fromStdString(broker_.Address()),
                        QStringLiteral("--broker-admin-file"),
                        QString::fromStdString(broker_.AdminFile()),
@@ -132,7 +178,7 @@ bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QSt
 
 bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
 {
-    if (!client.Start(server_, QString::fromStdString(broker_.Address())))
+    if (!client.Start(server_, ClientBrokerAddress()))
         return Fail(error, QStringLiteral("the client did not start"), client);
     const SeedAccount& account = SeedData::AccountOf(role);
     if (!client.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)))

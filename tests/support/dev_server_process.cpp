@@ -162,8 +162,9 @@ QString DevServerProcess::Log() const
 
 bool DevServerProcess::WriteClientConfig(const QString& path) const
 {
-    return QProcess::execute(Program(), {"--write-config", path, "--port", QString::number(port_),
-                                         "--heartbeat-host", heartbeat_host_}) == 0;
+    return QProcess::execute(Program(),
+                             {"--write-config", path, "--port", QString::number(port_), "--heartbeat-host",
+                              heartbeat_host_, "--public-name", public_name_}) == 0;
 }
 
 void DevServerEnvironment::SetUp()
