@@ -130,6 +130,18 @@ bool PeerLinks::DropRelays(uint32_t uid)
     return true;
 }
 
+void PeerLinks::LinkAgain(uint32_t uid)
+{
+    if (own_uid_ < uid)
+        send_(uid, kRestart);
+}
+
+void PeerLinks::AskLinkAgainIfDown(uint32_t uid)
+{
+    if (own_uid_ > uid && Has(uid) && !Connected(uid))
+        send_(uid, kRestartRequest);
+}
+
 void PeerLinks::Restart(uint32_t uid)
 {
     send_(uid, kRestart);

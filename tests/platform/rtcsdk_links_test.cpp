@@ -137,6 +137,40 @@ TEST_P(RtcLinksTest, TheTeachersPictureAndTheStudentsToneCrossTheLink)
         10000));
 }
 
+// The teacher (the offerer of their link) cut off from the broker while the
+// student leaves and joins again: the teacher, back, holds the link to the
+// student's first join, present before and after. It links to the new join,
+// and its picture reaches the student again.
+TEST_P(RtcLinksTest, AMemberThatJoinedAgainUnseenIsLinkedAgain)
+{
+    QWidget window;
+    window.resize(320, 180);
+    window.show();
+    auto teacher = Make();
+    ASSERT_EQ(teacher->engine->EnableVideo(), kRtcOk);
+    ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, kTeacher), kRtcOk);
+    ASSERT_TRUE(teacher->events.WaitFor("joined"));
+    std::unique_ptr<Member> student;
+    // The student watches the teacher: true once its picture comes.
+    const auto watch = [&]() -> bool {
+        VideoCanvas canvas;
+        canvas.view = reinterpret_cast<void*>(window.winId());
+        canvas.uid = kTeacher;
+        EXPECT_EQ(student->engine->SetupRemoteVideo(canvas), kRtcOk);
+        return student->events.WaitFor(
+            [](const RtcEvent& e) { return e.kind == "first-remote-frame" && e.uid == kTeacher; }, 20000);
+    };
+    student = Joined(kStudent);
+    ASSERT_TRUE(watch()) << relay_.Log();
+
+    SetEnabled(kTeacher, false);
+    ASSERT_TRUE(teacher->events.WaitFor("connection-interrupted"));
+    student.reset();  // leaves
+    student = Joined(kStudent);
+    SetEnabled(kTeacher, true);
+    EXPECT_TRUE(watch()) << "no picture after the student's new join\n" << relay_.Log();
+}
+
 // The credentials of an admission take the place of the configured
 // relay's; time-limited ones name their expiry, and expired ones are
 // refused rather than left for the relay to turn down.
