@@ -1,10 +1,11 @@
 // A lesson held through what a laptop and a home network do to a member:
-// the teacher in home A and the student in home B of a network lab, the
-// broker, devserver and a relay on its public side. After each absence (a
-// sleep, a link down and up, a broker away) both are back in the call and
-// every tile tells the truth: online, with the member's picture moving.
-// Each client has a screen of its own, which the tiles are read from.
-// MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of both classrooms.
+// the teacher in home A, the student and a technical-support member in home
+// B of a network lab, the broker, devserver and a relay on its public side.
+// After each absence (a sleep, a link down and up, a broker away) everyone
+// is back in the call and every tile tells the truth: online, with the
+// member's picture moving. Each client has a screen of its own, which the
+// tiles are read from. MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of
+// the classrooms and the clients' output.
 #include "tests/lesson/lesson_room.h"
 
 #include "tests/support/network_lab.h"
@@ -31,6 +32,7 @@ namespace {
 constexpr char kClassroom[] = "velqo::ClassroomWidget";
 constexpr char kPanel[] = "velqo::ClassroomVideoChatWidgetEx";
 constexpr char kRelaySecret[] = "lesson-absence-secret";
+constexpr int kSupportRole = 5;
 constexpr int kAbsentMs = 20000;
 // What a return may take at most before the test gives up: the call comes
 // back in seconds, a fault leaves it away for good.
@@ -155,11 +157,36 @@ protected:
         ASSERT_TRUE(student_screen_.Start())
             << "no screen for the student: " << student_screen_.Error().toStdString();
         room_.Student().SetEnvironment(QStringLiteral("DISPLAY"), student_screen_.Display());
+        // Technical support beside the student, on a screen of its own.
+        ASSERT_TRUE(support_screen_.Start())
+            << "no screen for the support: " << support_screen_.Error().toStdString();
+        support_.RunIn(places.student_prefix);
+        support_.SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER_CA"),
+                                QString::fromStdString(places.ca_file));
+        support_.SetEnvironment(QStringLiteral("MIROLAN_RTC_ICE"), places.ice_servers);
+        support_.SetEnvironment(QStringLiteral("DISPLAY"), support_screen_.Display());
         room_.AddServerArguments({QStringLiteral("--turn-secret"), QString::fromLatin1(kRelaySecret)});
     }
 
-    // The clients' output stays beside the pictures, to be read.
-    void TearDown() override { KeepClientLogs(shots_, {&room_.Teacher(), &room_.Student()}); }
+    // The clients' output (the call's events too) stays beside the
+    // pictures, to be read.
+    void TearDown() override
+    {
+        KeepClientLogs(shots_, {&room_.Teacher(), &room_.Student(), &support_});
+        for (const Member& member : Members()) {
+            QFile console(shots_ + QLatin1Char('/') + member.client->Name() + QStringLiteral(".console.log"));
+            if (console.open(QIODevice::WriteOnly))
+                console.write(member.client->ConsoleOutput().toUtf8());
+        }
+    }
+
+    // A member as the test reads it: its client, and how many tiles its
+    // window shows at least (a staff window: the speaker's).
+    struct Member {
+        LessonClient* client;
+        int tiles;
+    };
+    std::vector<Member> Members() { return {{&room_.Teacher(), 2}, {&room_.Student(), 2}, {&support_, 1}}; }
 
     // The tiles of the client's window, as the driver's "tiles" tells them.
     static QStringList Tiles(LessonClient& client)
@@ -170,9 +197,9 @@ protected:
     }
 
     // Every tile of the client online and showing its member's picture.
-    static bool TilesTrue(const QStringList& tiles)
+    static bool TilesTrue(const QStringList& tiles, int at_least)
     {
-        if (tiles.size() < 2)
+        if (tiles.size() < at_least)
             return false;
         for (const QString& tile : tiles)
             if (!tile.contains(QStringLiteral("(在线)")) ||
@@ -181,32 +208,39 @@ protected:
         return true;
     }
 
-    // Waits until both clients' tiles are true, answering a reconnect
-    // window meanwhile; the last ones seen go into seen.
-    bool BothTilesTrue(QString* seen)
+    // Every member's tiles true now; what they show goes into seen.
+    bool EveryTileTrue(QString* seen)
     {
-        QStringList teacher;
-        QStringList student;
-        const bool settled = WaitUntil(
-            [&] {
-                TryAgainWhereAsked(room_.Teacher());
-                TryAgainWhereAsked(room_.Student());
-                teacher = Tiles(room_.Teacher());
-                student = Tiles(room_.Student());
-                return TilesTrue(teacher) && TilesTrue(student);
-            },
-            kBackWithinMs);
-        *seen = QStringLiteral("teacher: ") + teacher.join(QStringLiteral(" / ")) +
-                QStringLiteral("\nstudent: ") + student.join(QStringLiteral(" / "));
-        return settled;
+        bool all = true;
+        seen->clear();
+        for (const Member& member : Members()) {
+            const QStringList tiles = Tiles(*member.client);
+            all = TilesTrue(tiles, member.tiles) && all;
+            *seen += member.client->Name() + QStringLiteral(": ") + tiles.join(QStringLiteral(" / ")) +
+                     QLatin1Char('\n');
+        }
+        return all;
     }
 
-    // Both classrooms as their screens show them, kept.
+    // Waits until every member's tiles are true, answering a reconnect
+    // window meanwhile, as its user would.
+    bool EveryTileTrueSoon(QString* seen)
+    {
+        return WaitUntil(
+            [&] {
+                for (const Member& member : Members())
+                    TryAgainWhereAsked(*member.client);
+                return EveryTileTrue(seen);
+            },
+            kBackWithinMs);
+    }
+
+    // The classrooms as their screens show them, kept.
     void Shoot(const QString& name)
     {
-        for (LessonClient* client : {&room_.Teacher(), &room_.Student()})
-            client->Command(
-                QStringLiteral("shot %1 %2/%3_%4.png").arg(kClassroom, shots_, name, client->Name()));
+        for (const Member& member : Members())
+            member.client->Command(
+                QStringLiteral("shot %1 %2/%3_%4.png").arg(kClassroom, shots_, name, member.client->Name()));
     }
 
     // "再试一次" where a client shows the reconnect window, as its user would.
@@ -219,10 +253,13 @@ protected:
 
     NetworkLab lab_;
     OwnScreen student_screen_;
+    OwnScreen support_screen_;
     TlsCertificates certificates_;
     TurnRelay relay_;
     QString shots_ = LessonShotFolder();
     LessonRoom room_{TestEnvironment::MakeFolder(QStringLiteral("lesson"))};
+    LessonClient support_{TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
+                          kSupportRole};
 };
 
 struct Absence {
@@ -232,13 +269,15 @@ struct Absence {
     std::function<void()> end;
 };
 
-TEST_F(LessonAbsence, AfterEachAbsenceBothAreBackInTheCallAndTheTilesTellTheTruth)
+TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheTruth)
 {
     QString error;
     ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
     ASSERT_TRUE(room_.SetCameras(true, &error)) << error.toStdString();
+    ASSERT_TRUE(room_.LogIn(support_, kSupportRole, &error)) << error.toStdString();
+    ASSERT_TRUE(room_.Enter(support_, &error)) << error.toStdString();
     QString seen;
-    ASSERT_TRUE(BothTilesTrue(&seen)) << "before any absence\n" << seen.toStdString();
+    ASSERT_TRUE(EveryTileTrueSoon(&seen)) << "before any absence\n" << seen.toStdString();
     Shoot(QStringLiteral("absence_0_before"));
 
     LessonClient& teacher = room_.Teacher();
@@ -264,12 +303,12 @@ TEST_F(LessonAbsence, AfterEachAbsenceBothAreBackInTheCallAndTheTilesTellTheTrut
         absence.begin();
         QThread::msleep(kAbsentMs);
         absence.end();
-        const bool back = BothTilesTrue(&seen);
+        const bool back = EveryTileTrueSoon(&seen);
         Shoot(QStringLiteral("absence_%1").arg(n));
         EXPECT_TRUE(back) << seen.toStdString();
         // A state, not a moment: still so a little later.
         QThread::msleep(kHeldMs);
-        EXPECT_TRUE(TilesTrue(Tiles(teacher)) && TilesTrue(Tiles(student))) << "not held";
+        EXPECT_TRUE(EveryTileTrue(&seen)) << "not held\n" << seen.toStdString();
     }
 }
 
