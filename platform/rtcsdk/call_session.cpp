@@ -35,7 +35,8 @@ std::string StateText(uint32_t uid, const MemberState& state)
     QJsonObject object{{"uid", static_cast<double>(uid)},
                        {"audioMuted", state.audio_muted},
                        {"videoMuted", state.video_muted},
-                       {"video", state.video}};
+                       {"video", state.video},
+                       {"session", QString::fromStdString(state.session)}};
     if (!state.media.host.empty()) {
         QJsonObject ports;
         for (const auto& [kind, port] : state.media.ports)
@@ -76,6 +77,7 @@ bool ParseState(const std::string& payload, MemberState* state)
     state->video_muted = object.value(QStringLiteral("videoMuted")).toBool(false);
     state->video = object.value(QStringLiteral("video")).toBool(true);
     state->media = ParseMedia(object.value(QStringLiteral("media")).toObject());
+    state->session = object.value(QStringLiteral("session")).toString().left(64).toStdString();
     return true;
 }
 
@@ -157,8 +159,10 @@ CallSession::CallSession(Settings settings, sigsdk::EventLoop* loop, CallListene
       loop_(loop),
       listener_(listener),
       state_(state),
+      session_(RandomClientId()),
       roster_(std::to_string(settings_.uid))
 {
+    state_.session = session_;
 }
 
 CallSession::~CallSession()
@@ -288,6 +292,7 @@ void CallSession::SetState(const MemberState& state)
     if (state == state_)
         return;
     state_ = state;
+    state_.session = session_;
     if (call_.IsConnected() && !call_.IsLeaving())
         PublishState();
 }
@@ -392,6 +397,18 @@ void CallSession::ReportJoinedMember(uint32_t uid)
         listener_->MemberChanged(uid, plain, state);
 }
 
+void CallSession::ReportNewJoin(uint32_t uid, const MemberState& state)
+{
+    const auto known = states_.find(uid);
+    if (known == states_.end() || known->second.session.empty() || known->second.session == state.session)
+        return;
+    // Its earlier join ended unseen (this side asleep or cut off meanwhile):
+    // the link to that join leads nowhere. The roster keeps it a member.
+    states_[uid] = state;
+    listener_->MemberLeft(uid, kUserOfflineDropped);
+    ReportJoinedMember(uid);
+}
+
 void CallSession::OnMessage(const std::string& topic, const std::string& payload, bool retained)
 {
     const call_topics::ParsedTopic parsed = call_topics::Parse(topic);
@@ -404,6 +421,8 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
         return;
     MemberState state;
     const bool present = ParseState(payload, &state);
+    if (present && parsed.uid != settings_.uid)
+        ReportNewJoin(parsed.uid, state);
     last_payload_[parsed.uid] = payload;
     const std::string account = std::to_string(parsed.uid);
     const bool known = !roster_.Gathering() && roster_.Complete() && states_.count(parsed.uid) > 0;

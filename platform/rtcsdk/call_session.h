@@ -32,6 +32,10 @@ struct MemberState {
     bool video_muted = false;
     bool video = true;
     MediaAddress media;
+    // Which of the member's joins this is: another one means it left and
+    // came again, maybe while this side was away and saw neither. Not a
+    // change of state.
+    std::string session;
 
     bool operator==(const MemberState& other) const
     {
@@ -118,11 +122,16 @@ private:
     void RestartLink();
     int Elapsed() const;
     void ReportJoinedMember(uint32_t uid);
+    // A member present under another join than the one known is reported
+    // as gone and come again, so that its media start afresh.
+    void ReportNewJoin(uint32_t uid, const MemberState& state);
 
     Settings settings_;
     sigsdk::EventLoop* loop_;
     CallListener* listener_;
     MemberState state_;
+    // This join's own token, in every presence it publishes.
+    std::string session_;
     Clock::time_point started_;
     CallState call_;
     int subscribe_mid_ = -1;

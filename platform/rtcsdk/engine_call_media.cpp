@@ -89,6 +89,7 @@ void EngineCore::CloseMedia()
     }
     muted_members_.clear();
     video_muted_members_.clear();
+    left_members_.clear();
 }
 
 // A member whose media did not come (muted, or gone quiet) is not graded.

@@ -21,6 +21,11 @@ namespace velqo::rtcsdk {
 
 namespace {
 
+// How long the link to a member back in the call may take to come up before
+// its offerer is asked to start it again: connecting through a relay takes
+// a second or two.
+constexpr std::chrono::milliseconds kLinkAgainWait{3000};
+
 bool ValidAppId(const char* app_id)
 {
     if (!app_id)
@@ -387,8 +392,17 @@ void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
         // Over links a member's media comes with its presence, whatever it
         // announced.
         Lock lock(mutex_);
-        if (links_)
+        if (links_) {
+            const bool again = left_members_.erase(uid) > 0;
+            if (again)
+                links_->LinkAgain(uid);
             UpdateMemberLink(uid);
+            if (again)
+                loop_.PostAfter(kLinkAgainWait, [links = std::weak_ptr<PeerLinks>(links_), uid] {
+                    if (auto held = links.lock())
+                        held->AskLinkAgainIfDown(uid);
+                });
+        }
     }
     Emit([uid, elapsed_ms](IRtcEngineEventHandler& h) { h.OnUserJoined(uid, elapsed_ms); });
 }
@@ -405,6 +419,7 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
             links_->Close(uid);
         muted_members_.erase(uid);
         video_muted_members_.erase(uid);
+        left_members_.insert(uid);
     }
     Emit([uid, reason](IRtcEngineEventHandler& h) { h.OnUserOffline(uid, reason); });
 }

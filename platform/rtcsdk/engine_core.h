@@ -262,6 +262,8 @@ private:
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;
     std::set<unsigned> video_muted_members_;
+    // Members seen leaving this call: one that comes again is linked anew.
+    std::set<unsigned> left_members_;
     // The windows the others' video is drawn in.
     std::map<unsigned, std::shared_ptr<VideoView::Handle>> remote_views_;
 

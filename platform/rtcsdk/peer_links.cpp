@@ -146,6 +146,18 @@ void PeerLinks::RestartAll()
     }
 }
 
+void PeerLinks::LinkAgain(uint32_t uid)
+{
+    if (own_uid_ < uid)
+        send_(uid, kRestart);
+}
+
+void PeerLinks::AskLinkAgainIfDown(uint32_t uid)
+{
+    if (own_uid_ > uid && Has(uid) && !Connected(uid))
+        send_(uid, kRestartRequest);
+}
+
 void PeerLinks::Restart(uint32_t uid)
 {
     send_(uid, kRestart);

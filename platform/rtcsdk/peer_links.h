@@ -59,6 +59,15 @@ public:
     // ICE session (new credentials, candidates of the new addresses), the
     // offerer restarting it, the other asking it to.
     void RestartAll();
+    // uid left and came again, and its side may have been away and still
+    // hold the link to before. The offerer, before its new link, tells it
+    // to start its side again (the offer follows).
+    void LinkAgain(uint32_t uid);
+    // The same seen from the other side: when the new link to uid has not
+    // come up by now, the offerer may still hold the link to before and is
+    // asked to start it again. Asked only then, since an offerer that saw
+    // it too has already started its new link.
+    void AskLinkAgainIfDown(uint32_t uid);
     // Our RTP of kind to every connected link.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
     // Asks uid for a key frame of its video (requests closer together than

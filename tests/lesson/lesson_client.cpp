@@ -124,11 +124,12 @@ bool LessonClient::Start(const DevServerProcess& server, const QString& broker_a
     process_->setWorkingDirectory(root_);
     process_->setStandardOutputFile(log_ + QStringLiteral(".out"));
     process_->setStandardErrorFile(log_);
-    if (prefix_.isEmpty())
-        process_->start(folder_ + QStringLiteral("/mirolan"), arguments);
-    else
-        process_->start(prefix_.first(),
-                        prefix_.mid(1) + QStringList{folder_ + QStringLiteral("/mirolan")} + arguments);
+    // The prefix execs the client: its process id stays the client's.
+    QStringList words;
+    for (size_t i = 1; i < prefix_.size(); ++i)
+        words << QString::fromStdString(prefix_[i]);
+    words << folder_ + QStringLiteral("/mirolan") << arguments;
+    process_->start(prefix_.empty() ? words.takeFirst() : QString::fromStdString(prefix_.front()), words);
     return process_->waitForStarted(30000);
 }
 

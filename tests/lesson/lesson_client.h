@@ -12,6 +12,8 @@
 #include <QTextDecoder>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace velqo::test {
 
@@ -30,9 +32,9 @@ public:
     bool Start(const DevServerProcess& server, const QString& broker_address,
                const QStringList& arguments = {});
 
-    // From the next start on, the client runs under prefix ("ip netns exec
-    // <name>"): in a network of the test's own.
-    void RunIn(const QStringList& prefix) { prefix_ = prefix; }
+    // Before Start: the program runs under prefix ("ip netns exec <name>"),
+    // in a network of the test's lab.
+    void RunIn(std::vector<std::string> prefix) { prefix_ = std::move(prefix); }
     // A variable of the client's environment from the next start on.
     void SetEnvironment(const QString& name, const QString& value) { environment_[name] = value; }
 
@@ -86,7 +88,7 @@ private:
     std::unique_ptr<QProcess> process_;
     QString last_detail_;
     QMap<QString, QString> environment_;
-    QStringList prefix_;
+    std::vector<std::string> prefix_;
     // Output read so far, and up to which byte of the file.
     mutable QString output_;
     mutable qint64 output_read_ = 0;

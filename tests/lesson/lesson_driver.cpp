@@ -33,6 +33,9 @@
 //                                     shows a button with that tooltip
 //   click-button <class> <label> <tip> clicks that button
 //   grab <class> <file>               the widget's picture
+//   shot <class> <file>               the widget as the screen shows it (the
+//                                     call's pictures included; a window of
+//                                     another client over it shows instead)
 //   presenter <class> <slot> [args]   a slot of the window's presenter (ints,
 //                                     "20001u" unsigned, "true"/"false",
 //                                     otherwise texts)
@@ -42,6 +45,13 @@
 //   count <class> <child class>       how many widgets of the child class
 //                                     (or inheriting it) the widget shows
 //   invoke <class> <slot> [args]      a slot of the widget itself
+//   tiles <class>                     the participant tiles inside a widget,
+//                                     each as the texts of its name strip,
+//                                     then "video" when its video surface
+//                                     shows, "picture" when the screen shows
+//                                     a coloured picture there and "moving"
+//                                     when it changes, joined by ";" (the
+//                                     screen as in "shot")
 //   close <class>                     closes the window, as its frame's button would
 //   answer <class> <number|exec>      how modal runs of a class end from now on
 //   choose-file <path>                the next file dialog picks this file
@@ -58,14 +68,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -350,6 +363,10 @@ private:
                 QTimer::singleShot(0, button, &QAbstractButton::click);
             return done(button != nullptr, QString());
         }
+        if (command == QLatin1String("tiles") && args.size() == 1)
+            return Tiles(args[0], done);
+        if (command == QLatin1String("shot") && args.size() == 2)
+            return Shot(args[0], args[1], done);
         if (command == QLatin1String("wait-visible") && args.size() == 1) {
             const QString name = args[0];
             return WhenTrue(
@@ -648,6 +665,16 @@ private:
         return widget->grab().save(file);
     }
 
+    bool Shot(const QString& class_name, const QString& file, QString* detail)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget || !widget->screen()) {
+            *detail = QStringLiteral("no ") + class_name;
+            return false;
+        }
+        return widget->screen()->grabWindow(widget->winId()).save(file);
+    }
+
     bool Texts(const QString& class_name, QString* detail)
     {
         QWidget* widget = FindWidget(class_name);
@@ -664,6 +691,97 @@ private:
         }
         *detail = texts.join(QLatin1Char('|'));
         return true;
+    }
+
+    // Between two looks at the screen: the test cameras' noise changes.
+    static constexpr int kShowMs = 300;
+
+    void Shot(const QString& class_name, const QString& file, const Done& done)
+    {
+        QPointer<QWidget> widget = FindWidget(class_name);
+        if (!widget || !widget->screen())
+            return done(false, QStringLiteral("no ") + class_name);
+        done(widget->screen()->grabWindow(widget->winId()).save(file), QString());
+    }
+
+    // Each visible tile's strip texts, then "video" when its video surface
+    // shows, "picture" when the screen shows a coloured picture there and
+    // "moving" when that picture changes (the test cameras' bars carry a
+    // block of noise): a picture left over from a call that went does not.
+    void Tiles(const QString& class_name, const Done& done)
+    {
+        QWidget* widget = FindWidget(class_name);
+        if (!widget)
+            return done(false, QStringLiteral("no ") + class_name);
+        QList<QPointer<QWidget>> tiles;
+        for (QWidget* tile : widget->findChildren<QWidget*>())
+            if (Inherits(tile, QStringLiteral("velqo::UserWidget")) && tile->isVisible())
+                tiles << tile;
+        QList<QImage> first;
+        for (const QPointer<QWidget>& tile : tiles)
+            first << SurfaceShot(tile);
+        QTimer::singleShot(kShowMs, this, [tiles, first, done] {
+            QStringList states;
+            for (int i = 0; i < tiles.size(); ++i) {
+                if (!tiles[i])
+                    continue;
+                QStringList words = StripTexts(tiles[i]);
+                QWidget* surface = Surface(tiles[i]);
+                if (surface && surface->isVisible()) {
+                    words << QStringLiteral("video");
+                    const QImage second = SurfaceShot(tiles[i]);
+                    if (Coloured(second))
+                        words << QStringLiteral("picture");
+                    if (!second.isNull() && second != first[i])
+                        words << QStringLiteral("moving");
+                }
+                states << words.join(QLatin1Char(' '));
+            }
+            done(true, states.join(QLatin1Char(';')));
+        });
+    }
+
+    // The render surface of a tile: the label of its video frame with a
+    // native window of its own (the logo beside it is a window).
+    static QWidget* Surface(QWidget* tile)
+    {
+        for (QLabel* label : tile->findChildren<QLabel*>())
+            if (Inherits(label->parentWidget(), QStringLiteral("velqo::VideoWidget")) && !label->isWindow() &&
+                label->testAttribute(Qt::WA_NativeWindow))
+                return label;
+        return nullptr;
+    }
+
+    static QStringList StripTexts(QWidget* tile)
+    {
+        QStringList words;
+        for (QLabel* label : tile->findChildren<QLabel*>())
+            if (!Inherits(label->parentWidget(), QStringLiteral("velqo::VideoWidget")) &&
+                !label->text().isEmpty())
+                words << label->text();
+        return words;
+    }
+
+    static QImage SurfaceShot(QWidget* tile)
+    {
+        QWidget* surface = tile ? Surface(tile) : nullptr;
+        if (!surface || !surface->isVisible() || !surface->screen())
+            return QImage();
+        return surface->screen()->grabWindow(surface->winId()).toImage();
+    }
+
+    // The test cameras' colour bars: a good share of strongly coloured
+    // pixels, which the tiles' grey pictures never have.
+    static bool Coloured(const QImage& shot)
+    {
+        if (shot.isNull())
+            return false;
+        qint64 coloured = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width(); x += 2)
+                coloured += QColor(shot.pixel(x, y)).hsvSaturation() > 100;
+        const qint64 looked = qint64((shot.height() + 1) / 2) * ((shot.width() + 1) / 2);
+        return looked > 0 && coloured * 4 > looked;
     }
 
     // The visible checkable buttons (board tabs, page numbers), each as its

@@ -56,23 +56,18 @@ protected:
             GTEST_SKIP() << why;
         ASSERT_TRUE(lab_.Build() && certificates_.Make({std::string("IP:") + NetworkLab::kPublicAddress}))
             << lab_.Error() << certificates_.Error();
-        LessonRoom::Network network;
-        network.inside = [this](const std::function<void()>& work) {
+        LabPlaces places;
+        places.public_address = NetworkLab::kPublicAddress;
+        places.inside_public = [this](const std::function<void()>& work) {
             return lab_.Inside(NetworkLab::kPublic, work);
         };
-        network.prefix = lab_.Prefix(NetworkLab::kPublic);
-        network.public_address = QString::fromLatin1(NetworkLab::kPublicAddress);
-        network.cert_file = certificates_.CertFile();
-        network.key_file = certificates_.KeyFile();
-        network.ca_file = certificates_.CaFile();
-        room_.UseNetwork(network);
-        for (auto [client, home] : {std::pair{&room_.Teacher(), NetworkLab::kHomeB},
-                                    std::pair{&room_.Student(), NetworkLab::kHomeA}}) {
-            QStringList prefix;
-            for (const std::string& word : lab_.Prefix(home))
-                prefix << QString::fromStdString(word);
-            client->RunIn(prefix);
-        }
+        places.public_prefix = lab_.Prefix(NetworkLab::kPublic);
+        places.teacher_prefix = lab_.Prefix(NetworkLab::kHomeB);
+        places.student_prefix = lab_.Prefix(NetworkLab::kHomeA);
+        places.cert_file = certificates_.CertFile();
+        places.key_file = certificates_.KeyFile();
+        places.ca_file = certificates_.CaFile();
+        room_.PlaceInLab(places);
     }
 
     void TearDown() override

@@ -56,30 +56,64 @@ LessonRoom::LessonRoom(QString root)
     QDir().mkpath(root_);
 }
 
-bool LessonRoom::StartBroker(QString* error)
+void LessonRoom::PlaceInLab(const LabPlaces& places)
+{
+    lab_ = places;
+    broker_.UseTls(places.cert_file, places.key_file, places.public_address);
+    server_.RunIn(places.public_prefix);
+    teacher_.RunIn(places.teacher_prefix);
+    student_.RunIn(places.student_prefix);
+    for (LessonClient* client : {&teacher_, &student_}) {
+        client->SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER_CA"),
+                               QString::fromStdString(places.ca_file));
+        if (!places.ice_servers.isEmpty())
+            client->SetEnvironment(QStringLiteral("MIROLAN_RTC_ICE"), places.ice_servers);
+    }
+}
+
+bool LessonRoom::AtBroker(const std::function<bool()>& start, QString* error)
 {
     bool started = false;
-    const auto start = [&] {
-        started = broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}});
-    };
-    if (network_) {
-        broker_.UseTls(network_->cert_file, network_->key_file, network_->public_address.toStdString());
-        if (!network_->inside(start)) {
-            *error = QStringLiteral("the servers' network could not be entered");
-            return false;
-        }
-    } else {
-        start();
+    if (!lab_.inside_public) {
+        started = start();
+    } else if (!lab_.inside_public([&] { started = start(); })) {
+        *error = QStringLiteral("the lab's public network could not be entered");
+        return false;
     }
-    if (started)
-        return true;
-    *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
-    return false;
+    if (!started)
+        *error = QStringLiteral("broker: ") + QString::fromStdString(broker_.Error());
+    return started;
+}
+
+bool LessonRoom::StartBroker(QString* error)
+{
+    return AtBroker(
+        [this] {
+            return broker_.Start() && broker_.Provision(kBenchChannel, {{kBenchAccount, kBenchKey}});
+        },
+        error);
+}
+
+bool LessonRoom::RestartBroker(QString* error)
+{
+    return AtBroker([this] { return broker_.Start(); }, error);
+}
+
+QString LessonRoom::ClientBrokerAddress() const
+{
+    if (lab_.public_address.empty())
+        return QString::fromStdString(broker_.Address());
+    return QStringLiteral("%1:%2").arg(QString::fromStdString(lab_.public_address)).arg(broker_.TlsPort());
 }
 
 QStringList LessonRoom::ServerArguments() const
 {
-    return QStringList{QStringLiteral("--broker"),
+    const QStringList listen =
+        lab_.public_address.empty()
+            ? QStringList()
+            : QStringList{QStringLiteral("--listen"), QString::fromStdString(lab_.public_address)};
+    return listen +
+           QStringList{QStringLiteral("--broker"),
                        QString::fromStdString(broker_.Address()),
                        QStringLiteral("--broker-admin-file"),
                        QString::fromStdString(broker_.AdminFile()),
@@ -92,17 +126,6 @@ bool LessonRoom::StartServices(QString* error)
 {
     if (!StartBroker(error))
         return false;
-    if (network_) {
-        // Alone in its network: the fixed heartbeat port is free there.
-        server_.RunIn(network_->prefix);
-        started_with_ =
-            ServerArguments() + QStringList{QStringLiteral("--listen"), network_->public_address,
-                                            QStringLiteral("--heartbeat-port"), QStringLiteral("30000")};
-        if (server_.Start(started_with_))
-            return true;
-        *error = QStringLiteral("devserver: ") + server_.Log();
-        return false;
-    }
     // The client keeps its heartbeat on the backend's fixed port. When
     // another devserver holds it, that one answers the heartbeats.
     const QStringList broker = ServerArguments();
@@ -156,13 +179,7 @@ bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QSt
 
 bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
 {
-    QString broker = QString::fromStdString(broker_.Address());
-    if (network_) {
-        broker = network_->public_address + QLatin1Char(':') + QString::number(broker_.TlsPort());
-        client.SetEnvironment(QStringLiteral("MIROLAN_RTC_BROKER_CA"),
-                              QString::fromStdString(network_->ca_file));
-    }
-    if (!client.Start(server_, broker))
+    if (!client.Start(server_, ClientBrokerAddress()))
         return Fail(error, QStringLiteral("the client did not start"), client);
     const SeedAccount& account = SeedData::AccountOf(role);
     if (!client.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)))

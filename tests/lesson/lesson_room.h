@@ -15,11 +15,28 @@
 
 #include <functional>
 #include <initializer_list>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace velqo::test {
+
+// Where a lesson of a network lab runs (tests/support/network_lab): the
+// broker (over TLS on the public address, with this certificate) and
+// devserver in the public network, each client in a home of its own, the
+// calls on the given ICE servers (MIROLAN_RTC_ICE's form).
+struct LabPlaces {
+    std::string public_address;
+    // Runs a function inside the public network; false when it could not.
+    std::function<bool(const std::function<void()>&)> inside_public;
+    // The command prefixes that run a program in each place.
+    std::vector<std::string> public_prefix;
+    std::vector<std::string> teacher_prefix;
+    std::vector<std::string> student_prefix;
+    std::string cert_file;
+    std::string key_file;
+    std::string ca_file;
+    QString ice_servers;
+};
 
 class LessonRoom {
 public:
@@ -31,28 +48,16 @@ public:
 
     explicit LessonRoom(QString root);
 
-    // Where the broker and devserver run when not on loopback: inside a
-    // network of the test's own, on its public address, the broker over TLS
-    // with this certificate; the clients are put in their networks by the
-    // test (LessonClient::RunIn).
-    struct Network {
-        // Runs work on a thread inside the servers' network; false when it
-        // could not enter it.
-        std::function<bool(const std::function<void()>&)> inside;
-        std::vector<std::string> prefix;  // the command prefix of that network
-        QString public_address;
-        std::string cert_file;
-        std::string key_file;
-        std::string ca_file;
-    };
-    // Before StartServices.
-    void UseNetwork(Network network) { network_ = std::move(network); }
-
     // Further arguments of devserver (such as a relay's "--turn-secret"),
     // before the services start.
     void AddServerArguments(const QStringList& arguments) { server_arguments_ << arguments; }
+    // Before StartServices: the lesson in a network lab.
+    void PlaceInLab(const LabPlaces& places);
     // Starts the broker and devserver; false with the reason.
     bool StartServices(QString* error);
+    // Starts the broker again after its Stop, on the port it had (in the
+    // lab's public network when placed there).
+    bool RestartBroker(QString* error);
     // The same with a heartbeat channel of this room's own on the client's
     // fixed port, at a loopback address no other room uses, with devserver's
     // further arguments (such as "--heartbeat-elsewhere").
@@ -91,10 +96,14 @@ public:
 
 private:
     bool StartBroker(QString* error);
+    // Runs start where the broker lives.
+    bool AtBroker(const std::function<bool()>& start, QString* error);
     QStringList ServerArguments() const;
+    // The broker's address as the clients reach it.
+    QString ClientBrokerAddress() const;
 
     QString root_;
-    std::optional<Network> network_;
+    LabPlaces lab_;
     QStringList server_arguments_;
     // What devserver was started with, for a restart.
     QStringList started_with_;

@@ -1,13 +1,19 @@
 #pragma once
 // Engines that join one call through a private broker, for the call tests.
 
+#include "platform/rtcsdk/call_topics.h"
 #include "tests/platform/rtcsdk_test_support.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tools/brokeraccess/broker_admin.h"
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velqo::test {
 
@@ -59,6 +65,18 @@ protected:
         EXPECT_EQ(member->engine->JoinChannel(key.c_str(), kChannel, nullptr, uid), rtcsdk::kRtcOk);
         EXPECT_TRUE(member->events.WaitFor("joined")) << broker_->Log();
         return member;
+    }
+
+    // Lets the member's call connections in, or turns them away (ending the
+    // one it has), as the broker's administrator: a member cut off.
+    void SetEnabled(unsigned uid, bool enabled)
+    {
+        const std::string user = rtcsdk::call_topics::CallUser(kChannel, uid);
+        const QJsonObject command{{"command", enabled ? "enableClient" : "disableClient"},
+                                  {"username", QString::fromStdString(user)}};
+        std::vector<std::string> errors;
+        std::string error;
+        ASSERT_TRUE(broker_->Admin()->Run(QJsonArray{command}, &errors, &error)) << error;
     }
 
     static bool Has(RtcEventRecorder& events, const std::string& kind, unsigned uid, int a = -1)

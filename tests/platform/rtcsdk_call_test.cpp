@@ -261,21 +261,35 @@ TEST_F(RtcCallTest, ABriefOutageOnlyInterruptsTheCallWhichRejoinsByItself)
 TEST_F(RtcCallTest, ACallTheBrokerEndsComesBackLikeAfterANetworkLoss)
 {
     auto a = Joined(1001);
-    const std::string user = rtcsdk::call_topics::CallUser(kChannel, 1001);
-    auto set_enabled = [&](bool enabled) {
-        const QJsonObject command{{"command", enabled ? "enableClient" : "disableClient"},
-                                  {"username", QString::fromStdString(user)}};
-        std::vector<std::string> errors;
-        std::string error;
-        ASSERT_TRUE(broker_->Admin()->Run(QJsonArray{command}, &errors, &error)) << error;
-    };
-    set_enabled(false);
+    SetEnabled(1001, false);
     ASSERT_TRUE(a->events.WaitFor("connection-interrupted"));
     // Refused while turned away: not a failed call, just not back yet.
     EXPECT_FALSE(a->events.WaitFor("rejoined", 1500));
-    set_enabled(true);
+    SetEnabled(1001, true);
     ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
     EXPECT_EQ(a->events.Count("error"), 0u);
+}
+
+// A member that left and joined again while this side was cut off (asleep)
+// is present before and after: it is still reported as gone and come again,
+// since its media must start afresh with its new join.
+TEST_F(RtcCallTest, AMemberThatJoinedAgainUnseenIsReportedGoneAndBack)
+{
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    SetEnabled(1001, false);
+    ASSERT_TRUE(a->events.WaitFor("connection-interrupted"));
+    b.reset();  // leaves
+    auto again = Joined(1002);
+    SetEnabled(1001, true);
+    ASSERT_TRUE(a->events.WaitFor("rejoined", 15000));
+    EXPECT_TRUE(Has(a->events, "user-offline", 1002, kUserOfflineDropped));
+    EXPECT_TRUE(WaitUntil([&] { return a->events.Count("user-joined") == 2; }));
+    // The member that joined again sees the other come back once.
+    QTest::qWait(200);
+    EXPECT_EQ(again->events.Count("user-joined"), 1u);
+    EXPECT_EQ(again->events.Count("user-offline"), 0u);
 }
 
 TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)

@@ -21,6 +21,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <functional>
+
 namespace velqo::test {
 namespace {
 
@@ -83,19 +85,32 @@ protected:
         };
     }
 
+    // The teacher with its camera on, told what before_join tells it, joined;
+    // and the window the student watches it in, shown.
+    std::unique_ptr<Member> TeacherWithVideo(const std::function<void(Member&)>& before_join = nullptr)
+    {
+        window_.resize(320, 180);
+        window_.show();
+        auto teacher = Make();
+        EXPECT_EQ(teacher->engine->EnableVideo(), kRtcOk);
+        if (before_join)
+            before_join(*teacher);
+        EXPECT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, kTeacher), kRtcOk);
+        EXPECT_TRUE(teacher->events.WaitFor("joined"));
+        return teacher;
+    }
+
     TurnRelay relay_;
+    QWidget window_;
 };
 
 TEST_P(RtcLinksTest, TheTeachersPictureAndTheStudentsToneCrossTheLink)
 {
-    QWidget window;
-    window.resize(320, 180);
-    window.show();
-    auto teacher = Make();
-    ASSERT_EQ(teacher->engine->EnableVideo(), kRtcOk);
-    teacher->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
-    ASSERT_EQ(teacher->engine->JoinChannel("ck-1001", kChannel, nullptr, kTeacher), kRtcOk);
-    ASSERT_TRUE(teacher->events.WaitFor("joined"));
+    QWidget& window = window_;
+    auto teacher = TeacherWithVideo([](Member& member) {
+        member.parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    });
+    ASSERT_FALSE(HasFailure());
     teacher->parameters->SetParameters(R"({"rtc.audio.mute_me":true})");
     auto student = Joined(kStudent);
     VideoCanvas canvas;
@@ -135,6 +150,35 @@ TEST_P(RtcLinksTest, TheTeachersPictureAndTheStudentsToneCrossTheLink)
     EXPECT_TRUE(student->events.WaitFor(
         [](const RtcEvent& e) { return e.kind == "network" && e.uid == kTeacher && e.b >= 1 && e.b <= 2; },
         10000));
+}
+
+// The teacher (the offerer of their link) cut off from the broker while the
+// student leaves and joins again: the teacher, back, holds the link to the
+// student's first join, present before and after. It links to the new join,
+// and its picture reaches the student again.
+TEST_P(RtcLinksTest, AMemberThatJoinedAgainUnseenIsLinkedAgain)
+{
+    auto teacher = TeacherWithVideo();
+    ASSERT_FALSE(HasFailure());
+    std::unique_ptr<Member> student;
+    // The student watches the teacher: true once its picture comes.
+    const auto watch = [&]() -> bool {
+        VideoCanvas canvas;
+        canvas.view = reinterpret_cast<void*>(window_.winId());
+        canvas.uid = kTeacher;
+        EXPECT_EQ(student->engine->SetupRemoteVideo(canvas), kRtcOk);
+        return student->events.WaitFor(
+            [](const RtcEvent& e) { return e.kind == "first-remote-frame" && e.uid == kTeacher; }, 20000);
+    };
+    student = Joined(kStudent);
+    ASSERT_TRUE(watch()) << relay_.Log();
+
+    SetEnabled(kTeacher, false);
+    ASSERT_TRUE(teacher->events.WaitFor("connection-interrupted"));
+    student.reset();  // leaves
+    student = Joined(kStudent);
+    SetEnabled(kTeacher, true);
+    EXPECT_TRUE(watch()) << "no picture after the student's new join\n" << relay_.Log();
 }
 
 // The credentials of an admission take the place of the configured

@@ -248,8 +248,7 @@ void ClassroomPresenter::ConnectAvCallSignals()
     connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this,
             [this](uint uid, int reason) { OnUserOffline(uid, static_cast<uint>(reason)); });
     connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, this, &ClassroomPresenter::OnUserMuteAudio);
-    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, view_.get(),
-            &ClassroomWidget::SetUserCameraMuted);
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, this, &ClassroomPresenter::OnUserMuteVideo);
     connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,
             &ClassroomPresenter::OnAudioVolumeIndication);
     connect(call, &AvCallEngineCallbackQtImpl::SigFirstRemoteVideoDecoded, this,
@@ -604,6 +603,8 @@ void ClassroomPresenter::SetAVReceiveStateOn()
 
 void ClassroomPresenter::SetAVReceiveStateOff()
 {
+    arrived_videos_.clear();
+    muted_cameras_.clear();
     LOG(INFO) << "[mediacall:callback] OnLeaveAVChannel";
     ReportEngineEvent("pc-OnLeaveAVChannel", 0);
     model_->SetInAvChannel(OwnUid(), false);

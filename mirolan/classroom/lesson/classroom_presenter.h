@@ -233,6 +233,8 @@ public slots:
     virtual void OnAudioVolumeIndication(uint uid, uint volume, int total_volume);
     // A member's own microphone switch, as the call reports it.
     void OnUserMuteAudio(uint uid, bool muted);
+    // A member's own camera switch, as the call reports it.
+    void OnUserMuteVideo(uint uid, bool muted);
     virtual void OnAVUserJoin(QString channel, uint id);
     virtual void OnAVUserLeave();
     virtual void OnSpeakerChanged(uint speaker_id);
@@ -278,6 +280,10 @@ public slots:
     virtual void OnPlayoutDeviceList(QString msg);
 
 protected:
+    // Whether the member's pictures come in the call now: its first frame
+    // came and it has neither left the call nor closed its camera since. A
+    // tile made afresh for it shows them (no first frame comes again).
+    bool IsVideoArriving(uint uid) const;
     // After a nested loop (a box, a form): whether self still lives and its
     // lesson goes on. Code after the loop stops when it does not.
     static bool StillInLesson(const QPointer<ClassroomPresenter>& self)
@@ -423,6 +429,10 @@ private:
     // The user's own camera and microphone switches (set with the role).
     bool own_camera_open_ = true;
     bool own_micphone_open_ = true;
+    // Members whose first frame came in the call, and those whose camera
+    // the call reports switched off.
+    std::set<uint> arrived_videos_;
+    std::set<uint> muted_cameras_;
 };
 
 }  // namespace velqo

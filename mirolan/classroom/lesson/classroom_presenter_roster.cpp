@@ -15,6 +15,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <set>
 
 #include <glog/logging.h>
 
@@ -32,6 +33,15 @@ bool ParseAccount(const QString& account, uint& uid)
 void Toast(const QString& text)
 {
     transientInformation(nullptr, text, QString(), 2);
+}
+
+// Keeps uid among the members or takes it out.
+void MarkMember(std::set<uint>& members, uint uid, bool in)
+{
+    if (in)
+        members.insert(uid);
+    else
+        members.erase(uid);
 }
 
 }  // namespace
@@ -139,8 +149,10 @@ void ClassroomPresenter::OnUserLeave(QString account, uint)
 
 void ClassroomPresenter::OnUserOffline(uint uid, uint)
 {
-    // Back in the call, the member reports its switch afresh.
+    // Back in the call, the member reports its switches afresh.
     muted_microphones_.erase(uid);
+    muted_cameras_.erase(uid);
+    arrived_videos_.erase(uid);
     view_->SetUserCameraMuted(uid, true);
     view_->SetUserMicphoneMuted(uid, true);
 }
@@ -158,6 +170,7 @@ void ClassroomPresenter::OnRequestSpeakerRetMsg(bool yes, QString)
 void ClassroomPresenter::OnFirstRemoteVideo(uint uid)
 {
     DLOG(INFO) << "get frist remote video : uid = " << uid;
+    arrived_videos_.insert(uid);
     view_->SetUserCameraMuted(uid, false);
 }
 
@@ -186,11 +199,19 @@ void ClassroomPresenter::OnAudioVolumeIndication(uint uid, uint, int)
 
 void ClassroomPresenter::OnUserMuteAudio(uint uid, bool muted)
 {
-    if (muted)
-        muted_microphones_.insert(uid);
-    else
-        muted_microphones_.erase(uid);
+    MarkMember(muted_microphones_, uid, muted);
     view_->SetUserMicphoneMuted(uid, muted);
+}
+
+void ClassroomPresenter::OnUserMuteVideo(uint uid, bool muted)
+{
+    MarkMember(muted_cameras_, uid, muted);
+    view_->SetUserCameraMuted(uid, muted);
+}
+
+bool ClassroomPresenter::IsVideoArriving(uint uid) const
+{
+    return arrived_videos_.count(uid) != 0 && muted_cameras_.count(uid) == 0;
 }
 
 bool ClassroomPresenter::IsMicrophoneSwitchedOff(uint uid)

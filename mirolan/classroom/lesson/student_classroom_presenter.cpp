@@ -143,11 +143,29 @@ void StudentClassroomPresenter::OnMembersChanged()
     LockKeyboard(false);
 }
 
+// A speaker whose going ended the call is followed again once it is back:
+// after a sleep or a link down and up its own side may never learn that the
+// others saw it go, so nobody would name it again and the call would stay
+// left. Another speaker named meanwhile takes its place.
+uint StudentClassroomPresenter::FollowedSpeaker()
+{
+    ClassroomModel* model = GetClassroomModel();
+    if (const uint speaker = model->GetSpeakerUid()) {
+        followed_speaker_ = speaker;
+        return speaker;
+    }
+    if (followed_speaker_ == 0 || !model->IsOnline(followed_speaker_))
+        return 0;
+    LOG(INFO) << "classroom: the speaker " << followed_speaker_ << " is back; followed again";
+    model->SetSpeaker(followed_speaker_, true);
+    return model->GetSpeakerUid();
+}
+
 void StudentClassroomPresenter::RefreshSpeakerVideo()
 {
     ClassroomWidget* view = GetClassroomView();
     ClassroomModel* model = GetClassroomModel();
-    const uint speaker = model->GetSpeakerUid();
+    const uint speaker = FollowedSpeaker();
     const uint shown = view->GetSpeakerId();
     const uint own = OwnUid();
     if (speaker != 0) {
@@ -155,7 +173,7 @@ void StudentClassroomPresenter::RefreshSpeakerVideo()
             ClassroomUser user;
             model->FindUser(speaker, user);
             view->SetSpeaker(QString::fromStdString(user.name), GetRoleName(user.role), speaker);
-            view->SetUserCameraMuted(speaker, true);
+            view->SetUserCameraMuted(speaker, !IsVideoArriving(speaker));
             view->SetUserMicphoneMuted(speaker, true);
         }
         view->SetUserOnlineState(speaker, kOnline);

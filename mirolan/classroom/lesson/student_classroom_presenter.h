@@ -36,6 +36,12 @@ public:
 private:
     // A teacher, course adviser or head teacher is online.
     bool IsStaffOnline() const;
+    // The speaker to follow: the one named, else the last one followed once
+    // it is back online (named again here).
+    uint FollowedSpeaker();
+
+    // The speaker followed last, kept while it is away.
+    uint followed_speaker_ = 0;
 };
 
 }  // namespace velqo

@@ -227,7 +227,7 @@ void TeacherClassroomPresenter::AddUserTile(uint uid)
     view->SetUserOnlineState(uid, kOnline);
     if (uid == OwnUid())
         return;
-    view->SetUserCameraMuted(uid, true);
+    view->SetUserCameraMuted(uid, !IsVideoArriving(uid));
     view->SetUserMicphoneMuted(uid, true);
     view->SetUserDeviceEnable(uid, false);
 }

@@ -203,7 +203,7 @@ void TechnicalSupportClassroomPresenter::AddUserTile(uint uid)
     }
     view->SetSpeaker(QString::fromStdString(user.name), GetRoleName(user.role), uid);
     view->SetUserOnlineState(uid, kOnline);
-    view->SetUserCameraMuted(uid, true);
+    view->SetUserCameraMuted(uid, !IsVideoArriving(uid));
     view->SetUserMicphoneMuted(uid, true);
     view->SetUserDeviceEnable(uid, false);
 }

@@ -9,6 +9,7 @@
 #include "libuiparts/shared_toast.h"
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
+#include "mediacall/av_call_engine_callback.h"
 #include "mediacall/avc_engine_manager.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
@@ -213,6 +214,17 @@ protected:
         model->AddUser(kParent, "家长", kRoleParent);
         model_ = model;
         return model;
+    }
+
+    // The student's lesson in a student window, the student online in it.
+    StudentClassroomPresenter* StudentLesson(StudentClassroomWidget*& view)
+    {
+        view = new StudentClassroomWidget;
+        EnterAs(kStudent, kRoleStudent);
+        auto* student = new StudentClassroomPresenter(view, model_);
+        presenter_ = student;
+        WaitOnline(kStudent);
+        return student;
     }
 
     // A scripted member of the lesson's channel, joined; it lives until the
@@ -992,11 +1004,8 @@ TEST_F(RolePresentersTest, TheStudentsUnrunDeviceTestOpenedBySupportRejoinsTheCa
 
 TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPermission)
 {
-    auto* view = new StudentClassroomWidget;
-    EnterAs(kStudent, kRoleStudent);
-    auto* student = new StudentClassroomPresenter(view, model_);
-    presenter_ = student;
-    WaitOnline(kStudent);
+    StudentClassroomWidget* view = nullptr;
+    StudentClassroomPresenter* student = StudentLesson(view);
     EXPECT_FALSE(view->IsDrawEnabled()) << "a student's board starts as a view";
     EXPECT_FALSE(model_->IsInAvChannel(kStudent)) << "nobody speaks: no call";
 
@@ -1045,6 +1054,110 @@ TEST_F(RolePresentersTest, TheStudentFollowsTheSpeakerTheScreenLockAndTheDrawPer
     EXPECT_EQ(rated_course, kCourse);
     EXPECT_EQ(rated_teacher, QStringLiteral("王老师"));
 }
+
+// A speaker whose side never learns that the others saw it go (its client
+// asleep, its link down and up: it comes back without a logout and names
+// nobody again) is followed again once it is back, and the call with it
+// comes back; a speaker named meanwhile keeps the floor.
+TEST_F(RolePresentersTest, TheStudentFollowsASpeakerBackFromAnAbsenceIntoTheCall)
+{
+    StudentClassroomWidget* view = nullptr;
+    StudentLesson(view);
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsInAvChannel(kStudent); }, 5000));
+
+    // Gone: the call is left, as with any speaker leaving.
+    Leave(*teacher, kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsInAvChannel(kStudent); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), 0u);
+
+    // Back, saying nothing: the student follows it again into the call, its
+    // tile online.
+    teacher->Publish(Presence(kTeacher), std::to_string(kTeacher), true);
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
+    EXPECT_TRUE(test::WaitUntil([&] { return model_->IsInAvChannel(kStudent); }, 5000))
+        << "the call stays left while the speaker is back";
+    EXPECT_EQ(view->GetSpeakerId(), kTeacher);
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetTile(kTeacher), nullptr);
+    EXPECT_EQ(panel->GetTile(kTeacher)->GetVideoUserWidget()->GetStateLabel()->text().toStdString(),
+              "(在线)");
+
+    // Gone again, and an adviser takes the floor meanwhile: the teacher
+    // coming back leaves the adviser speaking.
+    Leave(*teacher, kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+    auto adviser = Peer(kAdviser);
+    WaitOnline(kAdviser);
+    SendAs(*adviser, kAdviser, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kAdviser); });
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->GetSpeakerUid() == kAdviser; }, 5000));
+    teacher->Publish(Presence(kTeacher), std::to_string(kTeacher), true);
+    ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_EQ(model_->GetSpeakerUid(), kAdviser);
+    EXPECT_TRUE(model_->IsInAvChannel(kStudent));
+}
+
+// The engine reports a member's first frame once a call. A speaker named
+// again gets a tile made afresh, after that report: the tile shows the
+// pictures that come (and keeps a camera the member switched off closed),
+// in the student's window and in a staff member's.
+class FreshSpeakerTileTest : public RolePresentersTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FreshSpeakerTileTest, AFreshTileOfASpeakerNamedAgainShowsThePicturesAlreadyComing)
+{
+    const int own_role = GetParam();
+    ClassroomWidget* view = nullptr;
+    if (own_role == kRoleStudent) {
+        StudentClassroomWidget* student_view = nullptr;
+        StudentLesson(student_view);
+        view = student_view;
+    } else {
+        view = new TechnicalSupportClassroomWidget;
+        EnterAs(kSupport, kRoleTechnicalSupport);
+        presenter_ = new TechnicalSupportClassroomPresenter(view, model_);
+        WaitOnline(kSupport);
+        Peer(kStudent);  // staff stay in the call while a student is there
+        WaitOnline(kStudent);
+    }
+    const uint own = own_;
+    auto teacher = Peer(kTeacher);
+    auto adviser = Peer(kAdviser);
+    WaitOnline(kTeacher);
+    WaitOnline(kAdviser);
+    AvCallEngineCallback* engine = AvCallEngineCallbackQtImpl::GetInstance();
+
+    // camera switched off by the teacher before it is named again: its tile
+    // shows the pictures
+    const std::pair<bool, bool> cases[] = {{false, true}, {true, false}};
+    for (const auto& [switched_off, shown] : cases) {
+        SCOPED_TRACE(switched_off ? "camera switched off" : "camera on");
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+        ASSERT_TRUE(test::WaitUntil(
+            [&] { return view->GetSpeakerId() == kTeacher && model_->IsInAvChannel(own); }, 5000));
+        engine->OnFirstRemoteVideoDecoded(kTeacher, 320, 240, 40);
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetUserCameraOpenState(kTeacher); }, 5000));
+        if (switched_off)
+            engine->OnUserMuteVideo(kTeacher, true);
+
+        // The adviser speaks a while, then the teacher again.
+        SendAs(*adviser, kAdviser, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kAdviser); });
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kAdviser; }, 5000));
+        EXPECT_EQ(view->GetVideoChatWidget()->GetMainVideoWindowId(kTeacher), WId(0)) << "the tile went";
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
+        EXPECT_EQ(view->GetUserCameraOpenState(kTeacher), shown);
+        if (switched_off)
+            engine->OnUserMuteVideo(kTeacher, false);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, FreshSpeakerTileTest,
+                         ::testing::Values(kRoleStudent, kRoleTechnicalSupport));
 
 }  // namespace
 }  // namespace velqo
