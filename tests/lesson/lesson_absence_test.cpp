@@ -133,6 +133,9 @@ protected:
             settings.listen_address = NetworkLab::kPublicAddress;
             settings.port = 0;
             settings.secret = kRelaySecret;
+            // Both homes keep every path through this one relay: they meet
+            // relay to relay, which its own addresses as peers allow.
+            settings.allow_own_peers = true;
             relay_started = relay_.Start(settings);
         })) << lab_.Error();
         ASSERT_TRUE(relay_started) << relay_.Error();
