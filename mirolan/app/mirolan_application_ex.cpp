@@ -30,6 +30,7 @@
 #include "libbedrock/program_names.h"
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
+#include "platform/cefview/qcef_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,12 +71,17 @@ void PrepareWebPages()
 
 // The web views' cookies, storage and cache stay with the rest of the
 // user's data, so clients with different data folders never share them.
+// Set when the first page is made (the home page, after the login): the
+// profile starts the engine's processes, which the login window does not
+// need.
 void KeepWebStorageWithUserData()
 {
     const QString folder = DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/webengine");
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    profile->setPersistentStoragePath(folder + QStringLiteral("/storage"));
-    profile->setCachePath(folder + QStringLiteral("/cache"));
+    QCefView::SetEngineSetup([folder] {
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        profile->setPersistentStoragePath(folder + QStringLiteral("/storage"));
+        profile->setCachePath(folder + QStringLiteral("/cache"));
+    });
 }
 
 // GStreamer keeps its plugin registry in the user's cache folder unless told
