@@ -266,8 +266,10 @@ void BM_BoardPaint(benchmark::State& state)
 }
 BENCHMARK(BM_BoardPaint)->Unit(benchmark::kMicrosecond);
 
-// The same segments drawn straight onto an image with one painter.
-void BM_FreehandRawLines(benchmark::State& state)
+// The drag's path drawn straight onto an image with one painter in the
+// board's pen, as draw puts it there.
+template <typename Draw>
+void DrawPathEachIteration(benchmark::State& state, Draw draw)
 {
     const std::vector<QPoint> path = Walk(kDragPoints, 7);
     QImage layer = Layer();
@@ -275,31 +277,32 @@ void BM_FreehandRawLines(benchmark::State& state)
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(BoardPen());
-        for (size_t i = 1; i < path.size(); ++i)
-            painter.drawLine(path[i - 1], path[i]);
+        draw(painter, path);
         painter.end();
         benchmark::DoNotOptimize(layer.constBits());
     }
 }
+
+// Segment by segment.
+void BM_FreehandRawLines(benchmark::State& state)
+{
+    DrawPathEachIteration(state, [](QPainter& painter, const std::vector<QPoint>& path) {
+        for (size_t i = 1; i < path.size(); ++i)
+            painter.drawLine(path[i - 1], path[i]);
+    });
+}
 BENCHMARK(BM_FreehandRawLines)->Unit(benchmark::kMicrosecond);
 
-// The same segments drawn straight onto an image in the board's runs: eight
-// joined segments a polyline, as the board and its bare widget draw them.
+// In the board's runs: eight joined segments a polyline, as the board and
+// its bare widget draw them.
 void BM_FreehandRawRuns(benchmark::State& state)
 {
-    const std::vector<QPoint> path = Walk(kDragPoints, 7);
-    QImage layer = Layer();
-    for (auto _ : state) {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(BoardPen());
+    DrawPathEachIteration(state, [](QPainter& painter, const std::vector<QPoint>& path) {
         for (size_t at = 0; at + 1 < path.size(); at += BareDragWidget::kRun) {
             const size_t points = std::min<size_t>(BareDragWidget::kRun + 1, path.size() - at);
             painter.drawPolyline(path.data() + at, int(points));
         }
-        painter.end();
-        benchmark::DoNotOptimize(layer.constBits());
-    }
+    });
 }
 BENCHMARK(BM_FreehandRawRuns)->Unit(benchmark::kMicrosecond);
 
