@@ -17,10 +17,12 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QVector>
 
 #include <benchmark/benchmark.h>
 #include <glog/logging.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -159,13 +161,22 @@ void BM_FreehandDragShown(benchmark::State& state)
 }
 BENCHMARK(BM_FreehandDragShown)->Unit(benchmark::kMicrosecond);
 
-// The floor of a drag on a shown window: a bare widget that draws each
-// move's segment with one open painter on an image of its own, as the raw
-// lines are drawn, and asks once, at the release, for the rectangle the
-// drag covered, its paint copying that from the image. The same events, pen
-// and window paint as the shown drag; nothing of the board.
+// The floor of a drag on a shown window: a bare widget that draws the same
+// stroke as the board, with one open painter on an image of its own, and
+// asks once, at the release, for the rectangle the drag covered, its paint
+// copying that from the image. The board draws a freehand stroke's segments
+// in runs of eight, each one polyline with round joins (the antialiased rims
+// are not blended twice where segments meet); so does the floor, each run
+// once its segments are there and the last at the release. Drawn segment by
+// segment instead, the floor would leave other pixels, and its ratio would
+// follow how dear the round joins are on the machine: Qt's stroker takes
+// each join's angles with atan2 and its arc with sincos, whose cost differs
+// with the processor's variant of the mathematics library. The same events,
+// pen and window paint as the shown drag; nothing of the board.
 class BareDragWidget : public QWidget {
 public:
+    static constexpr int kRun = 8;
+
     BareDragWidget() : layer_(Layer()) { resize(kBoardSide, kBoardSide); }
 
     void Clear()
@@ -178,21 +189,21 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override
     {
-        last_ = event->pos();
-        covered_ = QRect(last_, last_);
+        run_ = {event->pos()};
+        covered_ = QRect(event->pos(), event->pos());
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        if (!painter_.isActive()) {
-            painter_.begin(&layer_);
-            painter_.setRenderHint(QPainter::Antialiasing);
-            painter_.setPen(BoardPen());
-        }
-        painter_.drawLine(last_, event->pos());
-        last_ = event->pos();
-        covered_ |= QRect(last_, last_);
+        run_.push_back(event->pos());
+        covered_ |= QRect(event->pos(), event->pos());
+        if (run_.size() == kRun + 1)
+            DrawRun();
     }
-    void mouseReleaseEvent(QMouseEvent*) override { update(covered_.adjusted(-3, -3, 3, 3)); }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        DrawRun();
+        update(covered_.adjusted(-3, -3, 3, 3));
+    }
     void paintEvent(QPaintEvent* event) override
     {
         painter_.end();
@@ -201,9 +212,22 @@ protected:
     }
 
 private:
+    void DrawRun()
+    {
+        if (run_.size() < 2)
+            return;
+        if (!painter_.isActive()) {
+            painter_.begin(&layer_);
+            painter_.setRenderHint(QPainter::Antialiasing);
+            painter_.setPen(BoardPen());
+        }
+        painter_.drawPolyline(run_.data(), int(run_.size()));
+        run_ = {run_.back()};
+    }
+
     QImage layer_;
     QPainter painter_;
-    QPoint last_;
+    QVector<QPoint> run_;
     QRect covered_;
 };
 
@@ -242,8 +266,10 @@ void BM_BoardPaint(benchmark::State& state)
 }
 BENCHMARK(BM_BoardPaint)->Unit(benchmark::kMicrosecond);
 
-// The same segments drawn straight onto an image with one painter.
-void BM_FreehandRawLines(benchmark::State& state)
+// The drag's path drawn straight onto an image with one painter in the
+// board's pen, as draw puts it there.
+template <typename Draw>
+void DrawPathEachIteration(benchmark::State& state, Draw draw)
 {
     const std::vector<QPoint> path = Walk(kDragPoints, 7);
     QImage layer = Layer();
@@ -251,13 +277,34 @@ void BM_FreehandRawLines(benchmark::State& state)
         QPainter painter(&layer);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(BoardPen());
-        for (size_t i = 1; i < path.size(); ++i)
-            painter.drawLine(path[i - 1], path[i]);
+        draw(painter, path);
         painter.end();
         benchmark::DoNotOptimize(layer.constBits());
     }
 }
+
+// Segment by segment.
+void BM_FreehandRawLines(benchmark::State& state)
+{
+    DrawPathEachIteration(state, [](QPainter& painter, const std::vector<QPoint>& path) {
+        for (size_t i = 1; i < path.size(); ++i)
+            painter.drawLine(path[i - 1], path[i]);
+    });
+}
 BENCHMARK(BM_FreehandRawLines)->Unit(benchmark::kMicrosecond);
+
+// In the board's runs: eight joined segments a polyline, as the board and
+// its bare widget draw them.
+void BM_FreehandRawRuns(benchmark::State& state)
+{
+    DrawPathEachIteration(state, [](QPainter& painter, const std::vector<QPoint>& path) {
+        for (size_t at = 0; at + 1 < path.size(); at += BareDragWidget::kRun) {
+            const size_t points = std::min<size_t>(BareDragWidget::kRun + 1, path.size() - at);
+            painter.drawPolyline(path.data() + at, int(points));
+        }
+    });
+}
+BENCHMARK(BM_FreehandRawRuns)->Unit(benchmark::kMicrosecond);
 
 std::vector<std::vector<QPoint>> Strokes()
 {
@@ -442,6 +489,8 @@ int main(int argc, char** argv)
         {"BM_FreehandDrag", "BM_FreehandRawLines"},
         {"BM_FreehandDragShown", "BM_FreehandRawLines"},
         {"BM_FreehandDragShown", "BM_FreehandBareWidget"},
+        {"BM_FreehandBareWidget", "BM_FreehandRawRuns"},
+        {"BM_FreehandRawRuns", "BM_FreehandRawLines"},
         {"BM_RenderDrawBoard", "BM_RenderRawLines"},
         {"BM_PageTurn/0", "BM_PageRawLines"},
         {"BM_PageTurn/1", "BM_PageRawLines"},

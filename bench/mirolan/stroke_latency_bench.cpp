@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -202,8 +203,7 @@ public:
         if (echo_ && !StartSender(program, send_arguments, error))
             return false;
         receiver_.start(program, QStringList{Role("receive")} + login + QStringList{filter});
-        QByteArray line;
-        if (!ReadLine(receiver_, &line, kStartMs) || line != "ready") {
+        if (!AwaitReady(receiver_)) {
             *error = "the floor's receiver did not subscribe";
             return false;
         }
@@ -258,12 +258,27 @@ private:
     bool StartSender(const QString& program, const QStringList& arguments, const char** error)
     {
         sender_.start(program, arguments);
-        QByteArray line;
-        if (!ReadLine(sender_, &line, kStartMs) || line != "ready") {
+        if (!AwaitReady(sender_)) {
             *error = "the floor's sender did not connect";
             return false;
         }
         return true;
+    }
+
+    // The receiver's window may paint (and say so) before its subscription
+    // is acknowledged: lines before "ready" are passed over.
+    static bool AwaitReady(QProcess& process)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        QByteArray line;
+        while (waited.elapsed() < kStartMs) {
+            if (!ReadLine(process, &line, static_cast<int>(std::max<qint64>(1, kStartMs - waited.elapsed()))))
+                return false;
+            if (line == "ready")
+                return true;
+        }
+        return false;
     }
 
     static bool ReadLine(QProcess& process, QByteArray* line, int timeout_ms = 5000)

@@ -31,6 +31,7 @@
 #include "libbedrock/program_names.h"
 #include "libuiparts/message_functions.h"
 #include "libuiparts/shared_toast.h"
+#include "platform/cefview/qcef_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,22 +62,34 @@ int& KeptArgumentCount()
 }
 
 // The home page is a web view: its engine needs shared GL contexts from the
-// start and cannot run its sandbox as root.
+// start and cannot run its sandbox as root. Every page the client shows is
+// its own (the backend's home page, the lesson's local chat page, the
+// courseware page): one renderer process holds them all instead of one
+// each, which during a lesson held as much again as the lesson's own.
 void PrepareWebPages()
 {
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (!flags.contains("--renderer-process-limit"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=1").trimmed());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
 }
 
-// The web views' cookies, storage and cache stay with the rest of the
-// user's data, so clients with different data folders never share them.
-void KeepWebStorageWithUserData()
+// Made when the first page is (the home page, after the login), not at
+// start-up: the profile starts the engine's processes and the compositing
+// probe loads OpenGL, neither of which the login window needs. The web
+// views' cookies, storage and cache stay with the rest of the user's data,
+// so clients with different data folders never share them.
+void PrepareWebEngineForTheFirstPage()
 {
     const QString folder = DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/webengine");
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    profile->setPersistentStoragePath(folder + QStringLiteral("/storage"));
-    profile->setCachePath(folder + QStringLiteral("/cache"));
+    QCefView::SetEngineSetup([folder] {
+        ChooseWindowCompositing();
+        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+        profile->setPersistentStoragePath(folder + QStringLiteral("/storage"));
+        profile->setCachePath(folder + QStringLiteral("/cache"));
+    });
 }
 
 // GStreamer keeps its plugin registry in the user's cache folder unless told
@@ -122,7 +135,7 @@ bool MirolanApplicationEx::CreateApp()
     single_ = new SingleApplication(KeptArgumentCount(), Argv());
     QCoreApplication::setOrganizationName(QLatin1String(program_names::kOrganizationName));
     QCoreApplication::setApplicationName(QLatin1String(program_names::kApplicationName));
-    KeepWebStorageWithUserData();
+    PrepareWebEngineForTheFirstPage();
     KeepMediaRegistryWithUserData();
     single_->NotifyRunningInstance();
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
@@ -148,7 +161,6 @@ bool MirolanApplicationEx::CreateApp()
     single_->StartListening();
     // Accounts, board records and recordings all live there.
     CheckUserDataFolder();
-    ChooseWindowCompositing();
     // The session store first: the facade reports every reply into it.
     UserManager::GetInstance();
     // The inventory report after a login reads the stored device test.

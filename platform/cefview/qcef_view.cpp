@@ -18,9 +18,17 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace velqo {
 
 namespace {
+
+std::function<void()>& EngineSetup()
+{
+    static std::function<void()> setup;
+    return setup;
+}
 
 int NextBrowserId()
 {
@@ -46,6 +54,7 @@ QCefView::QCefView(const QString& url, QWidget* parent)
       bridge_filter_([](const QUrl& page) { return page.isLocalFile(); }),
       browser_id_(NextBrowserId())
 {
+    SetUpEngineOnce();
     browser_ = new QWebEngineView(this);
     page_ = new BridgePage([this](const QUrl& request) { OnPageUrlRequest(request); }, browser_);
     browser_->setPage(page_);
@@ -56,6 +65,19 @@ QCefView::QCefView(const QString& url, QWidget* parent)
     ConnectPage();
     if (!url.isEmpty())
         navigateToUrl(url);
+}
+
+void QCefView::SetEngineSetup(std::function<void()> setup)
+{
+    EngineSetup() = std::move(setup);
+}
+
+void QCefView::SetUpEngineOnce()
+{
+    // Taken out before it runs: it runs once whatever it does.
+    const std::function<void()> setup = std::exchange(EngineSetup(), nullptr);
+    if (setup)
+        setup();
 }
 
 QCefView::~QCefView()

@@ -66,6 +66,11 @@ public:
 
     QWebEngineView* browserWidget() const { return browser_; }
 
+    // Runs once, before the first view of the process touches the web
+    // engine: its profile's settings, made without starting the engine's
+    // processes before a page is needed. Set before the first view.
+    static void SetEngineSetup(std::function<void()> setup);
+
 signals:
     void SigBeforeDownloadTask(uint task_id, QString suggest_name, QString url);
     void SigDownloadProgress(QString file_path, qlonglong total_bytes, qlonglong complete_bytes,
@@ -84,6 +89,7 @@ protected:
                                       const QVariantList& arguments);
 
 private:
+    static void SetUpEngineOnce();
     void InstallBridge();
     void ConnectPage();
     // The filter's decision for the document shown, made when its URL

@@ -2,6 +2,7 @@
 
 #include "libbedrock/program_end.h"
 #include "platform/rtcsdk/audio_receiver.h"
+#include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/video_receiver.h"
 #include "platform/rtcsdk/lastmile_probe.h"
 #include "platform/rtcsdk/rtc_errors.h"
@@ -180,6 +181,11 @@ int EngineCore::Initialize(const RtcEngineContext& context)
     context_.app_id = nullptr;  // not kept: the caller owns the text
     handler_.store(context.event_handler);
     initialized_ = true;
+    // The media library loads its plugin registry (a scan of every plugin
+    // when the user has none yet) at its first use: here, on the engine's
+    // thread before any call, rather than inside the first join, whose
+    // event would wait for it.
+    loop_.Post([] { GstPipeline::InitLibrary(); });
     return kRtcOk;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/lesson/lesson_client.h"
 
+#include "tests/lesson/first_paint_watch.h"
+
 #include "tests/support/dev_server_process.h"
 #include "tests/support/wait_until.h"
 
@@ -58,6 +60,9 @@ LessonClient::~LessonClient()
 
 bool LessonClient::MakeProgramFolder(const DevServerProcess& server)
 {
+    // Made anew at each start; the user's data beside it stays, as a
+    // returning user's does.
+    QDir(folder_).removeRecursively();
     if (!QDir().mkpath(folder_))
         return false;
     const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
@@ -122,13 +127,14 @@ bool LessonClient::Start(const DevServerProcess& server, const QString& broker_a
     process_ = std::make_unique<QProcess>();
     process_->setProcessEnvironment(environment);
     process_->setWorkingDirectory(root_);
-    process_->setStandardOutputFile(log_ + QStringLiteral(".out"));
+    process_->setStandardOutputFile(ConsoleFile());
     process_->setStandardErrorFile(log_);
     // The prefix execs the client: its process id stays the client's.
     QStringList words;
     for (size_t i = 1; i < prefix_.size(); ++i)
         words << QString::fromStdString(prefix_[i]);
     words << folder_ + QStringLiteral("/mirolan") << arguments;
+    started_ns_ = MonotonicNs();
     process_->start(prefix_.empty() ? words.takeFirst() : QString::fromStdString(prefix_.front()), words);
     return process_->waitForStarted(30000);
 }
@@ -271,7 +277,7 @@ QString LessonClient::Output() const
 
 QString LessonClient::ConsoleOutput() const
 {
-    return QString::fromUtf8(ReadFile(log_ + QStringLiteral(".out")));
+    return QString::fromUtf8(ReadFile(ConsoleFile()));
 }
 
 }  // namespace velqo::test

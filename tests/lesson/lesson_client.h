@@ -66,12 +66,16 @@ public:
     bool Running() const;
     // The client's process id; 0 when it does not run.
     qint64 Pid() const;
+    // The monotonic clock's nanoseconds right before the last start.
+    long long StartedNs() const { return started_ns_; }
     // What it wrote to standard error so far. Read on from where the last
     // call stopped: benchmarks look at it between every stroke, and reading
     // the whole growing file each time would load the machine they measure.
     QString Output() const;
     // What it wrote to standard output (the call engine's event lines).
     QString ConsoleOutput() const;
+    // The file that output goes to.
+    QString ConsoleFile() const { return log_ + QStringLiteral(".out"); }
     QString Folder() const { return folder_; }
     QString Name() const { return name_; }
 
@@ -86,6 +90,7 @@ private:
     // An inotify descriptor watching the log for writes, once asked for.
     mutable int write_watch_ = -1;
     std::unique_ptr<QProcess> process_;
+    long long started_ns_ = 0;
     QString last_detail_;
     QMap<QString, QString> environment_;
     std::vector<std::string> prefix_;

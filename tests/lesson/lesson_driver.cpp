@@ -11,6 +11,13 @@
 //   page-click <selector>             clicks an element of the home page
 //   page-text <class> <selector>      the text of an element of the page a
 //                                     widget shows (the home page, the chat)
+//   page-wait <class> <selector>      waits until an element is on the page
+//                                     a widget shows, asking every 20 ms;
+//                                     the answer holds the moment it was
+//                                     seen ("found=<ns>", monotonic clock)
+//   page-url <class>                  the address of the page a widget shows
+//   page-value <class> <expression>   the value of a script expression on
+//                                     the page a widget shows, as text
 //   wait-visible <class> / wait-hidden <class> / wait-enabled <class>
 // A class may be a path, "velqo::ChatWidget/velqo::TextEditEx": a widget of
 // the last class inside the first widget of the one before.
@@ -57,9 +64,14 @@
 //   choose-file <path>                the next file dialog picks this file
 //   windows                           the visible top-level windows, as
 //                                     "class(<width>x<height>)"
+// With MIROLAN_DRIVER_FIRST_PAINT=<class> in its environment the driver
+// reports the first paint of a window of that class as "driver: first-paint
+// <ns>" (first_paint_watch.h).
 // Modal runs: message boxes are answered with their yes button, every other dialog (the login
 // window, the entering dialog, ...) runs for real, unless "answer" says
 // otherwise; each is reported as "driver: modal <class> <text>".
+#include "tests/lesson/first_paint_watch.h"
+
 #include "libbedrock/modal_hook.h"
 #include "libuiparts/dialog.h"
 #include "libuiparts/message_widget.h"
@@ -93,7 +105,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -193,12 +204,7 @@ QString Quoted(const QString& text)
     return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
-long long MonotonicNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+using velqo::test::MonotonicNs;
 
 // Reports each paint of the widgets it watches, once painted.
 class PaintWatch : public QObject {
@@ -349,6 +355,22 @@ private:
                 done(false, QStringLiteral("no page in ") + args[0]);
             return;
         }
+        if (command == QLatin1String("page-wait") && args.size() >= 2)
+            return PageWait(args[0], args.mid(1).join(QLatin1Char(' ')), done);
+        if (command == QLatin1String("page-value") && args.size() >= 2) {
+            if (!RunScript(
+                    QStringLiteral("String(%1)").arg(args.mid(1).join(QLatin1Char(' '))),
+                    [done](const QVariant& value) { done(true, value.toString()); }, args[0]))
+                done(false, QStringLiteral("no page in ") + args[0]);
+            return;
+        }
+        if (command == QLatin1String("page-url") && args.size() == 1) {
+            QWidget* host = FindWidget(args[0]);
+            QWebEngineView* view = host ? host->findChild<QWebEngineView*>() : nullptr;
+            if (!view)
+                view = qobject_cast<QWebEngineView*>(host);
+            return done(view != nullptr, view ? view->url().toString() : QString());
+        }
         if (command == QLatin1String("web-click") && args.size() >= 2)
             return WebClick(args[0], args.mid(1).join(QLatin1Char(' ')), done);
         if (command == QLatin1String("wait-button") && args.size() == 3) {
@@ -462,30 +484,49 @@ private:
             });
     }
 
-    void PageClick(const QString& selector, const Done& done)
+    // Asks the page a widget shows whether an element is there, again
+    // whenever its last answer has come, until it is or the time runs out;
+    // then gets the moment it was seen (0 when it never was).
+    void AwaitElement(const QString& host, const QString& selector, std::function<void(long long)> then)
     {
         const QString exists = QStringLiteral("!!document.querySelector(%1)").arg(Quoted(selector));
-        auto found = std::make_shared<bool>(false);
+        auto found = std::make_shared<long long>(0);
         auto asked = std::make_shared<bool>(false);
-        // Asks the page again whenever its last answer has come.
         WhenTrue(
             this,
-            [exists, found, asked] {
+            [host, exists, found, asked] {
                 if (!*found && !*asked) {
-                    *asked = RunScript(exists, [found, asked](const QVariant& value) {
-                        *found = value.toBool();
-                        *asked = false;
-                    });
+                    *asked = RunScript(
+                        exists,
+                        [found, asked](const QVariant& value) {
+                            if (value.toBool())
+                                *found = MonotonicNs();
+                            *asked = false;
+                        },
+                        host);
                 }
-                return *found;
+                return *found != 0;
             },
-            [selector, done](bool held) {
-                if (!held)
-                    return done(false, QStringLiteral("no ") + selector);
-                RunScript(QStringLiteral("document.querySelector(%1).click()").arg(Quoted(selector)),
-                          [](const QVariant&) {});
-                done(true, QString());
-            });
+            [found, then](bool held) { then(held ? *found : 0); });
+    }
+
+    void PageClick(const QString& selector, const Done& done)
+    {
+        AwaitElement(QStringLiteral("velqo::HomePageWebWidget"), selector, [selector, done](long long found) {
+            if (!found)
+                return done(false, QStringLiteral("no ") + selector);
+            RunScript(QStringLiteral("document.querySelector(%1).click()").arg(Quoted(selector)),
+                      [](const QVariant&) {});
+            done(true, QString());
+        });
+    }
+
+    void PageWait(const QString& host, const QString& selector, const Done& done)
+    {
+        AwaitElement(host, selector, [selector, done](long long found) {
+            done(found != 0,
+                 found ? QStringLiteral("found=%1").arg(found) : QStringLiteral("no ") + selector);
+        });
     }
 
     // Asks the page where the element is until it is there, then clicks its
@@ -865,9 +906,14 @@ private:
 void StartDriver()
 {
     // Only the client's own process: programs it starts inherit the preload.
-    if (QCoreApplication::applicationFilePath().endsWith(QLatin1String("/mirolan")) &&
-        qobject_cast<QApplication*>(QCoreApplication::instance()))
-        new Driver();
+    if (!QCoreApplication::applicationFilePath().endsWith(QLatin1String("/mirolan")) ||
+        !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    new Driver();
+    const QString first_paint = qEnvironmentVariable("MIROLAN_DRIVER_FIRST_PAINT");
+    if (!first_paint.isEmpty())
+        new velqo::test::FirstPaintWatch(
+            first_paint, [](long long painted) { Say(QStringLiteral("first-paint %1").arg(painted)); });
 }
 
 }  // namespace

@@ -50,6 +50,30 @@ TEST_F(RtcCallTest, MembersSeeEachOtherJoinAndLeaveWithTheirUids)
     EXPECT_EQ(b->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcRefused);
 }
 
+// The classroom asks to join again while its member is not yet in the call:
+// a join under way goes on, and nobody sees the member come and go twice.
+TEST_F(RtcCallTest, RepeatedJoinsOfAChannelBeingJoinedMakeOneJoin)
+{
+    auto a = Joined(1001);
+    auto b = Make();
+    ASSERT_EQ(b->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcOk);
+    for (int again = 0; again < 3; ++again)
+        EXPECT_EQ(b->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcRefused);
+    ASSERT_TRUE(b->events.WaitFor("joined")) << broker_->Log();
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    // Asked again once in the call: still the one call.
+    EXPECT_EQ(b->engine->JoinChannel("ck-1002", kChannel, nullptr, 1002), kRtcRefused);
+
+    // The leave comes after anything a second join would have sent.
+    ASSERT_EQ(b->engine->LeaveChannel(), kRtcOk);
+    ASSERT_TRUE(b->events.WaitFor("left"));
+    ASSERT_TRUE(Has(a->events, "user-offline", 1002, kUserOfflineQuit));
+    EXPECT_EQ(b->events.Count("joined"), 1u);
+    EXPECT_EQ(b->events.Count("rejoined"), 0u);
+    EXPECT_EQ(a->events.Count("user-joined"), 1u);
+    EXPECT_EQ(a->events.Count("user-offline"), 1u);
+}
+
 TEST_F(RtcCallTest, MuteAndVideoSwitchesReachTheOthers)
 {
     auto a = Joined(1001);
