@@ -8,7 +8,7 @@
 // the classrooms and the clients' output.
 #include "tests/lesson/lesson_room.h"
 
-#include "tests/support/network_lab.h"
+#include "tests/support/network_lab_test.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/tls_certificates.h"
 #include "tests/support/turn_relay.h"
@@ -117,16 +117,17 @@ private:
     QString display_;
 };
 
-class LessonAbsence : public ::testing::Test {
+class LessonAbsence : public NetworkLabTest {
 protected:
     void SetUp() override
     {
-        const std::string unavailable = NetworkLab::Unavailable();
-        if (!unavailable.empty())
-            GTEST_SKIP() << "no network namespaces here (" << unavailable << ")";
-        ASSERT_TRUE(lab_.Build()) << lab_.Error();
-        ASSERT_TRUE(certificates_.Make({std::string("IP:") + NetworkLab::kPublicAddress}))
-            << certificates_.Error();
+        NetworkLabTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        LabPlaces places;
+        std::string error;
+        ASSERT_TRUE(PlacesInLab(lab_, certificates_, NetworkLab::kHomeA, NetworkLab::kHomeB, &places, &error))
+            << error;
         bool relay_started = false;
         ASSERT_TRUE(lab_.Inside(NetworkLab::kPublic, [&] {
             turnaccess::TurnSettings settings;
@@ -140,17 +141,6 @@ protected:
         })) << lab_.Error();
         ASSERT_TRUE(relay_started) << relay_.Error();
 
-        LabPlaces places;
-        places.public_address = NetworkLab::kPublicAddress;
-        places.inside_public = [this](const std::function<void()>& function) {
-            return lab_.Inside(NetworkLab::kPublic, function);
-        };
-        places.public_prefix = lab_.Prefix(NetworkLab::kPublic);
-        places.teacher_prefix = lab_.Prefix(NetworkLab::kHomeA);
-        places.student_prefix = lab_.Prefix(NetworkLab::kHomeB);
-        places.cert_file = certificates_.CertFile();
-        places.key_file = certificates_.KeyFile();
-        places.ca_file = certificates_.CaFile();
         // The homes meet only through the relay, with each admission's
         // credentials.
         places.ice_servers = QStringLiteral("turn://%1:%2 relay")
@@ -254,7 +244,6 @@ protected:
             client.Command(QStringLiteral("click velqo::NetworkReconnectWidget 再试一次"));
     }
 
-    NetworkLab lab_;
     OwnScreen student_screen_;
     OwnScreen support_screen_;
     TlsCertificates certificates_;

@@ -8,7 +8,7 @@
 
 #include "tools/devserver/seed_data.h"
 
-#include "tests/support/network_lab.h"
+#include "tests/support/network_lab_test.h"
 #include "tests/support/test_environment.h"
 #include "tests/support/tls_certificates.h"
 #include "tests/support/wait_until.h"
@@ -48,25 +48,17 @@ int ChangedPixels(const QImage& before, const QImage& after)
     return changed;
 }
 
-class LessonNetwork : public ::testing::Test {
+class LessonNetwork : public NetworkLabTest {
 protected:
     void SetUp() override
     {
-        if (const std::string why = NetworkLab::Unavailable(); !why.empty())
-            GTEST_SKIP() << why;
-        ASSERT_TRUE(lab_.Build() && certificates_.Make({std::string("IP:") + NetworkLab::kPublicAddress}))
-            << lab_.Error() << certificates_.Error();
+        NetworkLabTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         LabPlaces places;
-        places.public_address = NetworkLab::kPublicAddress;
-        places.inside_public = [this](const std::function<void()>& work) {
-            return lab_.Inside(NetworkLab::kPublic, work);
-        };
-        places.public_prefix = lab_.Prefix(NetworkLab::kPublic);
-        places.teacher_prefix = lab_.Prefix(NetworkLab::kHomeB);
-        places.student_prefix = lab_.Prefix(NetworkLab::kHomeA);
-        places.cert_file = certificates_.CertFile();
-        places.key_file = certificates_.KeyFile();
-        places.ca_file = certificates_.CaFile();
+        std::string error;
+        ASSERT_TRUE(PlacesInLab(lab_, certificates_, NetworkLab::kHomeB, NetworkLab::kHomeA, &places, &error))
+            << error;
         room_.PlaceInLab(places);
     }
 
@@ -111,7 +103,6 @@ protected:
         return GrabInto(client, QStringLiteral("velqo::PaintWidget"), shots_, name);
     }
 
-    NetworkLab lab_;
     TlsCertificates certificates_;
     QString shots_ = LessonShotFolder();
     LessonRoom room_{TestEnvironment::MakeFolder(QStringLiteral("lesson"))};

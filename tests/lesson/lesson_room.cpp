@@ -56,6 +56,26 @@ LessonRoom::LessonRoom(QString root)
     QDir().mkpath(root_);
 }
 
+bool PlacesInLab(NetworkLab& lab, TlsCertificates& certificates, NetworkLab::Place teacher,
+                 NetworkLab::Place student, LabPlaces* places, std::string* error)
+{
+    if (!certificates.Make({std::string("IP:") + NetworkLab::kPublicAddress})) {
+        *error = certificates.Error();
+        return false;
+    }
+    places->public_address = NetworkLab::kPublicAddress;
+    places->inside_public = [&lab](const std::function<void()>& function) {
+        return lab.Inside(NetworkLab::kPublic, function);
+    };
+    places->public_prefix = lab.Prefix(NetworkLab::kPublic);
+    places->teacher_prefix = lab.Prefix(teacher);
+    places->student_prefix = lab.Prefix(student);
+    places->cert_file = certificates.CertFile();
+    places->key_file = certificates.KeyFile();
+    places->ca_file = certificates.CaFile();
+    return true;
+}
+
 void LessonRoom::PlaceInLab(const LabPlaces& places)
 {
     lab_ = places;

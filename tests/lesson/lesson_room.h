@@ -8,6 +8,8 @@
 #include "tests/lesson/lesson_client.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tests/support/network_lab.h"
+#include "tests/support/tls_certificates.h"
 
 #include <QImage>
 #include <QString>
@@ -37,6 +39,13 @@ struct LabPlaces {
     std::string ca_file;
     QString ice_servers;
 };
+
+// The places of a lesson in lab: the broker (TLS with certificates made here
+// for the public address) and devserver on the public side, the teacher and
+// the student in the homes given; no ICE servers. False with the reason when
+// the certificates could not be made.
+bool PlacesInLab(NetworkLab& lab, TlsCertificates& certificates, NetworkLab::Place teacher,
+                 NetworkLab::Place student, LabPlaces* places, std::string* error);
 
 class LessonRoom {
 public:
