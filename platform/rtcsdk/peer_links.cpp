@@ -245,6 +245,8 @@ std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
         if (own != peer_reports.end()) {
             report.received_bps = own->second.reception.received_bps;
             report.queue_delay_s = own->second.reception.queue_delay_s;
+            report.peer_fraction_lost = own->second.reception.fraction_lost;
+            report.peer_report_at = own->second.at;
         }
         if (!report.reported && own != peer_reports.end()) {
             report.reported = true;
