@@ -10,6 +10,21 @@
 
 namespace velqo::rtcsdk {
 
+namespace {
+
+// Fewer frames by leaving some out before the encoder (a rate converter
+// would hold each frame back until the next one came).
+template <typename Thinning>
+GstPadProbeReturn ThinFrames(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    auto* thinning = static_cast<Thinning*>(data);
+    const int divisor = thinning->divisor;
+    return divisor > 1 && thinning->seen++ % static_cast<unsigned>(divisor) != 0 ? GST_PAD_PROBE_DROP
+                                                                                 : GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
 {
     VideoFormat format;
@@ -46,8 +61,7 @@ std::string CameraCapture::StepCaps(VideoFormat format, VideoStep step)
     // Even sizes: the encoder's chroma planes are half the picture's.
     const int width = std::max(2, format.width / step.size_divisor / 2 * 2);
     const int height = std::max(2, format.height / step.size_divisor / 2 * 2);
-    return "video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height) +
-           ",framerate=" + std::to_string(format.fps) + "/" + std::to_string(step.rate_divisor);
+    return "video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height);
 }
 
 bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHandler on_frame,
@@ -69,7 +83,7 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
         // The step a narrow way asks for: a smaller picture, fewer frames or
         // none, for the encoder only (the own view keeps its picture).
         text += " ! tee name=split split. ! " + queue + " ! " + frames + " split. ! " + queue +
-                " ! videoscale ! videorate ! capsfilter name=step caps=" + StepCaps(format, step_) +
+                " ! videoscale ! capsfilter name=step caps=" + StepCaps(format, step_) +
                 " ! valve name=pause drop=" + (step_.paused ? "true" : "false") + " ! " +
                 video_rtp::EncoderText() +
                 " ! identity name=loss ! appsink name=rtp sync=false async=false max-buffers=100 drop=true";
@@ -79,6 +93,11 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
     if (!pipeline_.Build(text, &camera, error))
         return false;
     format_ = format;
+    if (GstElement* pause = pipeline_.Element("pause")) {
+        GstPad* pad = gst_element_get_static_pad(pause, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ThinFrames<Thinning>, &thinning_, nullptr);
+        gst_object_unref(pad);
+    }
     output_.Attach(pipeline_, std::move(on_frame));
     if (on_packet)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
@@ -110,6 +129,7 @@ void CameraCapture::SetStep(VideoStep step)
 {
     const VideoStep before = step_;
     step_ = step;
+    thinning_.divisor = step.rate_divisor;
     if (step == before)
         return;
     if (GstElement* filter = pipeline_.Element("step")) {

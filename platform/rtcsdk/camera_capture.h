@@ -5,6 +5,7 @@
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/video_rate_controller.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -56,6 +57,13 @@ private:
     int target_bps_ = 0;
     VideoFormat format_;
     VideoStep step_;
+    // Of each this many frames the encoder gets one (read on the
+    // streaming thread, which alone counts).
+    struct Thinning {
+        std::atomic<int> divisor{1};
+        unsigned seen = 0;
+    };
+    Thinning thinning_;
 };
 
 }  // namespace velqo::rtcsdk

@@ -148,7 +148,8 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
 RateReport EngineCore::WorstReport(const std::string& kind, SentCount* sent)
 {
     RateReport worst;
-    for (const auto& [uid, report] : links_->Reports(kind)) {
+    // The video's asks webrtcbin for fresh statistics, the sound's reads them.
+    for (const auto& [uid, report] : links_->Reports(kind, sent != nullptr)) {
         if (sent && report.bytes_sent > sent->bytes)
             *sent = {report.bytes_sent, report.counted_at_s};
         if (!report.reported)

@@ -73,7 +73,9 @@ public:
     // where webrtcbin has none, with the round trip of the other kind. The
     // receive rate and queueing delay come from the peer's report alone,
     // with the time it came.
-    std::map<uint32_t, SendReport> Reports(const std::string& kind);
+    // With refresh false, the latest as they are (one request for fresh
+    // statistics serves both kinds).
+    std::map<uint32_t, SendReport> Reports(const std::string& kind, bool refresh = true);
 
 private:
     void Restart(uint32_t uid);

@@ -17,7 +17,7 @@ constexpr double kOneWayQueueingS = 0.1;
 // Growth comes with each of the receivers' own reports (every two
 // seconds), so paused video is back near its clean rate within half a
 // minute of a clear way.
-constexpr double kGrowth = 1.25;
+constexpr double kGrowth = 1.5;
 constexpr int kMinStepBps = 20000;
 constexpr double kCautiousGrowth = 1.03;
 constexpr int kCautiousStepBps = 5000;

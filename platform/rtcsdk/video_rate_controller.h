@@ -40,7 +40,7 @@ struct VideoStep {
 // trip grown well past the shortest seen) cuts it by a sixth and at least
 // to a little under what the receiver really got, so the queue drains (a
 // queue of more than 0.4 s, by half and to half of what got through). A
-// clean interval raises it by a quarter (at least 20 kb/s; near the rate at
+// clean interval raises it by half (at least 20 kb/s; near the rate at
 // which the last queue formed, 3 %, at least 5 kb/s) up to the maximum,
 // but not far above what really arrived; only the receiver's own report of
 // the interval counts as clean, so an interval without one never raises it.
@@ -62,7 +62,7 @@ public:
     // Clean intervals in a row before paused video comes back; twice as
     // many after each try that found no room, up to the most.
     static constexpr int kCleanToResume = 3;
-    static constexpr int kMaxCleanToResume = 10;
+    static constexpr int kMaxCleanToResume = 4;
 
     explicit VideoRateController(int max_bps, int start_bps = 0);
 

@@ -196,15 +196,15 @@ TEST(VideoRateController, FollowsLossDelayAndWhatArrives)
         {"a fifth lost cuts by a tenth",           {true, 0.2, 0.05, 800000},             720000},
         {"some loss holds",                        {true, 0.05, 0.05, 700000},            720000},
         {"a growing round trip cuts a sixth",      {true, 0.0, 0.30, 700000},             600000},
-        {"clean again grows by a quarter",         {true, 0.0, 0.06, 600000, 600000},     750000},
-        {"no word of what arrived: no rise",       {true, 0.0, 0.06, 400000},             750000},
-        {"a queue one way cuts a sixth",           {true, 0.0, 0.06, 700000, 700000, 0.2}, 625000},
+        {"clean again grows by half, to the top",  {true, 0.0, 0.06, 600000, 600000},     800000},
+        {"no word of what arrived: no change",     {true, 0.0, 0.06, 400000},             800000},
+        {"a queue one way cuts under what arrived", {true, 0.0, 0.06, 700000, 700000, 0.2}, 630000},
         {"a queue that grows drains under arrivals", {true, 0.0, 0.06, 500000, 300000, 0.3}, 270000},
         {"near the last queue, what arrived caps", {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
         {"all lost halves",                        {true, 1.0, 0.06, 400000},             135000},
         {"loss alone is not drained to arrivals",  {true, 0.2, 0.06, 135000, 50000, 0.0}, 121500},
-        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     151875},
-        {"a short queue is no queue",              {true, 0.0, 0.06, 0, 150000, 0.08},    189843},
+        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     180000},
+        {"a short queue is no queue",              {true, 0.0, 0.06, 0, 150000, 0.08},    225000},
     };
     // clang-format on
     VideoRateController controller(kMax);
@@ -318,7 +318,7 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
     EXPECT_EQ(controller.Step(), (VideoStep{1, 1, false}));
 
     // Back at the lowest: a clean interval between two queued ones is no
-    // clear way, and the try that met a queue at once waits twice as long.
+    // clear way, and the try that met a queue at once waits longer.
     VideoRateController retry(kMax, VideoRateController::kMinBps);
     retry.Update(Queued(20000));
     for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
@@ -333,7 +333,8 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
         else
             retry.Update(Clean(30000));
     }
-    EXPECT_EQ(waited, 2 + 2 * VideoRateController::kCleanToResume);
+    EXPECT_EQ(waited,
+              2 + std::min(2 * VideoRateController::kCleanToResume, VideoRateController::kMaxCleanToResume));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RtcLinksTest, ::testing::Values(false, true),
