@@ -115,7 +115,17 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
     if (echo_speaker && !echo_speaker->device.empty())
         g_object_set(pipeline_.Element("echo"), "device", echo_speaker->device.c_str(), nullptr);
     if (on_packet && !echo_speaker)
-        pipeline_.ForwardPackets("rtp", std::move(on_packet));
+        pipeline_.ForwardTimedPackets(
+            "rtp",
+            [on_packet = std::move(on_packet)](const uint8_t* data, size_t size, Clock::time_point taken_at) {
+                // Sound the capture held back (the machine slept, the
+                // pipeline stalled) would come too late to be played: sent,
+                // it would only flood the way at the wake.
+                if (Clock::now() - taken_at <= kStaleSound)
+                    on_packet(data, size);
+            });
+    SetExpectedLoss(expected_loss_percent_);
+    SetBitrate(bitrate_);
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
     // Before it plays: the tap and the meter get the first buffer too. The
@@ -137,6 +147,22 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
 void MicrophoneMonitor::SetGain(DeviceGain gain)
 {
     ApplyDeviceGain(pipeline_, gain);
+}
+
+void MicrophoneMonitor::SetExpectedLoss(int percent)
+{
+    expected_loss_percent_ = std::clamp(percent, 0, 100);
+    if (GstElement* encoder = pipeline_.Element("opus"))
+        g_object_set(encoder, "packet-loss-percentage", expected_loss_percent_, nullptr);
+}
+
+void MicrophoneMonitor::SetBitrate(int bps)
+{
+    const bool changed = bps != bitrate_;
+    bitrate_ = bps;
+    GstElement* encoder = pipeline_.Element("opus");
+    if (encoder && (changed || bps != audio_rtp::kBitrate))
+        g_object_set(encoder, "bitrate", bitrate_, nullptr);
 }
 
 void MicrophoneMonitor::SetInterval(int interval_ms)

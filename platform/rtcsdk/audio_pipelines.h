@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/capture_tap.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/gst_pipeline.h"
@@ -33,14 +34,25 @@ public:
     // On GStreamer's streaming thread, one RTP packet at a time.
     using PacketHandler = GstPipeline::PacketHandler;
 
+    using Clock = std::chrono::steady_clock;
     // Delay of the echo.
     static constexpr std::chrono::milliseconds kEchoDelay{1500};
+    // Sound older than this when its packet is made is not sent: a frame,
+    // the receiver's jitter buffer and a frame of capture later it would
+    // come too late to be played.
+    static constexpr std::chrono::milliseconds kStaleSound{2 * audio_rtp::kFrameMs + audio_rtp::kJitterMs};
 
     bool Start(const DeviceEntry& microphone, const DeviceEntry* echo_speaker, PacketHandler on_packet,
                int interval_ms, DeviceGain gain, LevelHandler on_level, GstPipeline::ErrorHandler on_error,
                std::string* error);
     void SetGain(DeviceGain gain);
     void SetInterval(int interval_ms);
+    // The share of packets the receivers lose (percent): the encoder puts
+    // that much redundancy into each packet to rebuild the one before;
+    // kept across restarts.
+    void SetExpectedLoss(int percent);
+    // The encoder's bitrate (bits a second); kept across restarts.
+    void SetBitrate(int bps);
     void Stop();
     bool Running() const { return pipeline_.Running(); }
     bool Echoing() const { return echo_; }
@@ -55,6 +67,8 @@ private:
     bool echo_ = false;
     bool sending_ = false;
     std::string device_id_;
+    int expected_loss_percent_ = 0;
+    int bitrate_ = audio_rtp::kBitrate;
 };
 
 // Records what a microphone monitor captures into a file whose name ends

@@ -2,9 +2,13 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 
+#include <gst/gst.h>
+
 namespace velqo::rtcsdk {
 
 namespace {
+
+constexpr int kMaxHoleFrames = 1000 / audio_rtp::kFrameMs;
 
 RtpSource::Decoding Decoding()
 {
@@ -55,8 +59,31 @@ void AudioReceiver::Push(const uint8_t* data, size_t size)
 
 void AudioReceiver::PushTimed(const uint8_t* data, size_t size, Clock::time_point timed_at)
 {
+    MarkMissing(data, size, timed_at);
     if (rtp_.PushTimed(data, size, timed_at))
         ++packets_;
+}
+
+// A link's jitter buffer hands on what came, in order, and nothing for
+// what did not: the decoder is told of the hole so it fills it (from the
+// next packet's redundancy, or by concealment) instead of skipping it.
+void AudioReceiver::MarkMissing(const uint8_t* data, size_t size, Clock::time_point timed_at)
+{
+    if (size < 12)
+        return;
+    const int sequence = data[2] << 8 | data[3];
+    const int missing = last_sequence_ < 0 ? 0 : ((sequence - last_sequence_ - 1) & 0xFFFF);
+    last_sequence_ = sequence;
+    ++arrived_;
+    // More than a second lost is a new start, not a hole to fill.
+    if (missing > kMaxHoleFrames) {
+        ++expected_;
+        return;
+    }
+    expected_ += static_cast<uint64_t>(missing) + 1;
+    if (missing == 0)
+        return;
+    rtp_.MarkGap(timed_at, std::chrono::milliseconds(audio_rtp::kFrameMs) * missing);
 }
 
 void AudioReceiver::SetGain(DeviceGain gain)
@@ -73,6 +100,24 @@ unsigned AudioReceiver::Level(std::chrono::milliseconds max_age) const
 {
     const Clock::time_point at{Clock::duration(level_at_.load())};
     return !sender_muted_ && Clock::now() - at <= max_age ? level_.load() : 0;
+}
+
+AudioReceiver::Played AudioReceiver::PlayedFrames() const
+{
+    Played played;
+    played.expected = expected_;
+    played.arrived = arrived_;
+    GstElement* decoder = pipeline_.Element("decoder");
+    GstStructure* stats = nullptr;
+    if (decoder)
+        g_object_get(decoder, "stats", &stats, nullptr);
+    if (stats) {
+        guint64 samples = 0;
+        gst_structure_get_uint64(stats, "plc-num-samples", &samples);
+        played.made_up_samples = samples;
+        gst_structure_free(stats);
+    }
+    return played;
 }
 
 }  // namespace velqo::rtcsdk

@@ -33,8 +33,21 @@ public:
     unsigned Level(std::chrono::milliseconds max_age) const;
     void SetSenderMuted(bool muted) { sender_muted_ = muted; }
     uint64_t Packets() const { return packets_; }
+    // Over a link: frames the sender sent since the first that came (by
+    // their sequence numbers), those that came in time to be decoded, and
+    // the samples the decoder made up for the rest (concealed, or rebuilt
+    // from the next packet's redundancy).
+    struct Played {
+        uint64_t expected = 0;
+        uint64_t arrived = 0;
+        uint64_t made_up_samples = 0;
+    };
+    Played PlayedFrames() const;
 
 private:
+    // Frames between the last packet and this one that never came.
+    void MarkMissing(const uint8_t* data, size_t size, Clock::time_point timed_at);
+
     GstPipeline pipeline_;
     RtpSource rtp_;
     LevelMeter meter_;
@@ -42,6 +55,9 @@ private:
     std::atomic<Clock::rep> level_at_{0};
     std::atomic<uint64_t> packets_{0};
     std::atomic<bool> sender_muted_{false};
+    int last_sequence_ = -1;  // on the streaming thread
+    std::atomic<uint64_t> expected_{0};
+    std::atomic<uint64_t> arrived_{0};
 };
 
 }  // namespace velqo::rtcsdk

@@ -4,8 +4,10 @@ namespace velqo::rtcsdk::audio_rtp {
 
 std::string EncoderText()
 {
-    return "opusenc bitrate=" + std::to_string(kBitrate) + " frame-size=" + std::to_string(kFrameMs) +
-           " ! rtpopuspay pt=" + std::to_string(kPayloadType);
+    // Speech: in-band redundancy (each packet can rebuild the one before
+    // it) needs the speech coder, which "voice" keeps at this rate.
+    return "opusenc name=opus audio-type=voice inband-fec=true bitrate=" + std::to_string(kBitrate) +
+           " frame-size=" + std::to_string(kFrameMs) + " ! rtpopuspay pt=" + std::to_string(kPayloadType);
 }
 
 std::string RtpCaps()
@@ -27,7 +29,9 @@ std::string DecoderText()
 
 std::string DepayloaderText()
 {
-    return "rtpopusdepay ! opusdec plc=true";
+    // A lost packet is rebuilt from the next one's redundancy where it
+    // has some, else concealed.
+    return "rtpopusdepay ! opusdec name=decoder plc=true use-inband-fec=true";
 }
 
 }  // namespace velqo::rtcsdk::audio_rtp

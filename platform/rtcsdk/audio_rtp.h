@@ -10,6 +10,8 @@ namespace velqo::rtcsdk::audio_rtp {
 constexpr int kPayloadType = 96;
 constexpr int kClockRate = 48000;
 constexpr int kBitrate = 32000;
+// Where the way has no room for video: speech still clear.
+constexpr int kNarrowBitrate = 16000;
 // 40 ms a packet: half the wake-ups of 20 ms on both sides, for 20 ms
 // more delay.
 constexpr int kFrameMs = 40;

@@ -10,6 +10,21 @@
 
 namespace velqo::rtcsdk {
 
+namespace {
+
+// Fewer frames by leaving some out before the encoder (a rate converter
+// would hold each frame back until the next one came).
+template <typename Thinning>
+GstPadProbeReturn ThinFrames(GstPad*, GstPadProbeInfo*, gpointer data)
+{
+    auto* thinning = static_cast<Thinning*>(data);
+    const int divisor = thinning->divisor;
+    return divisor > 1 && thinning->seen++ % static_cast<unsigned>(divisor) != 0 ? GST_PAD_PROBE_DROP
+                                                                                 : GST_PAD_PROBE_OK;
+}
+
+}  // namespace
+
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
 {
     VideoFormat format;
@@ -41,6 +56,14 @@ VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
     return format;
 }
 
+std::string CameraCapture::StepCaps(VideoFormat format, VideoStep step)
+{
+    // Even sizes: the encoder's chroma planes are half the picture's.
+    const int width = std::max(2, format.width / step.size_divisor / 2 * 2);
+    const int height = std::max(2, format.height / step.size_divisor / 2 * 2);
+    return "video/x-raw,width=" + std::to_string(width) + ",height=" + std::to_string(height);
+}
+
 bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHandler on_frame,
                           GstPipeline::PacketHandler on_packet, GstPipeline::ErrorHandler on_error,
                           std::string* error)
@@ -57,7 +80,11 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
         // Each branch drops rather than holding the camera up.
         const std::string queue =
             "queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0";
-        text += " ! tee name=split split. ! " + queue + " ! " + frames + " split. ! " + queue + " ! " +
+        // The step a narrow way asks for: a smaller picture, fewer frames or
+        // none, for the encoder only (the own view keeps its picture).
+        text += " ! tee name=split split. ! " + queue + " ! " + frames + " split. ! " + queue +
+                " ! videoscale ! capsfilter name=step caps=" + StepCaps(format, step_) +
+                " ! valve name=pause drop=" + (step_.paused ? "true" : "false") + " ! " +
                 video_rtp::EncoderText() +
                 " ! identity name=loss ! appsink name=rtp sync=false async=false max-buffers=100 drop=true";
     } else {
@@ -65,6 +92,12 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
     }
     if (!pipeline_.Build(text, &camera, error))
         return false;
+    format_ = format;
+    if (GstElement* pause = pipeline_.Element("pause")) {
+        GstPad* pad = gst_element_get_static_pad(pause, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ThinFrames<Thinning>, &thinning_, nullptr);
+        gst_object_unref(pad);
+    }
     output_.Attach(pipeline_, std::move(on_frame));
     if (on_packet)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
@@ -90,6 +123,25 @@ void CameraCapture::SetTargetBitrate(int bps)
     target_bps_ = std::max(bps, 0);
     if (GstElement* encoder = pipeline_.Element("encoder"); encoder && target_bps_ > 0)
         g_object_set(encoder, "target-bitrate", target_bps_, nullptr);
+}
+
+void CameraCapture::SetStep(VideoStep step)
+{
+    const VideoStep before = step_;
+    step_ = step;
+    thinning_.divisor = step.rate_divisor;
+    if (step == before)
+        return;
+    if (GstElement* filter = pipeline_.Element("step")) {
+        GstCaps* caps = gst_caps_from_string(StepCaps(format_, step).c_str());
+        g_object_set(filter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+    }
+    if (GstElement* pause = pipeline_.Element("pause"))
+        g_object_set(pause, "drop", step.paused ? TRUE : FALSE, nullptr);
+    // The receivers' decoders start again from a whole picture.
+    if (before.paused && !step.paused)
+        RequestKeyFrame();
 }
 
 void CameraCapture::RequestKeyFrame()

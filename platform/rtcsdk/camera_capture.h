@@ -3,7 +3,9 @@
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/frame_output.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/video_rate_controller.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -39,8 +41,13 @@ public:
     // A key frame soon, for a receiver that lost one; requests closer
     // together than a few frames are one.
     void RequestKeyFrame();
+    // The size, frame rate or pause the encoder's picture takes (the own
+    // view is not changed); kept across restarts.
+    void SetStep(VideoStep step);
 
 private:
+    static std::string StepCaps(VideoFormat format, VideoStep step);
+
     FrameOutput output_;  // outlives the pipeline that calls it
     GstPipeline pipeline_;
     std::string device_id_;
@@ -48,6 +55,15 @@ private:
     std::chrono::steady_clock::time_point key_frame_requested_;
     double send_loss_ = 0;
     int target_bps_ = 0;
+    VideoFormat format_;
+    VideoStep step_;
+    // Of each this many frames the encoder gets one (read on the
+    // streaming thread, which alone counts).
+    struct Thinning {
+        std::atomic<int> divisor{1};
+        unsigned seen = 0;
+    };
+    Thinning thinning_;
 };
 
 }  // namespace velqo::rtcsdk

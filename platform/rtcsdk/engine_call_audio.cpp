@@ -86,4 +86,18 @@ void EngineCore::UpdateMemberAudio(uint32_t uid, const MemberState& before, cons
     });
 }
 
+RtcEngine::AudioPlayed EngineCore::AudioPlayedOf(unsigned uid) const
+{
+    Lock lock(mutex_);
+    RtcEngine::AudioPlayed played;
+    if (audio_)
+        audio_->ForEachReceiver([&](uint32_t each, MediaReceiver& receiver) {
+            if (each == uid) {
+                const AudioReceiver::Played frames = static_cast<AudioReceiver&>(receiver).PlayedFrames();
+                played = {frames.expected, frames.arrived, frames.made_up_samples};
+            }
+        });
+    return played;
+}
+
 }  // namespace velqo::rtcsdk

@@ -11,8 +11,19 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velqo::rtcsdk {
+
+namespace {
+
+// Seconds without a byte more of video sent: nothing is being sent.
+constexpr double kSentStale = 3.0;
+// Counts closer together than this (seconds) make no rate: they wait for
+// a later one.
+constexpr double kShortestSpan = 0.4;
+
+}  // namespace
 
 int EngineCore::SetRelayCredentials(const QJsonValue& value)
 {
@@ -90,10 +101,11 @@ void EngineCore::OpenLinks()
     };
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);
-    video_bytes_sent_ = 0;
+    video_sent_ = {};
     video_sent_bps_ = 0;
     rate_measured_at_ = {};
-    camera_.SetTargetBitrate(rate_.Target());
+    peer_reports_used_.clear();
+    ApplyVideoStep();
     audio_->UseLinks(
         [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
     video_->UseLinks(
@@ -130,42 +142,90 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
         links->Receive(uid, payload);
 }
 
-// The worst of the peers' reports on our video drives the encoder's target
-// (one encoder sends to all of them).
-void EngineCore::AdaptVideoRate()
+// The worst of the peers' fresh reports on kind: a peer's own report
+// counts once (the same one seen again says nothing of the new interval);
+// between them only the round trip of webrtcbin's reports is new.
+RateReport EngineCore::WorstReport(const std::string& kind, SentCount* sent)
 {
     RateReport worst;
-    uint64_t bytes_sent = 0;
-    for (const auto& [uid, report] : links_->Reports("video")) {
-        bytes_sent = std::max(bytes_sent, report.bytes_sent);
+    // The video's asks webrtcbin for fresh statistics, the sound's reads them.
+    for (const auto& [uid, report] : links_->Reports(kind, sent != nullptr)) {
+        if (sent && report.bytes_sent > sent->bytes)
+            *sent = {report.bytes_sent, report.counted_at_s};
         if (!report.reported)
             continue;
+        auto& used = peer_reports_used_[{uid, kind}];
+        const bool fresh = report.peer_report_at > used;
+        used = std::max(used, report.peer_report_at);
         worst.reported = true;
-        worst.fraction_lost = std::max(worst.fraction_lost, report.fraction_lost);
         worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
+        if (!fresh)
+            continue;
+        // The peer's own count, after what retransmission mended and over
+        // a longer span than webrtcbin's reports of a moment.
+        worst.fraction_lost = std::max(worst.fraction_lost, report.peer_fraction_lost);
         worst.queue_delay_s = std::max(worst.queue_delay_s, report.queue_delay_s);
         if (report.received_bps > 0 && (worst.received_bps == 0 || report.received_bps < worst.received_bps))
             worst.received_bps = report.received_bps;
     }
-    // The statistics come a moment after they are asked for: counts that
-    // did not move are stale, and the rate is measured over a longer span.
+    return worst;
+}
+
+// The worst of the peers' reports on our video drives the encoder's target
+// (one encoder sends to all of them); while the video pauses, those on our
+// sound say whether the way has room again.
+void EngineCore::AdaptVideoRate()
+{
+    SentCount sent;
+    RateReport worst = WorstReport("video", &sent);
+    const RateReport sound = WorstReport("audio", nullptr);
+    if (rate_.Paused())
+        worst = sound;
+    // The sound's redundancy follows what the peers lose of it.
+    if (sound.received_bps > 0)
+        monitor_.SetExpectedLoss(static_cast<int>(std::ceil(sound.fraction_lost * 100)));
+    // The statistics come a moment after they are asked for: the rate is
+    // measured between the moments webrtcbin counted, and counts that did
+    // not move are stale.
     const auto now = std::chrono::steady_clock::now();
-    const double seconds = std::chrono::duration<double>(now - rate_measured_at_).count();
-    if (bytes_sent > video_bytes_sent_) {
-        if (seconds > 0 && rate_measured_at_.time_since_epoch().count() > 0 && video_bytes_sent_ > 0)
+    const double seconds = sent.counted_at_s - video_sent_.counted_at_s;
+    if (sent.bytes > video_sent_.bytes && (video_sent_.bytes == 0 || seconds >= kShortestSpan)) {
+        if (video_sent_.bytes > 0)
             video_sent_bps_ =
-                static_cast<int64_t>(static_cast<double>(bytes_sent - video_bytes_sent_) * 8 / seconds);
-        video_bytes_sent_ = bytes_sent;
+                static_cast<int64_t>(static_cast<double>(sent.bytes - video_sent_.bytes) * 8 / seconds);
+        video_sent_ = sent;
         rate_measured_at_ = now;
+    } else if (std::chrono::duration<double>(now - rate_measured_at_).count() > kSentStale) {
+        video_sent_bps_ = 0;
     }
     worst.sent_bps = video_sent_bps_;
     const int before = rate_.Target();
-    camera_.SetTargetBitrate(rate_.Update(worst));
-    if (rate_.Target() != before)
-        Log("video target " + std::to_string(rate_.Target()) + " b/s (lost " +
-            std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %, queued " +
+    const VideoStep step_before = rate_.Step();
+    rate_.Update(worst);
+    ApplyVideoStep();
+    // A way too narrow for any video is narrow for the sound too: it
+    // takes less of it while the video pauses.
+    monitor_.SetBitrate(rate_.Paused() ? audio_rtp::kNarrowBitrate : audio_rtp::kBitrate);
+    if (rate_.Target() != before || rate_.Step() != step_before)
+        Log("video target " + std::to_string(rate_.Target()) + " b/s" +
+            (rate_.Paused() ? " paused"
+                            : ", size /" + std::to_string(rate_.Step().size_divisor) + ", frame rate /" +
+                                  std::to_string(rate_.Step().rate_divisor)) +
+            " (lost " + std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %, queued " +
             std::to_string(static_cast<int>(worst.queue_delay_s * 1000)) + " ms, received " +
             std::to_string(worst.received_bps) + " b/s)");
+}
+
+void EngineCore::ApplyVideoStep()
+{
+    camera_.SetTargetBitrate(rate_.Target());
+    camera_.SetStep(rate_.Step());
+}
+
+bool EngineCore::VideoPaused() const
+{
+    Lock lock(mutex_);
+    return rate_.Paused();
 }
 
 int EngineCore::VideoTargetBitrate() const

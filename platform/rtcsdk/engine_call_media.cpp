@@ -110,12 +110,14 @@ int EngineCore::ReportMediaQuality()
         video_->SendReports(uid_, video);
     }
     if (links_) {
-        for (const auto& [uid, window] : video)
-            if (window.expected > 0)
-                links_->SendReceiverReport(
-                    uid, "video",
-                    {window.LostPercent() / 100.0, window.BitsPerSecond(), window.queue_delay_ms / 1000.0});
-        AdaptVideoRate();
+        // The sound's too: while our video pauses, the peers' reports on
+        // our sound say when there is room for it again.
+        for (const auto* windows : {&audio, &video})
+            for (const auto& [uid, window] : *windows)
+                if (window.expected > 0)
+                    links_->SendReceiverReport(uid, windows == &audio ? "audio" : "video",
+                                               {window.LostPercent() / 100.0, window.BitsPerSecond(),
+                                                window.queue_delay_ms / 1000.0});
     }
     for (const auto& [uid, window] : audio) {
         if (window.expected == 0)
@@ -149,9 +151,13 @@ int EngineCore::SentQuality() const
 {
     const auto since = MediaChannel::Clock::now() - 2 * context_.quality_interval;
     int sent = kQualityUnknown;
+    // Our video paused for want of room: the way is as bad as it gets
+    // short of down (the member did not turn its camera off).
+    if (links_ && rate_.Paused())
+        sent = kQualityVeryBad;
     if (links_) {
         for (const char* kind : {"audio", "video"})
-            for (const auto& [uid, report] : links_->Reports(kind))
+            for (const auto& [uid, report] : links_->Reports(kind, false))
                 if (report.reported)
                     sent = std::max(sent, QualityOf(static_cast<int>(report.fraction_lost * 100),
                                                     static_cast<int>(report.jitter_s * 1000)));

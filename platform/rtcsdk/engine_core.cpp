@@ -325,6 +325,7 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
         UpdateCamera();
         ScheduleTick(++tick_generation_);
         ScheduleQuality(++quality_generation_);
+        ScheduleRateControl(quality_generation_);
         if (rejoined && relink_on_rejoin_)
             relinked = links_;
         relink_on_rejoin_ = false;
@@ -529,6 +530,21 @@ void EngineCore::Tick()
     });
 }
 
+// The video's rate more often than the quality is graded: the links'
+// own reports come twice a second, and a queue on a narrow way must be
+// found before the sound behind it is late.
+void EngineCore::ScheduleRateControl(uint64_t generation)
+{
+    loop_.PostAfter(kRateControlInterval, [this, generation] {
+        Lock lock(mutex_);
+        if (generation != quality_generation_ || shut_down_ || !in_call_)
+            return;
+        ScheduleRateControl(generation);
+        if (links_)
+            AdaptVideoRate();
+    });
+}
+
 void EngineCore::ScheduleQuality(uint64_t generation)
 {
     loop_.PostAfter(context_.quality_interval, [this, generation] {
@@ -542,6 +558,10 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             ScheduleQuality(generation);
             received = ReportMediaQuality();
             sent = SentQuality();
+            // The title bar shows what we receive: a way too narrow for our
+            // own video is too narrow both ways.
+            if (links_ && rate_.Paused())
+                received = std::max(received, sent);
             local = MicrophoneHeard() ? local_level_.load() : 0;
         }
         if (!call_)

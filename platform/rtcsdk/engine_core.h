@@ -92,6 +92,8 @@ public:
     void SetVideoSendLoss(double probability);
     int VideoTargetBitrate() const;
     int VideoSentBitrate() const;
+    bool VideoPaused() const;
+    RtcEngine::AudioPlayed AudioPlayedOf(unsigned uid) const;
 
     // CallListener, on the event loop.
     void CallJoined(bool rejoined, int elapsed_ms) override;
@@ -149,7 +151,14 @@ private:
     // Under the lock: uid's link and its place in both channels.
     void UpdateMemberLink(uint32_t uid);
     // Under the lock, each quality interval over links.
+    // What our video's link sent so far, and when webrtcbin counted it.
+    struct SentCount {
+        uint64_t bytes = 0;
+        double counted_at_s = 0;
+    };
+    RateReport WorstReport(const std::string& kind, SentCount* sent);
     void AdaptVideoRate();
+    void ApplyVideoStep();
     // The relay's credentials of this admission, for the next call's links:
     // {"username": ..., "password": ...}; expired ones are refused.
     int SetRelayCredentials(const QJsonValue& value);
@@ -189,6 +198,7 @@ private:
     void ScheduleTick(uint64_t generation);
     void Tick();
     void ScheduleQuality(uint64_t generation);
+    void ScheduleRateControl(uint64_t generation);
     int StartRecording(const QJsonValue& value);
     void StopRecording();
     QSize OnFrame(const QImage& frame, QSize source);
@@ -252,9 +262,12 @@ private:
     // The links to the others when the media goes over links.
     std::shared_ptr<PeerLinks> links_;
     // The video's target over links, from the peers' reports.
+    static constexpr std::chrono::milliseconds kRateControlInterval{500};
     VideoRateController rate_{video_rtp::kBitrate};
-    uint64_t video_bytes_sent_ = 0;
+    SentCount video_sent_;
     int64_t video_sent_bps_ = 0;
+    // The latest of each peer's own reports (by uid and kind) taken in.
+    std::map<std::pair<uint32_t, std::string>, std::chrono::steady_clock::time_point> peer_reports_used_;
     // The relay credentials an admission brought (empty: the configured ones).
     RelayCredentials relay_credentials_;
     std::chrono::steady_clock::time_point rate_measured_at_;

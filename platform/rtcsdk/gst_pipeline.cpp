@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/stream_time.h"
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -14,6 +15,16 @@ GstFlowReturn OnPacketSample(GstAppSink* sink, gpointer data)
 {
     return PullSampleBytes(sink, *static_cast<GstPipeline::PacketHandler*>(data)) ? GST_FLOW_OK
                                                                                   : GST_FLOW_EOS;
+}
+
+GstFlowReturn OnTimedPacketSample(GstAppSink* sink, gpointer data)
+{
+    const auto& handler = *static_cast<GstPipeline::TimedHandler*>(data);
+    const bool pulled =
+        PullTimedSample(sink, [&handler, sink](const uint8_t* bytes, size_t size, uint64_t pts) {
+            handler(bytes, size, stream_time::SteadyOf(GST_ELEMENT(sink), pts));
+        });
+    return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
 }
 
 std::string TakeError(GError* error)
@@ -35,6 +46,17 @@ void GstPipeline::ForwardPackets(const char* sink, PacketHandler handler)
     callbacks.new_sample = &OnPacketSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(element), &callbacks, new PacketHandler(std::move(handler)),
                                [](gpointer data) { delete static_cast<PacketHandler*>(data); });
+}
+
+void GstPipeline::ForwardTimedPackets(const char* sink, TimedHandler handler)
+{
+    GstElement* element = Element(sink);
+    if (!element)
+        return;
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = &OnTimedPacketSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(element), &callbacks, new TimedHandler(std::move(handler)),
+                               [](gpointer data) { delete static_cast<TimedHandler*>(data); });
 }
 
 GstPipeline::~GstPipeline()

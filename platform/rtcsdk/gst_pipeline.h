@@ -45,6 +45,11 @@ public:
     void SetEosHandler(EosHandler handler) { eos_handler_ = std::move(handler); }
     // The buffers of the appsink named sink go to handler (set before Play).
     void ForwardPackets(const char* sink, PacketHandler handler);
+    // The same with the moment each packet's first sound or picture was
+    // taken (its time stamp on the steady clock).
+    using TimedHandler =
+        std::function<void(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point taken_at)>;
+    void ForwardTimedPackets(const char* sink, TimedHandler handler);
 
     bool Play(std::string* error);
     // Waits up to wait for the end of the stream (so encoders have finished

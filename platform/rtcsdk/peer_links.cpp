@@ -253,7 +253,7 @@ void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const 
         send_(uid, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
 }
 
-std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
+std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind, bool refresh)
 {
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links;
     std::map<uint32_t, PeerReport> peer_reports;
@@ -267,12 +267,15 @@ std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
     }
     std::map<uint32_t, SendReport> reports;
     for (const auto& [uid, link] : links) {
-        link->RefreshReports();
+        if (refresh)
+            link->RefreshReports();
         SendReport report = link->ReportOf(kind);
         auto own = peer_reports.find(uid);
         if (own != peer_reports.end()) {
             report.received_bps = own->second.reception.received_bps;
             report.queue_delay_s = own->second.reception.queue_delay_s;
+            report.peer_fraction_lost = own->second.reception.fraction_lost;
+            report.peer_report_at = own->second.at;
         }
         if (!report.reported && own != peer_reports.end()) {
             report.reported = true;

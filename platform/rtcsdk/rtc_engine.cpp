@@ -203,6 +203,16 @@ int RtcEngine::VideoSentBitrate() const
     return core_->VideoSentBitrate();
 }
 
+bool RtcEngine::VideoPaused() const
+{
+    return core_->VideoPaused();
+}
+
+RtcEngine::AudioPlayed RtcEngine::AudioPlayedOf(unsigned uid) const
+{
+    return core_->AudioPlayedOf(uid);
+}
+
 void RtcEngine::SetVideoSendLoss(double probability)
 {
     core_->SetVideoSendLoss(probability);

@@ -137,6 +137,17 @@ public:
     // What the own video sent in the last interval of the others' reports
     // (bits a second; 0 before the second one, or when not over links).
     int VideoSentBitrate() const;
+    // Whether the own video pauses because the way has no room for it.
+    bool VideoPaused() const;
+    // uid's sound over a link: frames sent since the first that came,
+    // those that came in time, and the samples the decoder made up for the
+    // rest.
+    struct AudioPlayed {
+        uint64_t expected = 0;
+        uint64_t arrived = 0;
+        uint64_t made_up_samples = 0;
+    };
+    AudioPlayed AudioPlayedOf(unsigned uid) const;
 
 private:
     std::shared_ptr<EngineCore> core_;

@@ -78,4 +78,16 @@ bool RtpSource::PushTimed(const uint8_t* data, size_t size, std::chrono::steady_
     return true;
 }
 
+void RtpSource::MarkGap(std::chrono::steady_clock::time_point until, std::chrono::nanoseconds length)
+{
+    if (!timed_ || !source_ || length.count() <= 0)
+        return;
+    const uint64_t end = stream_time::RunningOf(GST_ELEMENT(source_), until);
+    const auto duration = static_cast<uint64_t>(length.count());
+    if (!GST_CLOCK_TIME_IS_VALID(end) || end < duration)
+        return;
+    // appsrc queues it with the packets, so it reaches the decoder in order.
+    gst_element_send_event(GST_ELEMENT(source_), gst_event_new_gap(end - duration, duration));
+}
+
 }  // namespace velqo::rtcsdk

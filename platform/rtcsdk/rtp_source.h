@@ -50,6 +50,9 @@ public:
     // false when nothing went in.
     bool Push(const uint8_t* data, size_t size);
     bool PushTimed(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point timed_at);
+    // Timed: nothing came for length before the moment until (a gap the
+    // decoder fills in order with the packets).
+    void MarkGap(std::chrono::steady_clock::time_point until, std::chrono::nanoseconds length);
 
 private:
     bool timed_ = false;

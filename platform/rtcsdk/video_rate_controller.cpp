@@ -14,12 +14,32 @@ constexpr double kCleanLoss = 0.02;
 constexpr double kQueueingS = 0.15;
 // One way, the receiver sees it sooner and without the other direction.
 constexpr double kOneWayQueueingS = 0.1;
-constexpr double kGrowth = 1.08;
+// Growth comes with each of the receivers' own reports (every two
+// seconds), so paused video is back near its clean rate within half a
+// minute of a clear way.
+constexpr double kGrowth = 1.5;
 constexpr int kMinStepBps = 20000;
-// How far above the rate actually received (or sent) the target may climb.
+constexpr double kCautiousGrowth = 1.03;
+constexpr int kCautiousStepBps = 5000;
+constexpr double kNearQueue = 0.9;
+// How far above the rate actually received the target may climb, unless
+// nearly all that was sent arrived.
 constexpr double kHeadroom = 1.5;
+constexpr double kDelivered = 0.8;
 // Congested, the target goes a little under what got through.
 constexpr double kDrain = 0.9;
+// A queue this long (one way) holds the sound back past what its jitter
+// buffer waits: halved, it drains within a few seconds.
+constexpr double kLongQueueS = 0.4;
+constexpr double kLongQueueCut = 0.5;
+// Updates after a cut while the queue it was made for drains, and how much
+// longer it must grow meanwhile to be a new one.
+constexpr int kHoldAfterCut = 4;
+constexpr double kQueueGrowthS = 0.05;
+// Updates (twice a second) without any report.
+constexpr int kUnheardUpdates = 4;
+// Video paused again within this many intervals of coming back had no room.
+constexpr int kShortResume = 10;
 
 }  // namespace
 
@@ -38,26 +58,148 @@ bool VideoRateController::Queueing(const RateReport& report)
            (report.round_trip_s > 0 && report.round_trip_s > shortest_round_trip_s_ + kQueueingS);
 }
 
+double VideoRateController::QueueSeconds(const RateReport& report) const
+{
+    const double round_trip = report.round_trip_s > 0 ? report.round_trip_s - shortest_round_trip_s_ : 0;
+    return std::max(report.queue_delay_s, round_trip / 2);
+}
+
+// Just after a cut the reports still tell of the queue it drains: only a
+// queue that grew past the one cut for asks for another cut meanwhile.
+bool VideoRateController::Draining(const RateReport& report) const
+{
+    return hold_ > 0 && QueueSeconds(report) <= cut_queue_s_ + kQueueGrowthS;
+}
+
+// A queue still growing after a cut needs another, smaller one: the first
+// did not show yet in the reports.
+bool VideoRateController::FirstLongQueue(const RateReport& report) const
+{
+    return hold_ == 0 &&
+           (report.queue_delay_s > kLongQueueS ||
+            (report.round_trip_s > 0 && report.round_trip_s > shortest_round_trip_s_ + 2 * kLongQueueS));
+}
+
+bool VideoRateController::Clean(const RateReport& report) const
+{
+    return report.received_bps > 0 && report.fraction_lost < kCleanLoss;
+}
+
+// Close to where the last queue formed the way is probably about full:
+// the target feels its way there instead of refilling the queue at once.
+bool VideoRateController::NearLastQueue() const
+{
+    return queued_at_bps_ > 0 && target_ >= queued_at_bps_ * kNearQueue &&
+           target_ <= queued_at_bps_ / kNearQueue;
+}
+
+VideoStep VideoRateController::Step() const
+{
+    if (paused_)
+        return {2, 2, true};
+    if (target_ >= kFullSizeBps)
+        return {1, 1, false};
+    return {2, target_ >= kFullRateBps ? 1 : 2, false};
+}
+
+int VideoRateController::CleanToResume() const
+{
+    return std::min(kCleanToResume << failed_resumes_, kMaxCleanToResume);
+}
+
+void VideoRateController::UpdatePaused(const RateReport& report, bool queueing)
+{
+    // Only the receivers' own reports tell of a clear way; between them
+    // nothing is known.
+    if (report.received_bps <= 0 && !queueing)
+        return;
+    clean_in_a_row_ = !queueing && Clean(report) ? clean_in_a_row_ + 1 : 0;
+    if (clean_in_a_row_ >= CleanToResume()) {
+        paused_ = false;
+        clean_in_a_row_ = 0;
+        since_resume_ = 0;
+    }
+}
+
+void VideoRateController::Pause()
+{
+    // Paused again soon after coming back: the way had no room yet, so
+    // the next try waits longer (the sound paid for this one).
+    failed_resumes_ = since_resume_ < kShortResume ? failed_resumes_ + 1 : 0;
+    failed_resumes_ = std::min(failed_resumes_, 8);
+    paused_ = true;
+    clean_in_a_row_ = 0;
+    hold_ = 0;
+}
+
+// Nothing comes back any more (webrtcbin's reports are gone, their source
+// timed out, and the receivers' own are older than they may be): what we
+// send may be what stops it, so the target drops by a third, once each
+// time the silence lasts as long again.
+bool VideoRateController::Unheard(const RateReport& report)
+{
+    if (report.reported) {
+        heard_ = true;
+        unheard_ = 0;
+        return false;
+    }
+    // Nothing sent, nothing to report on (the camera is off).
+    if (!heard_ || report.sent_bps <= 0 || ++unheard_ < kUnheardUpdates)
+        return false;
+    unheard_ = 0;
+    return true;
+}
+
 int VideoRateController::Update(const RateReport& report)
 {
+    if (Unheard(report) && !paused_) {
+        target_ = std::max(target_ * 2 / 3, kMinBps);
+        return target_;
+    }
     if (!report.reported)
         return target_;
     const bool queueing = Queueing(report);
+    const bool cut = queueing && !Draining(report);
     const bool heavy_loss = report.fraction_lost > kHeavyLoss;
+    if (paused_) {
+        UpdatePaused(report, queueing);
+        return target_;
+    }
+    since_resume_ = std::min(since_resume_ + 1, kShortResumeNever);
     double target = target_;
     if (heavy_loss) {
-        target *= 1.0 - 0.5 * std::min(report.fraction_lost, 1.0);
-    } else if (queueing) {
-        target *= 5.0 / 6.0;
-    } else if (report.fraction_lost < kCleanLoss) {
-        target = std::max(target * kGrowth, target + kMinStepBps);
-        const int64_t basis = report.received_bps > 0 ? report.received_bps : report.sent_bps;
-        if (basis > 0)
-            target = std::min(target, std::max(static_cast<double>(target_), basis * kHeadroom));
+        // Loss without a queue is the line's: fewer bits would not mend it,
+        // so it takes the picture no lower than its full size needs.
+        target = std::max(target * (1.0 - 0.5 * std::min(report.fraction_lost, 1.0)),
+                          std::min(static_cast<double>(target_), static_cast<double>(kFullSizeBps)));
+    } else if (cut) {
+        target *= FirstLongQueue(report) ? kLongQueueCut : 5.0 / 6.0;
+    } else if (!queueing && Clean(report)) {
+        target = NearLastQueue() ? std::max(target * kCautiousGrowth, target + kCautiousStepBps)
+                                 : std::max(target * kGrowth, target + kMinStepBps);
+        // What was sent got through: the encoder, not the way, keeps the
+        // rate low (a still picture, a small one), and the target may grow.
+        const bool delivered = report.sent_bps > 0 && report.received_bps >= report.sent_bps * kDelivered;
+        if (!delivered)
+            target =
+                std::min(target, std::max(static_cast<double>(target_), report.received_bps * kHeadroom));
     }
-    // Loss alone may be the line's, not ours to drain.
-    if (queueing && report.received_bps > 0)
-        target = std::min(target, report.received_bps * kDrain);
+    if (cut) {
+        queued_at_bps_ = report.received_bps > 0 ? static_cast<int>(report.received_bps) : target_;
+        // Loss alone may be the line's, not ours to drain. The sound and
+        // the rest share the way, so a long queue only drains in time well
+        // under what got through.
+        if (report.received_bps > 0)
+            target =
+                std::min(target, report.received_bps * (FirstLongQueue(report) ? kLongQueueCut : kDrain));
+        cut_queue_s_ = QueueSeconds(report);
+        hold_ = kHoldAfterCut;
+    } else if (hold_ > 0) {
+        --hold_;
+    }
+    // Already at the lowest and still a queue: only the pause is left.
+    if (cut && target_ == kMinBps)
+        Pause();
     target_ = std::clamp(static_cast<int>(target), kMinBps, max_bps_);
     return target_;
 }

@@ -11,37 +11,94 @@ struct RateReport {
     double fraction_lost = 0;  // 0 to 1
     double round_trip_s = 0;   // 0: unknown
     int64_t sent_bps = 0;      // what left here in the interval (0: unknown)
-    int64_t received_bps = 0;  // what reached the receiver (0: unknown)
+    // What reached the receiver, by its own report of this interval (0: no
+    // such report came: nothing says the way is clear).
+    int64_t received_bps = 0;
     // How much longer than on the path's best the receiver's packets
     // travelled (a queue on the way).
     double queue_delay_s = 0;
+};
+
+// How the picture is sent at a target: its size and frame rate divided, or
+// not at all. The frame rate is kept longest: fewer pixels first.
+struct VideoStep {
+    int size_divisor = 1;
+    int rate_divisor = 1;
+    bool paused = false;
+
+    bool operator==(const VideoStep& other) const
+    {
+        return size_divisor == other.size_divisor && rate_divisor == other.rate_divisor &&
+               paused == other.paused;
+    }
+    bool operator!=(const VideoStep& other) const { return !(*this == other); }
 };
 
 // The video encoder's target bitrate from the receivers' reports, once an
 // interval: loss above 8 % cuts it by half the loss; a queue on the way
 // (packets a tenth of a second slower than on the path's best, or a round
 // trip grown well past the shortest seen) cuts it by a sixth and at least
-// to a little under what the receiver really got, so the queue drains. A
-// clean interval raises it by 8 % (at least 20 kb/s) up to the maximum,
-// but not far above what really arrived (or, without a receive rate, what
-// was sent). Between those it holds, so a link of 1 Mb/s with some loss
-// settles below its capacity instead of swinging.
+// to a little under what the receiver really got, so the queue drains (a
+// queue of more than 0.4 s, by half and to half of what got through). A
+// clean interval raises it by half (at least 20 kb/s; near the rate at
+// which the last queue formed, 3 %, at least 5 kb/s) up to the maximum,
+// but not far above what really arrived; only the receiver's own report of
+// the interval counts as clean, so an interval without one never raises it.
+// Between those it holds, so a link of 1 Mb/s with some loss settles below
+// its capacity instead of swinging. When no report at all comes for a
+// few seconds, it drops by a third.
+//
+// Loss alone takes it no lower than 100 kb/s; only a queue (the way is
+// narrower than what we send) takes it lower. Under 100 kb/s the picture
+// is sent at half its size, under 50 kb/s also at half its frame rate; a
+// queue at the lowest target pauses the video (the sound keeps what is
+// left) until a few clean intervals in a row say the way has room again,
+// then it comes back at the lowest target.
 class VideoRateController {
 public:
-    static constexpr int kMinBps = 100000;
+    static constexpr int kFullSizeBps = 100000;
+    static constexpr int kFullRateBps = 50000;
+    static constexpr int kMinBps = 30000;
+    // Clean intervals in a row before paused video comes back; twice as
+    // many after each try that found no room, up to the most.
+    static constexpr int kCleanToResume = 3;
+    static constexpr int kMaxCleanToResume = 4;
 
     explicit VideoRateController(int max_bps, int start_bps = 0);
 
-    // The new target, in bits a second.
+    // The new target, in bits a second (while paused, what it comes back at).
     int Update(const RateReport& report);
     int Target() const { return target_; }
+    bool Paused() const { return paused_; }
+    VideoStep Step() const;
 
 private:
+    // Intervals since the video came back, before it ever paused.
+    static constexpr int kShortResumeNever = 1 << 20;
+
     bool Queueing(const RateReport& report);
+    bool Clean(const RateReport& report) const;
+    bool NearLastQueue() const;
+    bool FirstLongQueue(const RateReport& report) const;
+    double QueueSeconds(const RateReport& report) const;
+    bool Draining(const RateReport& report) const;
+    bool Unheard(const RateReport& report);
+    void UpdatePaused(const RateReport& report, bool queueing);
+    void Pause();
+    int CleanToResume() const;
 
     int max_bps_;
     int target_;
     double shortest_round_trip_s_ = 0;
+    bool paused_ = false;
+    int clean_in_a_row_ = 0;
+    int failed_resumes_ = 0;
+    int queued_at_bps_ = 0;   // what got through when a queue last formed
+    double cut_queue_s_ = 0;  // the queue the last cut was made for
+    int hold_ = 0;            // updates left while it drains
+    bool heard_ = false;      // a report came
+    int unheard_ = 0;         // updates since the last
+    int since_resume_ = kShortResumeNever;
 };
 
 }  // namespace velqo::rtcsdk

@@ -27,14 +27,21 @@ namespace {
 // be dropped there.
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
+constexpr guint64 kReportIntervalNs = 500 * GST_MSECOND;
+
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
 // the wait only adds a clock wait per packet and a late tail.
+// Its RTP sessions send their reports every five seconds at most: too
+// seldom to see a queue building on a narrow way before the sound suffers
+// (the rate control reads them).
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
         g_object_set(element, "sync", FALSE, nullptr);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0)
+        g_object_set(element, "rtcp-min-interval", kReportIntervalNs, nullptr);
 }
 
 // Without a transport webrtcbin asks each relay for two allocations, one
@@ -98,6 +105,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
         g_signal_connect(rtc_, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
     g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
     g_signal_connect(rtc_, "pad-added", G_CALLBACK(&WebRtcLink::OnPadAdded), this);
+    g_signal_connect(rtc_, "on-new-transceiver", G_CALLBACK(&WebRtcLink::OnNewTransceiver), this);
     g_signal_connect(rtc_, "notify::connection-state", G_CALLBACK(&WebRtcLink::OnConnectionState), this);
     g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
     if (!pipeline_.Play(error))
@@ -107,6 +115,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
         *error = "webrtcbin took no input";
         return false;
     }
+    AskForLost(rtc_);
     inputs_ready_ = true;
     if (offerer_)
         OnNegotiationNeeded(rtc_, this);
@@ -127,6 +136,25 @@ void WebRtcLink::Configure(GstElement* rtc, const IceServers& servers)
     }
     if (servers.relay_only)
         g_object_set(rtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
+}
+
+// A lost packet is asked for again (NACK) and sent again (RTX) where the
+// round trip leaves time for it before the jitter buffer gives up: it costs
+// only what was lost. The sound also rebuilds one from its redundancy.
+void WebRtcLink::AskForLost(GstElement* rtc)
+{
+    GArray* transceivers = nullptr;
+    g_signal_emit_by_name(rtc, "get-transceivers", &transceivers);
+    if (!transceivers)
+        return;
+    for (guint i = 0; i < transceivers->len; ++i)
+        OnNewTransceiver(rtc, g_array_index(transceivers, GstWebRTCRTPTransceiver*, i), nullptr);
+    g_array_unref(transceivers);
+}
+
+void WebRtcLink::OnNewTransceiver(GstElement*, GstWebRTCRTPTransceiver* transceiver, void*)
+{
+    g_object_set(transceiver, "do-nack", TRUE, nullptr);
 }
 
 void WebRtcLink::Stop()
@@ -170,29 +198,44 @@ void WebRtcLink::OnAnswerMade(GstPromise* promise, void* self)
 // Takes our description from the promise, makes it ours and sends it.
 void WebRtcLink::SendDescription(GstPromise* promise, const char* field, const char* type)
 {
+    const std::string message = rtc_ ? AdoptDescription(rtc_, promise, field, type) : std::string();
+    if (!rtc_)
+        gst_promise_unref(promise);
+    if (!message.empty())
+        Emit(message);
+}
+
+std::string WebRtcLink::AdoptDescription(GstElement* rtc, GstPromise* promise, const char* field,
+                                         const char* type)
+{
     GstWebRTCSessionDescription* description = nullptr;
     if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED)
         gst_structure_get(gst_promise_get_reply(promise), field, GST_TYPE_WEBRTC_SESSION_DESCRIPTION,
                           &description, nullptr);
     gst_promise_unref(promise);
-    if (!description || !rtc_)
-        return;
-    g_signal_emit_by_name(rtc_, "set-local-description", description, nullptr);
+    if (!description)
+        return std::string();
+    g_signal_emit_by_name(rtc, "set-local-description", description, nullptr);
     gchar* sdp = gst_sdp_message_as_text(description->sdp);
     const QJsonObject message{{QStringLiteral("type"), QString::fromLatin1(type)},
                               {QStringLiteral("sdp"), QString::fromUtf8(sdp)}};
     g_free(sdp);
     gst_webrtc_session_description_free(description);
-    Emit(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+    return QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString();
+}
+
+std::string WebRtcLink::CandidateMessage(unsigned mline, const char* candidate)
+{
+    const QJsonObject message{{QStringLiteral("candidate"), QString::fromUtf8(candidate)},
+                              {QStringLiteral("mline"), static_cast<int>(mline)}};
+    return QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString();
 }
 
 void WebRtcLink::OnIceCandidate(GstElement*, unsigned mline, char* candidate, void* self)
 {
     if (std::strstr(candidate, " typ relay"))
         static_cast<WebRtcLink*>(self)->relay_gathered_ = true;
-    const QJsonObject message{{QStringLiteral("candidate"), QString::fromUtf8(candidate)},
-                              {QStringLiteral("mline"), static_cast<int>(mline)}};
-    static_cast<WebRtcLink*>(self)->Emit(QJsonDocument(message).toJson(QJsonDocument::Compact).toStdString());
+    static_cast<WebRtcLink*>(self)->Emit(CandidateMessage(mline, candidate));
 }
 
 bool WebRtcLink::Receive(const std::string& text)
@@ -259,7 +302,11 @@ void WebRtcLink::OnConnectionState(GstElement* rtc, void*, void* self)
     auto* link = static_cast<WebRtcLink*>(self);
     GstWebRTCPeerConnectionState state = GST_WEBRTC_PEER_CONNECTION_STATE_NEW;
     g_object_get(rtc, "connection-state", &state, nullptr);
-    const bool connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED;
+    // Checks that go unanswered for a while on a full or lossy way make the
+    // state "disconnected" until they are answered again: the media goes
+    // on meanwhile (stopping it would only make a poor way a dead one).
+    const bool connected = state == GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED ||
+                           (state == GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED && link->connected_);
     if (link->connected_.exchange(connected) != connected && link->on_state_)
         link->on_state_(connected);
 }
@@ -279,9 +326,9 @@ void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
     LinkInput* input = kind == "audio" ? &audio_input_ : kind == "video" ? &video_input_ : nullptr;
     if (!input || !connected_ || size < 12)
         return;
-    if (input == &video_input_)
-        video_source_id_ =
-            (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
+    const uint32_t source =
+        (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
+    (input == &video_input_ ? video_source_id_ : audio_source_id_) = source;
     input->Push(data, size);
 }
 
@@ -324,6 +371,9 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
         // Bundled, webrtcbin may name the kind wrong: our own sources tell.
         guint source = 0;
         gst_structure_get_uint(stats, "ssrc", &source);
+        // Streams of webrtcbin's own (retransmissions) are neither.
+        if (source != link->video_source_id_ && source != link->audio_source_id_)
+            continue;
         SendReport& report = source == link->video_source_id_ ? video : audio;
         if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
             gst_structure_get_double(stats, "fraction-lost", &report.fraction_lost);
@@ -334,6 +384,9 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
             guint64 bytes = 0;
             if (gst_structure_get_uint64(stats, "bytes-sent", &bytes))
                 report.bytes_sent = bytes;
+            double counted_at_ms = 0;
+            if (gst_structure_get_double(stats, "timestamp", &counted_at_ms))
+                report.counted_at_s = counted_at_ms / 1000.0;
         }
     }
     gst_promise_unref(promise);

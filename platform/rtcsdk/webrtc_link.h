@@ -14,6 +14,7 @@
 
 typedef struct _GstPad GstPad;
 typedef struct _GstPromise GstPromise;
+typedef struct _GstWebRTCRTPTransceiver GstWebRTCRTPTransceiver;
 
 namespace velqo::rtcsdk {
 
@@ -33,11 +34,16 @@ struct SendReport {
     double round_trip_s = 0;
     double jitter_s = 0;
     uint64_t bytes_sent = 0;
-    bool reported = false;  // a receiver report has come
+    double counted_at_s = 0;  // when webrtcbin counted them, on its own clock
+    bool reported = false;    // a receiver report has come
     // From the peer's own reports only (0: unknown): what reached it, and
     // how much longer than on the path's best its packets travelled.
     int64_t received_bps = 0;
     double queue_delay_s = 0;
+    // The share the peer lost of it, after retransmissions, and when that
+    // report of the peer's came (none: the epoch).
+    double peer_fraction_lost = 0;
+    std::chrono::steady_clock::time_point peer_report_at;
 };
 
 // The media between this member and one other: an audio (Opus) and a video
@@ -62,6 +68,13 @@ public:
     // webrtcbin can be held to the same. (Start also turns off webrtcbin's
     // clock waits on the way out, for packets stamped in other pipelines.)
     static void Configure(GstElement* rtc, const IceServers& servers);
+
+    // The answer or offer a promise of webrtcbin's holds in field, made its
+    // local description, as the message the peer takes (empty when none
+    // came); takes the promise. And a candidate of ours as that message.
+    static std::string AdoptDescription(GstElement* rtc, GstPromise* promise, const char* field,
+                                        const char* type);
+    static std::string CandidateMessage(unsigned mline, const char* candidate);
 
     WebRtcLink() = default;
     ~WebRtcLink();
@@ -96,6 +109,8 @@ private:
     static void OnOfferMade(GstPromise* promise, void* self);
     static void OnAnswerMade(GstPromise* promise, void* self);
     static void OnStats(GstPromise* promise, void* self);
+    static void OnNewTransceiver(GstElement* rtc, GstWebRTCRTPTransceiver* transceiver, void* self);
+    static void AskForLost(GstElement* rtc);
 
     void SendDescription(GstPromise* promise, const char* field, const char* type);
     bool SetRemote(const std::string& type, const std::string& sdp);
@@ -117,7 +132,8 @@ private:
     bool relays_named_ = false;
     std::atomic<bool> relay_gathered_{false};
     std::atomic<bool> connected_{false};
-    std::atomic<uint32_t> video_source_id_{0};  // the SSRC of the video we send
+    std::atomic<uint32_t> video_source_id_{0};  // the SSRCs of what we send
+    std::atomic<uint32_t> audio_source_id_{0};
     // Receive, RefreshReports and Stop: rtc_ stays while they use it.
     mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;

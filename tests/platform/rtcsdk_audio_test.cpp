@@ -1,6 +1,7 @@
 // Sound between stand-in engines on loopback: the test microphones' tones
 // travel as Opus in RTP from member to member, and what arrives makes the
 // volume indication.
+#include "platform/rtcsdk/audio_pipelines.h"
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/device_catalog.h"
@@ -140,6 +141,69 @@ TEST(LevelMeter, ReadsThePeakOfEachIntervalOf16BitSound)
 
 // Packets 20 ms apart at 48 kHz arriving steadily, then alternately on time
 // and 40 ms late; the stamps wrap at 32 bits on the way.
+// The capture held up for a second and a half (a laptop asleep, a stalled
+// thread): the microphone then hands over all the sound it took meanwhile
+// at once. None of it is sent: it would come too late to be played and
+// only flood the way at the wake. Sound taken afterwards is sent as ever.
+TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
+{
+    ASSERT_TRUE(GstPipeline::InitLibrary());
+    constexpr auto kStall = std::chrono::milliseconds(1500);
+    constexpr uint32_t kSamplesPerMs = audio_rtp::kClockRate / 1000;
+    std::mutex mutex;
+    std::vector<uint32_t> stamps;  // of what was sent, in order
+    size_t stalled_at = 0;
+    bool stalled = false;
+    MicrophoneMonitor monitor;
+    std::string error;
+    ASSERT_TRUE(monitor.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
+        [&](const uint8_t* data, size_t size) {
+            if (size < 12)
+                return;
+            const uint32_t stamp =
+                uint32_t{data[4]} << 24 | uint32_t{data[5]} << 16 | uint32_t{data[6]} << 8 | data[7];
+            bool stall = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                stamps.push_back(stamp);
+                if (!stalled && stamps.size() == 10) {
+                    stalled = stall = true;
+                    stalled_at = stamps.size() - 1;
+                }
+            }
+            // On the capture's own thread: nothing is taken meanwhile.
+            if (stall)
+                std::this_thread::sleep_for(kStall);
+        },
+        100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
+        << error;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return stalled && stamps.size() > stalled_at + 20;
+        },
+        10000));
+    monitor.Stop();
+    std::lock_guard<std::mutex> lock(mutex);
+    const uint32_t stall_samples = static_cast<uint32_t>(kStall.count()) * kSamplesPerMs;
+    const uint32_t stale_samples =
+        static_cast<uint32_t>(MicrophoneMonitor::kStaleSound.count()) * kSamplesPerMs;
+    const uint32_t frame = audio_rtp::kFrameMs * kSamplesPerMs;
+    // Before the stall, one frame after another (after the first, which
+    // the encoder's look-ahead shortens).
+    for (size_t i = 2; i <= stalled_at; ++i)
+        EXPECT_EQ(stamps[i] - stamps[i - 1], frame) << "packet " << i;
+    // At the wake, the sound taken while held up is skipped: what is sent
+    // next was taken no earlier than the stale limit before the wake.
+    const uint32_t skipped = stamps[stalled_at + 1] - stamps[stalled_at];
+    EXPECT_GE(skipped, stall_samples - stale_samples) << "sound held up was sent after the wake";
+    EXPECT_LE(skipped, stall_samples + 2 * frame);
+    // Then one frame after another again: no burst, no hole.
+    for (size_t i = stalled_at + 2; i < stamps.size(); ++i)
+        EXPECT_EQ(stamps[i] - stamps[i - 1], frame) << "packet " << i;
+}
+
 TEST(RtpReception, EstimatesTheJitterOfArrival)
 {
     const auto start = RtpReception::Clock::now();

@@ -240,24 +240,145 @@ TEST(VideoRateController, FollowsLossDelayAndWhatArrives)
         {"a fifth lost cuts by a tenth",           {true, 0.2, 0.05, 800000},             720000},
         {"some loss holds",                        {true, 0.05, 0.05, 700000},            720000},
         {"a growing round trip cuts a sixth",      {true, 0.0, 0.30, 700000},             600000},
-        {"clean again grows by 8 %",               {true, 0.0, 0.06, 600000},             648000},
-        {"never far above what was sent",          {true, 0.0, 0.06, 400000},             648000},
-        {"a queue one way cuts a sixth",           {true, 0.0, 0.06, 700000, 700000, 0.2}, 540000},
-        {"and drains under what arrived",          {true, 0.0, 0.06, 500000, 300000, 0.15}, 270000},
-        {"what arrived, not what was sent, caps",  {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
+        {"clean again grows by half, to the top",  {true, 0.0, 0.06, 600000, 600000},     800000},
+        {"no word of what arrived: no change",     {true, 0.0, 0.06, 400000},             800000},
+        {"a queue one way cuts under what arrived", {true, 0.0, 0.06, 700000, 700000, 0.2}, 630000},
+        {"a queue that grows drains under arrivals", {true, 0.0, 0.06, 500000, 300000, 0.3}, 270000},
+        {"near the last queue, what arrived caps", {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
         {"all lost halves",                        {true, 1.0, 0.06, 400000},             135000},
         {"loss alone is not drained to arrivals",  {true, 0.2, 0.06, 135000, 50000, 0.0}, 121500},
-        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     141500},
-        {"a short queue is no queue",              {true, 0.0, 0.06, 0, 150000, 0.08},    161500},
+        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     180000},
+        {"a short queue is no queue",              {true, 0.0, 0.06, 0, 150000, 0.08},    225000},
     };
     // clang-format on
     VideoRateController controller(kMax);
     for (const Step& step : steps)
         EXPECT_EQ(controller.Update(step.report), step.expected) << step.what;
+    // Loss without a queue is the line's: the picture keeps its full size.
     VideoRateController floor(kMax, 120000);
     for (int i = 0; i < 10; ++i)
         floor.Update({true, 0.9, 0.05, 0});
-    EXPECT_EQ(floor.Target(), VideoRateController::kMinBps);
+    EXPECT_EQ(floor.Target(), VideoRateController::kFullSizeBps);
+    EXPECT_EQ(floor.Step(), (VideoStep{1, 1, false}));
+}
+
+// {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
+RateReport Clean(int received_bps)
+{
+    return {true, 0.0, 0.05, received_bps, received_bps, 0.0};
+}
+
+RateReport Queued(int received_bps)
+{
+    return {true, 0.05, 0.05, received_bps, received_bps, 0.3};
+}
+
+// Nothing heard of what arrived (a dead way, an address switch, reports
+// held up behind a queue): receiver reports of webrtcbin's that only repeat
+// the last loss, or none at all, never raise the target.
+TEST(VideoRateController, AnIntervalWithoutTheReceiversOwnReportNeverRaisesTheTarget)
+{
+    VideoRateController controller(400000, 187000);
+    const RateReport silent[] = {{true, 0.0, 0.05, 187000, 0, 0.0},
+                                 {false, 0.0, 0.0, 187000, 0, 0.0},
+                                 {true, 0.0, 0.0, 187000, 0, 0.0}};
+    for (int i = 0; i < 30; ++i)
+        for (const RateReport& report : silent)
+            EXPECT_EQ(controller.Update(report), 187000) << "interval " << i;
+    EXPECT_GT(controller.Update(Clean(187000)), 187000);
+    // Once heard, no report at all for a while only cuts it: the reports
+    // may be stuck behind what we send.
+    int last = controller.Target();
+    for (int i = 0; i < 60; ++i) {
+        EXPECT_LE(controller.Update({false, 0.0, 0.0, 187000, 0, 0.0}), last) << "interval " << i;
+        last = controller.Target();
+    }
+    EXPECT_EQ(last, VideoRateController::kMinBps);
+    // Sending nothing (the camera off), nothing is to be heard of.
+    VideoRateController idle(400000);
+    idle.Update(Clean(400000));
+    for (int i = 0; i < 60; ++i)
+        idle.Update({false, 0.0, 0.0, 0, 0, 0.0});
+    EXPECT_EQ(idle.Target(), 400000);
+
+    // Paused, the same: only the receivers' word brings the video back.
+    VideoRateController paused(400000, VideoRateController::kMinBps);
+    paused.Update(Queued(20000));
+    ASSERT_TRUE(paused.Paused());
+    for (int i = 0; i < 30; ++i)
+        for (const RateReport& report : silent)
+            paused.Update(report);
+    EXPECT_TRUE(paused.Paused());
+}
+
+// A way narrower than the video: each queue cuts the target, and the
+// picture gets smaller before it gets fewer frames; with a queue even at
+// the lowest target it pauses. Loss without a queue does neither.
+TEST(VideoRateController, AQueueStepsThePictureDownSizeFirstThenPausesIt)
+{
+    VideoRateController controller(400000);
+    std::vector<VideoStep> steps{controller.Step()};
+    std::vector<int> targets;
+    for (int i = 0; i < 60 && !controller.Paused(); ++i) {
+        targets.push_back(controller.Target());
+        controller.Update(Queued(controller.Target() / 2));
+        if (controller.Step() != steps.back())
+            steps.push_back(controller.Step());
+    }
+    const std::vector<VideoStep> expected{{1, 1, false}, {2, 1, false}, {2, 2, false}, {2, 2, true}};
+    ASSERT_EQ(steps.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(steps[i], expected[i]) << "step " << i;
+    EXPECT_EQ(targets.back(), VideoRateController::kMinBps) << "paused only from the lowest target";
+    EXPECT_TRUE(std::is_sorted(targets.rbegin(), targets.rend())) << "a queue never raises it";
+
+    VideoRateController lossy(400000);
+    for (int i = 0; i < 60; ++i)
+        lossy.Update({true, 0.3, 0.05, 400000, 280000, 0.0});
+    EXPECT_EQ(lossy.Target(), VideoRateController::kFullSizeBps);
+    EXPECT_FALSE(lossy.Paused());
+}
+
+// Once the way clears, the paused video comes back after a few clean
+// intervals in a row and climbs to nine tenths of its rate within half a
+// minute of them; a try that meets a queue again at once makes the next
+// wait longer, so the sound does not pay for every try.
+TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears)
+{
+    constexpr int kMax = 400000;
+    VideoRateController controller(kMax, VideoRateController::kMinBps);
+    controller.Update(Queued(20000));
+    ASSERT_TRUE(controller.Paused());
+    int intervals = 0;
+    for (; controller.Paused() && intervals < 60; ++intervals)
+        controller.Update(Clean(30000));
+    EXPECT_EQ(intervals, VideoRateController::kCleanToResume);
+    EXPECT_EQ(controller.Step(), (VideoStep{2, 2, false}));
+    EXPECT_EQ(controller.Target(), VideoRateController::kMinBps);
+    // A receiver that gets all that is sent.
+    for (; controller.Target() < kMax * 9 / 10 && intervals < 100; ++intervals)
+        controller.Update(Clean(controller.Target()));
+    EXPECT_LE(intervals, 30) << "target " << controller.Target();
+    EXPECT_EQ(controller.Step(), (VideoStep{1, 1, false}));
+
+    // Back at the lowest: a clean interval between two queued ones is no
+    // clear way, and the try that met a queue at once waits longer.
+    VideoRateController retry(kMax, VideoRateController::kMinBps);
+    retry.Update(Queued(20000));
+    for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+        retry.Update(Clean(30000));
+    ASSERT_FALSE(retry.Paused());
+    retry.Update(Queued(20000));
+    ASSERT_TRUE(retry.Paused());
+    int waited = 0;
+    for (; retry.Paused() && waited < 60; ++waited) {
+        if (waited == 1)
+            retry.Update(Queued(20000));
+        else
+            retry.Update(Clean(30000));
+    }
+    EXPECT_EQ(waited,
+              2 + std::min(2 * VideoRateController::kCleanToResume, VideoRateController::kMaxCleanToResume));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RtcLinksTest, ::testing::Values(false, true),
