@@ -35,6 +35,9 @@ void ShortenNetworkThreadSlice()
 }
 
 constexpr char kTransportIdKey[] = "tid";
+// Ours are a random prefix and a count; a longer one is no sender's of
+// ours, and kept in the receivers' memory of ids it would only fill it.
+constexpr size_t kMaxTransportIdSize = 64;
 
 // The CONNECT properties: never a packet over the cap to us, and how long
 // the broker keeps the session. libmosquitto keeps CONNECT properties only
@@ -65,7 +68,8 @@ MessageTags TagsOf(const mosquitto_property* properties)
     while (
         (at = mosquitto_property_read_string_pair(at, MQTT_PROP_USER_PROPERTY, &name, &value, skip_first))) {
         skip_first = true;
-        if (name && value && std::strcmp(name, kTransportIdKey) == 0)
+        if (name && value && std::strcmp(name, kTransportIdKey) == 0 &&
+            std::strlen(value) <= kMaxTransportIdSize)
             tags.transport_id = value;
         std::free(name);
         std::free(value);

@@ -210,6 +210,9 @@ TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
         std::string transport_id;
         std::string text;
     };
+    // An id longer than any sender's of ours counts as none: kept, it would
+    // only fill the receiver's memory of ids.
+    const std::string overlong(65, 'x');
     // clang-format off
     const std::vector<Publication> publications = {
         {&third,  "2003", "t-1", "first"},
@@ -218,6 +221,8 @@ TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
         {&fourth, "2004", "t-1", "another sender's t-1"},
         {&third,  "2003", "",    "without id"},
         {&third,  "2003", "",    "without id"},
+        {&third,  "2003", overlong, "overlong id"},
+        {&third,  "2003", overlong, "overlong id"},
         {&third,  "2003", "t-3", "last"},
     };
     // clang-format on
@@ -227,8 +232,9 @@ TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
                   0)
             << publication.text;
     ASSERT_TRUE(receiver->Heard("last"));
-    EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"first", "second", "another sender's t-1",
-                                                           "without id", "without id", "last"}));
+    EXPECT_EQ(receiver->Heard(),
+              (std::vector<std::string>{"first", "second", "another sender's t-1", "without id", "without id",
+                                        "overlong id", "overlong id", "last"}));
 }
 
 // The broker starts anew and holds nobody's session: a member back first
