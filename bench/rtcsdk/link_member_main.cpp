@@ -322,6 +322,15 @@ public:
     {
         Say("error " + std::to_string(err) + " " + (message ? message : ""));
     }
+    // Why the media stopped, when it does: the trace shows these.
+    void OnUserJoined(unsigned uid, int) override { Say("event joined " + std::to_string(uid)); }
+    void OnUserOffline(unsigned uid, int reason) override
+    {
+        Say("event offline " + std::to_string(uid) + " reason " + std::to_string(reason));
+    }
+    void OnConnectionInterrupted() override { Say("event interrupted"); }
+    void OnConnectionLost() override { Say("event lost"); }
+    void OnRejoinChannelSuccess(const char*, unsigned, int) override { Say("event rejoined"); }
 };
 
 }  // namespace

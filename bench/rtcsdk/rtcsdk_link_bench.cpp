@@ -18,10 +18,11 @@
 // the case's time shaped (30 s for loss and 500 kbit/s, 40 s for 150 and
 // 80 kbit/s, 60 s for the minute of 150 kbit/s followed by up to 45 s
 // clean); about 12 minutes in all. --quick halves the shaped times;
-// --case N runs the N-th case alone.
+// --case N runs the N-th case alone, --ours without the bare pair.
 // MIROLAN_LINK_BENCH_LOGS names a folder for the engines' logs;
 // MIROLAN_LINK_BENCH_TRACE prints the members' lines as they come.
 #include "bench/support/ratio_reporter.h"
+#include "platform/rtcsdk/audio_rtp.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/network_lab.h"
 #include "tests/support/tls_certificates.h"
@@ -76,7 +77,8 @@ struct Delay {
 // as they come; a bare peer's signalling lines go to its partner.
 class Member {
 public:
-    Member(NetworkLab& lab, NetworkLab::Place home, const QStringList& arguments)
+    Member(NetworkLab& lab, NetworkLab::Place home, const QStringList& arguments, const char* name)
+        : name_(name)
     {
         const std::vector<std::string> prefix = lab.Prefix(home);
         QStringList words;
@@ -124,14 +126,14 @@ private:
             } else if (line.compare(0, 7, "status ") == 0) {
                 statuses_.push_back(Parse(line));
                 if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
-                    std::fprintf(stderr, "  %s\n", line.c_str());
+                    std::fprintf(stderr, "  %s %s\n", name_, line.c_str());
             } else if (line.compare(0, 6, "delay ") == 0) {
                 const bool stroke = line.compare(6, 6, "stroke") == 0;
                 if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
-                    std::fprintf(stderr, "  %s\n", line.c_str());
+                    std::fprintf(stderr, "  %s %s\n", name_, line.c_str());
                 delays_.push_back({Clock::now(), stroke, std::atof(line.c_str() + line.rfind(' ') + 1)});
             } else {
-                std::fprintf(stderr, "  member: %s\n", line.c_str());
+                std::fprintf(stderr, "  %s: %s\n", name_, line.c_str());
             }
         }
     }
@@ -154,6 +156,7 @@ private:
         return status;
     }
 
+    const char* name_;
     QProcess process_;
     Member* partner_ = nullptr;
     std::vector<Status> statuses_;
@@ -292,8 +295,8 @@ public:
                              .arg(uid);
             return words;
         };
-        Member teacher(lab_, NetworkLab::kHomeA, arguments(kTeacher, kStudent));
-        Member student(lab_, NetworkLab::kHomeB, arguments(kStudent, kTeacher));
+        Member teacher(lab_, NetworkLab::kHomeA, arguments(kTeacher, kStudent), "teacher");
+        Member student(lab_, NetworkLab::kHomeB, arguments(kStudent, kTeacher), "student");
         teacher.PairWith(&student);
         student.PairWith(&teacher);
         Member* members[2] = {&teacher, &student};
@@ -320,10 +323,7 @@ public:
         for (int i = 0; i < 2; ++i) {
             const Status from = members[i]->At(start);
             const Status to = members[i]->At(end);
-            const long expected = to.expected - from.expected;
-            figures.in_time[i] = expected > 0 ? 100.0 * static_cast<double>(to.arrived - from.arrived) /
-                                                    static_cast<double>(expected)
-                                              : 0;
+            figures.in_time[i] = SoundInTime(*members[i], start, end);
             figures.frozen[i] =
                 100.0 * static_cast<double>(to.frozen_ms - from.frozen_ms) /
                 static_cast<double>(
@@ -359,6 +359,29 @@ public:
     }
 
 private:
+    // Frames in time against frames due: a member's receiver made anew (the
+    // other left the call for a while) counts from nothing again, and the
+    // time without any receiver counts as sound missed.
+    static double SoundInTime(const Member& member, Clock::time_point from, Clock::time_point to)
+    {
+        Status last = member.At(from);
+        long expected = 0, arrived = 0;
+        for (const Status& status : member.Statuses()) {
+            if (status.at <= from || status.at > to)
+                continue;
+            const bool anew = status.expected < last.expected;
+            expected += anew ? status.expected : status.expected - last.expected;
+            arrived += anew ? status.arrived : status.arrived - last.arrived;
+            last = status;
+        }
+        const long due =
+            static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count() /
+                              velqo::rtcsdk::audio_rtp::kFrameMs);
+        // Status lines come every quarter second: the span is that uncertain.
+        expected = std::max(expected, due * 49 / 50);
+        return expected > 0 ? 100.0 * static_cast<double>(arrived) / static_cast<double>(expected) : 0;
+    }
+
     static int MeanSent(const Member& member, Clock::time_point from, Clock::time_point to)
     {
         double sum = 0;
@@ -404,6 +427,8 @@ int main(int argc, char** argv)
     bench::Initialize(&argc, argv, 1);
     const QStringList arguments = application.arguments();
     const bool quick = arguments.contains(QStringLiteral("--quick"));
+    // --ours leaves the bare pair out (while tuning; its figures are the baseline).
+    const bool ours_only = arguments.contains(QStringLiteral("--ours"));
     // --case N runs the N-th case alone (from 1).
     const int only = arguments.indexOf(QStringLiteral("--case")) > 0
                          ? arguments.value(arguments.indexOf(QStringLiteral("--case")) + 1).toInt()
@@ -427,6 +452,8 @@ int main(int argc, char** argv)
         const Figures ours = bench.Run(c, false, seconds);
         Print("ours", ours, true, c.then_clean);
         std::fflush(stdout);
+        if (ours_only)
+            continue;
         const Figures bare = bench.Run(c, true, seconds);
         Print("bare", bare, false, false);
         if (ours.ok && bare.ok)

@@ -17,8 +17,6 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-// Seconds without a byte more of video sent: nothing is being sent.
-constexpr double kSentStale = 3.0;
 // Counts closer together than this (seconds) make no rate: they wait for
 // a later one.
 constexpr double kShortestSpan = 0.4;
@@ -101,15 +99,18 @@ void EngineCore::OpenLinks()
     };
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);
-    video_sent_ = {};
+    video_handed_->store(0);
+    video_measured_bytes_ = 0;
     video_sent_bps_ = 0;
-    rate_measured_at_ = {};
+    rate_measured_at_ = std::chrono::steady_clock::now();
     peer_reports_used_.clear();
     ApplyVideoStep();
     audio_->UseLinks(
         [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
-    video_->UseLinks(
-        [links = links_](const uint8_t* data, size_t size) { links->Send("video", data, size); });
+    video_->UseLinks([links = links_, handed = video_handed_](const uint8_t* data, size_t size) {
+        handed->fetch_add(size, std::memory_order_relaxed);
+        links->Send("video", data, size);
+    });
     Log("media over links" + std::string(servers.relay_only ? ", relayed only" : ""));
 }
 
@@ -145,13 +146,10 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
 // The worst of the peers' fresh reports on kind: a peer's own report
 // counts once (the same one seen again says nothing of the new interval);
 // between them only the round trip of webrtcbin's reports is new.
-RateReport EngineCore::WorstReport(const std::string& kind, SentCount* sent)
+RateReport EngineCore::WorstReport(const std::string& kind, bool refresh)
 {
     RateReport worst;
-    // The video's asks webrtcbin for fresh statistics, the sound's reads them.
-    for (const auto& [uid, report] : links_->Reports(kind, sent != nullptr)) {
-        if (sent && report.bytes_sent > sent->bytes)
-            *sent = {report.bytes_sent, report.counted_at_s};
+    for (const auto& [uid, report] : links_->Reports(kind, refresh)) {
         if (!report.reported)
             continue;
         auto& used = peer_reports_used_[{uid, kind}];
@@ -176,44 +174,53 @@ RateReport EngineCore::WorstReport(const std::string& kind, SentCount* sent)
 // sound say whether the way has room again.
 void EngineCore::AdaptVideoRate()
 {
-    SentCount sent;
-    RateReport worst = WorstReport("video", &sent);
-    const RateReport sound = WorstReport("audio", nullptr);
+    // The video's asks webrtcbin for fresh statistics, the sound's reads them.
+    RateReport worst = WorstReport("video", true);
+    const RateReport sound = WorstReport("audio", false);
+    // Both kinds take one way: the sound's round trip stands for the
+    // video's when that has none (none of its reports came through the
+    // queue yet, or it just came back). It tells of a queue, not of what
+    // arrived: alone, it never raises the target.
+    worst.round_trip_s = std::max(worst.round_trip_s, sound.round_trip_s);
+    worst.reported = worst.reported || sound.reported;
     if (rate_.Paused())
         worst = sound;
     // The sound's redundancy follows what the peers lose of it.
     if (sound.received_bps > 0)
         monitor_.SetExpectedLoss(static_cast<int>(std::ceil(sound.fraction_lost * 100)));
-    // The statistics come a moment after they are asked for: the rate is
-    // measured between the moments webrtcbin counted, and counts that did
-    // not move are stale.
-    const auto now = std::chrono::steady_clock::now();
-    const double seconds = sent.counted_at_s - video_sent_.counted_at_s;
-    if (sent.bytes > video_sent_.bytes && (video_sent_.bytes == 0 || seconds >= kShortestSpan)) {
-        if (video_sent_.bytes > 0)
-            video_sent_bps_ =
-                static_cast<int64_t>(static_cast<double>(sent.bytes - video_sent_.bytes) * 8 / seconds);
-        video_sent_ = sent;
-        rate_measured_at_ = now;
-    } else if (std::chrono::duration<double>(now - rate_measured_at_).count() > kSentStale) {
-        video_sent_bps_ = 0;
-    }
+    MeasureVideoSent();
     worst.sent_bps = video_sent_bps_;
     const int before = rate_.Target();
     const VideoStep step_before = rate_.Step();
     rate_.Update(worst);
     ApplyVideoStep();
-    // A way too narrow for any video is narrow for the sound too: it
-    // takes less of it while the video pauses.
-    monitor_.SetBitrate(rate_.Paused() ? audio_rtp::kNarrowBitrate : audio_rtp::kBitrate);
+    // A way too narrow for the full picture is narrow for the sound too:
+    // it takes less of it, so that it keeps its frames.
+    monitor_.SetBitrate(rate_.Step().size_divisor > 1 ? audio_rtp::kNarrowBitrate : audio_rtp::kBitrate);
     if (rate_.Target() != before || rate_.Step() != step_before)
         Log("video target " + std::to_string(rate_.Target()) + " b/s" +
             (rate_.Paused() ? " paused"
                             : ", size /" + std::to_string(rate_.Step().size_divisor) + ", frame rate /" +
                                   std::to_string(rate_.Step().rate_divisor)) +
             " (lost " + std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %, queued " +
-            std::to_string(static_cast<int>(worst.queue_delay_s * 1000)) + " ms, received " +
-            std::to_string(worst.received_bps) + " b/s)");
+            std::to_string(static_cast<int>(worst.queue_delay_s * 1000)) + " ms, round trip " +
+            std::to_string(static_cast<int>(worst.round_trip_s * 1000)) + " ms, received " +
+            std::to_string(worst.received_bps) + " b/s, sent " + std::to_string(worst.sent_bps) + " b/s)");
+}
+
+// What the encoder handed to the links since the last measure: what left
+// here, whatever webrtcbin's statistics say (they lose track of a video
+// that paused).
+void EngineCore::MeasureVideoSent()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - rate_measured_at_).count();
+    if (seconds < kShortestSpan)
+        return;
+    const uint64_t bytes = video_handed_->load(std::memory_order_relaxed);
+    video_sent_bps_ = static_cast<int64_t>(static_cast<double>(bytes - video_measured_bytes_) * 8 / seconds);
+    video_measured_bytes_ = bytes;
+    rate_measured_at_ = now;
 }
 
 void EngineCore::ApplyVideoStep()

@@ -151,12 +151,9 @@ private:
     // Under the lock: uid's link and its place in both channels.
     void UpdateMemberLink(uint32_t uid);
     // Under the lock, each quality interval over links.
-    // What our video's link sent so far, and when webrtcbin counted it.
-    struct SentCount {
-        uint64_t bytes = 0;
-        double counted_at_s = 0;
-    };
-    RateReport WorstReport(const std::string& kind, SentCount* sent);
+    // refresh: webrtcbin is asked for fresh statistics (once an interval).
+    RateReport WorstReport(const std::string& kind, bool refresh);
+    void MeasureVideoSent();
     void AdaptVideoRate();
     void ApplyVideoStep();
     // The relay's credentials of this admission, for the next call's links:
@@ -264,7 +261,10 @@ private:
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
     VideoRateController rate_{video_rtp::kBitrate};
-    SentCount video_sent_;
+    // The video's bytes handed to the links so far (counted on the
+    // camera's thread), and at the last measure.
+    std::shared_ptr<std::atomic<uint64_t>> video_handed_ = std::make_shared<std::atomic<uint64_t>>(0);
+    uint64_t video_measured_bytes_ = 0;
     int64_t video_sent_bps_ = 0;
     // The latest of each peer's own reports (by uid and kind) taken in.
     std::map<std::pair<uint32_t, std::string>, std::chrono::steady_clock::time_point> peer_reports_used_;

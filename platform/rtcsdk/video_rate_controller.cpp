@@ -19,9 +19,17 @@ constexpr double kOneWayQueueingS = 0.1;
 // minute of a clear way.
 constexpr double kGrowth = 1.5;
 constexpr int kMinStepBps = 20000;
-constexpr double kCautiousGrowth = 1.03;
+constexpr double kCautiousGrowth = 1.15;
 constexpr int kCautiousStepBps = 5000;
 constexpr double kNearQueue = 0.9;
+// Clean steps at or past the rate where the last queue formed before the
+// way counts as wider again.
+constexpr int kCautiousSteps = 3;
+// Clean intervals after a queue before the target goes near the rate at
+// which it formed again: the way that was full a moment ago is probably
+// still about as narrow, and each new queue holds up the sound and the
+// lesson's strokes and chat.
+constexpr int kSettleIntervals = 5;
 // How far above the rate actually received the target may climb, unless
 // nearly all that was sent arrived.
 constexpr double kHeadroom = 1.5;
@@ -32,10 +40,19 @@ constexpr double kDrain = 0.9;
 // buffer waits: halved, it drains within a few seconds.
 constexpr double kLongQueueS = 0.4;
 constexpr double kLongQueueCut = 0.5;
+// A queue this long (one way) loses the sound outright and holds up all
+// else on the way (the lesson's strokes and chat): stepping down a cut at
+// a time would leave it full for seconds more, so the video pauses at once.
+constexpr double kLostQueueS = 0.45;
 // Updates after a cut while the queue it was made for drains, and how much
 // longer it must grow meanwhile to be a new one.
 constexpr int kHoldAfterCut = 4;
 constexpr double kQueueGrowthS = 0.05;
+// A second after a cut the queue must be shorter by this much, or the cut
+// was too small: what we send still fills it (each update is half a
+// second, and the round trip is measured anew with each of them).
+constexpr int kDrainWaitUpdates = 2;
+constexpr double kDrainShrinkS = 0.05;
 // Updates (twice a second) without any report.
 constexpr int kUnheardUpdates = 4;
 // Video paused again within this many intervals of coming back had no room.
@@ -68,14 +85,17 @@ double VideoRateController::QueueSeconds(const RateReport& report) const
 // queue that grew past the one cut for asks for another cut meanwhile.
 bool VideoRateController::Draining(const RateReport& report) const
 {
-    return hold_ > 0 && QueueSeconds(report) <= cut_queue_s_ + kQueueGrowthS;
+    if (hold_ <= 0 || QueueSeconds(report) > cut_queue_s_ + kQueueGrowthS)
+        return false;
+    return kHoldAfterCut - hold_ < kDrainWaitUpdates || QueueSeconds(report) < cut_queue_s_ - kDrainShrinkS;
 }
 
-// A queue still growing after a cut needs another, smaller one: the first
-// did not show yet in the reports.
-bool VideoRateController::FirstLongQueue(const RateReport& report) const
+// A queue still growing just after a cut needs another, smaller one: the
+// first did not show yet in the reports. One that did not shrink a second
+// later is as long as a new one.
+bool VideoRateController::LongQueue(const RateReport& report) const
 {
-    return hold_ == 0 &&
+    return kHoldAfterCut - hold_ >= kDrainWaitUpdates &&
            (report.queue_delay_s > kLongQueueS ||
             (report.round_trip_s > 0 && report.round_trip_s > shortest_round_trip_s_ + 2 * kLongQueueS));
 }
@@ -85,12 +105,22 @@ bool VideoRateController::Clean(const RateReport& report) const
     return report.received_bps > 0 && report.fraction_lost < kCleanLoss;
 }
 
-// Close to where the last queue formed the way is probably about full:
-// the target feels its way there instead of refilling the queue at once.
-bool VideoRateController::NearLastQueue() const
+// A clean interval's growth. Up to a little under where the last queue
+// formed it is quick; there it waits a few clean intervals, then feels its
+// way past it a few small steps at a time instead of refilling the queue at
+// once, until they say the way widened.
+double VideoRateController::Grown()
 {
-    return queued_at_bps_ > 0 && target_ >= queued_at_bps_ * kNearQueue &&
-           target_ <= queued_at_bps_ / kNearQueue;
+    const double quick = std::max(target_ * kGrowth, static_cast<double>(target_ + kMinStepBps));
+    if (queued_at_bps_ <= 0 || cautious_steps_ >= kCautiousSteps)
+        return quick;
+    // Whole bits a second, as the target: a target just under it by a
+    // fraction must not stay under it for good.
+    const int below = static_cast<int>(queued_at_bps_ * kNearQueue);
+    if (target_ < below || clean_since_queue_ < kSettleIntervals)
+        return std::max(static_cast<double>(target_), std::min(quick, static_cast<double>(below)));
+    ++cautious_steps_;
+    return std::max(target_ * kCautiousGrowth, static_cast<double>(target_ + kCautiousStepBps));
 }
 
 VideoStep VideoRateController::Step() const
@@ -161,22 +191,27 @@ int VideoRateController::Update(const RateReport& report)
     const bool queueing = Queueing(report);
     const bool cut = queueing && !Draining(report);
     const bool heavy_loss = report.fraction_lost > kHeavyLoss;
+    if (!queueing && Clean(report))
+        ++clean_since_queue_;
     if (paused_) {
         UpdatePaused(report, queueing);
         return target_;
     }
     since_resume_ = std::min(since_resume_ + 1, kShortResumeNever);
     double target = target_;
+    // A cut starts from what the encoder really sends (a still picture
+    // sends less than its target): a cut of the target alone might change
+    // nothing on the way.
+    const double sending = report.sent_bps > 0 ? std::min<double>(target, report.sent_bps) : target;
     if (heavy_loss) {
         // Loss without a queue is the line's: fewer bits would not mend it,
         // so it takes the picture no lower than its full size needs.
         target = std::max(target * (1.0 - 0.5 * std::min(report.fraction_lost, 1.0)),
                           std::min(static_cast<double>(target_), static_cast<double>(kFullSizeBps)));
     } else if (cut) {
-        target *= FirstLongQueue(report) ? kLongQueueCut : 5.0 / 6.0;
+        target = sending * (LongQueue(report) ? kLongQueueCut : 5.0 / 6.0);
     } else if (!queueing && Clean(report)) {
-        target = NearLastQueue() ? std::max(target * kCautiousGrowth, target + kCautiousStepBps)
-                                 : std::max(target * kGrowth, target + kMinStepBps);
+        target = Grown();
         // What was sent got through: the encoder, not the way, keeps the
         // rate low (a still picture, a small one), and the target may grow.
         const bool delivered = report.sent_bps > 0 && report.received_bps >= report.sent_bps * kDelivered;
@@ -186,20 +221,25 @@ int VideoRateController::Update(const RateReport& report)
     }
     if (cut) {
         queued_at_bps_ = report.received_bps > 0 ? static_cast<int>(report.received_bps) : target_;
+        cautious_steps_ = 0;
+        clean_since_queue_ = 0;
         // Loss alone may be the line's, not ours to drain. The sound and
         // the rest share the way, so a long queue only drains in time well
         // under what got through.
         if (report.received_bps > 0)
-            target =
-                std::min(target, report.received_bps * (FirstLongQueue(report) ? kLongQueueCut : kDrain));
+            target = std::min(target, report.received_bps * (LongQueue(report) ? kLongQueueCut : kDrain));
         cut_queue_s_ = QueueSeconds(report);
         hold_ = kHoldAfterCut;
     } else if (hold_ > 0) {
         --hold_;
     }
-    // Already at the lowest and still a queue: only the pause is left.
-    if (cut && target_ == kMinBps)
+    // Already at the lowest and still a queue, or a queue no sound can
+    // wait through: only the pause is left.
+    if (cut && (target_ == kMinBps || QueueSeconds(report) > kLostQueueS)) {
+        // It comes back at the lowest, whatever it paused at.
         Pause();
+        target = kMinBps;
+    }
     target_ = std::clamp(static_cast<int>(target), kMinBps, max_bps_);
     return target_;
 }

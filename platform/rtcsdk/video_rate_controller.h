@@ -37,16 +37,20 @@ struct VideoStep {
 // The video encoder's target bitrate from the receivers' reports, once an
 // interval: loss above 8 % cuts it by half the loss; a queue on the way
 // (packets a tenth of a second slower than on the path's best, or a round
-// trip grown well past the shortest seen) cuts it by a sixth and at least
-// to a little under what the receiver really got, so the queue drains (a
-// queue of more than 0.4 s, by half and to half of what got through). A
-// clean interval raises it by half (at least 20 kb/s; near the rate at
-// which the last queue formed, 3 %, at least 5 kb/s) up to the maximum,
-// but not far above what really arrived; only the receiver's own report of
-// the interval counts as clean, so an interval without one never raises it.
-// Between those it holds, so a link of 1 Mb/s with some loss settles below
-// its capacity instead of swinging. When no report at all comes for a
-// few seconds, it drops by a third.
+// trip grown well past the shortest seen) cuts what is really sent by a
+// sixth and at least to a little under what the receiver really got, so
+// the queue drains (a queue of more than 0.4 s, by half and to half of
+// what got through). A queue no shorter a second after a cut is cut again;
+// one of more than 0.45 s pauses the video at once (it holds up the sound
+// and all else on the way longer than anyone can wait). A clean interval
+// raises it by half (at least 20 kb/s) up to the maximum, but not far above
+// what really arrived; near the rate at which the last queue formed it
+// waits five clean intervals, then goes past it by 15 % (at least 5 kb/s)
+// three times before it grows by half again. Only the receiver's own
+// report of the interval counts as clean, so an interval without one never
+// raises it. Between those it holds, so a link of 1 Mb/s with some loss
+// settles below its capacity instead of swinging. When no report at all
+// comes for a few seconds, it drops by a third.
 //
 // Loss alone takes it no lower than 100 kb/s; only a queue (the way is
 // narrower than what we send) takes it lower. Under 100 kb/s the picture
@@ -78,8 +82,8 @@ private:
 
     bool Queueing(const RateReport& report);
     bool Clean(const RateReport& report) const;
-    bool NearLastQueue() const;
-    bool FirstLongQueue(const RateReport& report) const;
+    double Grown();
+    bool LongQueue(const RateReport& report) const;
     double QueueSeconds(const RateReport& report) const;
     bool Draining(const RateReport& report) const;
     bool Unheard(const RateReport& report);
@@ -94,6 +98,8 @@ private:
     int clean_in_a_row_ = 0;
     int failed_resumes_ = 0;
     int queued_at_bps_ = 0;   // what got through when a queue last formed
+    int cautious_steps_ = 0;  // clean steps taken near it since
+    int clean_since_queue_ = 0;
     double cut_queue_s_ = 0;  // the queue the last cut was made for
     int hold_ = 0;            // updates left while it drains
     bool heard_ = false;      // a report came

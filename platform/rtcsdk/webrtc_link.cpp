@@ -348,8 +348,8 @@ void WebRtcLink::RefreshReports() const
     g_signal_emit_by_name(rtc_, "get-stats", nullptr, promise);
 }
 
-// The remote-inbound statistics are the peer's receiver reports; the
-// outbound ones our own counts. Told apart by kind through the codec.
+// The remote-inbound statistics are the peer's receiver reports. Told
+// apart by kind through the codec.
 void WebRtcLink::OnStats(GstPromise* promise, void* self)
 {
     auto* link = static_cast<WebRtcLink*>(self);
@@ -380,13 +380,6 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
             gst_structure_get_double(stats, "round-trip-time", &report.round_trip_s);
             gst_structure_get_double(stats, "jitter", &report.jitter_s);
             report.reported = true;
-        } else if (type == GST_WEBRTC_STATS_OUTBOUND_RTP) {
-            guint64 bytes = 0;
-            if (gst_structure_get_uint64(stats, "bytes-sent", &bytes))
-                report.bytes_sent = bytes;
-            double counted_at_ms = 0;
-            if (gst_structure_get_double(stats, "timestamp", &counted_at_ms))
-                report.counted_at_s = counted_at_ms / 1000.0;
         }
     }
     gst_promise_unref(promise);

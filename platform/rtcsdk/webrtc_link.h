@@ -27,15 +27,13 @@ struct IceServers {
     bool relay_only = false;
 };
 
-// What the other side's receiver reports say of what we send, and what we
-// sent, for one kind of media.
+// What the other side's receiver reports say of what we send, for one
+// kind of media.
 struct SendReport {
     double fraction_lost = 0;  // 0 to 1, of the last report
     double round_trip_s = 0;
     double jitter_s = 0;
-    uint64_t bytes_sent = 0;
-    double counted_at_s = 0;  // when webrtcbin counted them, on its own clock
-    bool reported = false;    // a receiver report has come
+    bool reported = false;  // a receiver report has come
     // From the peer's own reports only (0: unknown): what reached it, and
     // how much longer than on the path's best its packets travelled.
     int64_t received_bps = 0;

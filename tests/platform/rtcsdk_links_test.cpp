@@ -239,12 +239,12 @@ TEST(VideoRateController, FollowsLossDelayAndWhatArrives)
         {"a clean report at the top stays",        {true, 0.0, 0.05, 800000},             kMax},
         {"a fifth lost cuts by a tenth",           {true, 0.2, 0.05, 800000},             720000},
         {"some loss holds",                        {true, 0.05, 0.05, 700000},            720000},
-        {"a growing round trip cuts a sixth",      {true, 0.0, 0.30, 700000},             600000},
-        {"clean again grows by half, to the top",  {true, 0.0, 0.06, 600000, 600000},     800000},
-        {"no word of what arrived: no change",     {true, 0.0, 0.06, 400000},             800000},
-        {"a queue one way cuts under what arrived", {true, 0.0, 0.06, 700000, 700000, 0.2}, 630000},
+        {"a growing round trip cuts a sixth of what is sent", {true, 0.0, 0.30, 700000}, 583333},
+        {"clean again grows, to under the queue",  {true, 0.0, 0.06, 600000, 600000},     648000},
+        {"no word of what arrived: no change",     {true, 0.0, 0.06, 400000},             648000},
+        {"a queue one way cuts under what arrived", {true, 0.0, 0.06, 800000, 560000, 0.2}, 504000},
         {"a queue that grows drains under arrivals", {true, 0.0, 0.06, 500000, 300000, 0.3}, 270000},
-        {"near the last queue, what arrived caps", {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
+        {"under the last queue it waits",          {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
         {"all lost halves",                        {true, 1.0, 0.06, 400000},             135000},
         {"loss alone is not drained to arrivals",  {true, 0.2, 0.06, 135000, 50000, 0.0}, 121500},
         {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     180000},
@@ -337,6 +337,71 @@ TEST(VideoRateController, AQueueStepsThePictureDownSizeFirstThenPausesIt)
         lossy.Update({true, 0.3, 0.05, 400000, 280000, 0.0});
     EXPECT_EQ(lossy.Target(), VideoRateController::kFullSizeBps);
     EXPECT_FALSE(lossy.Paused());
+}
+
+// A way that narrows at once under the video: the queue shows first in the
+// round trip (the receivers' own reports are held up behind it). Each cut
+// starts from what is really sent; a cut that did not shrink the queue a
+// second later is followed by a bigger one instead of waiting; a queue no
+// sound can wait through pauses the video at once, which comes back at the
+// lowest target.
+TEST(VideoRateController, AQueueThatDoesNotDrainIsCutAgainAndALostOnePausesAtOnce)
+{
+    constexpr int kMax = 400000;
+    // {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
+    auto rtt = [](double round_trip_s, int sent_bps) {
+        return RateReport{true, 0.0, round_trip_s, sent_bps, 0, 0.0};
+    };
+    VideoRateController controller(kMax);
+    controller.Update(rtt(0.01, 400000));
+    // The encoder sends less than its target: the cut is from what it sends.
+    EXPECT_EQ(controller.Update(rtt(0.3, 240000)), 200000) << "a queue cuts a sixth of what is sent";
+    EXPECT_EQ(controller.Update(rtt(0.3, 240000)), 200000) << "just after a cut, it holds";
+    EXPECT_EQ(controller.Update(rtt(0.31, 200000)), 200000) << "still holding";
+    EXPECT_EQ(controller.Update(rtt(0.31, 200000)), 166666) << "a second on, not shorter: cut again";
+    EXPECT_EQ(controller.Update(rtt(0.2, 170000)), 166666) << "shorter: it drains";
+    EXPECT_EQ(controller.Update(rtt(0.12, 166000)), 166666) << "drained";
+    EXPECT_EQ(controller.Update(rtt(0.88, 166000)), 83000) << "a long queue halves what is sent";
+    EXPECT_FALSE(controller.Paused());
+    controller.Update(rtt(0.88, 83000));
+    controller.Update(rtt(0.88, 83000));
+    EXPECT_EQ(controller.Update(rtt(0.88, 83000)), 41500) << "still as long a second on: halved again";
+
+    // A round trip grown by a second, or a queue of half a second one way:
+    // paused from any target, back at the lowest.
+    for (const RateReport& lost : {rtt(1.0, 400000), RateReport{true, 0.0, 0.01, 400000, 100000, 0.5}}) {
+        VideoRateController full(kMax);
+        full.Update(rtt(0.01, 400000));
+        full.Update(lost);
+        EXPECT_TRUE(full.Paused());
+        EXPECT_EQ(full.Target(), VideoRateController::kMinBps);
+        for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+            full.Update(Clean(30000));
+        EXPECT_FALSE(full.Paused());
+        EXPECT_EQ(full.Step(), (VideoStep{2, 2, false}));
+    }
+}
+
+// After a queue the target climbs quickly to a little under the rate at
+// which it formed, waits there a few clean intervals, then goes past it in
+// small steps before it grows by half again: a way that just filled is not
+// filled again at once.
+TEST(VideoRateController, AfterAQueueItWaitsUnderItThenFeelsItsWayPast)
+{
+    VideoRateController controller(1000000, 400000);
+    controller.Update({true, 0.0, 0.05, 400000, 0, 0.0});
+    // Not a round number: nine tenths of it is a fraction over the target.
+    controller.Update({true, 0.0, 0.05, 300000, 200001, 0.2});
+    ASSERT_EQ(controller.Target(), 180000) << "cut under what arrived";
+    std::vector<double> growth;
+    for (int i = 0; i < 10; ++i) {
+        const double before = controller.Target();
+        controller.Update(Clean(controller.Target()));
+        growth.push_back(controller.Target() / before);
+    }
+    const std::vector<double> expected{1.0, 1.0, 1.0, 1.0, 1.15, 1.15, 1.15, 1.5, 1.5, 1.5};
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(growth[i], expected[i], 0.001) << "interval " << i;
 }
 
 // Once the way clears, the paused video comes back after a few clean
