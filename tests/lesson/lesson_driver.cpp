@@ -100,8 +100,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QLibrary>
 #include <QWindow>
 
 #include <algorithm>
@@ -182,19 +181,43 @@ void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<voi
     poll->start(20);
 }
 
+// The web view a widget is or holds. The driver links no part of the web
+// engine, which the client loads with its first page: views are known by
+// their class name, their address and zoom by their properties, and
+// scripts run through a library of their own loaded with the first one.
+QWidget* WebView(QWidget* page)
+{
+    if (!page || Inherits(page, QStringLiteral("QWebEngineView")))
+        return page;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (Inherits(child, QStringLiteral("QWebEngineView")))
+            return child;
+    }
+    return nullptr;
+}
+
+using RunPageScript = bool (*)(QWidget* view, const QString& script,
+                               const std::function<void(const QVariant&)>& then);
+
+RunPageScript PageScripts()
+{
+    static const RunPageScript run = [] {
+        QLibrary library(QStringLiteral(MIROLAN_LESSON_DRIVER_PAGES));
+        const auto found = reinterpret_cast<RunPageScript>(library.resolve("lesson_driver_run_script"));
+        if (!found)
+            Say(QStringLiteral("no page scripts: ") + library.errorString());
+        return found;
+    }();
+    return run;
+}
+
 // Runs a script on the page a widget shows (the home page unless named);
 // the result arrives later.
 bool RunScript(const QString& script, std::function<void(const QVariant&)> then,
                const QString& host = QStringLiteral("velqo::HomePageWebWidget"))
 {
-    QWidget* page = FindWidget(host);
-    QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
-    if (!view && page)
-        view = page->findChild<QWebEngineView*>();
-    if (!view)
-        return false;
-    view->page()->runJavaScript(script, [then](const QVariant& value) { then(value); });
-    return true;
+    QWidget* view = WebView(FindWidget(host));
+    return view && PageScripts() && PageScripts()(view, script, then);
 }
 
 QString Quoted(const QString& text)
@@ -365,11 +388,8 @@ private:
             return;
         }
         if (command == QLatin1String("page-url") && args.size() == 1) {
-            QWidget* host = FindWidget(args[0]);
-            QWebEngineView* view = host ? host->findChild<QWebEngineView*>() : nullptr;
-            if (!view)
-                view = qobject_cast<QWebEngineView*>(host);
-            return done(view != nullptr, view ? view->url().toString() : QString());
+            QWidget* view = WebView(FindWidget(args[0]));
+            return done(view != nullptr, view ? view->property("url").toUrl().toString() : QString());
         }
         if (command == QLatin1String("web-click") && args.size() >= 2)
             return WebClick(args[0], args.mid(1).join(QLatin1Char(' ')), done);
@@ -555,13 +575,10 @@ private:
                 return spot->size() == 2;
             },
             [host, selector, spot, done](bool found) {
-                QWidget* page = FindWidget(host);
-                QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
-                if (!view && page)
-                    view = page->findChild<QWebEngineView*>();
+                QWidget* view = WebView(FindWidget(host));
                 if (!found || !view || !view->window()->windowHandle())
                     return done(false, QStringLiteral("no ") + selector);
-                const qreal zoom = view->page()->zoomFactor();
+                const qreal zoom = view->property("zoomFactor").toReal();
                 const QPoint inside(qRound(spot->at(0).toDouble() * zoom),
                                     qRound(spot->at(1).toDouble() * zoom));
                 QWindow* window = view->window()->windowHandle();

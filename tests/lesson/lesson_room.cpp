@@ -197,10 +197,17 @@ bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QSt
     return false;
 }
 
-bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
+bool LessonRoom::StartClient(LessonClient& client, QString* error)
 {
     if (!client.Start(server_, ClientBrokerAddress()))
         return Fail(error, QStringLiteral("the client did not start"), client);
+    return true;
+}
+
+bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
+{
+    if (!StartClient(client, error))
+        return false;
     const SeedAccount& account = SeedData::AccountOf(role);
     if (!client.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)))
         return Fail(error, QStringLiteral("no login"), client);
