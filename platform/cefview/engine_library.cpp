@@ -1,6 +1,7 @@
 #include "platform/cefview/engine_library.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
@@ -34,13 +35,16 @@ QtMessageHandler& PassedHandler()
 }
 
 // Qt warns when its web engine is loaded after the application object, and
-// again when the OpenGL context it shares with the windows is made then.
-// Here both are meant (the engine comes with the first page; the library
-// makes the context at once, before any page): those two say nothing.
+// again when the OpenGL context it shares with the windows (and the
+// attribute asking for sharing) is made then. Here that is meant (the
+// engine comes with the first page; the library makes the context at once,
+// before any page): those warnings say nothing.
 void PassUnlessLateStartWarning(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    static const char* const kLateStart[] = {"Qt WebEngine seems to be initialized from a plugin",
-                                             "QtWebEngine::initialize() called with QCoreApplication object"};
+    static const char* const kLateStart[] = {
+        "Qt WebEngine seems to be initialized from a plugin",
+        "QtWebEngine::initialize() called with QCoreApplication object",
+        "Attribute Qt::AA_ShareOpenGLContexts must be set before QCoreApplication is created"};
     if (type == QtWarningMsg) {
         for (const char* late : kLateStart) {
             if (message.startsWith(QLatin1String(late)))
@@ -78,9 +82,13 @@ EngineLibrary::CreateBrowserFunction EngineLibrary::Load()
     tried = true;
     // Never unloaded: the engine's threads and objects live to the end.
     QLibrary library(Path());
+    QElapsedTimer loading;
+    loading.start();
     PassedHandler() = qInstallMessageHandler(PassUnlessLateStartWarning);
     const bool loaded = Start(library);
     qInstallMessageHandler(PassedHandler());
+    if (loaded)
+        qInfo().noquote() << "web engine loaded and started in" << loading.elapsed() << "ms";
     create =
         loaded ? reinterpret_cast<CreateBrowserFunction>(library.resolve(kCreateBrowserSymbol)) : nullptr;
     return create;
