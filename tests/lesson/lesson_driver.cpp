@@ -220,6 +220,36 @@ bool RunScript(const QString& script, std::function<void(const QVariant&)> then,
     return view && PageScripts() && PageScripts()(view, script, then);
 }
 
+// The script asked of a page while its answer is awaited. A script sent
+// while the view's first document is being replaced (the view just made,
+// its page still coming) is never answered: after kUnansweredMs it is asked
+// again, and a late answer to the earlier one still counts.
+class PageAsk {
+public:
+    static constexpr qint64 kUnansweredMs = 1000;
+
+    bool Due()
+    {
+        if (!asked_.isValid())
+            return true;
+        if (asked_.elapsed() < kUnansweredMs)
+            return false;
+        Say(QStringLiteral("page script unanswered for %1 ms: asked again").arg(asked_.elapsed()));
+        return true;
+    }
+    void Asked(bool sent)
+    {
+        if (sent)
+            asked_.start();
+        else
+            asked_.invalidate();
+    }
+    void Answered() { asked_.invalidate(); }
+
+private:
+    QElapsedTimer asked_;
+};
+
 QString Quoted(const QString& text)
 {
     QString quoted = text;
@@ -511,19 +541,19 @@ private:
     {
         const QString exists = QStringLiteral("!!document.querySelector(%1)").arg(Quoted(selector));
         auto found = std::make_shared<long long>(0);
-        auto asked = std::make_shared<bool>(false);
+        auto ask = std::make_shared<PageAsk>();
         WhenTrue(
             this,
-            [host, exists, found, asked] {
-                if (!*found && !*asked) {
-                    *asked = RunScript(
+            [host, exists, found, ask] {
+                if (!*found && ask->Due()) {
+                    ask->Asked(RunScript(
                         exists,
-                        [found, asked](const QVariant& value) {
-                            if (value.toBool())
+                        [found, ask](const QVariant& value) {
+                            if (value.toBool() && !*found)
                                 *found = MonotonicNs();
-                            *asked = false;
+                            ask->Answered();
                         },
-                        host);
+                        host));
                 }
                 return *found != 0;
             },
@@ -559,18 +589,19 @@ private:
                                   "return [r.left+r.width/2,r.top+r.height/2];})()")
                                   .arg(Quoted(selector));
         auto spot = std::make_shared<QVariantList>();
-        auto asked = std::make_shared<bool>(false);
+        auto ask = std::make_shared<PageAsk>();
         WhenTrue(
             this,
-            [where, host, spot, asked] {
-                if (spot->isEmpty() && !*asked) {
-                    *asked = RunScript(
+            [where, host, spot, ask] {
+                if (spot->size() != 2 && ask->Due()) {
+                    ask->Asked(RunScript(
                         where,
-                        [spot, asked](const QVariant& value) {
-                            *spot = value.toList();
-                            *asked = false;
+                        [spot, ask](const QVariant& value) {
+                            if (spot->size() != 2)
+                                *spot = value.toList();
+                            ask->Answered();
                         },
-                        host);
+                        host));
                 }
                 return spot->size() == 2;
             },

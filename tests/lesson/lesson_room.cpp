@@ -219,8 +219,16 @@ bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
 bool LessonRoom::Enter(LessonClient& client, QString* error)
 {
     if (!client.Command(
-            QStringLiteral("page-click button.enter[data-course=\"%1\"]").arg(SeedData::kUpcomingCourse)))
-        return Fail(error, QStringLiteral("no course to enter"), client);
+            QStringLiteral("page-click button.enter[data-course=\"%1\"]").arg(SeedData::kUpcomingCourse))) {
+        // What the page shows tells which part never came (the user, the
+        // course list) or whether the page answers at all.
+        const QString detail = client.LastDetail();
+        const QString shown = client.Command(QStringLiteral("page-text velqo::HomePageWebWidget body"), 5000)
+                                  ? client.LastDetail().simplified().left(300)
+                                  : QStringLiteral("nothing: ") + client.LastDetail();
+        return Fail(error, QStringLiteral("no course to enter (%1); the page shows %2").arg(detail, shown),
+                    client);
+    }
     if (!client.Command(QStringLiteral("wait-visible ") + kClassroom))
         return Fail(error, QStringLiteral("no classroom"), client);
     if (!client.Command(QStringLiteral("wait-hidden ") + kMainWindow))
