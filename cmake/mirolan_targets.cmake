@@ -147,9 +147,13 @@ function(mirolan_add_asan_tests)
     return()
   endif()
   # The fast unwinder throughout: whole allocation stacks made the GUI
-  # suites three to four times slower.
+  # suites three to four times slower. The web engine is loaded when a page
+  # is made, so its thread-local storage is dynamic: this runtime's
+  # interception of __tls_get_addr then at times takes a block for an old
+  # glibc's and the leak check's tracer crashes at exit after every case
+  # passed. Not intercepting it keeps the check.
   set(_options
-    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1"
+    "ASAN_OPTIONS=detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
     "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan_suppressions.txt:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1")
   _mirolan_add_sanitizer_tests(asan ${MIROLAN_ASAN_BUILD_DIR} "${_options}" ${ARGN})

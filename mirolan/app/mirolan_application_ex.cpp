@@ -36,7 +36,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QWebEngineProfile>
 
 #include <glog/logging.h>
 
@@ -61,8 +60,10 @@ int& KeptArgumentCount()
     return count;
 }
 
-// The home page is a web view: its engine needs shared GL contexts from the
-// start and cannot run its sandbox as root. Every page the client shows is
+// The home page is a web view: its engine cannot run its sandbox as root.
+// The OpenGL context it shares with the windows is made with the first page
+// (asked for here, the application object would make it at start-up and
+// load OpenGL for the login window). Every page the client shows is
 // its own (the backend's home page, the lesson's local chat page, the
 // courseware page): one renderer process holds them all instead of one
 // each, which during a lesson held as much again as the lesson's own.
@@ -73,23 +74,17 @@ void PrepareWebPages()
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.contains("--renderer-process-limit"))
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", (flags + " --renderer-process-limit=1").trimmed());
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
 }
 
 // Made when the first page is (the home page, after the login), not at
-// start-up: the profile starts the engine's processes and the compositing
-// probe loads OpenGL, neither of which the login window needs. The web
-// views' cookies, storage and cache stay with the rest of the user's data,
-// so clients with different data folders never share them.
+// start-up: the engine is loaded and starts its processes then, and the
+// compositing probe loads OpenGL, none of which the login window needs. The
+// web views' cookies, storage and cache stay with the rest of the user's
+// data, so clients with different data folders never share them.
 void PrepareWebEngineForTheFirstPage()
 {
-    const QString folder = DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/webengine");
-    QCefView::SetEngineSetup([folder] {
-        ChooseWindowCompositing();
-        QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-        profile->setPersistentStoragePath(folder + QStringLiteral("/storage"));
-        profile->setCachePath(folder + QStringLiteral("/cache"));
-    });
+    QCefView::SetEngineDataFolder(DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/webengine"));
+    QCefView::SetEngineSetup([] { ChooseWindowCompositing(); });
 }
 
 // GStreamer keeps its plugin registry in the user's cache folder unless told

@@ -2,21 +2,14 @@
 
 #include "libbedrock/log_mask.h"
 #include "platform/cefview/bridge_endpoint.h"
-#include "platform/cefview/bridge_page.h"
-#include "platform/cefview/bridge_scripts.h"
-#include "platform/cefview/channel_tick_stopper.h"
-#include "platform/cefview/download_tasks.h"
+#include "platform/cefview/engine_browser.h"
+#include "platform/cefview/engine_library.h"
 #include "platform/cefview/load_error_code.h"
 #include "platform/cefview/page_channel.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QWebChannel>
-#include <QWebEngineHistory>
-#include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
-#include <QWebEngineView>
 
 #include <utility>
 
@@ -36,17 +29,6 @@ int NextBrowserId()
     return ++last;
 }
 
-QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
-{
-    QWebEngineScript script;
-    script.setName(name);
-    script.setSourceCode(source);
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(world);
-    script.setRunsOnSubFrames(false);
-    return script;
-}
-
 }  // namespace
 
 QCefView::QCefView(const QString& url, QWidget* parent)
@@ -55,13 +37,13 @@ QCefView::QCefView(const QString& url, QWidget* parent)
       browser_id_(NextBrowserId())
 {
     SetUpEngineOnce();
-    browser_ = new QWebEngineView(this);
-    page_ = new BridgePage([this](const QUrl& request) { OnPageUrlRequest(request); }, browser_);
-    browser_->setPage(page_);
+    InstallBridge();
+    browser_ = EngineLibrary::CreateBrowser(this, page_channel_);
+    if (!browser_)
+        return;
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(browser_);
-    InstallBridge();
+    layout->addWidget(browser_->widget());
     ConnectPage();
     if (!url.isEmpty())
         navigateToUrl(url);
@@ -70,6 +52,11 @@ QCefView::QCefView(const QString& url, QWidget* parent)
 void QCefView::SetEngineSetup(std::function<void()> setup)
 {
     EngineSetup() = std::move(setup);
+}
+
+void QCefView::SetEngineDataFolder(const QString& folder)
+{
+    EngineLibrary::SetDataFolder(folder);
 }
 
 void QCefView::SetUpEngineOnce()
@@ -93,67 +80,64 @@ void QCefView::InstallBridge()
         [this](int id, const QString& request) { OnPageQuery(id, request); },
         [this] { return BridgeAllowed(); }, this);
     page_channel_ = new PageChannel(endpoint_, this);
-    channel_ = new QWebChannel(this);
-    new ChannelTickStopper(channel_);
-    channel_->registerObject(QStringLiteral("clientBridge"), page_channel_);
-    page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
-    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),
-                                            ChannelWorldBridgeScript(), QWebEngineScript::ApplicationWorld));
-    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.page"), PageWorldBridgeScript(),
-                                            QWebEngineScript::MainWorld));
 }
 
 void QCefView::ConnectPage()
 {
-    connect(page_, &QWebEnginePage::loadStarted, this, [this] {
-        endpoint_->ResetDocument();
-        onLoadStart();
-        onLoadingStateChanged(true, page_->history()->canGoBack(), page_->history()->canGoForward());
-    });
-    connect(page_, &QWebEnginePage::loadFinished, this, &QCefView::OnLoadFinished);
-    connect(page_, &QWebEnginePage::urlChanged, this, &QCefView::DecideBridge);
-    downloads_ = new DownloadTasks(page_, this);
-    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this,
-            [this](uint id, const QString& suggested, const QString& url) {
-                emit SigBeforeDownloadTask(
-                    id, download_name_filter_ ? download_name_filter_(suggested) : suggested, url);
-            });
-    connect(downloads_, &DownloadTasks::SigDownloadProgress, this, &QCefView::SigDownloadProgress);
-    connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &QCefView::SigDownloadTaskEnd);
+    connect(browser_, &EngineBrowser::LoadStarted, this, &QCefView::OnLoadStarted);
+    connect(browser_, &EngineBrowser::LoadFinished, this, &QCefView::OnLoadFinished);
+    connect(browser_, &EngineBrowser::UrlChanged, this, &QCefView::DecideBridge);
+    connect(browser_, &EngineBrowser::UrlRequested, this, &QCefView::OnPageUrlRequest);
+    connect(browser_, &EngineBrowser::SigBeforeDownloadTask, this, &QCefView::OnBeforeDownloadTask);
+    connect(browser_, &EngineBrowser::SigDownloadProgress, this, &QCefView::SigDownloadProgress);
+    connect(browser_, &EngineBrowser::SigDownloadTaskEnd, this, &QCefView::SigDownloadTaskEnd);
+}
+
+void QCefView::OnLoadStarted()
+{
+    endpoint_->ResetDocument();
+    onLoadStart();
+    onLoadingStateChanged(true, browser_->CanGoBack(), browser_->CanGoForward());
+}
+
+void QCefView::OnBeforeDownloadTask(uint id, const QString& suggested, const QString& url)
+{
+    emit SigBeforeDownloadTask(id, download_name_filter_ ? download_name_filter_(suggested) : suggested, url);
 }
 
 void QCefView::OnLoadFinished(bool ok)
 {
-    DecideBridge(page_->url());
-    page_->runJavaScript(QStringLiteral("window.clientBridgeAnnounce && window.clientBridgeAnnounce()"),
-                         QWebEngineScript::ApplicationWorld);
-    onLoadingStateChanged(false, page_->history()->canGoBack(), page_->history()->canGoForward());
+    DecideBridge(browser_->Url());
+    browser_->AnnounceBridge();
+    onLoadingStateChanged(false, browser_->CanGoBack(), browser_->CanGoForward());
     if (ok) {
         onLoadEnd(0);
-        return;
+    } else {
+        // A navigation that left the shown page in place (it became a
+        // download, or was stopped) is aborted, not failed: a failed one
+        // shows its error page under its own URL.
+        const QUrl failed = browser_->LastNavigation();
+        if (browser_->Url() == failed)
+            onLoadError(ClassifyLoadError(failed), QStringLiteral("load failed"), failed.toString());
     }
-    // A navigation that left the shown page in place (it became a download,
-    // or was stopped) is aborted, not failed: a failed one shows its error
-    // page under its own URL.
-    const QUrl failed = page_->lastNavigation();
-    if (page_->url() != failed)
-        return;
-    onLoadError(ClassifyLoadError(failed), QStringLiteral("load failed"), failed.toString());
+    emit SigLoadFinished(ok);
 }
 
 void QCefView::navigateToUrl(const QString& url)
 {
-    page_->load(QUrl(url));
+    if (browser_)
+        browser_->Load(QUrl(url));
 }
 
 void QCefView::browserReload()
 {
-    page_->triggerAction(QWebEnginePage::Reload);
+    if (browser_)
+        browser_->Reload();
 }
 
 QString QCefView::getUrl() const
 {
-    return page_->url().toString();
+    return browser_ ? browser_->Url().toString() : QString();
 }
 
 bool QCefView::broadcastEvent(const QString& name, const QCefEvent& event)
@@ -172,12 +156,14 @@ bool QCefView::responseQCefQuery(const QCefQuery& query)
 
 void QCefView::CancelDownloadTask(uint id)
 {
-    downloads_->Cancel(id);
+    if (browser_)
+        browser_->CancelDownload(id);
 }
 
 void QCefView::ContinueDownloadTask(uint id, const QString& path)
 {
-    downloads_->Continue(id, path);
+    if (browser_)
+        browser_->ContinueDownload(id, path);
 }
 
 void QCefView::setBridgeFilter(BridgeFilter filter)
@@ -202,7 +188,7 @@ bool QCefView::BridgeAllowed()
 {
     // The URL is compared, not judged again: a document keeps its decision,
     // and a page whose URL moved on is judged anew before it gets anything.
-    const QUrl shown = page_->url();
+    const QUrl shown = browser_ ? browser_->Url() : QUrl();
     if (!decided_ || shown != decided_url_)
         DecideBridge(shown);
     return bridge_allowed_;
@@ -211,7 +197,7 @@ bool QCefView::BridgeAllowed()
 void QCefView::OnPageInvoke(const QString& method, const QVariantList& args)
 {
     if (!BridgeAllowed()) {
-        qDebug().noquote() << "page call refused from" << LogMask::Masked(page_->url().toString());
+        qDebug().noquote() << "page call refused from" << LogMask::Masked(getUrl());
         return;
     }
     onInvokeMethodNotify(browser_id_, 0, method, args);
@@ -220,7 +206,7 @@ void QCefView::OnPageInvoke(const QString& method, const QVariantList& args)
 void QCefView::OnPageQuery(int id, const QString& request)
 {
     if (!BridgeAllowed()) {
-        qDebug().noquote() << "page query refused from" << LogMask::Masked(page_->url().toString());
+        qDebug().noquote() << "page query refused from" << LogMask::Masked(getUrl());
         endpoint_->SendAnswer(id, false, QString(), -1);
         return;
     }
@@ -230,7 +216,7 @@ void QCefView::OnPageQuery(int id, const QString& request)
 void QCefView::OnPageUrlRequest(const QUrl& url)
 {
     if (!BridgeAllowed()) {
-        qDebug().noquote() << "page URL request refused from" << LogMask::Masked(page_->url().toString());
+        qDebug().noquote() << "page URL request refused from" << LogMask::Masked(getUrl());
         return;
     }
     RunInTurn([this, url] { onQCefUrlRequest(url.toString()); });

@@ -11,15 +11,13 @@
 
 #include <functional>
 
-class QWebChannel;
 class QWebEngineView;
 
 namespace velqo {
 
 class BridgeEndpoint;
-class BridgePage;
+class EngineBrowser;
 class PageChannel;
-class DownloadTasks;
 
 // A widget showing one web page, with the bridge between page script and
 // program. Every main frame gets window.clientBridge at document creation:
@@ -33,7 +31,8 @@ class DownloadTasks;
 // (onQCefUrlRequest). Requests, queries and events pass only while the main
 // frame shows a page the bridge filter lets through; queries and URL
 // requests are handled one at a time. All virtuals run on the
-// user-interface thread.
+// user-interface thread. The web engine is loaded when the first view is
+// made; where it cannot be, the view stays empty and the log says why.
 class QCefView : public QWidget {
     Q_OBJECT
 public:
@@ -64,18 +63,24 @@ public:
     using DownloadNameFilter = std::function<QString(const QString& suggested)>;
     void setDownloadNameFilter(DownloadNameFilter filter);
 
-    QWebEngineView* browserWidget() const { return browser_; }
+    // The engine's widget (null without the engine). Defined in the engine's
+    // library: a caller links platform_cefview_engine.
+    QWebEngineView* browserWidget() const;
 
-    // Runs once, before the first view of the process touches the web
-    // engine: its profile's settings, made without starting the engine's
-    // processes before a page is needed. Set before the first view.
+    // Runs once, before the first view of the process loads the web engine.
+    // Set before the first view.
     static void SetEngineSetup(std::function<void()> setup);
+    // Where the engine's profile keeps its storage and cache (below folder);
+    // the engine's own places when not set. Set before the first view.
+    static void SetEngineDataFolder(const QString& folder);
 
 signals:
     void SigBeforeDownloadTask(uint task_id, QString suggest_name, QString url);
     void SigDownloadProgress(QString file_path, qlonglong total_bytes, qlonglong complete_bytes,
                              int complete_percent, qlonglong current_speed, uint id);
     void SigDownloadTaskEnd(uint task_id);
+    // A load of the main frame ended, after onLoadEnd or onLoadError.
+    void SigLoadFinished(bool ok);
 
 protected:
     virtual void onLoadingStateChanged(bool isLoading, bool canGoBack, bool canGoForward);
@@ -92,6 +97,8 @@ private:
     static void SetUpEngineOnce();
     void InstallBridge();
     void ConnectPage();
+    void OnLoadStarted();
+    void OnBeforeDownloadTask(uint id, const QString& suggested, const QString& url);
     // The filter's decision for the document shown, made when its URL
     // first appears.
     bool BridgeAllowed();
@@ -103,12 +110,9 @@ private:
     void RunInTurn(std::function<void()> request);
     void OnLoadFinished(bool ok);
 
-    QWebEngineView* browser_ = nullptr;
-    BridgePage* page_ = nullptr;
-    QWebChannel* channel_ = nullptr;
+    EngineBrowser* browser_ = nullptr;
     BridgeEndpoint* endpoint_ = nullptr;
     PageChannel* page_channel_ = nullptr;
-    DownloadTasks* downloads_ = nullptr;
     BridgeFilter bridge_filter_;
     DownloadNameFilter download_name_filter_;
     QUrl decided_url_;

@@ -100,8 +100,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <QLibrary>
 #include <QWindow>
 
 #include <algorithm>
@@ -182,20 +181,74 @@ void WhenTrue(QObject* owner, std::function<bool()> condition, std::function<voi
     poll->start(20);
 }
 
+// The web view a widget is or holds. The driver links no part of the web
+// engine, which the client loads with its first page: views are known by
+// their class name, their address and zoom by their properties, and
+// scripts run through a library of their own loaded with the first one.
+QWidget* WebView(QWidget* page)
+{
+    if (!page || Inherits(page, QStringLiteral("QWebEngineView")))
+        return page;
+    for (QWidget* child : page->findChildren<QWidget*>()) {
+        if (Inherits(child, QStringLiteral("QWebEngineView")))
+            return child;
+    }
+    return nullptr;
+}
+
+using RunPageScript = bool (*)(QWidget* view, const QString& script,
+                               const std::function<void(const QVariant&)>& then);
+
+RunPageScript PageScripts()
+{
+    static const RunPageScript run = [] {
+        QLibrary library(QStringLiteral(MIROLAN_LESSON_DRIVER_PAGES));
+        const auto found = reinterpret_cast<RunPageScript>(library.resolve("lesson_driver_run_script"));
+        if (!found)
+            Say(QStringLiteral("no page scripts: ") + library.errorString());
+        return found;
+    }();
+    return run;
+}
+
 // Runs a script on the page a widget shows (the home page unless named);
 // the result arrives later.
 bool RunScript(const QString& script, std::function<void(const QVariant&)> then,
                const QString& host = QStringLiteral("velqo::HomePageWebWidget"))
 {
-    QWidget* page = FindWidget(host);
-    QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
-    if (!view && page)
-        view = page->findChild<QWebEngineView*>();
-    if (!view)
-        return false;
-    view->page()->runJavaScript(script, [then](const QVariant& value) { then(value); });
-    return true;
+    QWidget* view = WebView(FindWidget(host));
+    return view && PageScripts() && PageScripts()(view, script, then);
 }
+
+// The script asked of a page while its answer is awaited. A script sent
+// while the view's first document is being replaced (the view just made,
+// its page still coming) is never answered: after kUnansweredMs it is asked
+// again, and a late answer to the earlier one still counts.
+class PageAsk {
+public:
+    static constexpr qint64 kUnansweredMs = 1000;
+
+    bool Due()
+    {
+        if (!asked_.isValid())
+            return true;
+        if (asked_.elapsed() < kUnansweredMs)
+            return false;
+        Say(QStringLiteral("page script unanswered for %1 ms: asked again").arg(asked_.elapsed()));
+        return true;
+    }
+    void Asked(bool sent)
+    {
+        if (sent)
+            asked_.start();
+        else
+            asked_.invalidate();
+    }
+    void Answered() { asked_.invalidate(); }
+
+private:
+    QElapsedTimer asked_;
+};
 
 QString Quoted(const QString& text)
 {
@@ -365,11 +418,8 @@ private:
             return;
         }
         if (command == QLatin1String("page-url") && args.size() == 1) {
-            QWidget* host = FindWidget(args[0]);
-            QWebEngineView* view = host ? host->findChild<QWebEngineView*>() : nullptr;
-            if (!view)
-                view = qobject_cast<QWebEngineView*>(host);
-            return done(view != nullptr, view ? view->url().toString() : QString());
+            QWidget* view = WebView(FindWidget(args[0]));
+            return done(view != nullptr, view ? view->property("url").toUrl().toString() : QString());
         }
         if (command == QLatin1String("web-click") && args.size() >= 2)
             return WebClick(args[0], args.mid(1).join(QLatin1Char(' ')), done);
@@ -491,19 +541,19 @@ private:
     {
         const QString exists = QStringLiteral("!!document.querySelector(%1)").arg(Quoted(selector));
         auto found = std::make_shared<long long>(0);
-        auto asked = std::make_shared<bool>(false);
+        auto ask = std::make_shared<PageAsk>();
         WhenTrue(
             this,
-            [host, exists, found, asked] {
-                if (!*found && !*asked) {
-                    *asked = RunScript(
+            [host, exists, found, ask] {
+                if (!*found && ask->Due()) {
+                    ask->Asked(RunScript(
                         exists,
-                        [found, asked](const QVariant& value) {
-                            if (value.toBool())
+                        [found, ask](const QVariant& value) {
+                            if (value.toBool() && !*found)
                                 *found = MonotonicNs();
-                            *asked = false;
+                            ask->Answered();
                         },
-                        host);
+                        host));
                 }
                 return *found != 0;
             },
@@ -539,29 +589,27 @@ private:
                                   "return [r.left+r.width/2,r.top+r.height/2];})()")
                                   .arg(Quoted(selector));
         auto spot = std::make_shared<QVariantList>();
-        auto asked = std::make_shared<bool>(false);
+        auto ask = std::make_shared<PageAsk>();
         WhenTrue(
             this,
-            [where, host, spot, asked] {
-                if (spot->isEmpty() && !*asked) {
-                    *asked = RunScript(
+            [where, host, spot, ask] {
+                if (spot->size() != 2 && ask->Due()) {
+                    ask->Asked(RunScript(
                         where,
-                        [spot, asked](const QVariant& value) {
-                            *spot = value.toList();
-                            *asked = false;
+                        [spot, ask](const QVariant& value) {
+                            if (spot->size() != 2)
+                                *spot = value.toList();
+                            ask->Answered();
                         },
-                        host);
+                        host));
                 }
                 return spot->size() == 2;
             },
             [host, selector, spot, done](bool found) {
-                QWidget* page = FindWidget(host);
-                QWebEngineView* view = qobject_cast<QWebEngineView*>(page);
-                if (!view && page)
-                    view = page->findChild<QWebEngineView*>();
+                QWidget* view = WebView(FindWidget(host));
                 if (!found || !view || !view->window()->windowHandle())
                     return done(false, QStringLiteral("no ") + selector);
-                const qreal zoom = view->page()->zoomFactor();
+                const qreal zoom = view->property("zoomFactor").toReal();
                 const QPoint inside(qRound(spot->at(0).toDouble() * zoom),
                                     qRound(spot->at(1).toDouble() * zoom));
                 QWindow* window = view->window()->windowHandle();

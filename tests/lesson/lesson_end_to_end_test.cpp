@@ -329,6 +329,34 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
     }
 }
 
+// Whether a process has Qt's web engine loaded.
+bool HoldsWebEngine(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5WebEngineCore");
+}
+
+TEST_F(LessonEndToEnd, TheWebEngineComesWithTheHomePageNotBefore)
+{
+    // The login window shows no page: the client starts without the engine
+    // and loads it when the main window makes the home page.
+    QString error;
+    ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
+    LessonClient& student = room_.Student();
+    ASSERT_TRUE(room_.StartClient(student, &error)) << error.toStdString();
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-visible velqo::LoginWindow")));
+    EXPECT_FALSE(HoldsWebEngine(student.Pid())) << "the web engine is loaded at the login window";
+
+    const SeedAccount& account = SeedData::AccountOf(1);
+    ASSERT_TRUE(student.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)));
+    ASSERT_TRUE(
+        student.Command(QStringLiteral("page-wait velqo::HomePageWebWidget button.enter[data-course=\"%1\"]")
+                            .arg(SeedData::kUpcomingCourse)))
+        << student.Output().toStdString();
+    EXPECT_TRUE(HoldsWebEngine(student.Pid())) << "the home page shows without the web engine loaded";
+    Grab(student, kMainWindow, QStringLiteral("student-home-page"));
+}
+
 // The lesson as its two members live it: the student draws too, the
 // teacher opens a courseware with the mouse and comes back to the board,
 // mutes its microphone, leaves and enters again; no stroke is lost on

@@ -197,10 +197,17 @@ bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QSt
     return false;
 }
 
-bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
+bool LessonRoom::StartClient(LessonClient& client, QString* error)
 {
     if (!client.Start(server_, ClientBrokerAddress()))
         return Fail(error, QStringLiteral("the client did not start"), client);
+    return true;
+}
+
+bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
+{
+    if (!StartClient(client, error))
+        return false;
     const SeedAccount& account = SeedData::AccountOf(role);
     if (!client.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)))
         return Fail(error, QStringLiteral("no login"), client);
@@ -212,8 +219,16 @@ bool LessonRoom::LogIn(LessonClient& client, int role, QString* error)
 bool LessonRoom::Enter(LessonClient& client, QString* error)
 {
     if (!client.Command(
-            QStringLiteral("page-click button.enter[data-course=\"%1\"]").arg(SeedData::kUpcomingCourse)))
-        return Fail(error, QStringLiteral("no course to enter"), client);
+            QStringLiteral("page-click button.enter[data-course=\"%1\"]").arg(SeedData::kUpcomingCourse))) {
+        // What the page shows tells which part never came (the user, the
+        // course list) or whether the page answers at all.
+        const QString detail = client.LastDetail();
+        const QString shown = client.Command(QStringLiteral("page-text velqo::HomePageWebWidget body"), 5000)
+                                  ? client.LastDetail().simplified().left(300)
+                                  : QStringLiteral("nothing: ") + client.LastDetail();
+        return Fail(error, QStringLiteral("no course to enter (%1); the page shows %2").arg(detail, shown),
+                    client);
+    }
     if (!client.Command(QStringLiteral("wait-visible ") + kClassroom))
         return Fail(error, QStringLiteral("no classroom"), client);
     if (!client.Command(QStringLiteral("wait-hidden ") + kMainWindow))

@@ -78,6 +78,8 @@ public:
     // Starts a client of the role and logs its seeded account in, up to its
     // main window.
     bool LogIn(LessonClient& client, int role, QString* error);
+    // Starts the client at its login window, for the services started.
+    bool StartClient(LessonClient& client, QString* error);
     // "进入教室" of the upcoming lesson on the home page, through the
     // entering dialog, to the classroom window (the main window hidden).
     bool Enter(LessonClient& client, QString* error);

@@ -5,8 +5,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 #include <glog/logging.h>
 
@@ -19,8 +17,7 @@ WebChatWidget::WebChatWidget(const QString& url, QWidget* parent) : WebBrowserWi
 {
     // Until the first page is there, the view has no page to hand events to
     // and would drop them.
-    connect(view()->browserWidget()->page(), &QWebEnginePage::loadFinished, this,
-            &WebChatWidget::OnPageLoaded);
+    connect(view(), &QCefView::SigLoadFinished, this, &WebChatWidget::OnPageLoaded);
 }
 
 void WebChatWidget::OnPageLoaded(bool ok)

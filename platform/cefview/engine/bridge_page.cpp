@@ -1,4 +1,4 @@
-#include "platform/cefview/bridge_page.h"
+#include "platform/cefview/engine/bridge_page.h"
 
 #include <QMetaObject>
 #include <QWebEngineSettings>

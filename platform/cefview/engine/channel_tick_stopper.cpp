@@ -1,4 +1,4 @@
-#include "platform/cefview/channel_tick_stopper.h"
+#include "platform/cefview/engine/channel_tick_stopper.h"
 
 #include <QEvent>
 #include <QWebChannel>

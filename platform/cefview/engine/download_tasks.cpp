@@ -1,4 +1,4 @@
-#include "platform/cefview/download_tasks.h"
+#include "platform/cefview/engine/download_tasks.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,0 +1,120 @@
+#include "platform/cefview/engine/web_engine_browser.h"
+
+#include "platform/cefview/bridge_scripts.h"
+#include "platform/cefview/engine/bridge_page.h"
+#include "platform/cefview/engine/channel_tick_stopper.h"
+#include "platform/cefview/engine/download_tasks.h"
+
+#include <QWebChannel>
+#include <QWebEngineHistory>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineView>
+
+namespace velqo {
+
+namespace {
+
+QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
+{
+    QWebEngineScript script;
+    script.setName(name);
+    script.setSourceCode(source);
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(world);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
+}  // namespace
+
+WebEngineBrowser::WebEngineBrowser(QWidget* parent, QObject* bridge)
+    : EngineBrowser(parent), view_(new QWebEngineView(parent))
+{
+    page_ = new BridgePage([this](const QUrl& request) { emit UrlRequested(request); }, view_);
+    view_->setPage(page_);
+    InstallBridge(bridge);
+    ConnectPage();
+}
+
+WebEngineBrowser::~WebEngineBrowser()
+{
+    // The page goes before the channel and the objects it talks to.
+    delete view_;
+}
+
+void WebEngineBrowser::InstallBridge(QObject* bridge)
+{
+    channel_ = new QWebChannel(this);
+    new ChannelTickStopper(channel_);
+    channel_->registerObject(QStringLiteral("clientBridge"), bridge);
+    page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
+    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),
+                                            ChannelWorldBridgeScript(), QWebEngineScript::ApplicationWorld));
+    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.page"), PageWorldBridgeScript(),
+                                            QWebEngineScript::MainWorld));
+}
+
+void WebEngineBrowser::ConnectPage()
+{
+    connect(page_, &QWebEnginePage::loadStarted, this, &EngineBrowser::LoadStarted);
+    connect(page_, &QWebEnginePage::loadFinished, this, &EngineBrowser::LoadFinished);
+    connect(page_, &QWebEnginePage::urlChanged, this, &EngineBrowser::UrlChanged);
+    downloads_ = new DownloadTasks(page_, this);
+    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this, &EngineBrowser::SigBeforeDownloadTask);
+    connect(downloads_, &DownloadTasks::SigDownloadProgress, this, &EngineBrowser::SigDownloadProgress);
+    connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &EngineBrowser::SigDownloadTaskEnd);
+}
+
+QWidget* WebEngineBrowser::widget() const
+{
+    return view_;
+}
+
+void WebEngineBrowser::Load(const QUrl& url)
+{
+    page_->load(url);
+}
+
+void WebEngineBrowser::Reload()
+{
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+QUrl WebEngineBrowser::Url() const
+{
+    return page_->url();
+}
+
+QUrl WebEngineBrowser::LastNavigation() const
+{
+    return page_->lastNavigation();
+}
+
+bool WebEngineBrowser::CanGoBack() const
+{
+    return page_->history()->canGoBack();
+}
+
+bool WebEngineBrowser::CanGoForward() const
+{
+    return page_->history()->canGoForward();
+}
+
+void WebEngineBrowser::AnnounceBridge()
+{
+    page_->runJavaScript(QStringLiteral("window.clientBridgeAnnounce && window.clientBridgeAnnounce()"),
+                         QWebEngineScript::ApplicationWorld);
+}
+
+bool WebEngineBrowser::ContinueDownload(uint id, const QString& path)
+{
+    return downloads_->Continue(id, path);
+}
+
+void WebEngineBrowser::CancelDownload(uint id)
+{
+    downloads_->Cancel(id);
+}
+
+}  // namespace velqo
