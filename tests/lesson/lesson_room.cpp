@@ -223,7 +223,10 @@ bool LessonRoom::Enter(LessonClient& client, QString* error)
         // What the page shows tells which part never came (the user, the
         // course list) or whether the page answers at all.
         const QString detail = client.LastDetail();
-        const QString shown = client.Command(QStringLiteral("page-text velqo::HomePageWebWidget body"), 5000)
+        // Its visible text on one line: the driver's answer is one line.
+        const QString shown = client.Command(QStringLiteral("page-value velqo::HomePageWebWidget "
+                                                            "document.body.innerText.replace(/\\s+/g,' ')"),
+                                             5000)
                                   ? client.LastDetail().simplified().left(300)
                                   : QStringLiteral("nothing: ") + client.LastDetail();
         return Fail(error, QStringLiteral("no course to enter (%1); the page shows %2").arg(detail, shown),
