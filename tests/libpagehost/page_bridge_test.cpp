@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QWebChannel>
 #include <QWebEnginePage>
+#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -384,6 +385,38 @@ TEST(PageBridgeNavigationTest, HeldEventsGoOnlyToAnAllowedNextPage)
             EXPECT_TRUE(page.WaitInvokes(1, 10000));
         EXPECT_EQ(page.EvalInPage(QStringLiteral("window.received.join('|')")).toString(), c.received)
             << c.next.toStdString();
+    }
+}
+
+// A document made before the page's scripts reached the renderer has no
+// bridge: it is loaded again, once, and a page that never gets one is not
+// loaded over and over.
+TEST(PageWithoutBridgeTest, IsLoadedAgainOnce)
+{
+    AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
+    struct Case {
+        bool scripts_missing;
+        int loads;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 2}}) {
+        SCOPED_TRACE(c.scripts_missing);
+        RecordingWidget page{QString()};
+        QWebEnginePage* engine_page = page.view()->browserWidget()->page();
+        if (c.scripts_missing) {
+            for (const QWebEngineScript& script :
+                 engine_page->scripts().findScripts(QStringLiteral("clientBridge.page")))
+                engine_page->scripts().remove(script);
+        }
+        int started = 0;
+        int finished = 0;
+        QObject::connect(engine_page, &QWebEnginePage::loadStarted, &page, [&] { ++started; });
+        QObject::connect(engine_page, &QWebEnginePage::loadFinished, &page, [&] { ++finished; });
+        page.view()->navigateToUrl(PageUrl(QStringLiteral("bridge.html")));
+        ASSERT_TRUE(WaitUntil([&] { return finished >= c.loads; }, 20000));
+        // Time for a further load that must not come.
+        WaitUntil([] { return false; }, 1500);
+        EXPECT_EQ(started, c.loads);
+        EXPECT_EQ(finished, c.loads);
     }
 }
 

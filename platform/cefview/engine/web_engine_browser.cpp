@@ -5,6 +5,8 @@
 #include "platform/cefview/engine/channel_tick_stopper.h"
 #include "platform/cefview/engine/download_tasks.h"
 
+#include <QDebug>
+#include <QPointer>
 #include <QWebChannel>
 #include <QWebEngineHistory>
 #include <QWebEngineScript>
@@ -59,11 +61,38 @@ void WebEngineBrowser::ConnectPage()
 {
     connect(page_, &QWebEnginePage::loadStarted, this, &EngineBrowser::LoadStarted);
     connect(page_, &QWebEnginePage::loadFinished, this, &EngineBrowser::LoadFinished);
+    connect(page_, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::CheckBridgeScripts);
     connect(page_, &QWebEnginePage::urlChanged, this, &EngineBrowser::UrlChanged);
     downloads_ = new DownloadTasks(page_, this);
     connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this, &EngineBrowser::SigBeforeDownloadTask);
     connect(downloads_, &DownloadTasks::SigDownloadProgress, this, &EngineBrowser::SigDownloadProgress);
     connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &EngineBrowser::SigDownloadTaskEnd);
+}
+
+// The pages share one renderer, which can make a page's first document
+// before the page's scripts have reached it: that document runs without its
+// bridge, and its own script has already found none. It is loaded again,
+// once, so a page that never gets a bridge is not loaded over and over.
+void WebEngineBrowser::CheckBridgeScripts(bool ok)
+{
+    if (!ok)
+        return;
+    const QUrl shown = page_->url();
+    QPointer<WebEngineBrowser> self(this);
+    page_->runJavaScript(QStringLiteral("typeof window.clientBridge"), QWebEngineScript::MainWorld,
+                         [self, shown](const QVariant& type) {
+                             if (!self || self->page_->url() != shown)
+                                 return;
+                             if (type.toString() != QLatin1String("undefined")) {
+                                 self->reloaded_for_.clear();
+                                 return;
+                             }
+                             if (self->reloaded_for_ == shown)
+                                 return;
+                             self->reloaded_for_ = shown;
+                             qWarning("page came without its bridge: loaded again");
+                             self->Reload();
+                         });
 }
 
 QWidget* WebEngineBrowser::widget() const

@@ -2,6 +2,8 @@
 
 #include "platform/cefview/engine_browser.h"
 
+#include <QUrl>
+
 class QWebChannel;
 class QWebEngineView;
 
@@ -38,11 +40,13 @@ public:
 private:
     void InstallBridge(QObject* bridge);
     void ConnectPage();
+    void CheckBridgeScripts(bool ok);
 
     QWebEngineView* view_;
     BridgePage* page_;
     QWebChannel* channel_ = nullptr;
     DownloadTasks* downloads_ = nullptr;
+    QUrl reloaded_for_;  // the page last loaded again for its missing bridge
 };
 
 }  // namespace velqo
