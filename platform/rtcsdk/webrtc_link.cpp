@@ -210,12 +210,8 @@ void WebRtcLink::Stop()
     pipeline_.Stop();
     {
         std::lock_guard<std::mutex> output_lock(output_mutex_);
-        if (video_output_)
-            gst_object_unref(video_output_);
-        if (session_)
-            gst_object_unref(session_);
-        video_output_ = nullptr;
-        session_ = nullptr;
+        gst_clear_object(&video_output_);
+        gst_clear_object(&session_);
         came_ = lost_ = 0;
     }
     rtc_ = nullptr;
@@ -350,18 +346,14 @@ void WebRtcLink::OnPadAdded(GstElement* rtc, GstPad* pad, void* self)
     gst_object_unref(sink_pad);
     if (CarriesVideo(pad)) {
         std::lock_guard<std::mutex> lock(link->output_mutex_);
-        if (link->video_output_)
-            gst_object_unref(link->video_output_);
-        link->video_output_ = GST_PAD(gst_object_ref(pad));
+        gst_object_replace(reinterpret_cast<GstObject**>(&link->video_output_), GST_OBJECT(pad));
     }
 }
 
 void WebRtcLink::KeepSession(GstElement* session)
 {
     std::lock_guard<std::mutex> lock(output_mutex_);
-    if (session_)
-        gst_object_unref(session_);
-    session_ = GST_ELEMENT(gst_object_ref(session));
+    gst_object_replace(reinterpret_cast<GstObject**>(&session_), GST_OBJECT(session));
 }
 
 void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost)
