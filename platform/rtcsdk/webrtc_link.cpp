@@ -29,29 +29,30 @@ namespace {
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
 // The share of the link's rate its control packets may take: RTP's usual
-// one on a clean way; where packets are lost, more, so that requests to
-// send one again and for a key frame leave within the jitter buffer's wait
-// rather than a quarter of a second later (a lost packet then costs the
-// picture until a key frame comes).
+// one on a clean way, with regular reports at least half a second apart
+// (webrtcbin's own floor, five seconds, is too seldom to see a queue
+// building on a narrow way before the sound suffers: the rate control reads
+// them). Where packets are lost, more and without that floor, so that
+// requests to send one again and for a key frame leave within the jitter
+// buffer's wait rather than a quarter of a second later (a lost packet then
+// costs the picture until a key frame comes).
 constexpr double kFeedbackShare = 0.05;
 constexpr double kLossyFeedbackShare = 0.25;
+constexpr guint64 kReportIntervalNs = 500 * GST_MSECOND;
 // A loss counts once this many packets came (or should have) since the last.
 constexpr uint64_t kLossSample = 50;
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
 // the wait only adds a clock wait per packet and a late tail.
-// Its RTP sessions wait at least five seconds between regular reports: too
-// seldom to see a queue building on a narrow way before the sound suffers
-// (the rate control reads them); without that floor the reports follow
-// the rate their share gives them.
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
         g_object_set(element, "sync", FALSE, nullptr);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0) {
-        g_object_set(element, "rtcp-min-interval", guint64{0}, "rtcp-fraction", kFeedbackShare, nullptr);
+        g_object_set(element, "rtcp-min-interval", kReportIntervalNs, "rtcp-fraction", kFeedbackShare,
+                     nullptr);
         static_cast<WebRtcLink*>(self)->KeepSession(element);
     }
 }
@@ -370,8 +371,9 @@ void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost)
     const double loss = static_cast<double>(lost - lost_) / static_cast<double>(expected);
     came_ = came;
     lost_ = lost;
-    g_object_set(session_, "rtcp-fraction",
-                 std::clamp(kFeedbackShare + 2 * loss, kFeedbackShare, kLossyFeedbackShare), nullptr);
+    const double share = std::clamp(kFeedbackShare + 2 * loss, kFeedbackShare, kLossyFeedbackShare);
+    g_object_set(session_, "rtcp-fraction", share, "rtcp-min-interval",
+                 share > kFeedbackShare ? guint64{0} : kReportIntervalNs, nullptr);
 }
 
 void WebRtcLink::RequestKeyFrame()
