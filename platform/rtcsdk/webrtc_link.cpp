@@ -41,6 +41,9 @@ constexpr double kLossyFeedbackShare = 0.25;
 constexpr guint64 kReportIntervalNs = 500 * GST_MSECOND;
 // A loss counts once this many packets came (or should have) since the last.
 constexpr uint64_t kLossSample = 50;
+// A round trip this much above the shortest: the loss is a full queue's,
+// which more control packets would only fill further.
+constexpr double kQueuedS = 0.1;
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
@@ -214,6 +217,7 @@ void WebRtcLink::Stop()
         gst_clear_object(&video_output_);
         gst_clear_object(&session_);
         came_ = lost_ = 0;
+        shortest_round_trip_s_ = 0;
     }
     rtc_ = nullptr;
     connected_ = false;
@@ -357,9 +361,12 @@ void WebRtcLink::KeepSession(GstElement* session)
     gst_object_replace(reinterpret_cast<GstObject**>(&session_), GST_OBJECT(session));
 }
 
-void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost)
+void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost, double round_trip_s)
 {
     std::lock_guard<std::mutex> lock(output_mutex_);
+    if (round_trip_s > 0 && (shortest_round_trip_s_ <= 0 || round_trip_s < shortest_round_trip_s_))
+        shortest_round_trip_s_ = round_trip_s;
+    const bool queued = round_trip_s > shortest_round_trip_s_ + kQueuedS;
     if (came < came_ || lost < lost_) {
         came_ = came;
         lost_ = lost;
@@ -371,7 +378,8 @@ void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost)
     const double loss = static_cast<double>(lost - lost_) / static_cast<double>(expected);
     came_ = came;
     lost_ = lost;
-    const double share = std::clamp(kFeedbackShare + 2 * loss, kFeedbackShare, kLossyFeedbackShare);
+    const double share =
+        queued ? kFeedbackShare : std::clamp(kFeedbackShare + 2 * loss, kFeedbackShare, kLossyFeedbackShare);
     g_object_set(session_, "rtcp-fraction", share, "rtcp-min-interval",
                  share > kFeedbackShare ? guint64{0} : kReportIntervalNs, nullptr);
 }
@@ -496,7 +504,7 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
         }
     }
     gst_promise_unref(promise);
-    link->FollowLoss(came, lost);
+    link->FollowLoss(came, lost, std::max(audio.round_trip_s, video.round_trip_s));
     std::lock_guard<std::mutex> lock(link->reports_mutex_);
     link->audio_report_ = audio;
     link->video_report_ = video;

@@ -123,8 +123,9 @@ private:
     static void AskForLost(GstElement* rtc);
 
     // The totals of the peer's packets that came and that the way lost
-    // (before any was sent again), from the statistics.
-    void FollowLoss(uint64_t came, uint64_t lost);
+    // (before any was sent again), and the latest round trip, from the
+    // statistics.
+    void FollowLoss(uint64_t came, uint64_t lost, double round_trip_s);
     void SendDescription(GstPromise* promise, const char* field, const char* type);
     bool SetRemote(const std::string& type, const std::string& sdp);
     void Emit(const std::string& message);
@@ -156,6 +157,7 @@ private:
     GstElement* session_ = nullptr;  // under output_mutex_, as the pad
     uint64_t came_ = 0;              // under output_mutex_: the totals last counted
     uint64_t lost_ = 0;
+    double shortest_round_trip_s_ = 0;  // under output_mutex_
     // Receive, RefreshReports and Stop: rtc_ stays while they use it.
     mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;
