@@ -146,7 +146,9 @@ void CameraCapture::SetStep(VideoStep step)
 
 void CameraCapture::RequestKeyFrame()
 {
-    constexpr auto kClosest = std::chrono::milliseconds(300);
+    // A frame and a half at the full rate: a receiver whose key frame was
+    // lost on the way asks again as soon as the next picture fails.
+    constexpr auto kClosest = std::chrono::milliseconds(100);
     const auto now = std::chrono::steady_clock::now();
     GstElement* encoder = pipeline_.Element("encoder");
     if (!encoder || now - key_frame_requested_ < kClosest)

@@ -39,7 +39,7 @@ public:
     // controller; kept across restarts.
     void SetTargetBitrate(int bps);
     // A key frame soon, for a receiver that lost one; requests closer
-    // together than a few frames are one.
+    // together than a frame and a half are one.
     void RequestKeyFrame();
     // The size, frame rate or pause the encoder's picture takes (the own
     // view is not changed); kept across restarts.

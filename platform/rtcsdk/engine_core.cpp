@@ -531,7 +531,7 @@ void EngineCore::Tick()
 }
 
 // The video's rate more often than the quality is graded: the links'
-// own reports come twice a second, and a queue on a narrow way must be
+// own reports come several times a second, and a queue on a narrow way must be
 // found before the sound behind it is late.
 void EngineCore::ScheduleRateControl(uint64_t generation)
 {

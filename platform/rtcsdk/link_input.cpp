@@ -4,7 +4,26 @@
 
 #include <gst/gst.h>
 
+#include <algorithm>
+
 namespace velqo::rtcsdk {
+
+namespace {
+
+uint32_t Read32(const uint8_t* at)
+{
+    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
+}
+
+void Write32(uint8_t* at, uint32_t value)
+{
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
+}
+
+}  // namespace
 
 LinkInput::~LinkInput()
 {
@@ -49,6 +68,12 @@ bool LinkInput::Link(GstElement* element, GstPad* peer, const std::string& name,
     if (!element)
         return false;
     caps_ = gst_caps_from_string(caps.c_str());
+    restamp_ = Restamp{};
+    if (caps_ && gst_caps_get_size(caps_) > 0) {
+        const GstStructure* structure = gst_caps_get_structure(caps_, 0);
+        gst_structure_get_uint(structure, "ssrc", &restamp_.source);
+        gst_structure_get_int(structure, "clock-rate", &restamp_.clock_rate);
+    }
     pad_ = gst_pad_new(name.c_str(), GST_PAD_SRC);
     rtc_ = GST_ELEMENT(gst_object_ref(element));
     if (!caps_ || !pad_ || !peer_)
@@ -71,9 +96,42 @@ void LinkInput::Push(const uint8_t* data, size_t size)
     std::lock_guard<std::mutex> lock(mutex_);
     if (!pad_ || !rtc_)
         return;
-    GstBuffer* buffer = gst_buffer_new_memdup(data, size);
+    auto* bytes = static_cast<uint8_t*>(g_memdup2(data, size));
+    Stamp(bytes, size);
+    GstBuffer* buffer = gst_buffer_new_wrapped(bytes, size);
     GST_BUFFER_PTS(buffer) = stream_time::RunningOf(rtc_, stream_time::Clock::now());
     gst_pad_push(pad_, buffer);
+}
+
+void LinkInput::Stamp(uint8_t* packet, size_t size)
+{
+    Restamp& stamp = restamp_;
+    if (stamp.source == 0 || size < 12)
+        return;
+    const uint32_t from = Read32(packet + 8);
+    const auto sequence = static_cast<uint16_t>(packet[2] << 8 | packet[3]);
+    const uint32_t time = Read32(packet + 4);
+    const auto now = std::chrono::steady_clock::now();
+    if (!stamp.started || from != stamp.from) {
+        if (stamp.started) {
+            // On from the last packet, as far on in time as the wait since.
+            const auto waited =
+                std::chrono::duration_cast<std::chrono::microseconds>(now - stamp.last_at).count();
+            const auto ticks =
+                static_cast<uint32_t>(std::max<int64_t>(1, waited * stamp.clock_rate / 1000000));
+            stamp.sequence_shift = static_cast<uint16_t>(stamp.last_sequence + 1 - sequence);
+            stamp.time_shift = stamp.last_time + ticks - time;
+        }
+        stamp.started = true;
+        stamp.from = from;
+    }
+    stamp.last_sequence = static_cast<uint16_t>(sequence + stamp.sequence_shift);
+    stamp.last_time = time + stamp.time_shift;
+    stamp.last_at = now;
+    packet[2] = static_cast<uint8_t>(stamp.last_sequence >> 8);
+    packet[3] = static_cast<uint8_t>(stamp.last_sequence);
+    Write32(packet + 4, stamp.last_time);
+    Write32(packet + 8, stamp.source);
 }
 
 void LinkInput::PushStamped(const uint8_t* data, size_t size, uint64_t pts, uint64_t duration)
@@ -113,6 +171,7 @@ void LinkInput::Detach()
     pad_ = peer_ = nullptr;
     rtc_ = nullptr;
     caps_ = nullptr;
+    restamp_ = Restamp{};
 }
 
 }  // namespace velqo::rtcsdk

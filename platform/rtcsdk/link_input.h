@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -19,6 +20,10 @@ namespace velqo::rtcsdk {
 // latency questions as a live source, and stamps each packet with the
 // pipeline's running time. The element behind that sink pad must not
 // block (webrtcbin, rtpjitterbuffer: both queue for a thread of their own).
+// Caps that name a source ("ssrc") make every packet go out as that source,
+// numbered and timed on from the last one when the packets' own source
+// changes (an encoder started again): the peer knows the stream by the
+// source our description names, and sees one stream without a jump.
 class LinkInput {
 public:
     LinkInput() = default;
@@ -43,14 +48,30 @@ public:
     void Detach();
 
 private:
+    // Where the packets' own numbering and clock stand against ours.
+    struct Restamp {
+        uint32_t source = 0;  // the caps' source; 0: packets go as they come
+        int clock_rate = 0;
+        bool started = false;
+        uint32_t from = 0;  // the packets' own source
+        uint16_t sequence_shift = 0;
+        uint32_t time_shift = 0;
+        uint16_t last_sequence = 0;
+        uint32_t last_time = 0;
+        std::chrono::steady_clock::time_point last_at;
+    };
+
     bool Link(GstElement* element, GstPad* peer, const std::string& name, const std::string& caps);
     static int OnQuery(GstPad* pad, void* parent, void* query);
+    // Under mutex_: the packet's header rewritten as restamp_ says.
+    void Stamp(uint8_t* packet, size_t size);
 
     std::mutex mutex_;
     GstPad* pad_ = nullptr;
     GstPad* peer_ = nullptr;
     GstElement* rtc_ = nullptr;
     GstCaps* caps_ = nullptr;
+    Restamp restamp_;
 };
 
 }  // namespace velqo::rtcsdk

@@ -11,8 +11,9 @@ namespace {
 
 // What may wait for a link that never comes.
 constexpr size_t kMaxWaiting = 64;
+// A peer's request for a key frame by message (ours go in the link's
+// control packets).
 constexpr char kKeyFrameRequest[] = R"({"type":"key-frame"})";
-constexpr auto kKeyFrameInterval = std::chrono::milliseconds(300);
 constexpr char kReceiverReport[] = "receiver-report";
 // The offerer starts the link again from scratch (the other follows), or is
 // asked to.
@@ -43,6 +44,7 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
 {
     std::vector<std::string> waiting;
     auto link = std::make_shared<WebRtcLink>();
+    link->OnKeyFrameAsked(on_key_frame_);
     if (on_relay_missing_)
         link->OnRelayMissing([missing = on_relay_missing_, uid] { missing(uid); });
     IceServers servers;
@@ -78,7 +80,6 @@ void PeerLinks::Close(uint32_t uid)
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = links_.find(uid);
         waiting_.erase(uid);
-        key_frames_asked_.erase(uid);
         peer_reports_.erase({uid, "audio"});
         peer_reports_.erase({uid, "video"});
         if (it == links_.end())
@@ -231,15 +232,15 @@ void PeerLinks::Send(const std::string& kind, const uint8_t* data, size_t size)
 
 void PeerLinks::RequestKeyFrame(uint32_t uid)
 {
-    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<WebRtcLink> link;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        auto& asked = key_frames_asked_[uid];
-        if (links_.count(uid) == 0 || now - asked < kKeyFrameInterval)
+        auto it = links_.find(uid);
+        if (it == links_.end())
             return;
-        asked = now;
+        link = it->second;
     }
-    send_(uid, kKeyFrameRequest);
+    link->RequestKeyFrame();
 }
 
 void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception)

@@ -14,11 +14,12 @@
 namespace velqo::rtcsdk {
 
 // This member's media links, one per other member of the call. The member
-// with the smaller uid offers. Requests for key frames and what arrived of
-// the peer's video go with the link's messages: bundled, webrtcbin here
-// neither turns a decoder's request into an RTCP picture loss indication
-// nor reports on the video in its receiver reports. A peer's messages that come before its link
-// (its offer may overtake its presence) wait for it. Safe from any thread;
+// with the smaller uid offers. What arrived of the peer's video goes with
+// the link's messages; a key frame is asked for in the link's own control
+// packets (a picture loss indication, which comes over the lossy way as
+// fast as the media, never behind a broker's retransmitting stream), and a
+// peer's request by message is still answered. A peer's messages that come
+// before its link (its offer may overtake its presence) wait for it. Safe from any thread;
 // links stop outside the lock, so their streaming threads may send.
 class PeerLinks {
 public:
@@ -70,8 +71,8 @@ public:
     void AskLinkAgainIfDown(uint32_t uid);
     // Our RTP of kind to every connected link.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
-    // Asks uid for a key frame of its video (requests closer together than
-    // a few frames are one).
+    // Asks uid for a key frame of its video (webrtcbin sends one request in
+    // its next control packet however many came before).
     void RequestKeyFrame(uint32_t uid);
     // What we received of uid's kind in the last interval.
     struct Reception {
@@ -102,7 +103,6 @@ private:
     mutable std::mutex mutex_;
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links_;
     std::map<uint32_t, std::vector<std::string>> waiting_;
-    std::map<uint32_t, std::chrono::steady_clock::time_point> key_frames_asked_;
     struct PeerReport {
         Reception reception;
         std::chrono::steady_clock::time_point at;

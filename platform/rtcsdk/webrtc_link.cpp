@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/key_frame_requests.h"
 #include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 
@@ -27,21 +28,36 @@ namespace {
 // be dropped there.
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
+// The share of the link's rate its control packets may take: RTP's usual
+// one on a clean way, with regular reports at least half a second apart
+// (webrtcbin's own floor, five seconds, is too seldom to see a queue
+// building on a narrow way before the sound suffers: the rate control reads
+// them). Where packets are lost, more and without that floor, so that
+// requests to send one again and for a key frame leave within the jitter
+// buffer's wait rather than a quarter of a second later (a lost packet then
+// costs the picture until a key frame comes).
+constexpr double kFeedbackShare = 0.05;
+constexpr double kLossyFeedbackShare = 0.25;
 constexpr guint64 kReportIntervalNs = 500 * GST_MSECOND;
+// A loss counts once this many packets came (or should have) since the last.
+constexpr uint64_t kLossSample = 50;
+// A round trip this much above the shortest: the loss is a full queue's,
+// which more control packets would only fill further.
+constexpr double kQueuedS = 0.1;
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
 // the wait only adds a clock wait per packet and a late tail.
-// Its RTP sessions send their reports every five seconds at most: too
-// seldom to see a queue building on a narrow way before the sound suffers
-// (the rate control reads them).
-void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
         g_object_set(element, "sync", FALSE, nullptr);
-    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0)
-        g_object_set(element, "rtcp-min-interval", kReportIntervalNs, nullptr);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0) {
+        g_object_set(element, "rtcp-min-interval", kReportIntervalNs, "rtcp-fraction", kFeedbackShare,
+                     nullptr);
+        static_cast<WebRtcLink*>(self)->KeepSession(element);
+    }
 }
 
 // Without a transport webrtcbin asks each relay for two allocations, one
@@ -63,6 +79,32 @@ std::string KindOfPacket(const uint8_t* data, size_t size)
     return payload_type == video_rtp::kPayloadType   ? "video"
            : payload_type == audio_rtp::kPayloadType ? "audio"
                                                      : std::string();
+}
+
+uint32_t NewSourceId(uint32_t other)
+{
+    uint32_t id = 0;
+    while (id == 0 || id == other)
+        id = g_random_int();
+    return id;
+}
+
+std::string SourceCaps(uint32_t id)
+{
+    return ",ssrc=(uint)" + std::to_string(id);
+}
+
+// The kind of what a pad of webrtcbin carries, from its transceiver.
+bool CarriesVideo(GstPad* pad)
+{
+    GstWebRTCRTPTransceiver* transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    if (!transceiver)
+        return false;
+    GstWebRTCKind kind = GST_WEBRTC_KIND_UNKNOWN;
+    g_object_get(transceiver, "kind", &kind, nullptr);
+    gst_object_unref(transceiver);
+    return kind == GST_WEBRTC_KIND_VIDEO;
 }
 
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
@@ -100,7 +142,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
         return false;
     rtc_ = pipeline_.Element("rtc");
     Configure(rtc_, servers);
-    g_signal_connect(rtc_, "deep-element-added", G_CALLBACK(&OnElementAdded), nullptr);
+    g_signal_connect(rtc_, "deep-element-added", G_CALLBACK(&OnElementAdded), this);
     if (offerer_)
         g_signal_connect(rtc_, "on-negotiation-needed", G_CALLBACK(&WebRtcLink::OnNegotiationNeeded), this);
     g_signal_connect(rtc_, "on-ice-candidate", G_CALLBACK(&WebRtcLink::OnIceCandidate), this);
@@ -110,11 +152,16 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     g_signal_connect(rtc_, "notify::ice-gathering-state", G_CALLBACK(&WebRtcLink::OnGatheringState), this);
     if (!pipeline_.Play(error))
         return false;
-    if (!audio_input_.Attach(rtc_, "audio", audio_rtp::LinkCaps()) ||
-        !video_input_.Attach(rtc_, "video", video_rtp::RtpCaps())) {
+    // Our description names the sources, so the peer's webrtcbin knows
+    // which stream is which, and asks for what it lost of each.
+    audio_source_id_ = NewSourceId(0);
+    video_source_id_ = NewSourceId(audio_source_id_);
+    if (!audio_input_.Attach(rtc_, "audio", audio_rtp::LinkCaps() + SourceCaps(audio_source_id_)) ||
+        !video_input_.Attach(rtc_, "video", video_rtp::RtpCaps() + SourceCaps(video_source_id_))) {
         *error = "webrtcbin took no input";
         return false;
     }
+    key_frame_requests::Watch(video_input_.Pad(), &on_key_frame_asked_);
     AskForLost(rtc_);
     inputs_ready_ = true;
     if (offerer_)
@@ -165,6 +212,13 @@ void WebRtcLink::Stop()
     audio_input_.Detach();
     video_input_.Detach();
     pipeline_.Stop();
+    {
+        std::lock_guard<std::mutex> output_lock(output_mutex_);
+        gst_clear_object(&video_output_);
+        gst_clear_object(&session_);
+        came_ = lost_ = 0;
+        shortest_round_trip_s_ = 0;
+    }
     rtc_ = nullptr;
     connected_ = false;
 }
@@ -295,6 +349,53 @@ void WebRtcLink::OnPadAdded(GstElement* rtc, GstPad* pad, void* self)
     GstPad* sink_pad = gst_element_get_static_pad(sink, "sink");
     gst_pad_link(pad, sink_pad);
     gst_object_unref(sink_pad);
+    if (CarriesVideo(pad)) {
+        std::lock_guard<std::mutex> lock(link->output_mutex_);
+        gst_object_replace(reinterpret_cast<GstObject**>(&link->video_output_), GST_OBJECT(pad));
+    }
+}
+
+void WebRtcLink::KeepSession(GstElement* session)
+{
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    gst_object_replace(reinterpret_cast<GstObject**>(&session_), GST_OBJECT(session));
+}
+
+void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost, double round_trip_s)
+{
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    if (round_trip_s > 0 && (shortest_round_trip_s_ <= 0 || round_trip_s < shortest_round_trip_s_))
+        shortest_round_trip_s_ = round_trip_s;
+    const bool queued = round_trip_s > shortest_round_trip_s_ + kQueuedS;
+    if (came < came_ || lost < lost_) {
+        came_ = came;
+        lost_ = lost;
+        return;
+    }
+    const uint64_t expected = (came - came_) + (lost - lost_);
+    if (!session_ || expected < kLossSample)
+        return;
+    const double loss = static_cast<double>(lost - lost_) / static_cast<double>(expected);
+    came_ = came;
+    lost_ = lost;
+    const double share =
+        queued ? kFeedbackShare : std::clamp(kFeedbackShare + 2 * loss, kFeedbackShare, kLossyFeedbackShare);
+    g_object_set(session_, "rtcp-fraction", share, "rtcp-min-interval",
+                 share > kFeedbackShare ? guint64{0} : kReportIntervalNs, nullptr);
+}
+
+void WebRtcLink::RequestKeyFrame()
+{
+    GstPad* pad = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(output_mutex_);
+        if (video_output_)
+            pad = GST_PAD(gst_object_ref(video_output_));
+    }
+    if (!pad)
+        return;
+    gst_pad_send_event(pad, key_frame_requests::New());
+    gst_object_unref(pad);
 }
 
 void WebRtcLink::OnConnectionState(GstElement* rtc, void*, void* self)
@@ -326,9 +427,6 @@ void WebRtcLink::Send(const std::string& kind, const uint8_t* data, size_t size)
     LinkInput* input = kind == "audio" ? &audio_input_ : kind == "video" ? &video_input_ : nullptr;
     if (!input || !connected_ || size < 12)
         return;
-    const uint32_t source =
-        (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
-    (input == &video_input_ ? video_source_id_ : audio_source_id_) = source;
     input->Push(data, size);
 }
 
@@ -359,6 +457,7 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
     }
     const GstStructure* reply = gst_promise_get_reply(promise);
     SendReport audio, video;
+    uint64_t came = 0, lost = 0;
     const int fields = gst_structure_n_fields(reply);
     for (int i = 0; i < fields; ++i) {
         const GValue* value = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
@@ -368,6 +467,21 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
         GstWebRTCStatsType type;
         if (!gst_structure_get(stats, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
             continue;
+        if (type == GST_WEBRTC_STATS_INBOUND_RTP) {
+            // The RTP session's counts of the peer's stream: what came and
+            // what the way lost, before anything was sent again.
+            GstStructure* source = nullptr;
+            if (gst_structure_get(stats, "gst-rtpsource-stats", GST_TYPE_STRUCTURE, &source, nullptr)) {
+                guint64 received = 0;
+                gint missing = 0;
+                gst_structure_get_uint64(source, "packets-received", &received);
+                gst_structure_get_int(source, "packets-lost", &missing);
+                came += received;
+                lost += static_cast<uint64_t>(std::max(0, missing));
+                gst_structure_free(source);
+            }
+            continue;
+        }
         // Bundled, webrtcbin may name the kind wrong: our own sources tell.
         guint source = 0;
         gst_structure_get_uint(stats, "ssrc", &source);
@@ -383,6 +497,7 @@ void WebRtcLink::OnStats(GstPromise* promise, void* self)
         }
     }
     gst_promise_unref(promise);
+    link->FollowLoss(came, lost, std::max(audio.round_trip_s, video.round_trip_s));
     std::lock_guard<std::mutex> lock(link->reports_mutex_);
     link->audio_report_ = audio;
     link->video_report_ = video;

@@ -83,6 +83,10 @@ public:
     // were named (they refused the credentials or did not answer); set
     // before Start, called on GStreamer's threads.
     void OnRelayMissing(std::function<void()> handler) { on_relay_missing_ = std::move(handler); }
+    // Called when the peer asks for a key frame of our video (its decoder
+    // lost part of the picture); set before Start, called on GStreamer's
+    // threads.
+    void OnKeyFrameAsked(std::function<void()> handler) { on_key_frame_asked_ = std::move(handler); }
     // The offerer makes the offer as soon as it runs; the other waits for it.
     bool Start(bool offerer, const IceServers& servers, SignalHandler on_signal, PacketHandler on_packet,
                StateHandler on_state, std::string* error);
@@ -90,6 +94,9 @@ public:
     bool Receive(const std::string& message);
     // One RTP packet of ours; dropped until the link is connected.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
+    // Asks the peer for a key frame of its video (our decoder lost part of
+    // the picture): webrtcbin sends it in its next control packet.
+    void RequestKeyFrame();
     void Stop();
 
     bool Connected() const { return connected_; }
@@ -97,6 +104,9 @@ public:
     SendReport ReportOf(const std::string& kind) const;
     // Asks webrtcbin for fresh statistics (they arrive a moment later).
     void RefreshReports() const;
+    // webrtcbin's RTP session, as it is made (its control packets' share
+    // follows the loss the statistics show).
+    void KeepSession(GstElement* session);
 
 private:
     static void OnNegotiationNeeded(GstElement* rtc, void* self);
@@ -110,6 +120,10 @@ private:
     static void OnNewTransceiver(GstElement* rtc, GstWebRTCRTPTransceiver* transceiver, void* self);
     static void AskForLost(GstElement* rtc);
 
+    // The totals of the peer's packets that came and that the way lost
+    // (before any was sent again), and the latest round trip, from the
+    // statistics.
+    void FollowLoss(uint64_t came, uint64_t lost, double round_trip_s);
     void SendDescription(GstPromise* promise, const char* field, const char* type);
     bool SetRemote(const std::string& type, const std::string& sdp);
     void Emit(const std::string& message);
@@ -127,11 +141,21 @@ private:
     PacketHandler on_packet_;
     StateHandler on_state_;
     std::function<void()> on_relay_missing_;
+    std::function<void()> on_key_frame_asked_;  // outlives the pipeline
     bool relays_named_ = false;
     std::atomic<bool> relay_gathered_{false};
     std::atomic<bool> connected_{false};
-    std::atomic<uint32_t> video_source_id_{0};  // the SSRCs of what we send
+    // The sources (SSRCs) our description names for what we send.
+    std::atomic<uint32_t> video_source_id_{0};
     std::atomic<uint32_t> audio_source_id_{0};
+    // webrtcbin's pad of the peer's video (taken by streaming threads,
+    // which Stop waits for: not under control_mutex_).
+    std::mutex output_mutex_;
+    GstPad* video_output_ = nullptr;
+    GstElement* session_ = nullptr;  // under output_mutex_, as the pad
+    uint64_t came_ = 0;              // under output_mutex_: the totals last counted
+    uint64_t lost_ = 0;
+    double shortest_round_trip_s_ = 0;  // under output_mutex_
     // Receive, RefreshReports and Stop: rtc_ stays while they use it.
     mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;

@@ -292,11 +292,11 @@ TEST_F(NetworkCallTest, OverALossyNarrowUplinkThePictureKeepsComingAndTheRateGiv
     ASSERT_TRUE(StartLesson());
     const int clean = teacher_->Last().target;
     ASSERT_GT(clean, 0);
-    ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 1000, 0.10)) << lab_.Error();
+    ASSERT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 300, 0.10)) << lab_.Error();
     const long frames_before = student_->Last().frames;
-    // The loss is a sample of each report's packets and lies close above
-    // the line where the rate gives way, so some reports fall below it: on
-    // a busy machine six steps down took more than 30 s.
+    // Narrower than the call: the rate gives way for the queue (the loss
+    // alone is mostly mended by sending packets again). On a busy machine
+    // the steps down took more than 30 s.
     EXPECT_TRUE(teacher_->WaitFor([&](const Status& s) { return s.target < clean * 3 / 4; }, 60000))
         << "target " << teacher_->Last().target << " of " << clean << "\n"
         << teacher_->History();

@@ -1,8 +1,12 @@
 // Two members' media links through GStreamer's webrtcbin on loopback: what
 // one side's encoders make arrives at the other byte for byte (after
-// DTLS-SRTP), both ways, over a direct path or only through a TURN relay.
+// DTLS-SRTP) but for the source its description names, both ways, over a
+// direct path or only through a TURN relay; a key frame asked for reaches
+// the sender. And a link's input carrying one source however the packets'
+// own source changes.
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/link_input.h"
 #include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/webrtc_link.h"
@@ -18,6 +22,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -33,7 +38,24 @@ constexpr char kLoopbackRelayTransport[] = "?transport=tcp";
 
 using rtcsdk::GstPipeline;
 using rtcsdk::IceServers;
+using rtcsdk::LinkInput;
 using rtcsdk::WebRtcLink;
+
+uint32_t SourceOf(const uint8_t* packet)
+{
+    return (uint32_t{packet[8]} << 24) | (uint32_t{packet[9]} << 16) | (uint32_t{packet[10]} << 8) |
+           packet[11];
+}
+
+// A packet with its source left out: a link sends ours as the source its
+// description names.
+std::vector<uint8_t> WithoutSource(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> packet(data, data + size);
+    if (size >= 12)
+        std::fill(packet.begin() + 8, packet.begin() + 12, 0);
+    return packet;
+}
 
 // What one side received, by kind: every packet's bytes; and how far the
 // time the link gave a packet lay from when it came.
@@ -45,7 +67,9 @@ public:
     {
         const Clock::duration off = Clock::now() - timed_at;
         std::lock_guard<std::mutex> lock(mutex_);
-        packets_[kind].emplace(data, data + size);
+        packets_[kind].insert(WithoutSource(data, size));
+        if (size >= 12)
+            sources_[kind].insert(SourceOf(data));
         farthest_ = std::max(farthest_, off < Clock::duration::zero() ? -off : off);
     }
     Clock::duration Farthest() const
@@ -65,6 +89,12 @@ public:
         auto it = packets_.find(kind);
         return it != packets_.end() && it->second.count(packet) > 0;
     }
+    std::set<uint32_t> SourcesOf(const std::string& kind) const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = sources_.find(kind);
+        return it == sources_.end() ? std::set<uint32_t>() : it->second;
+    }
     std::set<std::vector<uint8_t>> Of(const std::string& kind) const
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -75,6 +105,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::map<std::string, std::set<std::vector<uint8_t>>> packets_;
+    std::map<std::string, std::set<uint32_t>> sources_;
     Clock::duration farthest_{};
 };
 
@@ -95,7 +126,7 @@ public:
             link->Send(kind, data, size);
             std::lock_guard<std::mutex> lock(mutex_);
             if (link->Connected())
-                sent_.emplace_back(data, data + size);
+                sent_.push_back(WithoutSource(data, size));
         });
         return pipeline_.Play(error);
     }
@@ -119,6 +150,7 @@ struct Side {
     Source audio;
     std::vector<std::string> messages;  // what it sent the other
     std::mutex mutex;
+    std::atomic<int> key_frames_asked{0};  // by the other, for our video
 };
 
 // Starts both links, each one's messages handed straight to the other.
@@ -126,6 +158,7 @@ void Connect(Side& a, Side& b, const IceServers& servers)
 {
     std::string error;
     auto start = [&](Side& self, Side& other, bool offerer) {
+        self.link.OnKeyFrameAsked([&self] { ++self.key_frames_asked; });
         ASSERT_TRUE(self.link.Start(
             offerer, servers,
             [&self, &other](const std::string& message) {
@@ -211,6 +244,41 @@ TEST(WebRtcLink, MediaCrossesEncryptedBothWays)
     EXPECT_NE(a.messages.front().find("UDP/TLS/RTP/SAVPF"), std::string::npos);  // DTLS-SRTP
     EXPECT_NE(a.messages.front().find("OPUS/48000/2"), std::string::npos);
     EXPECT_NE(a.messages.front().find("VP8/90000"), std::string::npos) << a.messages.front();
+    // Each stream arrives as the one source the sender's description names
+    // for its kind (the peer's webrtcbin tells the streams apart by it).
+    for (const char* kind : {"audio", "video"}) {
+        const auto sources = b.received.SourcesOf(kind);
+        ASSERT_EQ(sources.size(), 1u) << kind;
+        const std::string& offer = a.messages.front();
+        const size_t section = offer.find(std::string("m=") + kind);
+        ASSERT_NE(section, std::string::npos) << kind;
+        const size_t named = offer.find("a=ssrc:" + std::to_string(*sources.begin()) + " ", section);
+        EXPECT_NE(named, std::string::npos) << kind << ": " << offer;
+        EXPECT_LT(named, offer.find("m=", section + 2)) << kind;
+    }
+}
+
+// A receiver that lost part of the picture asks through the link (a picture
+// loss request in its control packets); the sender of that video hears it,
+// the asker does not.
+TEST(WebRtcLink, AKeyFrameAskedForReachesTheSenderOfTheVideo)
+{
+    if (!HasIceHostAddress())
+        GTEST_SKIP() << kNoIceHostAddress;
+    Side a, b;
+    Connect(a, b, IceServers{});
+    ASSERT_TRUE(WaitUntil([&] { return b.received.Count("video") > 10; }, 15000));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            b.link.RequestKeyFrame();
+            return a.key_frames_asked > 0;
+        },
+        10000));
+    EXPECT_EQ(b.key_frames_asked, 0);
+    for (Side* side : {&a, &b}) {
+        side->video.Stop();
+        side->audio.Stop();
+    }
 }
 
 // With only relayed paths allowed, every path goes through the relay with
@@ -239,6 +307,86 @@ TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
     ExchangeMedia(a, b);
     EXPECT_TRUE(SentCandidateOfType(a, "relay"));
     EXPECT_FALSE(SentCandidateOfType(a, "host"));
+}
+
+// Caps that name a source: every packet goes as that source, numbered and
+// timed on without a jump when the packets' own source changes (an encoder
+// started again); its payload as it was. Caps without one: as they come.
+TEST(LinkInput, CarriesOneSourceWhateverThePacketsOwnSourceIs)
+{
+    struct Packet {
+        uint32_t source;
+        uint16_t sequence;
+        uint32_t time;
+    };
+    const std::vector<Packet> in = {{0xA, 100, 1000}, {0xA, 101, 4000},   {0xA, 102, 7000},
+                                    {0xB, 40000, 5},  {0xB, 40001, 3005}, {0xB, 40002, 6005}};
+    for (const bool named : {true, false}) {
+        SCOPED_TRACE(named ? "a source named" : "none named");
+        std::string error;
+        GstPipeline pipeline;
+        ASSERT_TRUE(pipeline.Build("identity name=in ! appsink name=out sync=false", nullptr, &error))
+            << error;
+        std::mutex mutex;
+        std::vector<std::vector<uint8_t>> out;
+        pipeline.ForwardPackets("out", [&](const uint8_t* data, size_t size) {
+            std::lock_guard<std::mutex> lock(mutex);
+            out.emplace_back(data, data + size);
+        });
+        ASSERT_TRUE(pipeline.Play(&error)) << error;
+        LinkInput input;
+        ASSERT_TRUE(input.AttachToSink(pipeline.Element("in"), "video",
+                                       rtcsdk::video_rtp::RtpCaps() + (named ? ",ssrc=(uint)1234" : "")));
+        for (const Packet& packet : in) {
+            const uint8_t bytes[] = {0x80,
+                                     97,
+                                     static_cast<uint8_t>(packet.sequence >> 8),
+                                     static_cast<uint8_t>(packet.sequence),
+                                     static_cast<uint8_t>(packet.time >> 24),
+                                     static_cast<uint8_t>(packet.time >> 16),
+                                     static_cast<uint8_t>(packet.time >> 8),
+                                     static_cast<uint8_t>(packet.time),
+                                     static_cast<uint8_t>(packet.source >> 24),
+                                     static_cast<uint8_t>(packet.source >> 16),
+                                     static_cast<uint8_t>(packet.source >> 8),
+                                     static_cast<uint8_t>(packet.source),
+                                     0x10,
+                                     0x42};
+            input.Push(bytes, sizeof(bytes));
+        }
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::lock_guard<std::mutex> lock(mutex);
+                return out.size() == in.size();
+            },
+            5000));
+        pipeline.Stop();
+        for (const auto& packet : out) {
+            ASSERT_EQ(packet.size(), 14u);
+            EXPECT_EQ(packet[12], 0x10);
+            EXPECT_EQ(packet[13], 0x42);
+        }
+        input.Detach();
+        auto sequence = [&](size_t i) { return static_cast<uint16_t>(out[i][2] << 8 | out[i][3]); };
+        auto time = [&](size_t i) {
+            return (uint32_t{out[i][4]} << 24) | (uint32_t{out[i][5]} << 16) | (uint32_t{out[i][6]} << 8) |
+                   out[i][7];
+        };
+        for (size_t i = 0; i < in.size(); ++i) {
+            EXPECT_EQ(SourceOf(out[i].data()), named ? 1234u : in[i].source) << i;
+            EXPECT_EQ(sequence(i), named ? static_cast<uint16_t>(100 + i) : in[i].sequence) << i;
+        }
+        if (named) {
+            // The new source's first packet comes a little after the last
+            // (less than a second here), then keeps its own steps.
+            EXPECT_GT(time(3), time(2));
+            EXPECT_LT(time(3) - time(2), uint32_t{rtcsdk::video_rtp::kClockRate});
+            EXPECT_EQ(time(4) - time(3), 3000u);
+            EXPECT_EQ(time(5) - time(4), 3000u);
+        } else {
+            EXPECT_EQ(time(3), 5u);
+        }
+    }
 }
 
 // A moment goes from one pipeline's running time to another's, started at
