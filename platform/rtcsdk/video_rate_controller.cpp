@@ -143,7 +143,10 @@ void VideoRateController::UpdatePaused(const RateReport& report, bool queueing)
     // nothing is known.
     if (report.received_bps <= 0 && !queueing)
         return;
-    clean_in_a_row_ = !queueing && Clean(report) ? clean_in_a_row_ + 1 : 0;
+    // It paused for a queue, and only a queue keeps it paused: loss without
+    // one is the line's, which a paused picture would not mend (on a lossy
+    // line no interval is ever clean).
+    clean_in_a_row_ = !queueing ? clean_in_a_row_ + 1 : 0;
     if (clean_in_a_row_ >= CleanToResume()) {
         paused_ = false;
         clean_in_a_row_ = 0;

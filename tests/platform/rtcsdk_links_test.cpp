@@ -419,6 +419,14 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
         controller.Update(Clean(30000));
     EXPECT_EQ(intervals, VideoRateController::kCleanToResume);
     EXPECT_EQ(controller.Step(), (VideoStep{2, 2, false}));
+    // On a lossy line the queue's going is enough: no interval is clean there.
+    VideoRateController lossy(kMax, VideoRateController::kMinBps);
+    lossy.Update(Queued(20000));
+    ASSERT_TRUE(lossy.Paused());
+    int lossy_intervals = 0;
+    for (; lossy.Paused() && lossy_intervals < 60; ++lossy_intervals)
+        lossy.Update({true, 0.1, 0.05, 0, 30000, 0.0});
+    EXPECT_EQ(lossy_intervals, VideoRateController::kCleanToResume);
     EXPECT_EQ(controller.Target(), VideoRateController::kMinBps);
     // A receiver that gets all that is sent.
     for (; controller.Target() < kMax * 9 / 10 && intervals < 100; ++intervals)
