@@ -33,7 +33,8 @@
 //     shown in an X window and its sound decoded) for as long.
 // Five repetitions of each, interleaved at random. Needs an X display:
 // xvfb-run -a build/bench/user_waits_bench (MIROLAN_BENCH_PROCESSES prints
-// the memory of every process).
+// the memory of every process; --login-window-only runs the login window
+// and its bare window alone, without the teacher's lesson).
 #include "bench/support/process_memory.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/audio_rtp.h"
@@ -531,9 +532,9 @@ BENCHMARK(BM_BarePairLesson)->UseManualTime()->Iterations(1)->Unit(benchmark::kS
 
 // --- before and after the run ---
 
-// An untimed start, login and home page: the size of the login window, its
-// background and the home page's address for the floors, and a warm cache.
-bool LearnTheWay(QString* error)
+// An untimed start: the size of the login window and its background for
+// the floor; with the home page, that page's address and user too.
+bool LearnTheWay(bool home_page, QString* error)
 {
     Waiter waiter;
     if (waiter.StartToLoginWindow() <= 0 || !waiter.Client().Command(QStringLiteral("windows"))) {
@@ -553,6 +554,8 @@ bool LearnTheWay(QString* error)
         *error = QStringLiteral("no login window's size or picture: ") + waiter.Client().LastDetail();
         return false;
     }
+    if (!home_page)
+        return true;
     if (waiter.LoginToHomePage() <= 0 || !waiter.Client().Command(QStringLiteral("page-url ") + kHomePage)) {
         *error = QStringLiteral("no home page");
         return false;
@@ -584,7 +587,7 @@ void PrintRatio(const char* what, const std::string& ours, const std::string& fl
                     bench::Median(g_figures[floor]), bench::TimingReporter::Describe(ratio).c_str());
 }
 
-void PrintResults(const bench::TimingReporter& reporter)
+void PrintResults(const bench::TimingReporter& reporter, bool login_window_only)
 {
     const auto time = [&](const char* what, const char* ours, const char* floor) {
         const std::string suffix = "/iterations:1/manual_time";
@@ -596,6 +599,13 @@ void PrintResults(const bench::TimingReporter& reporter)
     time("start -> login window painted", "BM_StartToLoginWindow", "BM_BareWindow");
     time("  against a window linking the web engine", "BM_StartToLoginWindow", "BM_BareWindowWithWebEngine");
     time("login -> home page content", "BM_LoginToHomePage", "BM_BareWebView");
+    if (login_window_only) {
+        std::printf("\nmemory with every process below, ours / floor (MiB)\n");
+        for (const char* kind : {" rss", " pss"})
+            PrintRatio((std::string("login window / bare window") + kind).c_str(),
+                       std::string("login window") + kind, std::string("bare window") + kind);
+        return;
+    }
     const std::string suffix = "/iterations:1/manual_time";
     const bench::Timing enter = reporter.Stats("BM_EnterToFirstFrame" + suffix);
     const bench::Timing pair = reporter.Stats("BM_BarePairFirstFrame" + suffix);
@@ -636,14 +646,33 @@ int main(int argc, char** argv)
     velqo::test::ScopedTestEnvironment environment;
     QApplication app(argc, argv);
     gst_init(nullptr, nullptr);
-    bench::Initialize(&argc, argv);
+    // The login window against its bare window, nothing else: the other
+    // benchmarks are left out and no lesson is prepared.
+    const bool login_window_only =
+        QCoreApplication::arguments().contains(QStringLiteral("--login-window-only"));
+    std::vector<char*> arguments(argv, argv + argc);
+    static char only[] = "--benchmark_filter=^BM_(StartToLoginWindow|BareWindow)/";
+    if (login_window_only)
+        arguments.push_back(only);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+    bench::Initialize(&count, arguments.data());
     g_root = velqo::test::TestEnvironment::MakeFolder(QStringLiteral("lesson"));
     velqo::test::LessonRoom room(g_root);
     g_room = &room;
     QString error;
-    if (!TeacherWaits(&error) || !LearnTheWay(&error)) {
+    const bool ready = login_window_only ? room.StartServices(&error) && LearnTheWay(false, &error)
+                                         : TeacherWaits(&error) && LearnTheWay(true, &error);
+    if (!ready) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());
         return 1;
+    }
+    if (login_window_only) {
+        bench::TimingReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        PrintResults(reporter, true);
+        g_room = nullptr;
+        return 0;
     }
     // The student's first entry, outside the repetitions: the user's data of
     // a returning user (GStreamer's registry among it) for the timed ones.
@@ -655,7 +684,7 @@ int main(int argc, char** argv)
     std::printf("a new user's first entry -> first remote frame seen: %.0f ms\n", first_entry * 1e3);
     bench::TimingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintResults(reporter);
+    PrintResults(reporter, false);
     g_room = nullptr;
     return 0;
 }
