@@ -27,14 +27,15 @@ namespace {
 // be dropped there.
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
-constexpr guint64 kReportIntervalNs = 500 * GST_MSECOND;
+constexpr guint64 kReportIntervalNs = 200 * GST_MSECOND;
 
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
 // the wait only adds a clock wait per packet and a late tail.
 // Its RTP sessions send their reports every five seconds at most: too
-// seldom to see a queue building on a narrow way before the sound suffers
-// (the rate control reads them).
+// seldom to see a queue building on a narrow way before the sound and the
+// lesson's strokes behind it suffer (the rate control reads them). Five a
+// second cost a few kb/s each way.
 void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
