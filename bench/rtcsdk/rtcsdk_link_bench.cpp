@@ -29,6 +29,7 @@
 #include "tests/support/turn_relay.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -318,6 +319,11 @@ public:
         for (int i = 0; i < 2; ++i)
             figures.clean_bps[i] = MeanSent(*members[i], start - std::chrono::seconds(5), start);
         Shape(c.rate_kbit, c.loss);
+        // The moment the engines' logs are read against.
+        if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
+            std::printf(
+                "  shaped at %s\n",
+                QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8().constData());
         Pump(std::chrono::seconds(seconds));
         const auto end = Clock::now();
         for (int i = 0; i < 2; ++i) {

@@ -146,10 +146,10 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
 // The worst of the peers' fresh reports on kind: a peer's own report
 // counts once (the same one seen again says nothing of the new interval);
 // between them only the round trip of webrtcbin's reports is new.
-RateReport EngineCore::WorstReport(const std::string& kind, bool refresh)
+RateReport EngineCore::WorstReport(const std::string& kind)
 {
     RateReport worst;
-    for (const auto& [uid, report] : links_->Reports(kind, refresh)) {
+    for (const auto& [uid, report] : links_->Reports(kind)) {
         if (!report.reported)
             continue;
         auto& used = peer_reports_used_[{uid, kind}];
@@ -174,9 +174,9 @@ RateReport EngineCore::WorstReport(const std::string& kind, bool refresh)
 // sound say whether the way has room again.
 void EngineCore::AdaptVideoRate()
 {
-    // The video's asks webrtcbin for fresh statistics, the sound's reads them.
-    RateReport worst = WorstReport("video", true);
-    const RateReport sound = WorstReport("audio", false);
+    // webrtcbin was asked for fresh statistics a moment ago.
+    RateReport worst = WorstReport("video");
+    const RateReport sound = WorstReport("audio");
     // Both kinds take one way: the sound's round trip stands for the
     // video's when that has none (none of its reports came through the
     // queue yet, or it just came back). It tells of a queue, not of what

@@ -157,7 +157,7 @@ int EngineCore::SentQuality() const
         sent = kQualityVeryBad;
     if (links_) {
         for (const char* kind : {"audio", "video"})
-            for (const auto& [uid, report] : links_->Reports(kind, false))
+            for (const auto& [uid, report] : links_->Reports(kind))
                 if (report.reported)
                     sent = std::max(sent, QualityOf(static_cast<int>(report.fraction_lost * 100),
                                                     static_cast<int>(report.jitter_s * 1000)));

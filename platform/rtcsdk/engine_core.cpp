@@ -530,18 +530,27 @@ void EngineCore::Tick()
     });
 }
 
-// The video's rate more often than the quality is graded: the links'
-// own reports come several times a second, and a queue on a narrow way must be
-// found before the sound behind it is late.
+// The video's rate more often than the quality is graded: a queue on a
+// narrow way must be found before the sound behind it is late. webrtcbin's
+// statistics come a moment after they are asked for: asked a little before
+// each update, they carry the receivers' latest reports, not those of the
+// update before (half a second older, while the queue grows).
 void EngineCore::ScheduleRateControl(uint64_t generation)
 {
-    loop_.PostAfter(kRateControlInterval, [this, generation] {
+    loop_.PostAfter(kRateControlInterval - kReportLead, [this, generation] {
         Lock lock(mutex_);
         if (generation != quality_generation_ || shut_down_ || !in_call_)
             return;
-        ScheduleRateControl(generation);
         if (links_)
-            AdaptVideoRate();
+            links_->RefreshReports();
+        loop_.PostAfter(kReportLead, [this, generation] {
+            Lock lock(mutex_);
+            if (generation != quality_generation_ || shut_down_ || !in_call_)
+                return;
+            ScheduleRateControl(generation);
+            if (links_)
+                AdaptVideoRate();
+        });
     });
 }
 

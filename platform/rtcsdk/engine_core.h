@@ -150,9 +150,9 @@ private:
     void OpenLinks();
     // Under the lock: uid's link and its place in both channels.
     void UpdateMemberLink(uint32_t uid);
-    // Under the lock, each quality interval over links.
-    // refresh: webrtcbin is asked for fresh statistics (once an interval).
-    RateReport WorstReport(const std::string& kind, bool refresh);
+    // Under the lock, each quality interval over links: the worst of the
+    // peers' reports on kind as they are.
+    RateReport WorstReport(const std::string& kind);
     void MeasureVideoSent();
     void AdaptVideoRate();
     void ApplyVideoStep();
@@ -260,6 +260,8 @@ private:
     std::shared_ptr<PeerLinks> links_;
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
+    // How long before each update webrtcbin is asked for its statistics.
+    static constexpr std::chrono::milliseconds kReportLead{100};
     VideoRateController rate_{video_rtp::kBitrate};
     // The video's bytes handed to the links so far (counted on the
     // camera's thread), and at the last measure.

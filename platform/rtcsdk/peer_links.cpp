@@ -254,7 +254,18 @@ void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const 
         send_(uid, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
 }
 
-std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind, bool refresh)
+void PeerLinks::RefreshReports()
+{
+    std::map<uint32_t, std::shared_ptr<WebRtcLink>> links;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        links = links_;
+    }
+    for (const auto& [uid, link] : links)
+        link->RefreshReports();
+}
+
+std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
 {
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links;
     std::map<uint32_t, PeerReport> peer_reports;
@@ -268,8 +279,6 @@ std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind, bool 
     }
     std::map<uint32_t, SendReport> reports;
     for (const auto& [uid, link] : links) {
-        if (refresh)
-            link->RefreshReports();
         SendReport report = link->ReportOf(kind);
         auto own = peer_reports.find(uid);
         if (own != peer_reports.end()) {

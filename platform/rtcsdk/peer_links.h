@@ -82,14 +82,13 @@ public:
     };
     // Tells uid what arrived of its kind in the last interval.
     void SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception);
-    // Each link's latest reports on what we send of kind (fresh ones asked
-    // for at the same time); the peer's own report of the last seconds
-    // where webrtcbin has none, with the round trip of the other kind. The
-    // receive rate and queueing delay come from the peer's report alone,
-    // with the time it came.
-    // With refresh false, the latest as they are (one request for fresh
-    // statistics serves both kinds).
-    std::map<uint32_t, SendReport> Reports(const std::string& kind, bool refresh = true);
+    // Each link's latest reports on what we send of kind; the peer's own
+    // report of the last seconds where webrtcbin has none, with the round
+    // trip of the other kind. The receive rate and queueing delay come
+    // from the peer's report alone, with the time it came.
+    std::map<uint32_t, SendReport> Reports(const std::string& kind);
+    // Asks each link for fresh statistics (they arrive a moment later).
+    void RefreshReports();
 
 private:
     void Restart(uint32_t uid);

@@ -44,6 +44,11 @@ constexpr double kLongQueueCut = 0.5;
 // else on the way (the lesson's strokes and chat): stepping down a cut at
 // a time would leave it full for seconds more, so the video pauses at once.
 constexpr double kLostQueueS = 0.45;
+// A queue this much longer (one way) than an update before: what we send
+// is far more than the way carries, and by the time the reports tell of
+// it (they wait in the queues both ways) it is full and drops what else
+// shares the way. Cutting step by step would keep it full for seconds.
+constexpr double kSteepRiseS = 0.2;
 // Updates after a cut while the queue it was made for drains, and how much
 // longer it must grow meanwhile to be a new one.
 constexpr int kHoldAfterCut = 4;
@@ -79,6 +84,16 @@ double VideoRateController::QueueSeconds(const RateReport& report) const
 {
     const double round_trip = report.round_trip_s > 0 ? report.round_trip_s - shortest_round_trip_s_ : 0;
     return std::max(report.queue_delay_s, round_trip / 2);
+}
+
+// A queue much longer than the update before's: only a measure against a
+// measure (a round trip unknown a moment ago tells of no growth).
+bool VideoRateController::SteepRise(const RateReport& report)
+{
+    const bool measured = report.round_trip_s > 0 || report.queue_delay_s > 0;
+    const bool steep = measured && last_queue_s_ >= 0 && QueueSeconds(report) > last_queue_s_ + kSteepRiseS;
+    last_queue_s_ = measured ? QueueSeconds(report) : -1;
+    return steep;
 }
 
 // Just after a cut the reports still tell of the queue it drains: only a
@@ -193,6 +208,7 @@ int VideoRateController::Update(const RateReport& report)
         return target_;
     const bool queueing = Queueing(report);
     const bool cut = queueing && !Draining(report);
+    const bool steep = SteepRise(report);
     const bool heavy_loss = report.fraction_lost > kHeavyLoss;
     if (!queueing && Clean(report))
         ++clean_since_queue_;
@@ -238,7 +254,7 @@ int VideoRateController::Update(const RateReport& report)
     }
     // Already at the lowest and still a queue, or a queue no sound can
     // wait through: only the pause is left.
-    if (cut && (target_ == kMinBps || QueueSeconds(report) > kLostQueueS)) {
+    if (cut && (target_ == kMinBps || steep || QueueSeconds(report) > kLostQueueS)) {
         // It comes back at the lowest, whatever it paused at.
         Pause();
         target = kMinBps;

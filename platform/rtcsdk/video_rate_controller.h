@@ -41,8 +41,9 @@ struct VideoStep {
 // sixth and at least to a little under what the receiver really got, so
 // the queue drains (a queue of more than 0.4 s, by half and to half of
 // what got through). A queue no shorter a second after a cut is cut again;
-// one of more than 0.45 s pauses the video at once (it holds up the sound
-// and all else on the way longer than anyone can wait). A clean interval
+// one of more than 0.45 s, or one 0.2 s longer than an update before,
+// pauses the video at once (it holds up the sound and all else on the way
+// longer than anyone can wait, or soon will). A clean interval
 // raises it by half (at least 20 kb/s) up to the maximum, but not far above
 // what really arrived; near the rate at which the last queue formed it
 // waits five clean intervals, then goes past it by 15 % (at least 5 kb/s)
@@ -85,6 +86,7 @@ private:
     double Grown();
     bool LongQueue(const RateReport& report) const;
     double QueueSeconds(const RateReport& report) const;
+    bool SteepRise(const RateReport& report);
     bool Draining(const RateReport& report) const;
     bool Unheard(const RateReport& report);
     void UpdatePaused(const RateReport& report, bool queueing);
@@ -100,10 +102,11 @@ private:
     int queued_at_bps_ = 0;   // what got through when a queue last formed
     int cautious_steps_ = 0;  // clean steps taken near it since
     int clean_since_queue_ = 0;
-    double cut_queue_s_ = 0;  // the queue the last cut was made for
-    int hold_ = 0;            // updates left while it drains
-    bool heard_ = false;      // a report came
-    int unheard_ = 0;         // updates since the last
+    double cut_queue_s_ = 0;    // the queue the last cut was made for
+    double last_queue_s_ = -1;  // the queue of the update before (-1: unknown)
+    int hold_ = 0;              // updates left while it drains
+    bool heard_ = false;        // a report came
+    int unheard_ = 0;           // updates since the last
     int since_resume_ = kShortResumeNever;
 };
 

@@ -29,16 +29,17 @@ namespace {
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
 // The share of the link's rate its control packets may take: RTP's usual
-// one on a clean way, with regular reports at least half a second apart
-// (webrtcbin's own floor, five seconds, is too seldom to see a queue
-// building on a narrow way before the sound suffers: the rate control reads
-// them). Where packets are lost, more and without that floor, so that
-// requests to send one again and for a key frame leave within the jitter
-// buffer's wait rather than a quarter of a second later (a lost packet then
-// costs the picture until a key frame comes).
+// one on a clean way, with regular reports at least a fifth of a second
+// apart (webrtcbin's own floor, five seconds, is too seldom to see a queue
+// building on a narrow way before the sound and the lesson's strokes
+// behind it suffer: the rate control reads them; five a second cost a few
+// kb/s each way). Where packets are lost, more and without that floor, so
+// that requests to send one again and for a key frame leave within the
+// jitter buffer's wait rather than a quarter of a second later (a lost
+// packet then costs the picture until a key frame comes).
 constexpr double kFeedbackShare = 0.05;
 constexpr double kLossyFeedbackShare = 0.25;
-constexpr guint64 kReportIntervalNs = 500 * GST_MSECOND;
+constexpr guint64 kReportIntervalNs = 200 * GST_MSECOND;
 // A loss counts once this many packets came (or should have) since the last.
 constexpr uint64_t kLossSample = 50;
 // A round trip this much above the shortest: the loss is a full queue's,

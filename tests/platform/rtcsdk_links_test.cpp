@@ -361,11 +361,14 @@ TEST(VideoRateController, AQueueThatDoesNotDrainIsCutAgainAndALostOnePausesAtOnc
     EXPECT_EQ(controller.Update(rtt(0.31, 200000)), 166666) << "a second on, not shorter: cut again";
     EXPECT_EQ(controller.Update(rtt(0.2, 170000)), 166666) << "shorter: it drains";
     EXPECT_EQ(controller.Update(rtt(0.12, 166000)), 166666) << "drained";
-    EXPECT_EQ(controller.Update(rtt(0.88, 166000)), 83000) << "a long queue halves what is sent";
+    EXPECT_EQ(controller.Update(rtt(0.45, 166000)), 138333) << "a new queue";
+    controller.Update(rtt(0.45, 138000));
+    controller.Update(rtt(0.45, 138000));
+    EXPECT_EQ(controller.Update(rtt(0.84, 138000)), 69000) << "grown long over a second: halved";
     EXPECT_FALSE(controller.Paused());
-    controller.Update(rtt(0.88, 83000));
-    controller.Update(rtt(0.88, 83000));
-    EXPECT_EQ(controller.Update(rtt(0.88, 83000)), 41500) << "still as long a second on: halved again";
+    controller.Update(rtt(0.84, 69000));
+    controller.Update(rtt(0.84, 69000));
+    EXPECT_EQ(controller.Update(rtt(0.84, 69000)), 34500) << "still as long a second on: halved again";
 
     // A round trip grown by a second, or a queue of half a second one way:
     // paused from any target, back at the lowest.
@@ -379,6 +382,37 @@ TEST(VideoRateController, AQueueThatDoesNotDrainIsCutAgainAndALostOnePausesAtOnc
             full.Update(Clean(30000));
         EXPECT_FALSE(full.Paused());
         EXPECT_EQ(full.Step(), (VideoStep{2, 2, false}));
+    }
+}
+
+// A way that narrows far under the video fills its queue within a second,
+// long before the reports through it tell how long it is: a queue that
+// grew by 0.2 s (one way) since the update before pauses the video at
+// once, whatever its length. The same length reached step by step is cut,
+// and a round trip unknown a moment ago tells of no growth.
+TEST(VideoRateController, AQueueThatGrowsSteeplyPausesAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> round_trips_s;  // 0: unknown
+        bool paused;
+        int target;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"from none to 0.25 s one way",       {0.01, 0.51},       true,  VideoRateController::kMinBps},
+        {"from 0.1 s to 0.32 s one way",      {0.01, 0.21, 0.65}, true,  VideoRateController::kMinBps},
+        {"step by step to the same length",   {0.01, 0.31, 0.51}, false, 277777},
+        {"after an unknown round trip",       {0.01, 0.0, 0.51},  false, 333333},
+        {"a rise too small",                  {0.01, 0.40},       false, 333333},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        for (double round_trip_s : c.round_trips_s)
+            controller.Update(RateReport{true, 0.0, round_trip_s, 400000, 0, 0.0});
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+        EXPECT_EQ(controller.Target(), c.target) << c.what;
     }
 }
 
