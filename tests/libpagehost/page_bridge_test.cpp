@@ -388,9 +388,8 @@ TEST(PageBridgeNavigationTest, HeldEventsGoOnlyToAnAllowedNextPage)
     }
 }
 
-// A document made before the page's scripts reached the renderer has no
-// bridge: it is loaded again, once, and a page that never gets one is not
-// loaded over and over.
+// A document the renderer made without the page's scripts has no bridge:
+// the scripts are given again and the page loaded again, once, with them.
 TEST(PageWithoutBridgeTest, IsLoadedAgainOnce)
 {
     AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
@@ -417,6 +416,8 @@ TEST(PageWithoutBridgeTest, IsLoadedAgainOnce)
         WaitUntil([] { return false; }, 1500);
         EXPECT_EQ(started, c.loads);
         EXPECT_EQ(finished, c.loads);
+        EXPECT_EQ(page.EvalInPage(QStringLiteral("typeof window.clientBridge")).toString(),
+                  QStringLiteral("object"));
     }
 }
 

@@ -17,6 +17,9 @@ namespace velqo {
 
 namespace {
 
+const QString kChannelScript = QStringLiteral("clientBridge.channel");
+const QString kPageScript = QStringLiteral("clientBridge.page");
+
 QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
 {
     QWebEngineScript script;
@@ -51,10 +54,19 @@ void WebEngineBrowser::InstallBridge(QObject* bridge)
     new ChannelTickStopper(channel_);
     channel_->registerObject(QStringLiteral("clientBridge"), bridge);
     page_->setWebChannel(channel_, QWebEngineScript::ApplicationWorld);
-    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.channel"),
-                                            ChannelWorldBridgeScript(), QWebEngineScript::ApplicationWorld));
-    page_->scripts().insert(MainFrameScript(QStringLiteral("clientBridge.page"), PageWorldBridgeScript(),
-                                            QWebEngineScript::MainWorld));
+    InsertBridgeScripts();
+}
+
+void WebEngineBrowser::InsertBridgeScripts()
+{
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    for (const QString& name : {kChannelScript, kPageScript}) {
+        for (const QWebEngineScript& script : scripts.findScripts(name))
+            scripts.remove(script);
+    }
+    scripts.insert(
+        MainFrameScript(kChannelScript, ChannelWorldBridgeScript(), QWebEngineScript::ApplicationWorld));
+    scripts.insert(MainFrameScript(kPageScript, PageWorldBridgeScript(), QWebEngineScript::MainWorld));
 }
 
 void WebEngineBrowser::ConnectPage()
@@ -69,10 +81,12 @@ void WebEngineBrowser::ConnectPage()
     connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &EngineBrowser::SigDownloadTaskEnd);
 }
 
-// The pages share one renderer, which can make a page's first document
-// before the page's scripts have reached it: that document runs without its
-// bridge, and its own script has already found none. It is loaded again,
-// once, so a page that never gets a bridge is not loaded over and over.
+// The pages share one renderer, which can make a page's documents without
+// the page's scripts (they were sent before it knew the page, and are not
+// sent again for a reload): such a document runs without its bridge, and
+// its own script has already found none. The scripts are given again and
+// the page loaded again, once, so a page that never gets a bridge is not
+// loaded over and over.
 void WebEngineBrowser::CheckBridgeScripts(bool ok)
 {
     if (!ok)
@@ -91,6 +105,7 @@ void WebEngineBrowser::CheckBridgeScripts(bool ok)
                                  return;
                              self->reloaded_for_ = shown;
                              qWarning("page came without its bridge: loaded again");
+                             self->InsertBridgeScripts();
                              self->Reload();
                          });
 }

@@ -39,6 +39,7 @@ public:
 
 private:
     void InstallBridge(QObject* bridge);
+    void InsertBridgeScripts();
     void ConnectPage();
     void CheckBridgeScripts(bool ok);
 
