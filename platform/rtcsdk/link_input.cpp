@@ -8,23 +8,6 @@
 
 namespace velqo::rtcsdk {
 
-namespace {
-
-uint32_t Read32(const uint8_t* at)
-{
-    return (uint32_t{at[0]} << 24) | (uint32_t{at[1]} << 16) | (uint32_t{at[2]} << 8) | at[3];
-}
-
-void Write32(uint8_t* at, uint32_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
-}
-
-}  // namespace
-
 LinkInput::~LinkInput()
 {
     Detach();
@@ -108,9 +91,9 @@ void LinkInput::Stamp(uint8_t* packet, size_t size)
     Restamp& stamp = restamp_;
     if (stamp.source == 0 || size < 12)
         return;
-    const uint32_t from = Read32(packet + 8);
-    const auto sequence = static_cast<uint16_t>(packet[2] << 8 | packet[3]);
-    const uint32_t time = Read32(packet + 4);
+    const uint32_t from = GST_READ_UINT32_BE(packet + 8);
+    const uint16_t sequence = GST_READ_UINT16_BE(packet + 2);
+    const uint32_t time = GST_READ_UINT32_BE(packet + 4);
     const auto now = std::chrono::steady_clock::now();
     if (!stamp.started || from != stamp.from) {
         if (stamp.started) {
@@ -128,10 +111,9 @@ void LinkInput::Stamp(uint8_t* packet, size_t size)
     stamp.last_sequence = static_cast<uint16_t>(sequence + stamp.sequence_shift);
     stamp.last_time = time + stamp.time_shift;
     stamp.last_at = now;
-    packet[2] = static_cast<uint8_t>(stamp.last_sequence >> 8);
-    packet[3] = static_cast<uint8_t>(stamp.last_sequence);
-    Write32(packet + 4, stamp.last_time);
-    Write32(packet + 8, stamp.source);
+    GST_WRITE_UINT16_BE(packet + 2, stamp.last_sequence);
+    GST_WRITE_UINT32_BE(packet + 4, stamp.last_time);
+    GST_WRITE_UINT32_BE(packet + 8, stamp.source);
 }
 
 void LinkInput::PushStamped(const uint8_t* data, size_t size, uint64_t pts, uint64_t duration)
