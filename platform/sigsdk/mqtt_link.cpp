@@ -94,13 +94,12 @@ void TuneSocket(mosquitto* client, int timeout_ms)
         return;
     if (timeout_ms > 0)
         ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout_ms, sizeof timeout_ms);
+    // (The kernel applies it once a loss was noted, which a congestion
+    // control that models the way instead, BBR, never does: a loss-based
+    // one there would cut its window to a segment at each lost message and
+    // hold the strokes behind that far longer.)
     const int linear = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, sizeof linear);
-    // Linear waits apply only once a loss was taken note of, which a
-    // congestion control that models the way instead (BBR, where it is the
-    // system's) never does: small messages want none of its probing anyway.
-    static constexpr char kLossBased[] = "reno";
-    ::setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kLossBased, sizeof kLossBased - 1);
 }
 
 // Whatever slips past the broker's cap is dropped before it is copied.
