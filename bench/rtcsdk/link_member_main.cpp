@@ -142,6 +142,12 @@ public:
     void OnLoginSuccess(uint32_t, int) override { sdk_->ChannelJoin(channel_.data(), channel_.size()); }
     void OnLoginFailed(int code) override { Say("signalling login failed " + std::to_string(code)); }
     void OnChannelJoined(const char*, size_t) override { joined_ = true; }
+    // Why strokes stopped for a while, when they do: the trace shows these.
+    void OnReconnecting(uint32_t attempt) override
+    {
+        Say("event signalling lost, try " + std::to_string(attempt));
+    }
+    void OnReconnected(int) override { Say("event signalling back"); }
     void OnMessageChannelReceive(const char*, size_t, const char* account, size_t account_size, uint32_t,
                                  const char* message, size_t message_size) override
     {

@@ -208,6 +208,41 @@ void EngineCore::AdaptVideoRate()
             std::to_string(worst.received_bps) + " b/s, sent " + std::to_string(worst.sent_bps) + " b/s)");
 }
 
+// Between updates, a queue on what comes in may pause our video before any
+// report on it could come back, and its sender hears of it at once, not
+// with the next report seconds later.
+void EngineCore::WatchInbound()
+{
+    if (!links_ || !audio_ || !video_)
+        return;
+    uint32_t queued_uid = 0;
+    RtpReception::Moment sound;
+    for (const auto& [uid, moment] : audio_->Moments())
+        if (moment.queue_ms > sound.queue_ms) {
+            sound = moment;
+            queued_uid = uid;
+        }
+    const std::map<uint32_t, RtpReception::Moment> pictures = video_->Moments();
+    const auto picture = pictures.find(queued_uid);
+    const bool was_paused = rate_.Paused();
+    if (!rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0,
+                            picture == pictures.end() ? 0 : picture->second.bits_per_second))
+        return;
+    // Once an update: the queue it tells of is the sender's to drain.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - queue_told_at_ >= kRateControlInterval) {
+        queue_told_at_ = now;
+        for (const char* kind : {"audio", "video"})
+            links_->SendReceiverReport(queued_uid, kind, {0.0, 0, sound.queue_ms / 1000.0});
+    }
+    if (was_paused || !rate_.Paused())
+        return;
+    ApplyVideoStep();
+    monitor_.SetBitrate(audio_rtp::kNarrowBitrate);
+    Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
+        std::to_string(queued_uid) + " queued " + std::to_string(sound.queue_ms) + " ms)");
+}
+
 // What the encoder handed to the links since the last measure: what left
 // here, whatever webrtcbin's statistics say (they lose track of a video
 // that paused).

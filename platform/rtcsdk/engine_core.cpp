@@ -326,6 +326,7 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
         ScheduleTick(++tick_generation_);
         ScheduleQuality(++quality_generation_);
         ScheduleRateControl(quality_generation_);
+        ScheduleInboundWatch(quality_generation_);
         if (rejoined && relink_on_rejoin_)
             relinked = links_;
         relink_on_rejoin_ = false;
@@ -551,6 +552,17 @@ void EngineCore::ScheduleRateControl(uint64_t generation)
             if (links_)
                 AdaptVideoRate();
         });
+    });
+}
+
+void EngineCore::ScheduleInboundWatch(uint64_t generation)
+{
+    loop_.PostAfter(std::chrono::milliseconds(VideoRateController::kInboundWatchMs), [this, generation] {
+        Lock lock(mutex_);
+        if (generation != quality_generation_ || shut_down_ || !in_call_)
+            return;
+        ScheduleInboundWatch(generation);
+        WatchInbound();
     });
 }
 

@@ -155,6 +155,7 @@ private:
     RateReport WorstReport(const std::string& kind);
     void MeasureVideoSent();
     void AdaptVideoRate();
+    void WatchInbound();
     void ApplyVideoStep();
     // The relay's credentials of this admission, for the next call's links:
     // {"username": ..., "password": ...}; expired ones are refused.
@@ -196,6 +197,7 @@ private:
     void Tick();
     void ScheduleQuality(uint64_t generation);
     void ScheduleRateControl(uint64_t generation);
+    void ScheduleInboundWatch(uint64_t generation);
     int StartRecording(const QJsonValue& value);
     void StopRecording();
     QSize OnFrame(const QImage& frame, QSize source);
@@ -263,6 +265,8 @@ private:
     // How long before each update webrtcbin is asked for its statistics.
     static constexpr std::chrono::milliseconds kReportLead{100};
     VideoRateController rate_{video_rtp::kBitrate};
+    // When a member was last told of a queue on what it sends us.
+    std::chrono::steady_clock::time_point queue_told_at_;
     // The video's bytes handed to the links so far (counted on the
     // camera's thread), and at the last measure.
     std::shared_ptr<std::atomic<uint64_t>> video_handed_ = std::make_shared<std::atomic<uint64_t>>(0);

@@ -170,6 +170,15 @@ std::map<uint32_t, RtpReception::Window> MediaChannel::TakeReceptions()
     return windows;
 }
 
+std::map<uint32_t, RtpReception::Moment> MediaChannel::Moments() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::map<uint32_t, RtpReception::Moment> moments;
+    for (const auto& [uid, member] : members_)
+        moments[uid] = member.reception.Now();
+    return moments;
+}
+
 void MediaChannel::SendReports(uint32_t reporter, const std::map<uint32_t, RtpReception::Window>& windows)
 {
     if (link_sender_)

@@ -76,6 +76,8 @@ public:
 
     // Each member's RTP reception since the previous call.
     std::map<uint32_t, RtpReception::Window> TakeReceptions();
+    // Each member's last moment (RtpReception::Now).
+    std::map<uint32_t, RtpReception::Moment> Moments() const;
     // Tells each member whose packets came in these windows what we
     // received of them (a receiver report from reporter).
     void SendReports(uint32_t reporter, const std::map<uint32_t, RtpReception::Window>& windows);

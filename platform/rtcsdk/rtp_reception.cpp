@@ -11,6 +11,12 @@ constexpr uint8_t kVersion2 = 0x80;
 // How many windows back the fastest transit counts as the path's own
 // (a path that became longer for good stops looking like a queue).
 constexpr size_t kRecentWindows = 10;
+// The last moment: its last few packets, so one late packet (the way's
+// jitter) is not taken for a queue; none that came longer ago than a
+// moment counts.
+constexpr size_t kMomentPackets = 3;
+constexpr auto kMoment = std::chrono::milliseconds(200);
+constexpr auto kRateSpan = std::chrono::milliseconds(300);
 
 }  // namespace
 
@@ -38,6 +44,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
         have_transit_ = false;
         have_window_transit_ = false;
         recent_min_transits_.clear();
+        arrivals_.clear();
     }
     if (!window_begun_) {
         window_begun_ = true;
@@ -46,7 +53,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
     bytes_ += size;
     Transit(static_cast<uint32_t>(data[4]) << 24 | static_cast<uint32_t>(data[5]) << 16 |
                 static_cast<uint32_t>(data[6]) << 8 | data[7],
-            arrival);
+            arrival, size);
     if (!started_) {
         started_ = true;
         source_ = source;
@@ -66,7 +73,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
 
 // The difference of two packets' transit times, arrival against stamp,
 // moves the estimate by a sixteenth.
-void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival)
+void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival, size_t size)
 {
     if (clock_rate_ <= 0)
         return;
@@ -81,6 +88,9 @@ void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival)
     if (!have_window_transit_ || relative < window_min_transit_)
         window_min_transit_ = relative;
     have_window_transit_ = true;
+    arrivals_.push_back({arrival, relative, size});
+    while (arrivals_.front().at < arrival - kRateSpan)
+        arrivals_.pop_front();
     if (have_transit_) {
         const int64_t delta = static_cast<int32_t>(static_cast<uint32_t>(transit - transit_));
         const uint64_t d = static_cast<uint64_t>(delta < 0 ? -delta : delta);
@@ -103,6 +113,34 @@ void RtpReception::TakeQueueDelay(Window* window)
     recent_min_transits_.push_back(window_min_transit_);
     if (recent_min_transits_.size() > kRecentWindows)
         recent_min_transits_.pop_front();
+}
+
+RtpReception::Moment RtpReception::Now(Clock::time_point now) const
+{
+    Moment moment;
+    if (clock_rate_ <= 0 || arrivals_.empty())
+        return moment;
+    uint64_t bytes = 0;
+    for (const Arrival& arrival : arrivals_)
+        if (arrival.at >= now - kRateSpan)
+            bytes += arrival.size;
+    moment.bits_per_second =
+        static_cast<int64_t>(bytes * 8 * 1000 / std::chrono::milliseconds(kRateSpan).count());
+    if (arrivals_.back().at < now - kMoment)
+        return moment;
+    // The fastest of this window's and the recent ones'.
+    int64_t fastest = arrivals_.back().transit;
+    if (have_window_transit_)
+        fastest = std::min(fastest, window_min_transit_);
+    for (int64_t transit : recent_min_transits_)
+        fastest = std::min(fastest, transit);
+    int64_t last = arrivals_.back().transit;
+    size_t counted = 0;
+    for (auto it = arrivals_.rbegin(); it != arrivals_.rend() && counted < kMomentPackets; ++it, ++counted)
+        if (it->at >= now - kMoment)
+            last = std::min(last, it->transit);
+    moment.queue_ms = static_cast<int>((last - fastest) * 1000 / clock_rate_);
+    return moment;
 }
 
 void RtpReception::EndSource()

@@ -45,6 +45,16 @@ public:
     bool Count(const uint8_t* data, size_t size, Clock::time_point arrival = Clock::now());
     // What came since the previous call.
     Window Take(Clock::time_point now = Clock::now());
+    // The last moment, read between windows: how much slower than the
+    // path's fastest its last few packets travelled (-1: none came a moment
+    // ago), and what came in the last 0.3 s. A queue filling up on
+    // the way in shows here long before any report on what we send comes
+    // back through it.
+    struct Moment {
+        int queue_ms = -1;
+        int64_t bits_per_second = 0;
+    };
+    Moment Now(Clock::time_point now = Clock::now()) const;
 
 private:
     // Closes the current source's count into the window.
@@ -61,7 +71,7 @@ private:
     uint64_t base_ = 0;  // the source's first sequence number
     uint64_t source_received_ = 0;
     // Jitter, in timestamp units (scaled by 16, as the reports keep it).
-    void Transit(uint32_t timestamp, Clock::time_point arrival);
+    void Transit(uint32_t timestamp, Clock::time_point arrival, size_t size);
     int clock_rate_ = 0;
     bool have_transit_ = false;
     int64_t transit_ = 0;
@@ -71,6 +81,13 @@ private:
     bool have_window_transit_ = false;
     int64_t window_min_transit_ = 0;
     std::deque<int64_t> recent_min_transits_;
+    // The last 0.3 s's packets.
+    struct Arrival {
+        Clock::time_point at;
+        int64_t transit = 0;  // relative, in clock units
+        size_t size = 0;
+    };
+    std::deque<Arrival> arrivals_;
     uint64_t bytes_ = 0;
     bool window_begun_ = false;
     Clock::time_point window_start_time_;

@@ -58,10 +58,15 @@ constexpr double kQueueGrowthS = 0.05;
 // second, and the round trip is measured anew with each of them).
 constexpr int kDrainWaitUpdates = 2;
 constexpr double kDrainShrinkS = 0.05;
+// A queue on what comes in this much longer (one way) than within the span
+// before: what comes in queued only a third as long as what went in last,
+// so the queue on the way in is three times as long already.
+constexpr double kSteepInboundS = 0.15;
+constexpr int kInboundSpanMs = 500;
 // Updates (twice a second) without any report.
 constexpr int kUnheardUpdates = 4;
 // Video paused again within this many intervals of coming back had no room.
-constexpr int kShortResume = 10;
+constexpr int kShortResume = 20;
 
 }  // namespace
 
@@ -93,6 +98,35 @@ bool VideoRateController::SteepRise(const RateReport& report)
     const bool measured = report.round_trip_s > 0 || report.queue_delay_s > 0;
     const bool steep = measured && last_queue_s_ >= 0 && QueueSeconds(report) > last_queue_s_ + kSteepRiseS;
     last_queue_s_ = measured ? QueueSeconds(report) : -1;
+    return steep;
+}
+
+// Only a queue that grew steeply at two watches in a row counts: a burst
+// of packets (a key frame) queued for a moment has drained by then. The
+// video pauses for it only once the call is heard from (the arrival of its
+// first packets says nothing of a way that narrowed).
+bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps)
+{
+    if (queue_s < 0)
+        return false;
+    const bool rising = !inbound_s_.empty() &&
+                        queue_s > *std::min_element(inbound_s_.begin(), inbound_s_.end()) + kSteepInboundS;
+    const bool steep = rising && inbound_rising_ && queue_s >= inbound_s_.back();
+    inbound_rising_ = rising;
+    inbound_s_.push_back(queue_s);
+    if (inbound_s_.size() > static_cast<size_t>(kInboundSpanMs / kInboundWatchMs))
+        inbound_s_.pop_front();
+    if (!steep || !heard_ || paused_)
+        return steep;
+    // No word on our own way: a try to come back later is not held
+    // against it.
+    Pause(false);
+    target_ = kMinBps;
+    if (picture_bps > 0) {
+        queued_at_bps_ = static_cast<int>(picture_bps);
+        cautious_steps_ = 0;
+        clean_since_queue_ = 0;
+    }
     return steep;
 }
 
@@ -169,12 +203,14 @@ void VideoRateController::UpdatePaused(const RateReport& report, bool queueing)
     }
 }
 
-void VideoRateController::Pause()
+void VideoRateController::Pause(bool own_queue)
 {
     // Paused again soon after coming back: the way had no room yet, so
     // the next try waits longer (the sound paid for this one).
-    failed_resumes_ = since_resume_ < kShortResume ? failed_resumes_ + 1 : 0;
-    failed_resumes_ = std::min(failed_resumes_, 8);
+    if (own_queue) {
+        failed_resumes_ = since_resume_ < kShortResume ? failed_resumes_ + 1 : 0;
+        failed_resumes_ = std::min(failed_resumes_, 8);
+    }
     paused_ = true;
     clean_in_a_row_ = 0;
     hold_ = 0;
@@ -256,7 +292,7 @@ int VideoRateController::Update(const RateReport& report)
     // wait through: only the pause is left.
     if (cut && (target_ == kMinBps || steep || QueueSeconds(report) > kLostQueueS)) {
         // It comes back at the lowest, whatever it paused at.
-        Pause();
+        Pause(true);
         target = kMinBps;
     }
     target_ = std::clamp(static_cast<int>(target), kMinBps, max_bps_);

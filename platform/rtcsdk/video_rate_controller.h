@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 namespace velqo::rtcsdk {
 
@@ -59,6 +60,16 @@ struct VideoStep {
 // queue at the lowest target pauses the video (the sound keeps what is
 // left) until a few clean intervals in a row say the way has room again,
 // then it comes back at the lowest target.
+//
+// What comes in to us is watched here as well, many times an update and
+// without waiting for any report: a queue on the sound that comes in that
+// grew by 0.15 s within half a second, and still grows, pauses the video at
+// once too. A home's link that narrows does so both ways; ours fills as
+// fast, and the reports that would tell of it come back through the full
+// queue on the way in, seconds late, while the queue drops the sound,
+// strokes and chat that share the way. The picture that came through that
+// queue tells about what the way carries: the video climbs back to a
+// little under it as after a queue of its own.
 class VideoRateController {
 public:
     static constexpr int kFullSizeBps = 100000;
@@ -67,12 +78,19 @@ public:
     // Clean intervals in a row before paused video comes back; twice as
     // many after each try that found no room, up to the most.
     static constexpr int kCleanToResume = 3;
-    static constexpr int kMaxCleanToResume = 4;
+    static constexpr int kMaxCleanToResume = 12;
 
     explicit VideoRateController(int max_bps, int start_bps = 0);
 
     // The new target, in bits a second (while paused, what it comes back at).
     int Update(const RateReport& report);
+    // How much longer than on the path's best the sound that comes in
+    // travelled a moment ago (negative: none came), and what came of the
+    // picture meanwhile (b/s, 0: unknown), read every kInboundWatchMs; true
+    // when that queue grew steeply (the video paused for it unless it was).
+    // The sender of what queues is to hear of it at once.
+    bool WatchInbound(double queue_s, int64_t picture_bps);
+    static constexpr int kInboundWatchMs = 50;
     int Target() const { return target_; }
     bool Paused() const { return paused_; }
     VideoStep Step() const;
@@ -90,7 +108,7 @@ private:
     bool Draining(const RateReport& report) const;
     bool Unheard(const RateReport& report);
     void UpdatePaused(const RateReport& report, bool queueing);
-    void Pause();
+    void Pause(bool own_queue);
     int CleanToResume() const;
 
     int max_bps_;
@@ -104,9 +122,12 @@ private:
     int clean_since_queue_ = 0;
     double cut_queue_s_ = 0;    // the queue the last cut was made for
     double last_queue_s_ = -1;  // the queue of the update before (-1: unknown)
-    int hold_ = 0;              // updates left while it drains
-    bool heard_ = false;        // a report came
-    int unheard_ = 0;           // updates since the last
+    // The queues of what came in, at the last watches over half a second.
+    std::deque<double> inbound_s_;
+    bool inbound_rising_ = false;  // at the last watch
+    int hold_ = 0;                 // updates left while it drains
+    bool heard_ = false;           // a report came
+    int unheard_ = 0;              // updates since the last
     int since_resume_ = kShortResumeNever;
 };
 

@@ -83,11 +83,23 @@ MessageTags TagsOf(const mosquitto_property* properties)
 
 // Unacknowledged bytes fail the socket after the user timeout, so a link
 // whose packets vanish is found even while it has something to send.
-void SetUserTimeout(mosquitto* client, int timeout_ms)
+// What we send is a few small messages at a time: a lost one is sent
+// again after the same wait each time, not twice as long as the last (a
+// full queue on a narrow way drops several tries in a row, and every
+// stroke and chat line behind them waits for the one that gets through).
+void TuneSocket(mosquitto* client, int timeout_ms)
 {
     const int fd = mosquitto_socket(client);
-    if (timeout_ms > 0 && fd >= 0)
+    if (fd < 0)
+        return;
+    if (timeout_ms > 0)
         ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout_ms, sizeof timeout_ms);
+    // (The kernel applies it once a loss was noted, which a congestion
+    // control that models the way instead, BBR, never does: a loss-based
+    // one there would cut its window to a segment at each lost message and
+    // hold the strokes behind that far longer.)
+    const int linear = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, sizeof linear);
 }
 
 // Whatever slips past the broker's cap is dropped before it is copied.
@@ -140,7 +152,7 @@ bool MqttLink::Start()
         client_, [](mosquitto* client, void* self, int reason, int, const mosquitto_property*) {
             MqttLink* link = LinkOf(self);
             if (reason == 0)
-                SetUserTimeout(client, link->settings_.user_timeout_ms);
+                TuneSocket(client, link->settings_.user_timeout_ms);
             link->connected_ = reason == 0;
             link->listener_->OnLinkConnected(reason);
         });

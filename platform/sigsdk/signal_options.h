@@ -29,11 +29,16 @@ struct SignalOptions {
     // back a second before the grace ends is still found within it.
     std::chrono::milliseconds grace_retry_max{1000};
     // A link whose packets vanish without a reset (a half-open link) is
-    // found within twice keepalive_s here, and by the broker within one and
-    // a half times it; sent bytes unacknowledged for user_timeout fail the
-    // socket sooner. 5 s is the least libmosquitto takes.
+    // found within twice keepalive_s here (nothing comes in), and by the
+    // broker within one and a half times it; sent bytes unacknowledged for
+    // user_timeout fail the socket even while something still comes in.
+    // 5 s is the least libmosquitto takes. The user timeout is longer than
+    // the keep-alive's twice: on a narrow way behind a full queue a live
+    // link's resends wait seconds each (its round trip is that long), and a
+    // link ended there must make a new handshake through the same queue and
+    // send again all that waited, the strokes and chat later still.
     int keepalive_s = 5;
-    std::chrono::milliseconds user_timeout{10000};
+    std::chrono::milliseconds user_timeout{20000};
     // How long the broker keeps a member's sessions while it is away: the
     // grace, the reconnect window's time and the tries behind it. What
     // arrives meanwhile waits there and is handed over when the member is

@@ -292,6 +292,45 @@ TEST(RtpReception, MeasuresWhatArrivesAndTheQueueOnTheWay)
     EXPECT_EQ(RtpReception().Take().BitsPerSecond(), 0) << "nothing came, nothing is known";
 }
 
+// Between windows, the last moment: the last few packets' queue against
+// the path's fastest, and what came in the last 0.3 s. One late packet is
+// no queue; a queue shows at once, not with the next window; nothing that
+// came a moment ago tells of none.
+TEST(RtpReception, TellsTheQueueOfTheLastMomentBetweenWindows)
+{
+    const auto start = RtpReception::Clock::now();
+    auto at = [start](int ms) { return start + std::chrono::milliseconds(ms); };
+    RtpReception reception(48000);
+    EXPECT_EQ(reception.Now(at(0)).queue_ms, -1) << "nothing came yet";
+    int n = 0;
+    // A packet every 40 ms stamped with its sending time (a thousand bits),
+    // arriving extra_ms late.
+    auto send = [&](int extra_ms) {
+        std::vector<uint8_t> p = Rtp(static_cast<uint16_t>(n));
+        const uint32_t stamp = 48u * 40u * static_cast<uint32_t>(n);
+        for (int i = 0; i < 4; ++i)
+            p[4 + i] = static_cast<uint8_t>(stamp >> (24 - 8 * i));
+        p.resize(125);
+        reception.Count(p.data(), p.size(), at(40 * n + extra_ms));
+        ++n;
+    };
+    for (int i = 0; i < 50; ++i)
+        send(0);
+    reception.Take(at(40 * n));
+    const RtpReception::Moment steady = reception.Now(at(40 * (n - 1)));
+    EXPECT_EQ(steady.queue_ms, 0);
+    EXPECT_NEAR(static_cast<double>(steady.bits_per_second), 25000, 25000 * 0.15);
+    send(150);
+    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 150)).queue_ms, 0) << "one late packet";
+    // A queue growing by 30 ms a packet: the last three waited 30, 60, 90.
+    for (int extra = 30; extra <= 90; extra += 30)
+        send(extra);
+    EXPECT_NEAR(reception.Now(at(40 * (n - 1) + 90)).queue_ms, 30, 1);
+    send(120);
+    EXPECT_NEAR(reception.Now(at(40 * (n - 1) + 120)).queue_ms, 60, 1);
+    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 1000)).queue_ms, -1) << "nothing came a moment ago";
+}
+
 TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
 {
     struct Case {

@@ -416,6 +416,78 @@ TEST(VideoRateController, AQueueThatGrowsSteeplyPausesAtOnce)
     }
 }
 
+// What comes in is watched between updates: a queue on it that grows
+// steeply (by 0.15 s within half a second, at two watches in a row, still
+// growing) pauses our video at once, before any report on what we send
+// could come back through it, and says the sender is to hear of it. A
+// burst that drains, a queue that grows slowly, watches with nothing that
+// came, or a call not yet heard from do not pause it.
+TEST(VideoRateController, AQueueGrowingSteeplyOnTheWayInPausesTheVideoAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<double> queues_s;  // one a watch; negative: nothing came
+        bool heard;
+        bool steep;
+        bool paused;
+    };
+    const std::vector<double> growing{0.0, 0.0, 0.05, 0.12, 0.2, 0.28};
+    std::vector<double> slow;
+    for (int i = 0; i < 30; ++i)
+        slow.push_back(0.01 * i);
+    // clang-format off
+    const Case cases[] = {
+        {"a queue growing steeply",                growing,                            true,  true,  true},
+        {"the same before the call is heard from", growing,                            false, true,  false},
+        {"a burst that drains at once",            {0.0, 0.0, 0.25, 0.05, 0.0, 0.0},  true,  false, false},
+        {"a queue that grows slowly",              slow,                               true,  false, false},
+        {"nothing came between",                   {0.3, -1.0, -1.0, 0.3, 0.3, -1.0}, true,  false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        if (c.heard)
+            controller.Update(Clean(400000));
+        bool steep = false;
+        for (double queue_s : c.queues_s)
+            steep = controller.WatchInbound(queue_s, 90000) || steep;
+        EXPECT_EQ(steep, c.steep) << c.what;
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+        EXPECT_EQ(controller.Target(), c.paused ? VideoRateController::kMinBps : 400000) << c.what;
+    }
+}
+
+// Paused for a queue on the way in, the video comes back as after a queue
+// of its own, but only up to a little under what came of the other's
+// picture through that queue before it feels its way on; and a pause for
+// such a queue soon after coming back is no failed try of our way: the
+// next wait is not longer.
+TEST(VideoRateController, AfterAQueueOnTheWayInItClimbsToUnderWhatCameThrough)
+{
+    VideoRateController controller(400000);
+    controller.Update(Clean(400000));
+    for (double queue_s : {0.0, 0.1, 0.2, 0.3})
+        controller.WatchInbound(queue_s, 90000);
+    ASSERT_TRUE(controller.Paused());
+    int waited = 0;
+    for (; controller.Paused() && waited < 60; ++waited)
+        controller.Update(Clean(30000));
+    EXPECT_EQ(waited, VideoRateController::kCleanToResume);
+    for (double queue_s : {0.0, 0.1, 0.2, 0.3})
+        controller.WatchInbound(queue_s, 90000);
+    ASSERT_TRUE(controller.Paused());
+    waited = 0;
+    for (; controller.Paused() && waited < 60; ++waited)
+        controller.Update(Clean(30000));
+    EXPECT_EQ(waited, VideoRateController::kCleanToResume);
+    // 30, 50 and 75 kb/s, then no further than nine tenths of what came.
+    for (int i = 0; i < 3; ++i)
+        controller.Update(Clean(controller.Target()));
+    EXPECT_EQ(controller.Target(), 81000);
+    controller.Update(Clean(controller.Target()));
+    EXPECT_LT(controller.Target(), 81000 * 1.2) << "past it only in small steps";
+}
+
 // After a queue the target climbs quickly to a little under the rate at
 // which it formed, waits there a few clean intervals, then goes past it in
 // small steps before it grows by half again: a way that just filled is not
