@@ -23,6 +23,11 @@ GstPadProbeReturn ThinFrames(GstPad*, GstPadProbeInfo*, gpointer data)
                                                                                  : GST_PAD_PROBE_OK;
 }
 
+GstPadProbeReturn KeepWanted(GstPad*, GstPadProbeInfo*, gpointer wanted)
+{
+    return static_cast<std::atomic<bool>*>(wanted)->load() ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}
+
 }  // namespace
 
 VideoFormat FormatOfProfile(int profile, bool swap_width_and_height)
@@ -82,7 +87,7 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
             "queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0";
         // The step a narrow way asks for: a smaller picture, fewer frames or
         // none, for the encoder only (the own view keeps its picture).
-        text += " ! tee name=split split. ! " + queue + " ! " + frames + " split. ! " + queue +
+        text += " ! tee name=split split. ! " + queue + " name=view ! " + frames + " split. ! " + queue +
                 " ! videoscale ! capsfilter name=step caps=" + StepCaps(format, step_) +
                 " ! valve name=pause drop=" + (step_.paused ? "true" : "false") + " ! " +
                 video_rtp::EncoderText() +
@@ -96,6 +101,12 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
     if (GstElement* pause = pipeline_.Element("pause")) {
         GstPad* pad = gst_element_get_static_pad(pause, "sink");
         gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &ThinFrames<Thinning>, &thinning_, nullptr);
+        gst_object_unref(pad);
+    }
+    // Left out before their queue, which would wake a thread for each.
+    if (GstElement* view = pipeline_.Element("view")) {
+        GstPad* pad = gst_element_get_static_pad(view, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &KeepWanted, &frames_wanted_, nullptr);
         gst_object_unref(pad);
     }
     output_.Attach(pipeline_, std::move(on_frame));

@@ -44,6 +44,11 @@ public:
     // The size, frame rate or pause the encoder's picture takes (the own
     // view is not changed); kept across restarts.
     void SetStep(VideoStep step);
+    // Whether the frame handler gets the frames (an own view shows them,
+    // or a first frame is awaited); while it does not, they are left out
+    // before they are scaled and converted for it. Kept across restarts;
+    // from any thread.
+    void SetFramesWanted(bool wanted) { frames_wanted_ = wanted; }
 
 private:
     static std::string StepCaps(VideoFormat format, VideoStep step);
@@ -64,6 +69,7 @@ private:
         unsigned seen = 0;
     };
     Thinning thinning_;
+    std::atomic<bool> frames_wanted_{true};
 };
 
 }  // namespace velqo::rtcsdk

@@ -867,6 +867,7 @@ int EngineCore::SetParameter(const std::string& key, const QJsonValue& value)
         if (!BoolOf(value, &flag))
             return kRtcInvalidArgument;
         render_enabled_ = flag;
+        UpdateViewFrames();
     } else if (key == "rtc.audio.mute_peer" || key == "rtc.video.mute_peer") {
         const QJsonObject object = value.toObject();
         if (!object.value(QStringLiteral("uid")).isDouble() || !object.value(QStringLiteral("mute")).isBool())
@@ -1204,6 +1205,7 @@ void EngineCore::UpdateCamera()
 {
     const bool send = SendingVideo();
     const bool needed = (send || (preview_ && LocalViewShown())) && video_enabled_ && capture_enabled_;
+    UpdateViewFrames();
     DeviceEntry camera;
     if (!needed || !CurrentDevice(DeviceKind::kCamera, &camera)) {
         camera_.Stop();
@@ -1231,10 +1233,27 @@ void EngineCore::UpdateCamera()
         DeviceError(error);
 }
 
+// Frames nobody sees are left out (the first after a preview starts is
+// still awaited: its event counts it). A hidden view still gets them, so it
+// has a recent one when it shows again.
+void EngineCore::UpdateViewFrames()
+{
+    bool view = false;
+    {
+        std::lock_guard<std::mutex> lock(view_mutex_);
+        view = local_view_ != nullptr;
+    }
+    camera_.SetFramesWanted(first_frame_pending_ || (render_enabled_ && view));
+}
+
 // On GStreamer's thread: never takes the engine's lock.
 QSize EngineCore::OnFrame(const QImage& frame, QSize source)
 {
     if (first_frame_pending_.exchange(false)) {
+        PostFrom(weak_from_this(), [](EngineCore& core) {
+            Lock lock(core.mutex_);
+            core.UpdateViewFrames();
+        });
         const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::steady_clock::now() - preview_started_)
                                                  .count());

@@ -144,6 +144,8 @@ private:
     // No local view, or one that can be seen (takes view_mutex_).
     bool LocalViewShown();
     void UpdateCamera();
+    // Tells the camera whether its frames are wanted for the own view.
+    void UpdateViewFrames();
     // The call's media channels: opened with the join, closed with the call.
     void OpenMedia();
     // The channels over links to the others, and the links (empty).

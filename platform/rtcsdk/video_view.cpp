@@ -123,8 +123,8 @@ void VideoView::Detach(const std::shared_ptr<Handle>& handle)
 
 QSize VideoView::Show(const std::shared_ptr<Handle>& handle, const QImage& frame, QSize source)
 {
-    // Frames nobody sees still come (the first-frame events count them),
-    // as small as they can be.
+    // A frame nobody sees (the first after a preview starts: its event
+    // counts it) comes as small as it can be.
     constexpr int kUnseen = 64;
     if (!handle)
         return source.scaled(kUnseen, kUnseen, Qt::KeepAspectRatio);

@@ -54,6 +54,14 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
     GstElementFactory* factory = gst_element_get_factory(element);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
         g_object_set(element, "sync", FALSE, nullptr);
+    // A packet is asked for again once a later one shows it missing, never
+    // on a guess of when it is due: the guess follows the pace of the
+    // frames before, and a stream that comes back from a pause at fewer
+    // frames a second would have each packet given up as lost, then
+    // dropped as late, while the way is clean (the guess only learns from
+    // packets in order, which it then never sees).
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpjitterbuffer") == 0)
+        g_object_set(element, "rtx-next-seqnum", FALSE, nullptr);
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0) {
         g_object_set(element, "rtcp-min-interval", kReportIntervalNs, "rtcp-fraction", kFeedbackShare,
                      nullptr);

@@ -1,6 +1,8 @@
 // Pictures between stand-in engines on loopback: the test cameras' colour
 // bars travel as VP8 in RTP from member to member and are drawn in the
-// window set for the sender.
+// window set for the sender. And a camera's frames left out while no own
+// view wants them.
+#include "platform/rtcsdk/camera_capture.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_view.h"
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
 
 #include <arpa/inet.h>
@@ -152,6 +155,30 @@ TEST_F(RtcVideoTest, PicturesComeAtTheSizeOfTheirPlaceInTheView)
         EXPECT_TRUE(WaitUntil([&] { return shown() == c.larger_picture; }, 5000))
             << c.name << ": " << shown().width() << "x" << shown().height();
     }
+}
+
+// While no own view wants the camera's frames they are left out, and the
+// encoder goes on as before; wanted again, they come again.
+TEST(CameraCapture, FramesNobodyWantsAreLeftOutWhileTheVideoIsStillSent)
+{
+    CameraCapture camera;
+    std::atomic<int> frames{0};
+    std::atomic<int> packets{0};
+    camera.SetFramesWanted(false);
+    std::string error;
+    ASSERT_TRUE(camera.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kCamera, "camera", "camera"), FormatOfProfile(20, false),
+        [&frames](const QImage&, QSize) {
+            ++frames;
+            return QSize();
+        },
+        [&packets](const uint8_t*, size_t) { ++packets; }, nullptr, &error))
+        << error;
+    ASSERT_TRUE(WaitUntil([&] { return packets > 20; }, 5000));
+    EXPECT_EQ(frames, 0);
+    camera.SetFramesWanted(true);
+    EXPECT_TRUE(WaitUntil([&] { return frames > 5; }, 5000));
+    camera.Stop();
 }
 
 // A hidden view (its tile showing a closed camera) is left alone while

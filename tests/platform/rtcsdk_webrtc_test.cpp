@@ -2,8 +2,9 @@
 // one side's encoders make arrives at the other byte for byte (after
 // DTLS-SRTP) but for the source its description names, both ways, over a
 // direct path or only through a TURN relay; a key frame asked for reaches
-// the sender. And a link's input carrying one source however the packets'
-// own source changes.
+// the sender; a video that pauses and comes back slower arrives whole. And
+// a link's input carrying one source however the packets' own source
+// changes.
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/link_input.h"
@@ -154,7 +155,7 @@ struct Side {
 };
 
 // Starts both links, each one's messages handed straight to the other.
-void Connect(Side& a, Side& b, const IceServers& servers)
+void Link(Side& a, Side& b, const IceServers& servers)
 {
     std::string error;
     auto start = [&](Side& self, Side& other, bool offerer) {
@@ -178,6 +179,13 @@ void Connect(Side& a, Side& b, const IceServers& servers)
     start(b, a, false);
     start(a, b, true);
     ASSERT_TRUE(WaitUntil([&] { return a.link.Connected() && b.link.Connected(); }, 15000));
+}
+
+// Linked, each side sending its encoders' video and sound.
+void Connect(Side& a, Side& b, const IceServers& servers)
+{
+    ASSERT_NO_FATAL_FAILURE(Link(a, b, servers));
+    std::string error;
     for (Side* side : {&a, &b}) {
         ASSERT_TRUE(side->video.Start("video", &side->link, &error)) << error;
         ASSERT_TRUE(side->audio.Start("audio", &side->link, &error)) << error;
@@ -307,6 +315,97 @@ TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
     ExchangeMedia(a, b);
     EXPECT_TRUE(SentCandidateOfType(a, "relay"));
     EXPECT_FALSE(SentCandidateOfType(a, "host"));
+}
+
+// The sequence numbers of kind's packets that arrived.
+std::set<uint16_t> SequencesOf(const Received& received, const std::string& kind)
+{
+    std::set<uint16_t> sequences;
+    for (const auto& packet : received.Of(kind))
+        sequences.insert(static_cast<uint16_t>(packet[2] << 8 | packet[3]));
+    return sequences;
+}
+
+// Video packets one to a frame, sent from this thread, numbered and timed
+// on from the last.
+class PacedVideo {
+public:
+    explicit PacedVideo(WebRtcLink& link) : link_(link) {}
+    // count packets, each gap after the one before (the stream's clock
+    // steps with it); the first one's number.
+    uint16_t Send(int count, std::chrono::milliseconds gap)
+    {
+        const uint16_t first = next_;
+        for (int i = 0; i < count; ++i, ++next_) {
+            time_ += static_cast<uint32_t>(gap.count() * rtcsdk::video_rtp::kClockRate / 1000);
+            const uint8_t packet[] = {0x80,
+                                      rtcsdk::video_rtp::kPayloadType,
+                                      static_cast<uint8_t>(next_ >> 8),
+                                      static_cast<uint8_t>(next_),
+                                      static_cast<uint8_t>(time_ >> 24),
+                                      static_cast<uint8_t>(time_ >> 16),
+                                      static_cast<uint8_t>(time_ >> 8),
+                                      static_cast<uint8_t>(time_),
+                                      0,
+                                      0,
+                                      0,
+                                      1,
+                                      0x10,
+                                      0x42,
+                                      0x42,
+                                      0x42};
+            link_.Send("video", packet, sizeof(packet));
+            QThread::msleep(static_cast<unsigned long>(gap.count()));
+        }
+        return first;
+    }
+    // The number the next packet takes.
+    uint16_t Next() const { return next_; }
+
+private:
+    WebRtcLink& link_;
+    uint16_t next_ = 1000;
+    uint32_t time_ = 0;
+};
+
+// A video that goes on at fewer frames a second (a narrow way halved its
+// frame rate, one packet a frame at the lowest rate) or stops a while and
+// comes back (paused for a queue) arrives whole on a clean way: the
+// receiving jitter buffer does not give a packet up as lost for coming
+// later than the pace it learnt before, and then drop it when it comes.
+TEST(WebRtcLink, AVideoThatSlowsOrPausesArrivesWhole)
+{
+    if (!HasIceHostAddress())
+        GTEST_SKIP() << kNoIceHostAddress;
+    using std::chrono::milliseconds;
+    struct Case {
+        const char* name;
+        milliseconds pause;  // before the second part
+        milliseconds gap;    // between its packets
+    };
+    const Case cases[] = {{"a pause, then the same frame rate", milliseconds(1000), milliseconds(67)},
+                          {"a pause, then half the frame rate", milliseconds(1000), milliseconds(134)}};
+    Side a, b;
+    ASSERT_NO_FATAL_FAILURE(Link(a, b, IceServers{}));
+    PacedVideo video(a.link);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pace a full frame rate teaches the receiver.
+        video.Send(20, milliseconds(67));
+        QThread::msleep(static_cast<unsigned long>(c.pause.count()));
+        const uint16_t first = video.Send(20, c.gap);
+        const uint16_t last = video.Next() - 1;
+        // A packet given up late is dropped when it comes: waited for as
+        // long, then a little more.
+        WaitUntil([&] { return SequencesOf(b.received, "video").count(last) > 0; }, 3000);
+        QThread::msleep(300);
+        const auto arrived = SequencesOf(b.received, "video");
+        std::string missing;
+        for (uint16_t sequence = first; sequence != video.Next(); ++sequence)
+            if (arrived.count(sequence) == 0)
+                missing += " " + std::to_string(sequence);
+        EXPECT_TRUE(missing.empty()) << "missing" << missing << " of " << first << "-" << last;
+    }
 }
 
 // Caps that name a source: every packet goes as that source, numbered and
