@@ -339,9 +339,9 @@ bool Holds(qint64 pid, const char* name)
 TEST_F(LessonEndToEnd, TheWebEngineAndTheMediaStackComeAfterTheLoginWindow)
 {
     // The login window shows no page and holds no call: the client starts
-    // without the web engine and the media stack, loads the media library
-    // once logged in (the engines are made then) and the engine when the
-    // main window makes the home page.
+    // without the web engine, the media stack and OpenGL, loads the media
+    // library once logged in (the engines are made then) and the engine, with
+    // OpenGL, when the main window makes the home page.
     struct Library {
         const char* name;
         bool at_home_page;
@@ -353,6 +353,8 @@ TEST_F(LessonEndToEnd, TheWebEngineAndTheMediaStackComeAfterTheLoginWindow)
         {"libgstreamer-1.0", true},
         {"libQt5Multimedia", true},
         {"libmosquitto", true},
+        // Qt's OpenGL for windows: the login window is drawn without it.
+        {"libqxcb-glx-integration", true},
         // Only the older windows, which the program never shows, call through it.
         {"librtcbridge.so", false},
     };
