@@ -8,10 +8,10 @@ class AvcEngineManager;
 class ClipPlayer;
 
 // The media library (the call and signalling engines, the clip player and
-// the media stack they link), loaded when a lesson or a device test first
-// needs it, so the login window is shown without it. Where the library
-// cannot be loaded (said once in the log) the engines stay absent, as
-// before their Init, and clips stay silent.
+// the media stack they link), loaded when first needed: the client makes
+// its engines once logged in, so the login window is shown without it.
+// Where the library cannot be loaded (said once in the log) the engines stay
+// absent, as before their Init, and clips stay silent.
 class CallEngineLibrary {
 public:
     static constexpr const char* kFileName = "libmediacall.so";

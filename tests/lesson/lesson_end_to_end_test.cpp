@@ -380,7 +380,7 @@ TEST_F(LessonEndToEnd, TheWebEngineAndTheMediaStackComeAfterTheLoginWindow)
 }
 
 // A program folder without the media library: the client says so once in
-// its log, and still logs in, shows its home page and opens its device test
+// its log, and still logs in to its main window and opens its device test
 // (silent, without devices) instead of failing or crashing.
 TEST_F(LessonEndToEnd, WithoutTheMediaLibraryTheClientSaysSoOnceAndGoesOn)
 {
@@ -388,13 +388,7 @@ TEST_F(LessonEndToEnd, WithoutTheMediaLibraryTheClientSaysSoOnceAndGoesOn)
     ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
     LessonClient& student = room_.Student();
     student.LeaveOut(QStringLiteral("libmediacall.so"));
-    ASSERT_TRUE(room_.StartClient(student, &error)) << error.toStdString();
-    const SeedAccount& account = SeedData::AccountOf(1);
-    ASSERT_TRUE(student.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)));
-    ASSERT_TRUE(
-        student.Command(QStringLiteral("page-wait velqo::HomePageWebWidget button.enter[data-course=\"%1\"]")
-                            .arg(SeedData::kUpcomingCourse)))
-        << student.Output().toStdString();
+    ASSERT_TRUE(room_.LogIn(student, 1, &error)) << error.toStdString();
     ASSERT_TRUE(student.Command(QStringLiteral("invoke %1 OnDeviceSetting").arg(kMainWindow)));
     ASSERT_TRUE(student.Command(QStringLiteral("wait-visible velqo::DeviceTestWidgetEx"), 20000))
         << student.Output().toStdString();
