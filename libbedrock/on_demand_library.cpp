@@ -31,7 +31,8 @@ OnDemandLibrary::OnDemandLibrary(const char* file_name, const char* purpose,
 {
 }
 
-// Deliberately kept: unloading would pull code from under its threads.
+// The library stays loaded (a QLibrary going leaves it so): unloading would
+// pull code from under its threads.
 OnDemandLibrary::~OnDemandLibrary() = default;
 
 QString OnDemandLibrary::Path() const
@@ -46,7 +47,7 @@ bool OnDemandLibrary::Load()
         loading.start();
         loaded_ = Open();
         if (loaded_ && started_)
-            started_(*library_);
+            started_(library_);
         if (loaded_)
             qInfo().noquote() << file_name_ << "loaded in" << loading.elapsed() << "ms";
     });
@@ -55,7 +56,7 @@ bool OnDemandLibrary::Load()
 
 void* OnDemandLibrary::Entry(const char* symbol)
 {
-    return Load() ? reinterpret_cast<void*>(library_->resolve(symbol)) : nullptr;
+    return Load() ? reinterpret_cast<void*>(library_.resolve(symbol)) : nullptr;
 }
 
 bool OnDemandLibrary::Open()
@@ -65,13 +66,13 @@ bool OnDemandLibrary::Open()
         qCritical().noquote() << purpose_ << "- its library is missing:" << path;
         return false;
     }
-    library_ = new QLibrary(path);
-    if (!library_->load()) {
-        qCritical().noquote() << purpose_ << "- its library did not load:" << library_->errorString();
+    library_.setFileName(path);
+    if (!library_.load()) {
+        qCritical().noquote() << purpose_ << "- its library did not load:" << library_.errorString();
         return false;
     }
     for (const char* symbol : symbols_) {
-        if (!library_->resolve(symbol)) {
+        if (!library_.resolve(symbol)) {
             qCritical().noquote() << purpose_ << "-" << path << "lacks its entry" << symbol;
             return false;
         }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QLibrary>
 #include <QString>
 
 #include <initializer_list>
 #include <mutex>
 #include <vector>
-
-class QLibrary;
 
 namespace velqo {
 
@@ -43,7 +42,8 @@ private:
     void (*started_)(QLibrary& library);
     std::once_flag once_;
     bool loaded_ = false;
-    QLibrary* library_ = nullptr;
+    // Its destruction leaves the library loaded.
+    QLibrary library_;
 };
 
 }  // namespace velqo
