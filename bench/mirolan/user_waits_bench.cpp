@@ -6,8 +6,10 @@
 //     process starts to the end of the expose that first put the login
 //     window on the screen (first_paint_watch.h); floor:
 //     user_waits_window_floor showing one window of the same size painting
-//     the login window's background image, timed alike; and the same
-//     window in a program linking the web engine, as the client must
+//     the login window's background image, timed alike; the same window
+//     drawn without OpenGL, as the client's windows before its first web
+//     page are (user_waits_raster_window_floor: Qt's windows load OpenGL
+//     otherwise); and the same window in a program linking the web engine
 //     (user_waits_engine_window_floor).
 //   login -> home page content: from the login command to the moment the
 //     home page shows the upcoming course's enter button, asked every 20 ms;
@@ -34,7 +36,7 @@
 // Five repetitions of each, interleaved at random. Needs an X display:
 // xvfb-run -a build/bench/user_waits_bench (MIROLAN_BENCH_PROCESSES prints
 // the memory of every process; --login-window-only runs the login window
-// and its bare window alone, without the teacher's lesson).
+// and its bare windows alone, without the teacher's lesson).
 #include "bench/support/process_memory.h"
 #include "bench/support/ratio_reporter.h"
 #include "platform/rtcsdk/audio_rtp.h"
@@ -341,7 +343,13 @@ void BM_BareWindow(benchmark::State& state)
     MeasureBareWindow(state, "user_waits_window_floor", "bare window");
 }
 
-// The same in a program that links the web engine, as the client must.
+// The same drawn on the raster path alone, as the client's first windows.
+void BM_BareRasterWindow(benchmark::State& state)
+{
+    MeasureBareWindow(state, "user_waits_raster_window_floor", "bare raster window");
+}
+
+// The same in a program that links the web engine.
 void BM_BareWindowWithWebEngine(benchmark::State& state)
 {
     MeasureBareWindow(state, "user_waits_engine_window_floor", "bare window with web engine");
@@ -523,6 +531,7 @@ void BM_BarePairLesson(benchmark::State& state)
 
 BENCHMARK(BM_StartToLoginWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRasterWindow)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWindowWithWebEngine)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoginToHomePage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareWebView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -597,13 +606,17 @@ void PrintResults(const bench::TimingReporter& reporter, bool login_window_only)
     };
     std::printf("\nwaits, ours / floor (ratio of the medians, lowest-highest of the pairs)\n");
     time("start -> login window painted", "BM_StartToLoginWindow", "BM_BareWindow");
+    time("  against a window drawn without OpenGL", "BM_StartToLoginWindow", "BM_BareRasterWindow");
     time("  against a window linking the web engine", "BM_StartToLoginWindow", "BM_BareWindowWithWebEngine");
     time("login -> home page content", "BM_LoginToHomePage", "BM_BareWebView");
     if (login_window_only) {
         std::printf("\nmemory with every process below, ours / floor (MiB)\n");
-        for (const char* kind : {" rss", " pss"})
+        for (const char* kind : {" rss", " pss"}) {
             PrintRatio((std::string("login window / bare window") + kind).c_str(),
                        std::string("login window") + kind, std::string("bare window") + kind);
+            PrintRatio((std::string("  / bare window without OpenGL") + kind).c_str(),
+                       std::string("login window") + kind, std::string("bare raster window") + kind);
+        }
         return;
     }
     const std::string suffix = "/iterations:1/manual_time";
@@ -630,6 +643,8 @@ void PrintResults(const bench::TimingReporter& reporter, bool login_window_only)
     for (const char* kind : {" rss", " pss"}) {
         const std::string k = kind;
         PrintRatio(("login window / bare window" + k).c_str(), "login window" + k, "bare window" + k);
+        PrintRatio(("  / bare window without OpenGL" + k).c_str(), "login window" + k,
+                   "bare raster window" + k);
         PrintRatio(("  / bare window with web engine" + k).c_str(), "login window" + k,
                    "bare window with web engine" + k);
         PrintRatio(("home page / bare web view" + k).c_str(), "home page" + k, "bare web view" + k);
@@ -651,7 +666,7 @@ int main(int argc, char** argv)
     const bool login_window_only =
         QCoreApplication::arguments().contains(QStringLiteral("--login-window-only"));
     std::vector<char*> arguments(argv, argv + argc);
-    static char only[] = "--benchmark_filter=^BM_(StartToLoginWindow|BareWindow)/";
+    static char only[] = "--benchmark_filter=^BM_(StartToLoginWindow|BareWindow|BareRasterWindow)/";
     if (login_window_only)
         arguments.push_back(only);
     int count = int(arguments.size());

@@ -7,7 +7,10 @@
 // USER_WAITS_WEB_ENGINE (user_waits_engine_window_floor) it also links Qt's
 // web engine and shares OpenGL contexts, as any program showing web pages
 // must from its start: the engine's start-up routine makes an OpenGL
-// context when the application object is made.
+// context when the application object is made. Built with
+// USER_WAITS_RASTER_ONLY (user_waits_raster_window_floor) its window is
+// drawn on the raster path alone, as the client's windows before its first
+// web page are: no OpenGL is loaded for it.
 #include "tests/lesson/first_paint_watch.h"
 
 #include <QApplication>
@@ -49,6 +52,9 @@ int main(int argc, char** argv)
     // Linked, not used: the library is loaded with the program.
     const void* volatile engine = &QWebEngineView::staticMetaObject;
     static_cast<void>(engine);
+#endif
+#ifdef USER_WAITS_RASTER_ONLY
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
 #endif
     QApplication app(argc, argv);
     ImageWindow window(QString::fromLocal8Bit(argv[1]).toInt(), QString::fromLocal8Bit(argv[2]).toInt(),

@@ -5,6 +5,7 @@
 
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 #include "mediacall/chat_engine.h"
 
 #include "libbedrock/directory_manager.h"
@@ -18,7 +19,7 @@ QString EngineLogFolder()
 
 bool InitAvEngines()
 {
-    return InitAvEngines(GetAvcEngineManagerInstance(), ChatEngineCallbackQtImpl::GetInstance(),
+    return InitAvEngines(CallEngineLibrary::Manager(), ChatEngineCallbackQtImpl::GetInstance(),
                          AvCallEngineCallbackQtImpl::GetInstance(), EngineLogFolder());
 }
 

@@ -126,6 +126,7 @@ bool MirolanApplicationEx::CreateApp()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     PrepareWebPages();
     ChooseWindowFlush();
+    DrawFirstWindowsWithoutOpenGl();
     KeptArgumentCount() = Argc();
     single_ = new SingleApplication(KeptArgumentCount(), Argv());
     QCoreApplication::setOrganizationName(QLatin1String(program_names::kOrganizationName));

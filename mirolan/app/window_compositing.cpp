@@ -2,6 +2,7 @@
 
 #include <glog/logging.h>
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -40,6 +41,7 @@ QString ProbeGlRenderer()
 
 void ChooseWindowCompositing()
 {
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, false);
     if (qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         return;
     const QString renderer = ProbeGlRenderer();
@@ -47,6 +49,11 @@ void ChooseWindowCompositing()
         return;
     LOG(INFO) << "OpenGL renderer \"" << renderer.toStdString() << "\": web views drawn in software";
     qputenv("QT_QUICK_BACKEND", "software");
+}
+
+void DrawFirstWindowsWithoutOpenGl()
+{
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
 }
 
 void ChooseWindowFlush()

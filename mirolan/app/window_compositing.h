@@ -17,9 +17,17 @@ bool IsSoftwareGlRenderer(const QString& renderer);
 QString ProbeGlRenderer();
 
 // Chooses the software renderer for the web views when OpenGL is missing or
-// runs on the CPU, unless the user chose one (QT_QUICK_BACKEND). Call after
-// the application object exists and before the first web view.
+// runs on the CPU, unless the user chose one (QT_QUICK_BACKEND), and lets the
+// windows made from then on compose web views with OpenGL. Call after the
+// application object exists and before the first web view.
 void ChooseWindowCompositing();
+
+// Has the windows made before the first web view (the login window, its
+// boxes and toasts) drawn on the raster path alone: none of them holds
+// OpenGL content, and a window that could would load OpenGL (a software
+// rasterizer of tens of megabytes where there is no GPU) before the login
+// window shows. Call before the first window.
+void DrawFirstWindowsWithoutOpenGl();
 
 // Has Qt send the windows' pixels to the X server in its requests instead of
 // through shared memory, unless the user chose (QT_XCB_NO_MITSHM). With

@@ -1,6 +1,7 @@
 #include "mirolan/devicetest/device_test_engine.h"
 
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 
 #include <atomic>
 
@@ -20,7 +21,7 @@ AvCallEngine* GetDeviceTestEngine()
 {
     if (AvCallEngine* engine = ReplacementEngine().load())
         return engine;
-    return GetAvcEngineManagerInstance()->GetAvCallEngine();
+    return CallEngineLibrary::Manager()->GetAvCallEngine();
 }
 
 void SetDeviceTestEngine(AvCallEngine* engine)

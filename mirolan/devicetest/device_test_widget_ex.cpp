@@ -14,6 +14,8 @@
 #include "mirolan/devicetest/playout_test_widget.h"
 #include "mirolan/devicetest/prompt_widget.h"
 #include "platform/devnotify/usb_device_notifier.h"
+#include "mediacall/clip_player.h"
+#include "mediacall/library/call_engine_library.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -24,7 +26,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -55,7 +56,6 @@ DeviceTestWidgetEx::~DeviceTestWidgetEx()
     StopTests();
     delete device_notifier_;
     delete shadow_window_;
-    delete sound_player_;
 }
 
 bool DeviceTestWidgetEx::InitializeWindow()
@@ -65,7 +65,7 @@ bool DeviceTestWidgetEx::InitializeWindow()
     initialized_ = true;
     device_notifier_ = new UsbDeviceNotifier(this);
     connect(device_notifier_, &UsbDeviceNotifier::DeviceEvent, this, &DeviceTestWidgetEx::OnDeviceEvent);
-    sound_player_ = new QMediaPlayer(this);
+    sound_player_ = CallEngineLibrary::CreateClipPlayer();
     CreateFrame();
     connect(this, &DeviceTestWidgetEx::SigDeviceChange, this, &DeviceTestWidgetEx::OnDeviceChange);
     return true;
@@ -303,7 +303,7 @@ void DeviceTestWidgetEx::OnTurnPage(int index)
             stack_->setCurrentIndex(kInkboardPage);
             SetStackBackground(QStringLiteral("bg4.png"));
             if (sound_player_)
-                sound_player_->stop();
+                sound_player_->Stop();
             break;
         case kNetPage:
             CheckButton(net_button_);
@@ -328,7 +328,7 @@ void DeviceTestWidgetEx::PlayTestSound(int kind)
 {
     if (!sound_player_)
         return;
-    sound_player_->stop();
+    sound_player_->Stop();
     const char* file = nullptr;
     switch (kind) {
         case kVoiceSound:
@@ -360,8 +360,8 @@ void DeviceTestWidgetEx::PlayTestSound(int kind)
         default:
             return;
     }
-    sound_player_->setMedia(QUrl::fromLocalFile(SoundPath(file)));
-    sound_player_->play();
+    sound_player_->SetClip(QUrl::fromLocalFile(SoundPath(file)));
+    sound_player_->Play();
 }
 
 void DeviceTestWidgetEx::OnVoiceTestReCheck()

@@ -5,10 +5,11 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QButtonGroup;
 class QFrame;
 class QLabel;
-class QMediaPlayer;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -16,6 +17,7 @@ class QStackedWidget;
 namespace velqo {
 
 class CameraTestWidget;
+class ClipPlayer;
 class ComputerTestWidget;
 class InkboardTestWidget;
 class MicrophoneTestWidget;
@@ -95,7 +97,7 @@ public:
     QButtonGroup* GetButtonGroup() const { return button_group_; }
     // The warning marks of the speaker, microphone, camera and pen-pad buttons.
     const QList<QLabel*>& GetWarnLabels() const { return warn_labels_; }
-    QMediaPlayer* GetSoundPlayer() const { return sound_player_; }
+    ClipPlayer* GetSoundPlayer() const { return sound_player_.get(); }
     ShadowWindow* GetShadowWindow() const { return shadow_window_; }
     UsbDeviceNotifier* GetDeviceNotifier() const { return device_notifier_; }
     PromptWidget* GetPromptWidget() const { return prompt_widget_; }
@@ -185,7 +187,7 @@ private:
     void CheckButton(QRadioButton* button);
 
     ShadowWindow* shadow_window_ = nullptr;
-    QMediaPlayer* sound_player_ = nullptr;
+    std::unique_ptr<ClipPlayer> sound_player_;
     // Stands in for the window's device-change registration.
     UsbDeviceNotifier* device_notifier_ = nullptr;
     int device_reload_delay_ms_ = kDeviceReloadDelayMs;

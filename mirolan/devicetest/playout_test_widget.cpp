@@ -8,6 +8,8 @@
 #include "mirolan/devicetest/audio_test_prompt_widget.h"
 #include "mirolan/devicetest/device_config.h"
 #include "mirolan/devicetest/device_list_text.h"
+#include "mediacall/clip_player.h"
+#include "mediacall/library/call_engine_library.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,10 +66,9 @@ QLabel* MakeLine(int width, int height, QWidget* parent)
 PlayoutTestWidget::PlayoutTestWidget(QWidget* parent)
     : QWidget(parent), skins_dir_(UiDirectoryManager()->GetSkinsDirPath())
 {
-    qRegisterMetaType<QMediaPlayer::MediaStatus>("QMediaPlayer::MediaStatus");
     trouble_prompt_ = new AudioTestPromptWidget;
-    clock_player_ = new QMediaPlayer(this);
-    clock_player_->setVolume(0);
+    clock_player_ = CallEngineLibrary::CreateClipPlayer();
+    clock_player_->SetVolume(0);
     CreateWidgets();
     PrepareTest();
 }
@@ -76,7 +77,7 @@ PlayoutTestWidget::~PlayoutTestWidget()
 {
     if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->PlayoutTest(nullptr);
-    clock_player_->stop();
+    clock_player_->Stop();
 }
 
 QString PlayoutTestWidget::Skin(const char* relative) const
@@ -110,9 +111,9 @@ void PlayoutTestWidget::CreateWidgets()
             &PlayoutTestWidget::sigButtonClickedOk);
     connect(mute_box_, &QCheckBox::clicked, this, &PlayoutTestWidget::OnVoiceSwitch);
     connect(volume_slider_, &QSlider::valueChanged, this, &PlayoutTestWidget::OnVoiceChanged);
-    connect(clock_player_, &QMediaPlayer::positionChanged, this, &PlayoutTestWidget::OnSetPosition);
-    connect(clock_player_, &QMediaPlayer::durationChanged, this, &PlayoutTestWidget::OnSetDuration);
-    connect(clock_player_, &QMediaPlayer::mediaStatusChanged, this, &PlayoutTestWidget::OnMediaStatusChanged);
+    clock_player_->SetHandlers({[this](qint64 position) { OnSetPosition(position); },
+                                [this](qint64 duration) { OnSetDuration(duration); },
+                                [this] { OnClipEnded(); }});
 }
 
 // The speaker list beside the volume, a line under both.
@@ -259,14 +260,14 @@ void PlayoutTestWidget::PrepareTest()
 
 void PlayoutTestWidget::SetGuideMedia()
 {
-    clock_player_->setMedia(QUrl::fromLocalFile(GetGuideWavPath()));
+    clock_player_->SetClip(QUrl::fromLocalFile(GetGuideWavPath()));
 }
 
 void PlayoutTestWidget::ResetPlayback()
 {
     progress_bar_->setValue(0);
     play_box_->setChecked(false);
-    clock_player_->stop();
+    clock_player_->Stop();
     if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->PlayoutTest(nullptr);
 }
@@ -281,7 +282,7 @@ void PlayoutTestWidget::StopTest()
 {
     if (AvCallEngine* engine = GetDeviceTestEngine())
         engine->PlayoutTest(nullptr);
-    clock_player_->stop();
+    clock_player_->Stop();
 }
 
 void PlayoutTestWidget::EmitPlayoutList()
@@ -324,19 +325,19 @@ void PlayoutTestWidget::OnAudioCurrentIndexChanged(int /*index*/)
 void PlayoutTestWidget::OnPlayAudio(bool /*check*/)
 {
     AvCallEngine* engine = GetDeviceTestEngine();
-    switch (clock_player_->state()) {
-        case QMediaPlayer::StoppedState:
+    switch (clock_player_->GetState()) {
+        case ClipPlayer::State::kStopped:
             if (engine)
                 engine->PlayoutTest(GetGuideWavPath().toUtf8().constData());
-            clock_player_->play();
+            clock_player_->Play();
             break;
-        case QMediaPlayer::PlayingState:
+        case ClipPlayer::State::kPlaying:
             if (engine)
                 engine->PlayoutTest(nullptr);
-            clock_player_->stop();
+            clock_player_->Stop();
             break;
-        case QMediaPlayer::PausedState:
-            clock_player_->play();
+        case ClipPlayer::State::kPaused:
+            clock_player_->Play();
             break;
     }
 }
@@ -385,10 +386,8 @@ void PlayoutTestWidget::OnSetDuration(qlonglong duration)
     progress_bar_->setRange(0, int(duration));
 }
 
-void PlayoutTestWidget::OnMediaStatusChanged(QMediaPlayer::MediaStatus status)
+void PlayoutTestWidget::OnClipEnded()
 {
-    if (status != QMediaPlayer::EndOfMedia)
-        return;
     AvCallEngine* engine = GetDeviceTestEngine();
     if (engine)
         engine->PlayoutTest(nullptr);
@@ -396,7 +395,7 @@ void PlayoutTestWidget::OnMediaStatusChanged(QMediaPlayer::MediaStatus status)
     QThread::msleep(static_cast<unsigned long>(end_pause_ms_));
     progress_bar_->setValue(0);
     play_box_->setChecked(false);
-    clock_player_->stop();
+    clock_player_->Stop();
     if ((engine = GetDeviceTestEngine()))
         engine->PlayoutTest(nullptr);
 }

@@ -2,10 +2,10 @@
 
 #include "mirolan/devicetest/device_test_engine.h"
 
-#include <QMediaPlayer>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 
 class QAbstractButton;
@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace velqo {
 
 class AudioTestPromptWidget;
+class ClipPlayer;
 
 // Page 1 of the device-test wizard: the speaker test. The engine plays the
 // guide music on the chosen speaker; a silent player of the same file drives
@@ -53,7 +54,7 @@ public:
     QDialogButtonBox* GetAnswerBox() const { return answer_box_; }
     QWidget* GetTestView() const { return test_view_; }
     AudioTestPromptWidget* GetTroublePrompt() const { return trouble_prompt_; }
-    QMediaPlayer* GetClockPlayer() const { return clock_player_; }
+    ClipPlayer* GetClockPlayer() const { return clock_player_.get(); }
     // The pause at the end of the music before the page resets (1 s).
     void SetEndPause(int ms) { end_pause_ms_ = ms; }
 
@@ -74,7 +75,8 @@ public slots:
     void OnPositionChanged(qlonglong vaule);
     void OnSetPosition(qlonglong pos);
     void OnSetDuration(qlonglong duration);
-    void OnMediaStatusChanged(QMediaPlayer::MediaStatus status);
+    // The music came to its end.
+    void OnClipEnded();
     void ShowPromptMessage();
     void ShowAudioTestFrom();
 
@@ -98,7 +100,7 @@ private:
     QVBoxLayout* test_layout_ = nullptr;
     QStackedLayout* switch_layout_ = nullptr;
     AudioTestPromptWidget* trouble_prompt_ = nullptr;
-    QMediaPlayer* clock_player_ = nullptr;
+    std::unique_ptr<ClipPlayer> clock_player_;
     QLabel* device_label_ = nullptr;
     QLabel* volume_label_ = nullptr;
     QLabel* question_label_ = nullptr;

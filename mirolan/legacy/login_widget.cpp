@@ -552,3 +552,8 @@ void LoginWidget::paintEvent(QPaintEvent* event)
 }
 
 }  // namespace velqo
+
+// The meta-object code here, not in the folder's shared one: the program
+// uses this window alone of the folder, and so links none of the older
+// classroom's call and signalling libraries.
+#include "moc_login_widget.cpp"

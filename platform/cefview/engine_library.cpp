@@ -1,13 +1,9 @@
 #include "platform/cefview/engine_library.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include "libbedrock/on_demand_library.h"
+
 #include <QLibrary>
 #include <QtGlobal>
-
-#include <dlfcn.h>
 
 namespace velqo {
 
@@ -17,15 +13,6 @@ QString& DataFolder()
 {
     static QString folder;
     return folder;
-}
-
-// The folder of the library this function is in.
-QString OwnFolder()
-{
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<const void*>(&OwnFolder), &info) != 0 && info.dli_fname)
-        return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
-    return QCoreApplication::applicationDirPath();
 }
 
 QtMessageHandler& PassedHandler()
@@ -54,6 +41,21 @@ void PassUnlessLateStartWarning(QtMsgType type, const QMessageLogContext& contex
     PassedHandler()(type, context, message);
 }
 
+// Starts the engine once its library is loaded, before its first page.
+void StartEngine(QLibrary& library)
+{
+    reinterpret_cast<EngineLibrary::StartFunction>(library.resolve(EngineLibrary::kStartSymbol))(
+        DataFolder());
+}
+
+OnDemandLibrary& Library()
+{
+    static OnDemandLibrary library(EngineLibrary::kFileName, "web pages cannot be shown",
+                                   {EngineLibrary::kStartSymbol, EngineLibrary::kCreateBrowserSymbol},
+                                   &StartEngine);
+    return library;
+}
+
 }  // namespace
 
 void EngineLibrary::SetDataFolder(const QString& folder)
@@ -63,57 +65,16 @@ void EngineLibrary::SetDataFolder(const QString& folder)
 
 QString EngineLibrary::Path()
 {
-    return OwnFolder() + QLatin1Char('/') + QLatin1String(kFileName);
+    return Library().Path();
 }
 
 EngineBrowser* EngineLibrary::CreateBrowser(QWidget* parent, QObject* bridge)
 {
-    const CreateBrowserFunction create = Load();
-    return create ? create(parent, bridge) : nullptr;
-}
-
-EngineLibrary::CreateBrowserFunction EngineLibrary::Load()
-{
-    // Tried once: a library that failed to load fails again.
-    static bool tried = false;
-    static CreateBrowserFunction create = nullptr;
-    if (tried)
-        return create;
-    tried = true;
-    // Never unloaded: the engine's threads and objects live to the end.
-    QLibrary library(Path());
-    QElapsedTimer loading;
-    loading.start();
+    // The late start's warnings are dropped only while the library loads.
     PassedHandler() = qInstallMessageHandler(PassUnlessLateStartWarning);
-    const bool loaded = Start(library);
+    const auto create = reinterpret_cast<CreateBrowserFunction>(Library().Entry(kCreateBrowserSymbol));
     qInstallMessageHandler(PassedHandler());
-    if (loaded)
-        qInfo().noquote() << "web engine loaded and started in" << loading.elapsed() << "ms";
-    create =
-        loaded ? reinterpret_cast<CreateBrowserFunction>(library.resolve(kCreateBrowserSymbol)) : nullptr;
-    return create;
-}
-
-bool EngineLibrary::Start(QLibrary& library)
-{
-    if (!QFileInfo::exists(library.fileName())) {
-        qCritical().noquote() << "web pages cannot be shown: the web engine's library is missing:"
-                              << library.fileName();
-        return false;
-    }
-    if (!library.load()) {
-        qCritical().noquote() << "web pages cannot be shown: the web engine's library did not load:"
-                              << library.errorString();
-        return false;
-    }
-    const auto start = reinterpret_cast<StartFunction>(library.resolve(kStartSymbol));
-    if (!start || !library.resolve(kCreateBrowserSymbol)) {
-        qCritical().noquote() << "web pages cannot be shown:" << library.fileName()
-                              << "is not the web engine's library";
-        return false;
-    }
-    start(DataFolder());
-    return true;
+    return create ? create(parent, bridge) : nullptr;
 }
 
 }  // namespace velqo

@@ -2,7 +2,6 @@
 
 #include <QString>
 
-class QLibrary;
 class QObject;
 class QWidget;
 
@@ -33,12 +32,6 @@ public:
     // loaded (said once in the log).
     static EngineBrowser* CreateBrowser(QWidget* parent, QObject* bridge);
     static QString Path();
-
-private:
-    static CreateBrowserFunction Load();
-    // Loads the library and starts the engine; false (logged) when it is not
-    // there or not the engine's.
-    static bool Start(QLibrary& library);
 };
 
 }  // namespace velqo

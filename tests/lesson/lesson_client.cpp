@@ -67,6 +67,8 @@ bool LessonClient::MakeProgramFolder(const DevServerProcess& server)
         return false;
     const QDir built(QStringLiteral(MIROLAN_PROGRAM_DIR));
     for (const QString& library : built.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+        if (left_out_.contains(library))
+            continue;
         if (!QFile::link(built.filePath(library), folder_ + QLatin1Char('/') + library))
             return false;
     }

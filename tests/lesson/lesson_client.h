@@ -37,6 +37,8 @@ public:
     void RunIn(std::vector<std::string> prefix) { prefix_ = std::move(prefix); }
     // A variable of the client's environment from the next start on.
     void SetEnvironment(const QString& name, const QString& value) { environment_[name] = value; }
+    // Before Start: the program folder lacks this library of the build's.
+    void LeaveOut(const QString& library) { left_out_ << library; }
 
     // Sends a command and waits for its answer; true when it was "ok".
     bool Command(const QString& command, int timeout_ms = 60000);
@@ -94,6 +96,7 @@ private:
     QString last_detail_;
     QMap<QString, QString> environment_;
     std::vector<std::string> prefix_;
+    QStringList left_out_;
     // Output read so far, and up to which byte of the file.
     mutable QString output_;
     mutable qint64 output_read_ = 0;

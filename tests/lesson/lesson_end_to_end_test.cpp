@@ -329,23 +329,42 @@ TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
     }
 }
 
-// Whether a process has Qt's web engine loaded.
-bool HoldsWebEngine(qint64 pid)
+// Whether a process has a library whose file name contains name loaded.
+bool Holds(qint64 pid, const char* name)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt5WebEngineCore");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name);
 }
 
-TEST_F(LessonEndToEnd, TheWebEngineComesWithTheHomePageNotBefore)
+TEST_F(LessonEndToEnd, TheWebEngineAndTheMediaStackComeAfterTheLoginWindow)
 {
-    // The login window shows no page: the client starts without the engine
-    // and loads it when the main window makes the home page.
+    // The login window shows no page and holds no call: the client starts
+    // without the web engine, the media stack and OpenGL, loads the media
+    // library once logged in (the engines are made then) and the engine, with
+    // OpenGL, when the main window makes the home page.
+    struct Library {
+        const char* name;
+        bool at_home_page;
+    };
+    static const Library kLibraries[] = {
+        {"libQt5WebEngineCore", true},
+        {"libmediacall.so", true},
+        {"librtcsdk.so", true},
+        {"libgstreamer-1.0", true},
+        {"libQt5Multimedia", true},
+        {"libmosquitto", true},
+        // Qt's OpenGL for windows: the login window is drawn without it.
+        {"libqxcb-glx-integration", true},
+        // Only the older windows, which the program never shows, call through it.
+        {"librtcbridge.so", false},
+    };
     QString error;
     ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
     LessonClient& student = room_.Student();
     ASSERT_TRUE(room_.StartClient(student, &error)) << error.toStdString();
     ASSERT_TRUE(student.Command(QStringLiteral("wait-visible velqo::LoginWindow")));
-    EXPECT_FALSE(HoldsWebEngine(student.Pid())) << "the web engine is loaded at the login window";
+    for (const Library& library : kLibraries)
+        EXPECT_FALSE(Holds(student.Pid(), library.name)) << library.name << " is loaded at the login window";
 
     const SeedAccount& account = SeedData::AccountOf(1);
     ASSERT_TRUE(student.Command(QStringLiteral("login %1 %2").arg(account.account, account.password)));
@@ -353,8 +372,32 @@ TEST_F(LessonEndToEnd, TheWebEngineComesWithTheHomePageNotBefore)
         student.Command(QStringLiteral("page-wait velqo::HomePageWebWidget button.enter[data-course=\"%1\"]")
                             .arg(SeedData::kUpcomingCourse)))
         << student.Output().toStdString();
-    EXPECT_TRUE(HoldsWebEngine(student.Pid())) << "the home page shows without the web engine loaded";
+    for (const Library& library : kLibraries) {
+        EXPECT_EQ(Holds(student.Pid(), library.name), library.at_home_page)
+            << library.name << (library.at_home_page ? " is not" : " is") << " loaded at the home page";
+    }
     Grab(student, kMainWindow, QStringLiteral("student-home-page"));
+}
+
+// A program folder without the media library: the client says so once in
+// its log, and still logs in to its main window and opens its device test
+// (silent, without devices) instead of failing or crashing.
+TEST_F(LessonEndToEnd, WithoutTheMediaLibraryTheClientSaysSoOnceAndGoesOn)
+{
+    QString error;
+    ASSERT_TRUE(room_.StartServices(&error)) << error.toStdString();
+    LessonClient& student = room_.Student();
+    student.LeaveOut(QStringLiteral("libmediacall.so"));
+    ASSERT_TRUE(room_.LogIn(student, 1, &error)) << error.toStdString();
+    ASSERT_TRUE(student.Command(QStringLiteral("invoke %1 OnDeviceSetting").arg(kMainWindow)));
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-visible velqo::DeviceTestWidgetEx"), 20000))
+        << student.Output().toStdString();
+    ASSERT_TRUE(student.Command(QStringLiteral("invoke velqo::DeviceTestWidgetEx OnCloseWidget")));
+    EXPECT_TRUE(student.Command(QStringLiteral("wait-hidden velqo::DeviceTestWidgetEx")));
+    EXPECT_TRUE(student.Running());
+    const QString missing =
+        QStringLiteral("lessons and device tests have no sound or video - its library is missing");
+    EXPECT_EQ(student.Output().count(missing), 1) << student.Output().toStdString();
 }
 
 // The lesson as its two members live it: the student draws too, the

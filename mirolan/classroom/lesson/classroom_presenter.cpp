@@ -11,6 +11,7 @@
 #include "libuiparts/transient_message.h"
 #include "mediacall/av_call_engine.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 #include "mediacall/chat_engine.h"
 #include "mirolan/backend/backend_server.h"
 #include "mirolan/board/paint_area.h"
@@ -107,7 +108,7 @@ void ClassroomPresenter::Init(QWidget* view, ClassroomModel* model)
     model->SetClassroomInfo(info);
 
     view_->SetPresenter(this);
-    engine_manager_ = GetAvcEngineManagerInstance();
+    engine_manager_ = CallEngineLibrary::Manager();
     model_.reset(model);
 
     coursewares_ = CoursewaresManager::GetInstance();

@@ -2,6 +2,7 @@
 
 #include "libbedrock/time_stamps.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 #include "mediacall/chat_engine.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/protocol/classroom_model.h"
@@ -48,7 +49,7 @@ void NotifyMsgManager::SetModel(ClassroomModel* model)
 
 void NotifyMsgManager::RefreshChatEngine()
 {
-    chat_engine_ = GetAvcEngineManagerInstance()->GetChatEngine();
+    chat_engine_ = CallEngineLibrary::Manager()->GetChatEngine();
 }
 
 void NotifyMsgManager::Send(const std::string& methodtype, const std::string& methodparam,

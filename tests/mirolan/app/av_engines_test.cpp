@@ -2,6 +2,7 @@
 
 #include "libbedrock/directory_manager.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 #include "tests/mediacall/log_capture.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(AvEnginesTest, TheEnginesAreMadeOnceWithTheClassroomsAdaptersAndLogIntoTheL
     const QString folder = EngineLogFolder();
     EXPECT_EQ(folder, DirectoryManagerImpl().GetUserDataDirPath() + "/logs/");
 
-    AvcEngineManager* manager = GetAvcEngineManagerInstance();
+    AvcEngineManager* manager = CallEngineLibrary::Manager();
     test::LogCapture log;
     EXPECT_TRUE(InitAvEngines());
     AvCallEngine* call = manager->GetAvCallEngine();

@@ -2,6 +2,8 @@
 
 #include "libuiparts/shadow_window.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/clip_player.h"
+#include "mediacall/library/call_engine_library.h"
 #include "mirolan/devicetest/camera_test_widget.h"
 #include "mirolan/devicetest/computer_test_widget.h"
 #include "mirolan/devicetest/device_config.h"
@@ -27,7 +29,6 @@
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,7 +59,7 @@ void ProcessDeferredDeletes()
 
 QString PlayedSound(const DeviceTestWidgetEx& wizard)
 {
-    const QString file = wizard.GetSoundPlayer()->media().request().url().toLocalFile();
+    const QString file = wizard.GetSoundPlayer()->Clip().toLocalFile();
     const QString folder = QCoreApplication::applicationDirPath();
     return file.startsWith(folder) ? file.mid(folder.size()) : file;
 }
@@ -181,7 +182,7 @@ TEST_F(DeviceTestWizard, EachNavigationButtonShowsItsPageStartsItsTestAndPlaysIt
     DeviceTestWidgetEx& wizard = *opened.wizard;
     for (const TurnCase& c : cases) {
         SCOPED_TRACE(c.page);
-        wizard.GetSoundPlayer()->setMedia(QMediaContent());
+        wizard.GetSoundPlayer()->SetClip(QUrl());
         const size_t before = engine_->calls.size();
         NavigationButton(wizard, c.page)->click();
         EXPECT_EQ(wizard.GetStackedWidget()->currentIndex(), c.page);
@@ -235,7 +236,7 @@ TEST_F(DeviceTestWizard, LeavingAPageStopsTheSpeakerMicrophoneAndCameraTests)
     EXPECT_FALSE(wizard.GetCameraWidget()->IsTesting());
     EXPECT_EQ(engine_->Count("AudioTest(false)"), 1);
     EXPECT_EQ(engine_->Count("CameraTest(0)"), 1);
-    EXPECT_EQ(wizard.GetSoundPlayer()->state(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(wizard.GetSoundPlayer()->GetState(), ClipPlayer::State::kStopped);
 }
 
 TEST_F(DeviceTestWizard, AWizardThatGoesMidTestStopsTheMicrophoneAndTheCamera)
@@ -340,7 +341,7 @@ TEST_F(DeviceTestWizard, AFailedTestShowsItsMarkWithItsErrorPromptAndAPassHidesI
         c.warn(wizard, true);
         EXPECT_FALSE(mark->isHidden());
         EXPECT_EQ(PlayedSound(wizard).toStdString(), c.sound);
-        wizard.GetSoundPlayer()->setMedia(QMediaContent());
+        wizard.GetSoundPlayer()->SetClip(QUrl());
         c.warn(wizard, false);
         EXPECT_TRUE(mark->isHidden());
         EXPECT_EQ(PlayedSound(wizard), "");
@@ -482,7 +483,7 @@ TEST_F(DeviceTestWizard, WithoutAnEngineThereAreNoDevices)
 {
     engine_.reset();
     // The pages ask the engine manager, which has none before the shell's Init.
-    ASSERT_EQ(GetDeviceTestEngine(), GetAvcEngineManagerInstance()->GetAvCallEngine());
+    ASSERT_EQ(GetDeviceTestEngine(), CallEngineLibrary::Manager()->GetAvCallEngine());
     if (GetDeviceTestEngine())
         GTEST_SKIP() << "an earlier test of this program initialised the engines";
     Opened<StudentDeviceTestWidget> opened;

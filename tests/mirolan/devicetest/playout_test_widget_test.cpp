@@ -1,5 +1,7 @@
 #include "mirolan/devicetest/playout_test_widget.h"
 
+#include "mediacall/clip_player.h"
+
 #include "mirolan/devicetest/audio_test_prompt_widget.h"
 #include "mirolan/devicetest/device_config.h"
 #include "mirolan/devicetest/device_list_text.h"
@@ -213,22 +215,22 @@ TEST_F(SpeakerPage, PlayTogglesTheEnginesTestSound)
     QTemporaryDir folder;
     const QString music = folder.filePath("music.wav");
     WriteSilentWave(music, 8000 * 5);
-    page->GetClockPlayer()->setMedia(QUrl::fromLocalFile(music));
+    page->GetClockPlayer()->SetClip(QUrl::fromLocalFile(music));
     const size_t before = engine_->calls.size();
     page->StartPlay();
     EXPECT_TRUE(page->GetPlayBox()->isChecked());
     ASSERT_EQ(engine_->Since(before), std::vector<std::string>{GuideCall()});
-    EXPECT_EQ(page->GetClockPlayer()->state(), QMediaPlayer::PlayingState);
+    EXPECT_EQ(page->GetClockPlayer()->GetState(), ClipPlayer::State::kPlaying);
 
     page->GetPlayBox()->click();
     EXPECT_EQ(engine_->calls.back(), "PlayoutTest(null)");
-    EXPECT_EQ(page->GetClockPlayer()->state(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(page->GetClockPlayer()->GetState(), ClipPlayer::State::kStopped);
     page->GetPlayBox()->click();
     EXPECT_EQ(engine_->calls.back(), GuideCall());
 
     page->StopTest();
     EXPECT_EQ(engine_->calls.back(), "PlayoutTest(null)");
-    EXPECT_EQ(page->GetClockPlayer()->state(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(page->GetClockPlayer()->GetState(), ClipPlayer::State::kStopped);
 }
 
 TEST_F(SpeakerPage, TheEndOfTheMusicEndsTheTest)
@@ -239,13 +241,11 @@ TEST_F(SpeakerPage, TheEndOfTheMusicEndsTheTest)
     page->OnSetPosition(3000);
     EXPECT_EQ(page->GetProgressBar()->value(), 3000);
     const size_t before = engine_->calls.size();
-    page->OnMediaStatusChanged(QMediaPlayer::BufferedMedia);
-    EXPECT_EQ(engine_->calls.size(), before);
-    page->OnMediaStatusChanged(QMediaPlayer::EndOfMedia);
+    page->OnClipEnded();
     EXPECT_EQ(engine_->Since(before), (std::vector<std::string>{"PlayoutTest(null)", "PlayoutTest(null)"}));
     EXPECT_EQ(page->GetProgressBar()->value(), 0);
     EXPECT_FALSE(page->GetPlayBox()->isChecked());
-    EXPECT_EQ(page->GetClockPlayer()->state(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(page->GetClockPlayer()->GetState(), ClipPlayer::State::kStopped);
 }
 
 TEST_F(SpeakerPage, AnswersAndTheTroublePrompt)

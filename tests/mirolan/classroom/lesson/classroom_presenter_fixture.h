@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 #include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/protocol/chatcallback.h"
 #include "mirolan/classroom/wire/classroom_message.h"
@@ -182,14 +183,14 @@ protected:
 
     void SetUp() override
     {
-        GetAvcEngineManagerInstance()->Init(ChatEngineCallbackQtImpl::GetInstance(),
-                                            AvCallEngineCallbackQtImpl::GetInstance(), true);
+        CallEngineLibrary::Manager()->Init(ChatEngineCallbackQtImpl::GetInstance(),
+                                           AvCallEngineCallbackQtImpl::GetInstance(), true);
         DeviceConfig().SetFirst(false);
     }
     void TearDown() override
     {
         delete presenter_.data();
-        GetAvcEngineManagerInstance()->Release();
+        CallEngineLibrary::Manager()->Release();
         // Nobody stays in the channel for the next test.
         for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kSupport, kParent}) {
             const std::string account = std::to_string(uid);

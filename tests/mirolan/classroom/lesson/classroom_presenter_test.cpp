@@ -591,7 +591,7 @@ TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindo
         ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogin, &receiver,
         [&](int code, uint) { logins.push_back(code); }, Qt::QueuedConnection);
     QSignalSpy logout(ChatEngineCallbackQtImpl::GetInstance(), &ChatEngineCallbackQtImpl::sigLogout);
-    GetAvcEngineManagerInstance()->GetChatEngine()->Logout();
+    CallEngineLibrary::Manager()->GetChatEngine()->Logout();
     ASSERT_TRUE(test::WaitUntil([&] { return logout.count() >= 1; }, 5000));
 
     QEventLoop window;

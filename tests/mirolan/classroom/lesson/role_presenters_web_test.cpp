@@ -11,6 +11,7 @@
 #include "mediacall/av_call_engine.h"
 #include "mediacall/av_call_engine_callback.h"
 #include "mediacall/avc_engine_manager.h"
+#include "mediacall/library/call_engine_library.h"
 #include "mirolan/board/paint_stroke.h"
 #include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/protocol/chatcallback.h"
@@ -153,8 +154,8 @@ class RolePresentersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GetAvcEngineManagerInstance()->Init(ChatEngineCallbackQtImpl::GetInstance(),
-                                            AvCallEngineCallbackQtImpl::GetInstance(), true);
+        CallEngineLibrary::Manager()->Init(ChatEngineCallbackQtImpl::GetInstance(),
+                                           AvCallEngineCallbackQtImpl::GetInstance(), true);
         DeviceConfig().SetFirst(false);
         AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
         joins_ = std::make_unique<QSignalSpy>(call, &AvCallEngineCallbackQtImpl::SigJoinChannel);
@@ -170,7 +171,7 @@ protected:
                 call->LeaveCall();
             test::WaitUntil([&] { return leaves_->count() >= joins_->count(); }, 3000);
         }
-        GetAvcEngineManagerInstance()->Release();
+        CallEngineLibrary::Manager()->Release();
         // Presence is retained on the broker: the next lesson starts empty,
         // without the scripted members and without this lesson's own account.
         if (own_ != 0)
@@ -296,7 +297,7 @@ protected:
                 return true;
         return false;
     }
-    static AvCallEngine* Call() { return GetAvcEngineManagerInstance()->GetAvCallEngine(); }
+    static AvCallEngine* Call() { return CallEngineLibrary::Manager()->GetAvCallEngine(); }
     // A member of the call (the parent's call account) that reads what the
     // others' engines publish there.
     static std::unique_ptr<test::RawMqttClient> CallWatcher()
