@@ -9,7 +9,10 @@
 
 #include "libbedrock/on_demand_library.h"
 
+#include <QLibrary>
+
 #include <type_traits>
+#include <utility>
 
 namespace velqo {
 
@@ -18,15 +21,54 @@ static_assert(std::is_same_v<decltype(&velqo_create_clip_player), CallEngineLibr
 
 namespace {
 
+CallEngineLibrary::EngineSetup& PendingSetup()
+{
+    static CallEngineLibrary::EngineSetup setup = nullptr;
+    return setup;
+}
+
+// Set once the library has loaded and the setup given so far has run.
+bool& Started()
+{
+    static bool started = false;
+    return started;
+}
+
+AvcEngineManager* ManagerOf(QLibrary& library)
+{
+    return reinterpret_cast<CallEngineLibrary::ManagerFunction>(
+        library.resolve(CallEngineLibrary::kManagerSymbol))();
+}
+
+void StartEngines(QLibrary& library)
+{
+    if (const CallEngineLibrary::EngineSetup setup = std::exchange(PendingSetup(), nullptr))
+        setup(ManagerOf(library));
+    Started() = true;
+}
+
 OnDemandLibrary& Library()
 {
-    static OnDemandLibrary library(CallEngineLibrary::kFileName,
-                                   "lessons and device tests have no sound or video",
-                                   {CallEngineLibrary::kManagerSymbol, CallEngineLibrary::kClipPlayerSymbol});
+    static OnDemandLibrary library(
+        CallEngineLibrary::kFileName, "lessons and device tests have no sound or video",
+        {CallEngineLibrary::kManagerSymbol, CallEngineLibrary::kClipPlayerSymbol}, &StartEngines);
     return library;
 }
 
 }  // namespace
+
+void CallEngineLibrary::SetEngineSetup(EngineSetup setup)
+{
+    if (Started())
+        setup(Manager());
+    else
+        PendingSetup() = setup;
+}
+
+void CallEngineLibrary::Load()
+{
+    Library().Load();
+}
 
 AvcEngineManager* CallEngineLibrary::Manager()
 {

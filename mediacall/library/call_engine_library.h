@@ -8,8 +8,9 @@ class AvcEngineManager;
 class ClipPlayer;
 
 // The media library (the call and signalling engines, the clip player and
-// the media stack they link), loaded when first needed: the client makes
-// its engines once logged in, so the login window is shown without it.
+// the media stack they link), loaded when first needed: a lesson or a device
+// test, so neither the login window nor the home page waits for it. The
+// engines are made as the library loads, with the setup given once logged in.
 // Where the library cannot be loaded (said once in the log) the engines stay
 // absent, as before their Init, and clips stay silent.
 class CallEngineLibrary {
@@ -20,7 +21,14 @@ public:
     static constexpr const char* kClipPlayerSymbol = "velqo_create_clip_player";
     using ManagerFunction = AvcEngineManager* (*)();
     using ClipPlayerFunction = ClipPlayer* (*)();
+    using EngineSetup = void (*)(AvcEngineManager* manager);
 
+    // What makes the engines (their Init): run as the library loads, before
+    // any other use of it, or at once where it is loaded already.
+    static void SetEngineSetup(EngineSetup setup);
+
+    // Loads the library (and makes the engines) ahead of its first use.
+    static void Load();
     // The process's engine manager.
     static AvcEngineManager* Manager();
     // A new player, never null.

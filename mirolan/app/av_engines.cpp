@@ -17,10 +17,20 @@ QString EngineLogFolder()
     return DirectoryManagerImpl().GetUserDataDirPath() + QStringLiteral("/logs/");
 }
 
+namespace {
+
+void MakeEngines(AvcEngineManager* manager)
+{
+    InitAvEngines(manager, ChatEngineCallbackQtImpl::GetInstance(), AvCallEngineCallbackQtImpl::GetInstance(),
+                  EngineLogFolder());
+}
+
+}  // namespace
+
 bool InitAvEngines()
 {
-    return InitAvEngines(CallEngineLibrary::Manager(), ChatEngineCallbackQtImpl::GetInstance(),
-                         AvCallEngineCallbackQtImpl::GetInstance(), EngineLogFolder());
+    CallEngineLibrary::SetEngineSetup(&MakeEngines);
+    return true;
 }
 
 bool InitAvEngines(AvcEngineManager* manager, ChatEngineCallback* chat_callback,

@@ -5,6 +5,8 @@
 #include "libuiparts/font_manager.h"
 #include "libuiparts/gif_icon.h"
 
+#include "mediacall/library/call_engine_library.h"
+
 #include "libbedrock/directory_manager.h"
 
 #include <QCheckBox>
@@ -126,6 +128,9 @@ void ClassroomEnterWidget::SetLoadingAnimation(const QString& path)
 void ClassroomEnterWidget::showEvent(QShowEvent*)
 {
     QTimer::singleShot(enter_delay_ms_, this, &ClassroomEnterWidget::OnRetry);
+    // The lesson's media library loads (its engines made) during the wait
+    // before the request rather than once the classroom is under way.
+    QTimer::singleShot(0, this, [] { CallEngineLibrary::Load(); });
 }
 
 void ClassroomEnterWidget::OnRetry()

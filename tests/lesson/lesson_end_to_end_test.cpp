@@ -339,20 +339,20 @@ bool Holds(qint64 pid, const char* name)
 TEST_F(LessonEndToEnd, TheWebEngineAndTheMediaStackComeAfterTheLoginWindow)
 {
     // The login window shows no page and holds no call: the client starts
-    // without the web engine, the media stack and OpenGL, loads the media
-    // library once logged in (the engines are made then) and the engine, with
-    // OpenGL, when the main window makes the home page.
+    // without the web engine, the media stack and OpenGL, and loads the
+    // engine, with OpenGL, for the home page. The home page holds no call
+    // either: the media library comes with a lesson or a device test.
     struct Library {
         const char* name;
         bool at_home_page;
     };
     static const Library kLibraries[] = {
         {"libQt5WebEngineCore", true},
-        {"libmediacall.so", true},
-        {"librtcsdk.so", true},
-        {"libgstreamer-1.0", true},
-        {"libQt5Multimedia", true},
-        {"libmosquitto", true},
+        {"libmediacall.so", false},
+        {"librtcsdk.so", false},
+        {"libgstreamer-1.0", false},
+        {"libQt5Multimedia", false},
+        {"libmosquitto", false},
         // Qt's OpenGL for windows: the login window is drawn without it.
         {"libqxcb-glx-integration", true},
         // Only the older windows, which the program never shows, call through it.

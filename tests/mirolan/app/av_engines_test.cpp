@@ -19,14 +19,16 @@ bool Logged(const test::LogCapture& log, const std::string& line)
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
+// Set up once logged in, the engines are made as the media library loads
+// (its first use), and a second set-up, the library loaded, makes none again.
 TEST(AvEnginesTest, TheEnginesAreMadeOnceWithTheClassroomsAdaptersAndLogIntoTheLogsFolder)
 {
     const QString folder = EngineLogFolder();
     EXPECT_EQ(folder, DirectoryManagerImpl().GetUserDataDirPath() + "/logs/");
 
-    AvcEngineManager* manager = CallEngineLibrary::Manager();
     test::LogCapture log;
     EXPECT_TRUE(InitAvEngines());
+    AvcEngineManager* manager = CallEngineLibrary::Manager();
     AvCallEngine* call = manager->GetAvCallEngine();
     ASSERT_NE(call, nullptr);
     ASSERT_NE(manager->GetChatEngine(), nullptr);
