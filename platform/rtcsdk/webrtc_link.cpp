@@ -148,6 +148,14 @@ bool ReadReport(const GstStructure* stats, uint32_t ours, int clock_rate, SendRe
     return true;
 }
 
+// A reference to an object kept under mutex (null when there is none).
+template <typename Object>
+Object* RefUnder(std::mutex& mutex, Object* const& kept)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return kept ? static_cast<Object*>(gst_object_ref(kept)) : nullptr;
+}
+
 template <typename Arrivals>
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 {
@@ -433,12 +441,7 @@ void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost, double round_trip_s)
 
 void WebRtcLink::RequestKeyFrame()
 {
-    GstPad* pad = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(output_mutex_);
-        if (video_output_)
-            pad = GST_PAD(gst_object_ref(video_output_));
-    }
+    GstPad* pad = RefUnder(output_mutex_, video_output_);
     if (!pad)
         return;
     gst_pad_send_event(pad, key_frame_requests::New());
@@ -488,12 +491,7 @@ SendReport WebRtcLink::ReportOf(const std::string& kind) const
 // and the transports' whole account once per pad on its own thread.
 void WebRtcLink::RefreshReports()
 {
-    GstElement* session = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(output_mutex_);
-        if (session_)
-            session = GST_ELEMENT(gst_object_ref(session_));
-    }
+    GstElement* session = RefUnder(output_mutex_, session_);
     if (!session)
         return;
     GstStructure* totals = nullptr;
