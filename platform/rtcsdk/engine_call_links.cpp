@@ -174,7 +174,7 @@ RateReport EngineCore::WorstReport(const std::string& kind)
 // sound say whether the way has room again.
 void EngineCore::AdaptVideoRate()
 {
-    // webrtcbin was asked for fresh statistics a moment ago.
+    // The links' latest receiver reports, read just now.
     RateReport worst = WorstReport("video");
     const RateReport sound = WorstReport("audio");
     // Both kinds take one way: the sound's round trip stands for the

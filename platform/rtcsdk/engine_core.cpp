@@ -532,26 +532,19 @@ void EngineCore::Tick()
 }
 
 // The video's rate more often than the quality is graded: a queue on a
-// narrow way must be found before the sound behind it is late. webrtcbin's
-// statistics come a moment after they are asked for: asked a little before
-// each update, they carry the receivers' latest reports, not those of the
-// update before (half a second older, while the queue grows).
+// narrow way must be found before the sound behind it is late. Each update
+// reads the receivers' latest reports as the links' RTP sessions hold them.
 void EngineCore::ScheduleRateControl(uint64_t generation)
 {
-    loop_.PostAfter(kRateControlInterval - kReportLead, [this, generation] {
+    loop_.PostAfter(kRateControlInterval, [this, generation] {
         Lock lock(mutex_);
         if (generation != quality_generation_ || shut_down_ || !in_call_)
             return;
-        if (links_)
-            links_->RefreshReports();
-        loop_.PostAfter(kReportLead, [this, generation] {
-            Lock lock(mutex_);
-            if (generation != quality_generation_ || shut_down_ || !in_call_)
-                return;
-            ScheduleRateControl(generation);
-            if (links_)
-                AdaptVideoRate();
-        });
+        ScheduleRateControl(generation);
+        if (!links_)
+            return;
+        links_->RefreshReports();
+        AdaptVideoRate();
     });
 }
 

@@ -264,8 +264,6 @@ private:
     std::shared_ptr<PeerLinks> links_;
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
-    // How long before each update webrtcbin is asked for its statistics.
-    static constexpr std::chrono::milliseconds kReportLead{100};
     VideoRateController rate_{video_rtp::kBitrate};
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;

@@ -87,7 +87,7 @@ public:
     // trip of the other kind. The receive rate and queueing delay come
     // from the peer's report alone, with the time it came.
     std::map<uint32_t, SendReport> Reports(const std::string& kind);
-    // Asks each link for fresh statistics (they arrive a moment later).
+    // Reads each link's latest receiver reports from its RTP session.
     void RefreshReports();
 
 private:

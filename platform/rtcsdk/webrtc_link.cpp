@@ -116,14 +116,58 @@ bool CarriesVideo(GstPad* pad)
     return kind == GST_WEBRTC_KIND_VIDEO;
 }
 
+uint32_t SourceOf(const uint8_t* data)
+{
+    return (uint32_t{data[8]} << 24) | (uint32_t{data[9]} << 16) | (uint32_t{data[10]} << 8) | data[11];
+}
+
+// A 16.16 fixed-point number of seconds, as receiver reports time the way.
+double FixedSeconds(guint value)
+{
+    return static_cast<double>(value) / 65536.0;
+}
+
+// What a peer's receiver report, kept with its source's statistics, says
+// of our stream (none when it reports on another).
+bool ReadReport(const GstStructure* stats, uint32_t ours, int clock_rate, SendReport* report)
+{
+    guint about = 0;
+    gboolean internal = FALSE, have_report = FALSE;
+    gst_structure_get(stats, "internal", G_TYPE_BOOLEAN, &internal, "have-rb", G_TYPE_BOOLEAN, &have_report,
+                      nullptr);
+    if (internal || !have_report || !gst_structure_get_uint(stats, "rb-ssrc", &about) || about != ours)
+        return false;
+    guint fraction = 0, round_trip = 0, jitter = 0;
+    gst_structure_get_uint(stats, "rb-fractionlost", &fraction);
+    gst_structure_get_uint(stats, "rb-round-trip", &round_trip);
+    gst_structure_get_uint(stats, "rb-jitter", &jitter);
+    report->fraction_lost = static_cast<double>(fraction) / 256.0;
+    report->round_trip_s = FixedSeconds(round_trip);
+    report->jitter_s = static_cast<double>(jitter) / clock_rate;
+    report->reported = true;
+    return true;
+}
+
+// A reference to an object kept under mutex (null when there is none).
+template <typename Object>
+Object* RefUnder(std::mutex& mutex, Object* const& kept)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return kept ? static_cast<Object*>(gst_object_ref(kept)) : nullptr;
+}
+
+template <typename Arrivals>
 GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 {
-    auto& handler = *static_cast<WebRtcLink::PacketHandler*>(data);
+    auto& arrivals = *static_cast<Arrivals*>(data);
     const bool pulled =
-        PullTimedSample(sink, [&handler, sink](const uint8_t* bytes, size_t size, uint64_t pts) {
+        PullTimedSample(sink, [&arrivals, sink](const uint8_t* bytes, size_t size, uint64_t pts) {
             const std::string kind = KindOfPacket(bytes, size);
-            if (!kind.empty())
-                handler(kind, bytes, size, stream_time::SteadyOf(GST_ELEMENT(sink), pts));
+            if (kind.empty())
+                return;
+            (kind == "video" ? arrivals.video_source : arrivals.audio_source)
+                .store(SourceOf(bytes), std::memory_order_relaxed);
+            arrivals.handler(kind, bytes, size, stream_time::SteadyOf(GST_ELEMENT(sink), pts));
         });
     return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
 }
@@ -143,7 +187,7 @@ bool WebRtcLink::Start(bool offerer, const IceServers& servers, SignalHandler on
     inputs_ready_ = false;
     offered_ = false;
     on_signal_ = std::move(on_signal);
-    on_packet_ = std::move(on_packet);
+    arrivals_.handler = std::move(on_packet);
     on_state_ = std::move(on_state);
     relays_named_ = !servers.turn.empty();
     relay_gathered_ = false;
@@ -228,6 +272,8 @@ void WebRtcLink::Stop()
         came_ = lost_ = 0;
         shortest_round_trip_s_ = 0;
     }
+    arrivals_.video_source = 0;
+    arrivals_.audio_source = 0;
     rtc_ = nullptr;
     connected_ = false;
 }
@@ -349,8 +395,8 @@ void WebRtcLink::OnPadAdded(GstElement* rtc, GstPad* pad, void* self)
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     g_object_set(sink, "sync", FALSE, "async", FALSE, "max-buffers", 200, "drop", TRUE, nullptr);
     GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &OnSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &link->on_packet_, nullptr);
+    callbacks.new_sample = &OnSample<Arrivals>;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, &link->arrivals_, nullptr);
     GstElement* bin = GST_ELEMENT(gst_element_get_parent(rtc));
     gst_bin_add(GST_BIN(bin), sink);
     gst_object_unref(bin);
@@ -395,12 +441,7 @@ void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost, double round_trip_s)
 
 void WebRtcLink::RequestKeyFrame()
 {
-    GstPad* pad = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(output_mutex_);
-        if (video_output_)
-            pad = GST_PAD(gst_object_ref(video_output_));
-    }
+    GstPad* pad = RefUnder(output_mutex_, video_output_);
     if (!pad)
         return;
     gst_pad_send_event(pad, key_frame_requests::New());
@@ -445,71 +486,53 @@ SendReport WebRtcLink::ReportOf(const std::string& kind) const
     return kind == "audio" ? audio_report_ : video_report_;
 }
 
-void WebRtcLink::RefreshReports() const
+// The RTP session keeps each peer source's latest receiver report: read
+// there, not through webrtcbin's statistics, which build the session's
+// and the transports' whole account once per pad on its own thread.
+void WebRtcLink::RefreshReports()
 {
-    std::lock_guard<std::mutex> lock(control_mutex_);
-    if (!rtc_)
+    GstElement* session = RefUnder(output_mutex_, session_);
+    if (!session)
         return;
-    GstPromise* promise = gst_promise_new_with_change_func(
-        [](GstPromise* made, gpointer link) { OnStats(made, link); }, const_cast<WebRtcLink*>(this), nullptr);
-    g_signal_emit_by_name(rtc_, "get-stats", nullptr, promise);
+    GstStructure* totals = nullptr;
+    g_object_get(session, "stats", &totals, nullptr);
+    gst_object_unref(session);
+    if (!totals)
+        return;
+    const GValue* sources = gst_structure_get_value(totals, "source-stats");
+    if (sources && G_VALUE_HOLDS_BOXED(sources) && g_value_get_boxed(sources))
+        ReadSources(static_cast<const GValueArray*>(g_value_get_boxed(sources)));
+    gst_structure_free(totals);
 }
 
-// The remote-inbound statistics are the peer's receiver reports. Told
-// apart by kind through the codec.
-void WebRtcLink::OnStats(GstPromise* promise, void* self)
+void WebRtcLink::ReadSources(const GValueArray* sources)
 {
-    auto* link = static_cast<WebRtcLink*>(self);
-    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED) {
-        gst_promise_unref(promise);
-        return;
-    }
-    const GstStructure* reply = gst_promise_get_reply(promise);
     SendReport audio, video;
     uint64_t came = 0, lost = 0;
-    const int fields = gst_structure_n_fields(reply);
-    for (int i = 0; i < fields; ++i) {
-        const GValue* value = gst_structure_get_value(reply, gst_structure_nth_field_name(reply, i));
-        if (!GST_VALUE_HOLDS_STRUCTURE(value))
-            continue;
-        const GstStructure* stats = gst_value_get_structure(value);
-        GstWebRTCStatsType type;
-        if (!gst_structure_get(stats, "type", GST_TYPE_WEBRTC_STATS_TYPE, &type, nullptr))
-            continue;
-        if (type == GST_WEBRTC_STATS_INBOUND_RTP) {
-            // The RTP session's counts of the peer's stream: what came and
-            // what the way lost, before anything was sent again.
-            GstStructure* source = nullptr;
-            if (gst_structure_get(stats, "gst-rtpsource-stats", GST_TYPE_STRUCTURE, &source, nullptr)) {
-                guint64 received = 0;
-                gint missing = 0;
-                gst_structure_get_uint64(source, "packets-received", &received);
-                gst_structure_get_int(source, "packets-lost", &missing);
-                came += received;
-                lost += static_cast<uint64_t>(std::max(0, missing));
-                gst_structure_free(source);
-            }
-            continue;
-        }
-        // Bundled, webrtcbin may name the kind wrong: our own sources tell.
+    const uint32_t peer_audio = arrivals_.audio_source.load(std::memory_order_relaxed);
+    const uint32_t peer_video = arrivals_.video_source.load(std::memory_order_relaxed);
+    for (guint i = 0; i < sources->n_values; ++i) {
+        const GstStructure* stats = gst_value_get_structure(&sources->values[i]);
+        // A peer's source holds its last report on one of ours, and its
+        // own stream as it came, before anything was sent again
+        // (retransmissions come as streams of their own).
+        if (!ReadReport(stats, video_source_id_, video_rtp::kClockRate, &video))
+            ReadReport(stats, audio_source_id_, audio_rtp::kClockRate, &audio);
         guint source = 0;
         gst_structure_get_uint(stats, "ssrc", &source);
-        // Streams of webrtcbin's own (retransmissions) are neither.
-        if (source != link->video_source_id_ && source != link->audio_source_id_)
+        if (source == 0 || (source != peer_audio && source != peer_video))
             continue;
-        SendReport& report = source == link->video_source_id_ ? video : audio;
-        if (type == GST_WEBRTC_STATS_REMOTE_INBOUND_RTP) {
-            gst_structure_get_double(stats, "fraction-lost", &report.fraction_lost);
-            gst_structure_get_double(stats, "round-trip-time", &report.round_trip_s);
-            gst_structure_get_double(stats, "jitter", &report.jitter_s);
-            report.reported = true;
-        }
+        guint64 received = 0;
+        gint missing = 0;
+        gst_structure_get_uint64(stats, "packets-received", &received);
+        gst_structure_get_int(stats, "packets-lost", &missing);
+        came += received;
+        lost += static_cast<uint64_t>(std::max(0, missing));
     }
-    gst_promise_unref(promise);
-    link->FollowLoss(came, lost, std::max(audio.round_trip_s, video.round_trip_s));
-    std::lock_guard<std::mutex> lock(link->reports_mutex_);
-    link->audio_report_ = audio;
-    link->video_report_ = video;
+    FollowLoss(came, lost, std::max(audio.round_trip_s, video.round_trip_s));
+    std::lock_guard<std::mutex> lock(reports_mutex_);
+    audio_report_ = audio;
+    video_report_ = video;
 }
 
 }  // namespace velqo::rtcsdk

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+typedef struct _GValueArray GValueArray;
 typedef struct _GstPad GstPad;
 typedef struct _GstPromise GstPromise;
 typedef struct _GstWebRTCRTPTransceiver GstWebRTCRTPTransceiver;
@@ -102,8 +103,8 @@ public:
     bool Connected() const { return connected_; }
     // The peer's latest reports on what we send of kind.
     SendReport ReportOf(const std::string& kind) const;
-    // Asks webrtcbin for fresh statistics (they arrive a moment later).
-    void RefreshReports() const;
+    // Reads the peer's latest reports from the link's RTP session.
+    void RefreshReports();
     // webrtcbin's RTP session, as it is made (its control packets' share
     // follows the loss the statistics show).
     void KeepSession(GstElement* session);
@@ -116,7 +117,6 @@ private:
     static void OnGatheringState(GstElement* rtc, void* spec, void* self);
     static void OnOfferMade(GstPromise* promise, void* self);
     static void OnAnswerMade(GstPromise* promise, void* self);
-    static void OnStats(GstPromise* promise, void* self);
     static void OnNewTransceiver(GstElement* rtc, GstWebRTCRTPTransceiver* transceiver, void* self);
     static void AskForLost(GstElement* rtc);
 
@@ -124,6 +124,8 @@ private:
     // (before any was sent again), and the latest round trip, from the
     // statistics.
     void FollowLoss(uint64_t came, uint64_t lost, double round_trip_s);
+    // The reports and the peer's counts from the session's sources.
+    void ReadSources(const GValueArray* sources);
     void SendDescription(GstPromise* promise, const char* field, const char* type);
     bool SetRemote(const std::string& type, const std::string& sdp);
     void Emit(const std::string& message);
@@ -138,7 +140,14 @@ private:
     std::atomic<bool> inputs_ready_{false};
     std::atomic<bool> offered_{false};
     SignalHandler on_signal_;
-    PacketHandler on_packet_;
+    // What the appsinks of the peer's streams hand on, and the sources
+    // (SSRCs) its packets name.
+    struct Arrivals {
+        PacketHandler handler;
+        std::atomic<uint32_t> video_source{0};
+        std::atomic<uint32_t> audio_source{0};
+    };
+    Arrivals arrivals_;
     StateHandler on_state_;
     std::function<void()> on_relay_missing_;
     std::function<void()> on_key_frame_asked_;  // outlives the pipeline
@@ -156,7 +165,7 @@ private:
     uint64_t came_ = 0;              // under output_mutex_: the totals last counted
     uint64_t lost_ = 0;
     double shortest_round_trip_s_ = 0;  // under output_mutex_
-    // Receive, RefreshReports and Stop: rtc_ stays while they use it.
+    // Receive and Stop: rtc_ stays while they use it.
     mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;
     SendReport audio_report_;

@@ -289,6 +289,37 @@ TEST(WebRtcLink, AKeyFrameAskedForReachesTheSenderOfTheVideo)
     }
 }
 
+// What the peer's receiver reports say of what we send reaches the sender,
+// read from its link: nothing lost on loopback, a round trip and a jitter
+// of a clean way, once the peer has timed one (a report before our first
+// sender report has none). The session keeps each peer source's last
+// report block, which may be on one kind only: the other goes unreported.
+TEST(WebRtcLink, ThePeersReportsReachTheSender)
+{
+    if (!HasIceHostAddress())
+        GTEST_SKIP() << kNoIceHostAddress;
+    Side a, b;
+    Connect(a, b, IceServers{});
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            a.link.RefreshReports();
+            return a.link.ReportOf("video").round_trip_s > 0 || a.link.ReportOf("audio").round_trip_s > 0;
+        },
+        10000));
+    for (const char* kind : {"audio", "video"}) {
+        const rtcsdk::SendReport report = a.link.ReportOf(kind);
+        if (!report.reported)
+            continue;
+        EXPECT_EQ(report.fraction_lost, 0.0) << kind;
+        EXPECT_LT(report.round_trip_s, 0.5) << kind;
+        EXPECT_LT(report.jitter_s, 0.1) << kind;
+    }
+    for (Side* side : {&a, &b}) {
+        side->video.Stop();
+        side->audio.Stop();
+    }
+}
+
 // With only relayed paths allowed, every path goes through the relay with
 // the credentials it issued.
 TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
