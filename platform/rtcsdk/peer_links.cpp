@@ -265,6 +265,19 @@ void PeerLinks::RefreshReports()
         link->RefreshReports();
 }
 
+void PeerLinks::NoteQueue(uint32_t uid)
+{
+    std::shared_ptr<WebRtcLink> link;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = links_.find(uid);
+        if (it == links_.end())
+            return;
+        link = it->second;
+    }
+    link->NoteQueue();
+}
+
 std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
 {
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links;

@@ -89,6 +89,8 @@ public:
     std::map<uint32_t, SendReport> Reports(const std::string& kind);
     // Asks each link for fresh statistics (they arrive a moment later).
     void RefreshReports();
+    // What comes in from uid queues on the way: the link is narrow.
+    void NoteQueue(uint32_t uid);
 
 private:
     void Restart(uint32_t uid);
