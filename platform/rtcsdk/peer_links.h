@@ -93,6 +93,8 @@ public:
     void NoteQueue(uint32_t uid);
 
 private:
+    // uid's link, if it has one.
+    std::shared_ptr<WebRtcLink> LinkOf(uint32_t uid) const;
     void Restart(uint32_t uid);
 
     const uint32_t own_uid_;
