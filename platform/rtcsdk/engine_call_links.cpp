@@ -4,6 +4,7 @@
 // pair messages. Under the engine's lock unless said otherwise.
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/engine_core.h"
+#include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rtp.h"
 
@@ -217,11 +218,15 @@ void EngineCore::WatchInbound()
         return;
     uint32_t queued_uid = 0;
     RtpReception::Moment sound;
-    for (const auto& [uid, moment] : audio_->Moments())
+    for (const auto& [uid, moment] : audio_->Moments()) {
         if (moment.queue_ms > sound.queue_ms) {
             sound = moment;
             queued_uid = uid;
         }
+        // Its loss is the queue's: the link's control packets hold back.
+        if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
+            links_->NoteQueue(uid);
+    }
     const std::map<uint32_t, RtpReception::Moment> pictures = video_->Moments();
     const auto picture = pictures.find(queued_uid);
     const bool was_paused = rate_.Paused();
@@ -240,7 +245,9 @@ void EngineCore::WatchInbound()
     ApplyVideoStep();
     monitor_.SetBitrate(audio_rtp::kNarrowBitrate);
     Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
-        std::to_string(queued_uid) + " queued " + std::to_string(sound.queue_ms) + " ms)");
+        std::to_string(queued_uid) + " queued " + std::to_string(sound.queue_ms) +
+        " ms, its picture came at " +
+        std::to_string(picture == pictures.end() ? 0 : picture->second.bits_per_second) + " b/s)");
 }
 
 // What the encoder handed to the links since the last measure: what left

@@ -230,17 +230,17 @@ void PeerLinks::Send(const std::string& kind, const uint8_t* data, size_t size)
         link->Send(kind, data, size);
 }
 
+std::shared_ptr<WebRtcLink> PeerLinks::LinkOf(uint32_t uid) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = links_.find(uid);
+    return it == links_.end() ? nullptr : it->second;
+}
+
 void PeerLinks::RequestKeyFrame(uint32_t uid)
 {
-    std::shared_ptr<WebRtcLink> link;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        auto it = links_.find(uid);
-        if (it == links_.end())
-            return;
-        link = it->second;
-    }
-    link->RequestKeyFrame();
+    if (const std::shared_ptr<WebRtcLink> link = LinkOf(uid))
+        link->RequestKeyFrame();
 }
 
 void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception)
@@ -263,6 +263,12 @@ void PeerLinks::RefreshReports()
     }
     for (const auto& [uid, link] : links)
         link->RefreshReports();
+}
+
+void PeerLinks::NoteQueue(uint32_t uid)
+{
+    if (const std::shared_ptr<WebRtcLink> link = LinkOf(uid))
+        link->NoteQueue();
 }
 
 std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)

@@ -89,8 +89,12 @@ public:
     std::map<uint32_t, SendReport> Reports(const std::string& kind);
     // Reads each link's latest receiver reports from its RTP session.
     void RefreshReports();
+    // What comes in from uid queues on the way: the link is narrow.
+    void NoteQueue(uint32_t uid);
 
 private:
+    // uid's link, if it has one.
+    std::shared_ptr<WebRtcLink> LinkOf(uint32_t uid) const;
     void Restart(uint32_t uid);
 
     const uint32_t own_uid_;

@@ -67,6 +67,10 @@ constexpr int kInboundSpanMs = 500;
 constexpr int kUnheardUpdates = 4;
 // Video paused again within this many intervals of coming back had no room.
 constexpr int kShortResume = 20;
+// What came through a way that filled, below which the lowest step has no
+// room on it: a picture that comes back starts with a key frame several
+// frames long, and the encoder overshoots its target for a while.
+constexpr int kRoomForLowestBps = 2 * VideoRateController::kMinBps;
 
 }  // namespace
 
@@ -124,6 +128,7 @@ bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps)
     target_ = kMinBps;
     if (picture_bps > 0) {
         queued_at_bps_ = static_cast<int>(picture_bps);
+        room_bps_ = queued_at_bps_;
         cautious_steps_ = 0;
         clean_since_queue_ = 0;
     }
@@ -183,6 +188,10 @@ VideoStep VideoRateController::Step() const
 
 int VideoRateController::CleanToResume() const
 {
+    // Each try on a way too narrow for it fills the queue for seconds, and
+    // the sound, strokes and chat behind it wait: such tries are seldom.
+    if (room_bps_ > 0 && room_bps_ < kRoomForLowestBps)
+        return kNoRoomCleanToResume;
     return std::min(kCleanToResume << failed_resumes_, kMaxCleanToResume);
 }
 
@@ -267,6 +276,8 @@ int VideoRateController::Update(const RateReport& report)
         target = sending * (LongQueue(report) ? kLongQueueCut : 5.0 / 6.0);
     } else if (!queueing && Clean(report)) {
         target = Grown();
+        if (report.received_bps >= kRoomForLowestBps)
+            room_bps_ = 0;
         // What was sent got through: the encoder, not the way, keeps the
         // rate low (a still picture, a small one), and the target may grow.
         const bool delivered = report.sent_bps > 0 && report.received_bps >= report.sent_bps * kDelivered;
@@ -276,6 +287,9 @@ int VideoRateController::Update(const RateReport& report)
     }
     if (cut) {
         queued_at_bps_ = report.received_bps > 0 ? static_cast<int>(report.received_bps) : target_;
+        // Only sent faster than that does what came through tell of the room.
+        if (report.received_bps > 0 && sending >= kRoomForLowestBps)
+            room_bps_ = static_cast<int>(report.received_bps);
         cautious_steps_ = 0;
         clean_since_queue_ = 0;
         // Loss alone may be the line's, not ours to drain. The sound and

@@ -59,7 +59,9 @@ struct VideoStep {
 // is sent at half its size, under 50 kb/s also at half its frame rate; a
 // queue at the lowest target pauses the video (the sound keeps what is
 // left) until a few clean intervals in a row say the way has room again,
-// then it comes back at the lowest target.
+// then it comes back at the lowest target. Where what came through as the
+// way filled was under twice the lowest target, it waits a minute of them:
+// there the lowest step does not fit beside the sound.
 //
 // What comes in to us is watched here as well, many times an update and
 // without waiting for any report: a queue on the sound that comes in that
@@ -79,6 +81,9 @@ public:
     // many after each try that found no room, up to the most.
     static constexpr int kCleanToResume = 3;
     static constexpr int kMaxCleanToResume = 12;
+    // The same when what came through the way as it last filled could not
+    // hold even the lowest step with room to spare.
+    static constexpr int kNoRoomCleanToResume = 30;
 
     explicit VideoRateController(int max_bps, int start_bps = 0);
 
@@ -119,6 +124,9 @@ private:
     int failed_resumes_ = 0;
     int queued_at_bps_ = 0;   // what got through when a queue last formed
     int cautious_steps_ = 0;  // clean steps taken near it since
+    // What came through a way that filled under us sending more (0: not
+    // known, or the way carried more since).
+    int room_bps_ = 0;
     int clean_since_queue_ = 0;
     double cut_queue_s_ = 0;    // the queue the last cut was made for
     double last_queue_s_ = -1;  // the queue of the update before (-1: unknown)

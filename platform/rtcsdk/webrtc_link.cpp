@@ -1,6 +1,7 @@
 #include "platform/rtcsdk/webrtc_link.h"
 
 #include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/key_frame_requests.h"
 #include "platform/rtcsdk/stream_time.h"
@@ -28,24 +29,6 @@ namespace {
 // be dropped there.
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
-// The share of the link's rate its control packets may take: RTP's usual
-// one on a clean way, with regular reports at least a fifth of a second
-// apart (webrtcbin's own floor, five seconds, is too seldom to see a queue
-// building on a narrow way before the sound and the lesson's strokes
-// behind it suffer: the rate control reads them; five a second cost a few
-// kb/s each way). Where packets are lost, more and without that floor, so
-// that requests to send one again and for a key frame leave within the
-// jitter buffer's wait rather than a quarter of a second later (a lost
-// packet then costs the picture until a key frame comes).
-constexpr double kFeedbackShare = 0.05;
-constexpr double kLossyFeedbackShare = 0.25;
-constexpr guint64 kReportIntervalNs = 200 * GST_MSECOND;
-// A loss counts once this many packets came (or should have) since the last.
-constexpr uint64_t kLossSample = 50;
-// A round trip this much above the shortest: the loss is a full queue's,
-// which more control packets would only fill further.
-constexpr double kQueuedS = 0.1;
-
 // webrtcbin holds each packet it sends until the pipeline clock reaches
 // its time: ours come stamped as they leave our own live pipelines, so
 // the wait only adds a clock wait per packet and a late tail.
@@ -62,9 +45,15 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
     // packets in order, which it then never sees).
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpjitterbuffer") == 0)
         g_object_set(element, "rtx-next-seqnum", FALSE, nullptr);
+    // The receivers' reports at least a fifth of a second apart to start
+    // with (webrtcbin's own floor, five seconds, is too seldom to see a
+    // queue building on a narrow way before the sound and the lesson's
+    // strokes behind it suffer: the rate control reads them); later as the
+    // peer's packets fare on the way.
     if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0) {
-        g_object_set(element, "rtcp-min-interval", kReportIntervalNs, "rtcp-fraction", kFeedbackShare,
-                     nullptr);
+        const FeedbackPace::Pace pace = FeedbackPace::Initial();
+        g_object_set(element, "rtcp-min-interval", static_cast<guint64>(pace.min_interval_ns),
+                     "rtcp-fraction", pace.share, nullptr);
         static_cast<WebRtcLink*>(self)->KeepSession(element);
     }
 }
@@ -269,8 +258,7 @@ void WebRtcLink::Stop()
         std::lock_guard<std::mutex> output_lock(output_mutex_);
         gst_clear_object(&video_output_);
         gst_clear_object(&session_);
-        came_ = lost_ = 0;
-        shortest_round_trip_s_ = 0;
+        feedback_ = FeedbackPace();
     }
     arrivals_.video_source = 0;
     arrivals_.audio_source = 0;
@@ -419,24 +407,17 @@ void WebRtcLink::KeepSession(GstElement* session)
 void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost, double round_trip_s)
 {
     std::lock_guard<std::mutex> lock(output_mutex_);
-    if (round_trip_s > 0 && (shortest_round_trip_s_ <= 0 || round_trip_s < shortest_round_trip_s_))
-        shortest_round_trip_s_ = round_trip_s;
-    const bool queued = round_trip_s > shortest_round_trip_s_ + kQueuedS;
-    if (came < came_ || lost < lost_) {
-        came_ = came;
-        lost_ = lost;
-        return;
-    }
-    const uint64_t expected = (came - came_) + (lost - lost_);
-    if (!session_ || expected < kLossSample)
-        return;
-    const double loss = static_cast<double>(lost - lost_) / static_cast<double>(expected);
-    came_ = came;
-    lost_ = lost;
-    const double share =
-        queued ? kFeedbackShare : std::clamp(kFeedbackShare + 2 * loss, kFeedbackShare, kLossyFeedbackShare);
-    g_object_set(session_, "rtcp-fraction", share, "rtcp-min-interval",
-                 share > kFeedbackShare ? guint64{0} : kReportIntervalNs, nullptr);
+    const std::optional<FeedbackPace::Pace> pace =
+        feedback_.Follow(came, lost, round_trip_s, FeedbackPace::Clock::now());
+    if (pace && session_)
+        g_object_set(session_, "rtcp-fraction", pace->share, "rtcp-min-interval",
+                     static_cast<guint64>(pace->min_interval_ns), nullptr);
+}
+
+void WebRtcLink::NoteQueue()
+{
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    feedback_.NoteQueue(FeedbackPace::Clock::now());
 }
 
 void WebRtcLink::RequestKeyFrame()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/link_input.h"
 
@@ -105,6 +106,8 @@ public:
     SendReport ReportOf(const std::string& kind) const;
     // Reads the peer's latest reports from the link's RTP session.
     void RefreshReports();
+    // What comes in queues on the way (as the receiver watches it).
+    void NoteQueue();
     // webrtcbin's RTP session, as it is made (its control packets' share
     // follows the loss the statistics show).
     void KeepSession(GstElement* session);
@@ -162,9 +165,7 @@ private:
     std::mutex output_mutex_;
     GstPad* video_output_ = nullptr;
     GstElement* session_ = nullptr;  // under output_mutex_, as the pad
-    uint64_t came_ = 0;              // under output_mutex_: the totals last counted
-    uint64_t lost_ = 0;
-    double shortest_round_trip_s_ = 0;  // under output_mutex_
+    FeedbackPace feedback_;          // under output_mutex_
     // Receive and Stop: rtc_ stays while they use it.
     mutable std::mutex control_mutex_;
     mutable std::mutex reports_mutex_;

@@ -3,6 +3,7 @@
 // the student's window and the student's tone reaches the teacher, directly
 // on loopback and through a coturn relay when only relayed paths may be
 // used.
+#include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rate_controller.h"
@@ -558,6 +559,109 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
     }
     EXPECT_EQ(waited,
               2 + std::min(2 * VideoRateController::kCleanToResume, VideoRateController::kMaxCleanToResume));
+}
+
+// A way that carried less of the other's picture through its queue than
+// twice the lowest target has no room for even that beside the sound: the
+// video waits far longer before it tries again, each try would fill the
+// queue the sound, strokes and chat wait in. Where more came through, or
+// came of ours while we sent more, it tries as soon as before; and what
+// came of ours while we sent little tells nothing of the room.
+TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
+{
+    struct Case {
+        const char* what;
+        std::function<void(VideoRateController&)> fill;
+        int clean_to_resume;
+    };
+    auto inbound = [](int64_t picture_bps) {
+        return [picture_bps](VideoRateController& controller) {
+            for (double queue_s : {0.0, 0.1, 0.2, 0.3})
+                controller.WatchInbound(queue_s, picture_bps);
+        };
+    };
+    // {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
+    auto own = [](int sent_bps, int received_bps) {
+        return [sent_bps, received_bps](VideoRateController& controller) {
+            controller.Update(RateReport{true, 0.0, 0.05, sent_bps, received_bps, 0.6});
+        };
+    };
+    const Case cases[] = {
+        {"55 kb/s of the other's picture came through", inbound(55000),
+         VideoRateController::kNoRoomCleanToResume},
+        {"110 kb/s of it came through", inbound(110000), VideoRateController::kCleanToResume},
+        {"45 of our 400 kb/s came through", own(400000, 45000), VideoRateController::kNoRoomCleanToResume},
+        {"90 of our 400 kb/s came through", own(400000, 90000), VideoRateController::kCleanToResume},
+    };
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        c.fill(controller);
+        ASSERT_TRUE(controller.Paused()) << c.what;
+        int waited = 0;
+        for (; controller.Paused() && waited < 100; ++waited)
+            controller.Update(Clean(20000));
+        EXPECT_EQ(waited, c.clean_to_resume) << c.what;
+    }
+    // Sending only the lowest, a queue says nothing of the room: the next
+    // try comes as soon as ever.
+    VideoRateController lowest(400000, VideoRateController::kMinBps);
+    lowest.Update(Queued(20000));
+    ASSERT_TRUE(lowest.Paused());
+    int waited = 0;
+    for (; lowest.Paused() && waited < 100; ++waited)
+        lowest.Update(Clean(20000));
+    EXPECT_EQ(waited, VideoRateController::kCleanToResume);
+}
+
+// The receivers' reports: regular and at RTP's usual share on a clean way;
+// where packets are lost without a queue, more and without the floor (the
+// requests to send one again must not wait); where the way queues, its loss
+// is the full queue's and the reports hold back to a second apart, for a
+// while after the queue was last seen, whether in the round trip or in
+// what came in.
+TEST(FeedbackPace, LossAsksForMoreReportsAndAQueueForFewer)
+{
+    using Pace = FeedbackPace::Pace;
+    struct Step {
+        const char* what;
+        int at_s;
+        uint64_t came;
+        uint64_t lost;
+        double round_trip_s;
+        bool queue_seen;  // on what came in, just before
+        Pace pace;
+    };
+    const Pace clean = FeedbackPace::Initial();
+    const Pace lossy{FeedbackPace::kLossyShare, 0};
+    const Pace narrow{FeedbackPace::kShare, FeedbackPace::kNarrowIntervalNs};
+    // clang-format off
+    const Step steps[] = {
+        {"the start",                     0,   0,  0, 0.05, false, clean},
+        {"a clean sample",                1, 100,  0, 0.05, false, clean},
+        {"too few to count",              2, 120,  5, 0.05, false, clean},
+        {"10 % lost without a queue",     3, 190, 10, 0.05, false, lossy},
+        {"the round trip shows a queue",  4, 280, 20, 0.30, false, narrow},
+        {"loss soon after it",            9, 370, 30, 0.05, false, narrow},
+        {"loss long after it",           20, 460, 40, 0.05, false, lossy},
+        {"a queue on what came in",      21, 470, 40, 0.05, true,  narrow},
+        {"clean long after it",          40, 600, 40, 0.05, false, clean},
+    };
+    // clang-format on
+    FeedbackPace pace;
+    Pace current = clean;
+    const FeedbackPace::Clock::time_point start = FeedbackPace::Clock::now();
+    for (const Step& step : steps) {
+        const FeedbackPace::Clock::time_point now = start + std::chrono::seconds(step.at_s);
+        if (step.queue_seen)
+            pace.NoteQueue(now);
+        if (const std::optional<Pace> changed = pace.Follow(step.came, step.lost, step.round_trip_s, now)) {
+            EXPECT_FALSE(*changed == current) << step.what << ": a change only when it changes";
+            current = *changed;
+        }
+        EXPECT_EQ(current.share, step.pace.share) << step.what;
+        EXPECT_EQ(current.min_interval_ns, step.pace.min_interval_ns) << step.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RtcLinksTest, ::testing::Values(false, true),
