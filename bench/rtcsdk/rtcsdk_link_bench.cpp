@@ -126,17 +126,24 @@ private:
                     partner_->process_.write(QByteArray::fromStdString(line + "\n"));
             } else if (line.compare(0, 7, "status ") == 0) {
                 statuses_.push_back(Parse(line));
-                if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
-                    std::fprintf(stderr, "  %s %s\n", name_, line.c_str());
+                Trace(line);
             } else if (line.compare(0, 6, "delay ") == 0) {
                 const bool stroke = line.compare(6, 6, "stroke") == 0;
-                if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
-                    std::fprintf(stderr, "  %s %s\n", name_, line.c_str());
+                Trace(line);
                 delays_.push_back({Clock::now(), stroke, std::atof(line.c_str() + line.rfind(' ') + 1)});
             } else {
                 std::fprintf(stderr, "  %s: %s\n", name_, line.c_str());
             }
         }
+    }
+    // Stamped as the engines' logs are, to be read against them.
+    void Trace(const std::string& line) const
+    {
+        if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
+            std::fprintf(
+                stderr, "  %s %s %s\n",
+                QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8().constData(),
+                name_, line.c_str());
     }
     static Status Parse(const std::string& line)
     {

@@ -12,6 +12,10 @@ constexpr int kClockRate = 48000;
 constexpr int kBitrate = 32000;
 // Where the way has no room for video: speech still clear.
 constexpr int kNarrowBitrate = 16000;
+// Where it has none even for the lowest step: the sound and its packets'
+// headers are most of what it carries, and a queue on it drains only
+// through what they leave.
+constexpr int kLeastBitrate = 8000;
 // 40 ms a packet: half the wake-ups of 20 ms on both sides, for 20 ms
 // more delay.
 constexpr int kFrameMs = 40;

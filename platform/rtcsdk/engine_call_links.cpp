@@ -22,6 +22,28 @@ namespace {
 // a later one.
 constexpr double kShortestSpan = 0.4;
 
+// A way too narrow for the full picture is narrow for the sound too: it
+// takes less of it, so that it keeps its frames; one that just holds the
+// full picture has no room for the full sound's more beside it.
+int SoundBitrate(const VideoRateController& rate)
+{
+    if (rate.Paused())
+        return audio_rtp::kLeastBitrate;
+    return rate.Target() < 2 * VideoRateController::kFullSizeBps ? audio_rtp::kNarrowBitrate
+                                                                 : audio_rtp::kBitrate;
+}
+
+// What came a moment ago of the picture of uid (0: of whoever sent the
+// most; no sound came, the way holds it up altogether).
+int64_t PictureBps(const std::map<uint32_t, RtpReception::Moment>& pictures, uint32_t uid)
+{
+    int64_t most = 0;
+    for (const auto& [member, moment] : pictures)
+        if (uid == 0 || member == uid)
+            most = std::max(most, moment.bits_per_second);
+    return most;
+}
+
 }  // namespace
 
 int EngineCore::SetRelayCredentials(const QJsonValue& value)
@@ -195,9 +217,7 @@ void EngineCore::AdaptVideoRate()
     const VideoStep step_before = rate_.Step();
     rate_.Update(worst);
     ApplyVideoStep();
-    // A way too narrow for the full picture is narrow for the sound too:
-    // it takes less of it, so that it keeps its frames.
-    monitor_.SetBitrate(rate_.Step().size_divisor > 1 ? audio_rtp::kNarrowBitrate : audio_rtp::kBitrate);
+    monitor_.SetBitrate(SoundBitrate(rate_));
     if (rate_.Target() != before || rate_.Step() != step_before)
         Log("video target " + std::to_string(rate_.Target()) + " b/s" +
             (rate_.Paused() ? " paused"
@@ -227,11 +247,10 @@ void EngineCore::WatchInbound()
         if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
             links_->NoteQueue(uid);
     }
-    const std::map<uint32_t, RtpReception::Moment> pictures = video_->Moments();
-    const auto picture = pictures.find(queued_uid);
+    const int64_t picture_bps = PictureBps(video_->Moments(), queued_uid);
     const bool was_paused = rate_.Paused();
-    if (!rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0,
-                            picture == pictures.end() ? 0 : picture->second.bits_per_second))
+    if (!rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0, picture_bps,
+                            sound.overdue_ms / 1000.0))
         return;
     // Once an update: the queue it tells of is the sender's to drain.
     const auto now = std::chrono::steady_clock::now();
@@ -243,11 +262,10 @@ void EngineCore::WatchInbound()
     if (was_paused || !rate_.Paused())
         return;
     ApplyVideoStep();
-    monitor_.SetBitrate(audio_rtp::kNarrowBitrate);
+    monitor_.SetBitrate(SoundBitrate(rate_));
     Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
         std::to_string(queued_uid) + " queued " + std::to_string(sound.queue_ms) +
-        " ms, its picture came at " +
-        std::to_string(picture == pictures.end() ? 0 : picture->second.bits_per_second) + " b/s)");
+        " ms, its picture came at " + std::to_string(picture_bps) + " b/s)");
 }
 
 // What the encoder handed to the links since the last measure: what left

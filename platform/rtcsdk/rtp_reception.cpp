@@ -45,6 +45,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
         have_window_transit_ = false;
         recent_min_transits_.clear();
         arrivals_.clear();
+        spacing_ = 0;
     }
     if (!window_begun_) {
         window_begun_ = true;
@@ -91,6 +92,12 @@ void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival, size_t
     arrivals_.push_back({arrival, relative, size});
     while (arrivals_.front().at < arrival - kRateSpan)
         arrivals_.pop_front();
+    if (have_transit_) {
+        const int64_t step = static_cast<int32_t>(timestamp - last_stamp_);
+        if (step > 0 && step < clock_rate_)
+            spacing_ = step;
+    }
+    last_stamp_ = timestamp;
     if (have_transit_) {
         const int64_t delta = static_cast<int32_t>(static_cast<uint32_t>(transit - transit_));
         const uint64_t d = static_cast<uint64_t>(delta < 0 ? -delta : delta);
@@ -140,6 +147,11 @@ RtpReception::Moment RtpReception::Now(Clock::time_point now) const
         if (it->at >= now - kMoment)
             last = std::min(last, it->transit);
     moment.queue_ms = static_cast<int>((last - fastest) * 1000 / clock_rate_);
+    if (spacing_ > 0) {
+        const auto silent_ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - arrivals_.back().at).count();
+        moment.overdue_ms = static_cast<int>(std::max<int64_t>(0, silent_ms - spacing_ * 1000 / clock_rate_));
+    }
     return moment;
 }
 

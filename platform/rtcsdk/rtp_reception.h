@@ -50,9 +50,12 @@ public:
     // ago), and what came in the last 0.3 s. A queue filling up on
     // the way in shows here long before any report on what we send comes
     // back through it.
+    // A sender keeps its pace: the next packet, not come yet, is at least
+    // overdue_ms later than the last one was (0 while none is overdue).
     struct Moment {
         int queue_ms = -1;
         int64_t bits_per_second = 0;
+        int overdue_ms = 0;
     };
     Moment Now(Clock::time_point now = Clock::now()) const;
 
@@ -76,6 +79,10 @@ private:
     bool have_transit_ = false;
     int64_t transit_ = 0;
     uint64_t jitter16_ = 0;
+    // The stamps' step from one packet to the next (clock units, 0:
+    // unknown), and the last stamp.
+    int64_t spacing_ = 0;
+    uint32_t last_stamp_ = 0;
     // Transits relative to the source's first (wrap-free), in clock units.
     int64_t first_transit_ = 0;
     bool have_window_transit_ = false;

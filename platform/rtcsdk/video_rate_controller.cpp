@@ -63,6 +63,12 @@ constexpr double kDrainShrinkS = 0.05;
 // so the queue on the way in is three times as long already.
 constexpr double kSteepInboundS = 0.15;
 constexpr int kInboundSpanMs = 500;
+// Sound that came this much later than within the span before already
+// waited in a queue (a way's own jitter is far less).
+constexpr double kQueuedInboundS = 0.04;
+// Watches after such a pause (half a second) in which what comes of the
+// picture came through the standing queue.
+constexpr int kRoomWatches = 500 / VideoRateController::kInboundWatchMs;
 // Updates (twice a second) without any report.
 constexpr int kUnheardUpdates = 4;
 // Video paused again within this many intervals of coming back had no room.
@@ -109,10 +115,12 @@ bool VideoRateController::SteepRise(const RateReport& report)
 // of packets (a key frame) queued for a moment has drained by then. The
 // video pauses for it only once the call is heard from (the arrival of its
 // first packets says nothing of a way that narrowed).
-bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps)
+bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps, double overdue_s)
 {
+    RoomThroughQueue(queue_s, picture_bps);
     if (queue_s < 0)
         return false;
+    queue_s = InboundQueue(queue_s, overdue_s);
     const bool rising = !inbound_s_.empty() &&
                         queue_s > *std::min_element(inbound_s_.begin(), inbound_s_.end()) + kSteepInboundS;
     const bool steep = rising && inbound_rising_ && queue_s >= inbound_s_.back();
@@ -131,8 +139,40 @@ bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps)
         room_bps_ = queued_at_bps_;
         cautious_steps_ = 0;
         clean_since_queue_ = 0;
+        room_watches_ = kRoomWatches;
     }
     return steep;
+}
+
+// Seen early, a queue on the way in has stood only a moment: what came of
+// the picture just before was partly let through before the way filled.
+// For a moment after, while the queue stands (or holds up the sound
+// altogether), what comes came through it, the way busy all the time: the
+// least of it tells how much room the picture has beside the rest. (Later
+// the other's picture, paused too, thins out of the queue, and what comes
+// tells nothing.)
+void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
+{
+    if (room_watches_ <= 0)
+        return;
+    --room_watches_;
+    const bool standing = queue_s < 0 || queue_s >= kSteepInboundS;
+    if (!paused_ || !standing || picture_bps <= 0 || picture_bps >= room_bps_)
+        return;
+    room_bps_ = static_cast<int>(picture_bps);
+    queued_at_bps_ = room_bps_;
+}
+
+// A way that fills at once carries little of the sound on it: it comes
+// seldom, each piece later than the last. Once the last ones came queued,
+// the sound overdue since says the queue grew at least that much more;
+// sound that stops after coming in time (the sender muted) says nothing.
+double VideoRateController::InboundQueue(double queue_s, double overdue_s) const
+{
+    if (overdue_s <= 0 || inbound_s_.empty() ||
+        queue_s < *std::min_element(inbound_s_.begin(), inbound_s_.end()) + kQueuedInboundS)
+        return queue_s;
+    return queue_s + overdue_s;
 }
 
 // Just after a cut the reports still tell of the queue it drains: only a

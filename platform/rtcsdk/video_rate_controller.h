@@ -93,8 +93,10 @@ public:
     // travelled a moment ago (negative: none came), and what came of the
     // picture meanwhile (b/s, 0: unknown), read every kInboundWatchMs; true
     // when that queue grew steeply (the video paused for it unless it was).
-    // The sender of what queues is to hear of it at once.
-    bool WatchInbound(double queue_s, int64_t picture_bps);
+    // The sender of what queues is to hear of it at once. overdue_s: how
+    // long the next sound is overdue (its pace says it is at least that
+    // much later than the last).
+    bool WatchInbound(double queue_s, int64_t picture_bps, double overdue_s = 0);
     static constexpr int kInboundWatchMs = 50;
     int Target() const { return target_; }
     bool Paused() const { return paused_; }
@@ -104,6 +106,8 @@ private:
     // Intervals since the video came back, before it ever paused.
     static constexpr int kShortResumeNever = 1 << 20;
 
+    double InboundQueue(double queue_s, double overdue_s) const;
+    void RoomThroughQueue(double queue_s, int64_t picture_bps);
     bool Queueing(const RateReport& report);
     bool Clean(const RateReport& report) const;
     double Grown();
@@ -133,6 +137,7 @@ private:
     // The queues of what came in, at the last watches over half a second.
     std::deque<double> inbound_s_;
     bool inbound_rising_ = false;  // at the last watch
+    int room_watches_ = 0;         // left until it tells the room
     int hold_ = 0;                 // updates left while it drains
     bool heard_ = false;           // a report came
     int unheard_ = 0;              // updates since the last

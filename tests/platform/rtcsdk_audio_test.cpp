@@ -320,6 +320,11 @@ TEST(RtpReception, TellsTheQueueOfTheLastMomentBetweenWindows)
     const RtpReception::Moment steady = reception.Now(at(40 * (n - 1)));
     EXPECT_EQ(steady.queue_ms, 0);
     EXPECT_NEAR(static_cast<double>(steady.bits_per_second), 25000, 25000 * 0.15);
+    // The next packet is due 40 ms after the last (the stamps' pace): until
+    // then none is overdue, after it by as long as it stays away.
+    EXPECT_EQ(steady.overdue_ms, 0);
+    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 30)).overdue_ms, 0);
+    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 150)).overdue_ms, 110);
     send(150);
     EXPECT_EQ(reception.Now(at(40 * (n - 1) + 150)).queue_ms, 0) << "one late packet";
     // A queue growing by 30 ms a packet: the last three waited 30, 60, 90.

@@ -458,6 +458,34 @@ TEST(VideoRateController, AQueueGrowingSteeplyOnTheWayInPausesTheVideoAtOnce)
     }
 }
 
+// A way that fills at once lets little of the sound through: after sound
+// that came queued, the time the next is overdue counts as queue too, so
+// the video pauses before the next piece could tell. Sound that came
+// about in time (the way's own jitter) and then stops (the sender muted)
+// pauses nothing, nor does queued sound that keeps coming at its pace.
+TEST(VideoRateController, SoundOverdueAfterAQueueCountsAsQueue)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> watches;  // {queue s, overdue s}
+        bool paused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"queued, then overdue",          {{0.0, 0}, {0.0, 0}, {0.06, 0}, {0.06, 0.05}, {0.06, 0.1}, {0.06, 0.15}}, true},
+        {"queued, coming at its pace",    {{0.0, 0}, {0.0, 0}, {0.06, 0}, {0.06, 0},    {0.06, 0},   {0.06, 0}},    false},
+        {"near in time, then it stops",   {{0.0, 0}, {0.0, 0}, {0.03, 0}, {0.03, 0.13}, {0.03, 0.145}, {0.03, 0.16}}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        for (const auto& [queue_s, overdue_s] : c.watches)
+            controller.WatchInbound(queue_s, 90000, overdue_s);
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+    }
+}
+
 // Paused for a queue on the way in, the video comes back as after a queue
 // of its own, but only up to a little under what came of the other's
 // picture through that queue before it feels its way on; and a pause for
@@ -586,9 +614,23 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
             controller.Update(RateReport{true, 0.0, 0.05, sent_bps, received_bps, 0.6});
         };
     };
+    // Seen early, the queue had stood a moment only: what came of the
+    // picture while it then stood (half a second of watches) tells the
+    // room, not what came before.
+    auto inbound_then = [](int64_t picture_bps, double queue_s) {
+        return [picture_bps, queue_s](VideoRateController& controller) {
+            for (double queue : {0.0, 0.1, 0.2, 0.3})
+                controller.WatchInbound(queue, 110000);
+            for (int i = 0; i < 10; ++i)
+                controller.WatchInbound(queue_s, picture_bps);
+        };
+    };
     const Case cases[] = {
         {"55 kb/s of the other's picture came through", inbound(55000),
          VideoRateController::kNoRoomCleanToResume},
+        {"110 kb/s, then 50 while the queue stood", inbound_then(50000, 0.6),
+         VideoRateController::kNoRoomCleanToResume},
+        {"110 kb/s, then 50 as it drained", inbound_then(50000, 0.05), VideoRateController::kCleanToResume},
         {"110 kb/s of it came through", inbound(110000), VideoRateController::kCleanToResume},
         {"45 of our 400 kb/s came through", own(400000, 45000), VideoRateController::kNoRoomCleanToResume},
         {"90 of our 400 kb/s came through", own(400000, 90000), VideoRateController::kCleanToResume},
