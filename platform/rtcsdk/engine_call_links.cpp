@@ -237,16 +237,7 @@ void EngineCore::WatchInbound()
     if (!links_ || !audio_ || !video_)
         return;
     uint32_t queued_uid = 0;
-    RtpReception::Moment sound;
-    for (const auto& [uid, moment] : audio_->Moments()) {
-        if (moment.queue_ms > sound.queue_ms) {
-            sound = moment;
-            queued_uid = uid;
-        }
-        // Its loss is the queue's: the link's control packets hold back.
-        if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
-            links_->NoteQueue(uid);
-    }
+    const RtpReception::Moment sound = QueuedSound(&queued_uid);
     const int64_t picture_bps = PictureBps(video_->Moments(), queued_uid);
     const bool was_paused = rate_.Paused();
     if (!rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0, picture_bps,
@@ -266,6 +257,57 @@ void EngineCore::WatchInbound()
     Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
         std::to_string(queued_uid) + " queued " + std::to_string(sound.queue_ms) +
         " ms, its picture came at " + std::to_string(picture_bps) + " b/s)");
+}
+
+RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)
+{
+    RtpReception::Moment sound;
+    *queued_uid = 0;
+    if (!audio_)
+        return sound;
+    for (const auto& [uid, moment] : audio_->Moments()) {
+        if (moment.queue_ms > sound.queue_ms) {
+            sound = moment;
+            *queued_uid = uid;
+        }
+        // Its loss is the queue's: the link's control packets hold back.
+        if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
+            links_->NoteQueue(uid);
+    }
+    return sound;
+}
+
+bool EngineCore::VideoOnTheWay() const
+{
+    if (video_sent_bps_ > 0)
+        return true;
+    if (video_)
+        for (const auto& [uid, moment] : video_->Moments())
+            if (moment.bits_per_second > 0)
+                return true;
+    return false;
+}
+
+// The watches stay quick while video goes either way or the way shows
+// trouble (loss or a queue on what comes in, our video stepped down or
+// paused), and a while after: they find a way narrowing under a video
+// before its queue holds up the sound. Calm, the inbound watch rests and
+// the links' reports on a clean way come seldom; the queue of the sound
+// that comes in is still looked at with each update.
+void EngineCore::PaceWatches(uint64_t generation, bool stepped_down)
+{
+    uint32_t queued_uid = 0;
+    const bool queued = QueuedSound(&queued_uid).queue_ms > FeedbackPace::kQueuedS * 1000;
+    const bool trouble = stepped_down || rate_.Paused() || queued || links_->Troubled();
+    const bool quick = watch_pace_.Quick(VideoOnTheWay(), trouble, std::chrono::steady_clock::now());
+    links_->SetCalm(!quick);
+    if (quick != quick_watches_)
+        Log(quick ? "watches quick" : "watches calm: no video either way, nothing amiss");
+    quick_watches_ = quick;
+    if (quick_watches_ && !inbound_watching_) {
+        inbound_watching_ = true;
+        ScheduleInboundWatch(generation);
+    }
 }
 
 // What the encoder handed to the links since the last measure: what left

@@ -325,8 +325,15 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
         UpdateCamera();
         ScheduleTick(++tick_generation_);
         ScheduleQuality(++quality_generation_);
-        ScheduleRateControl(quality_generation_);
-        ScheduleInboundWatch(quality_generation_);
+        // Without links nothing paces the video nor watches what comes in.
+        if (links_) {
+            watch_pace_.Restart();
+            quick_watches_ = true;
+            links_->SetCalm(false);
+            ScheduleRateControl(quality_generation_);
+            inbound_watching_ = true;
+            ScheduleInboundWatch(quality_generation_);
+        }
         if (rejoined && relink_on_rejoin_)
             relinked = links_;
         relink_on_rejoin_ = false;
@@ -405,6 +412,8 @@ void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
             if (again)
                 links_->LinkAgain(uid);
             UpdateMemberLink(uid);
+            // Its video may come in a moment.
+            watch_pace_.Restart();
             if (again)
                 loop_.PostAfter(kLinkAgainWait, [links = std::weak_ptr<PeerLinks>(links_), uid] {
                     if (auto held = links.lock())
@@ -538,22 +547,27 @@ void EngineCore::ScheduleRateControl(uint64_t generation)
 {
     loop_.PostAfter(kRateControlInterval, [this, generation] {
         Lock lock(mutex_);
-        if (generation != quality_generation_ || shut_down_ || !in_call_)
+        if (generation != quality_generation_ || shut_down_ || !in_call_ || !links_)
             return;
         ScheduleRateControl(generation);
-        if (!links_)
-            return;
         links_->RefreshReports();
+        const int target = rate_.Target();
         AdaptVideoRate();
+        PaceWatches(generation, rate_.Target() < target);
     });
 }
 
+// Calm, the watch stops at its next turn; a rate update starts it again.
 void EngineCore::ScheduleInboundWatch(uint64_t generation)
 {
     loop_.PostAfter(std::chrono::milliseconds(VideoRateController::kInboundWatchMs), [this, generation] {
         Lock lock(mutex_);
         if (generation != quality_generation_ || shut_down_ || !in_call_)
             return;
+        if (!quick_watches_) {
+            inbound_watching_ = false;
+            return;
+        }
         ScheduleInboundWatch(generation);
         WatchInbound();
     });

@@ -12,6 +12,7 @@
 #include "platform/rtcsdk/video_rate_controller.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
+#include "platform/rtcsdk/watch_pace.h"
 #include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/event_loop.h"
 
@@ -158,6 +159,11 @@ private:
     void MeasureVideoSent();
     void AdaptVideoRate();
     void WatchInbound();
+    // The sound that comes in from the member whose queue is longest (uid 0:
+    // none); each member's found queueing is noted on its link.
+    RtpReception::Moment QueuedSound(uint32_t* uid);
+    // Video went out since the last rate update, or comes in just now.
+    bool VideoOnTheWay() const;
     void ApplyVideoStep();
     // The relay's credentials of this admission, for the next call's links:
     // {"username": ..., "password": ...}; expired ones are refused.
@@ -200,6 +206,8 @@ private:
     void ScheduleQuality(uint64_t generation);
     void ScheduleRateControl(uint64_t generation);
     void ScheduleInboundWatch(uint64_t generation);
+    // Over links, after each rate update: the quick watches on or calm.
+    void PaceWatches(uint64_t generation, bool stepped_down);
     int StartRecording(const QJsonValue& value);
     void StopRecording();
     QSize OnFrame(const QImage& frame, QSize source);
@@ -267,6 +275,11 @@ private:
     VideoRateController rate_{video_rtp::kBitrate};
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
+    // Whether the inbound watch and the links' reports are quick, and
+    // whether the watch runs (it stops itself at its next turn once calm).
+    WatchPace watch_pace_;
+    bool quick_watches_ = true;
+    bool inbound_watching_ = false;
     // The video's bytes handed to the links so far (counted on the
     // camera's thread), and at the last measure.
     std::shared_ptr<std::atomic<uint64_t>> video_handed_ = std::make_shared<std::atomic<uint64_t>>(0);

@@ -28,17 +28,39 @@ std::optional<FeedbackPace::Pace> FeedbackPace::Follow(uint64_t came, uint64_t l
         return std::nullopt;
     }
     const uint64_t expected = (came - came_) + (lost - lost_);
-    Pace pace = pace_;
     if (narrow) {
-        pace = {kShare, kNarrowIntervalNs};
+        way_ = Way::kNarrow;
     } else if (expected >= kLossSample) {
         const double loss = static_cast<double>(lost - lost_) / static_cast<double>(expected);
-        const double share = std::clamp(kShare + 2 * loss, kShare, kLossyShare);
-        pace = {share, share > kShare ? 0 : kIntervalNs};
+        lossy_share_ = std::clamp(kShare + 2 * loss, kShare, kLossyShare);
+        way_ = lossy_share_ > kShare ? Way::kLossy : Way::kClean;
     }
     if (expected >= kLossSample) {
         came_ = came;
         lost_ = lost;
+    }
+    return Apply();
+}
+
+std::optional<FeedbackPace::Pace> FeedbackPace::SetCalm(bool calm)
+{
+    calm_ = calm;
+    return Apply();
+}
+
+std::optional<FeedbackPace::Pace> FeedbackPace::Apply()
+{
+    Pace pace;
+    switch (way_) {
+        case Way::kNarrow:
+            pace = {kShare, kNarrowIntervalNs};
+            break;
+        case Way::kLossy:
+            pace = {lossy_share_, 0};
+            break;
+        case Way::kClean:
+            pace = {kShare, calm_ ? kCalmIntervalNs : kIntervalNs};
+            break;
     }
     if (pace == pace_)
         return std::nullopt;

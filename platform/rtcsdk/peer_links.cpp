@@ -256,19 +256,34 @@ void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const 
 
 void PeerLinks::RefreshReports()
 {
-    std::map<uint32_t, std::shared_ptr<WebRtcLink>> links;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        links = links_;
-    }
-    for (const auto& [uid, link] : links)
+    for (const auto& [uid, link] : AllLinks())
         link->RefreshReports();
+}
+
+std::map<uint32_t, std::shared_ptr<WebRtcLink>> PeerLinks::AllLinks() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return links_;
 }
 
 void PeerLinks::NoteQueue(uint32_t uid)
 {
     if (const std::shared_ptr<WebRtcLink> link = LinkOf(uid))
         link->NoteQueue();
+}
+
+void PeerLinks::SetCalm(bool calm)
+{
+    for (const auto& [uid, link] : AllLinks())
+        link->SetCalm(calm);
+}
+
+bool PeerLinks::Troubled()
+{
+    for (const auto& [uid, link] : AllLinks())
+        if (link->Troubled())
+            return true;
+    return false;
 }
 
 std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)

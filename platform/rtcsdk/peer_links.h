@@ -91,10 +91,17 @@ public:
     void RefreshReports();
     // What comes in from uid queues on the way: the link is narrow.
     void NoteQueue(uint32_t uid);
+    // Whether the call is calm: the links' reports on a clean way come
+    // seldom (WatchPace).
+    void SetCalm(bool calm);
+    // Some link's way showed loss or a queue at its last look.
+    bool Troubled();
 
 private:
     // uid's link, if it has one.
     std::shared_ptr<WebRtcLink> LinkOf(uint32_t uid) const;
+    // Every link as it is now (they stop outside the lock).
+    std::map<uint32_t, std::shared_ptr<WebRtcLink>> AllLinks() const;
     void Restart(uint32_t uid);
 
     const uint32_t own_uid_;

@@ -49,13 +49,9 @@ void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
     // with (webrtcbin's own floor, five seconds, is too seldom to see a
     // queue building on a narrow way before the sound and the lesson's
     // strokes behind it suffer: the rate control reads them); later as the
-    // peer's packets fare on the way.
-    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0) {
-        const FeedbackPace::Pace pace = FeedbackPace::Initial();
-        g_object_set(element, "rtcp-min-interval", static_cast<guint64>(pace.min_interval_ns),
-                     "rtcp-fraction", pace.share, nullptr);
+    // peer's packets fare on the way and as busy the call is.
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0)
         static_cast<WebRtcLink*>(self)->KeepSession(element);
-    }
 }
 
 // Without a transport webrtcbin asks each relay for two allocations, one
@@ -402,13 +398,29 @@ void WebRtcLink::KeepSession(GstElement* session)
 {
     std::lock_guard<std::mutex> lock(output_mutex_);
     gst_object_replace(reinterpret_cast<GstObject**>(&session_), GST_OBJECT(session));
+    UsePace(feedback_.Current());
 }
 
 void WebRtcLink::FollowLoss(uint64_t came, uint64_t lost, double round_trip_s)
 {
     std::lock_guard<std::mutex> lock(output_mutex_);
-    const std::optional<FeedbackPace::Pace> pace =
-        feedback_.Follow(came, lost, round_trip_s, FeedbackPace::Clock::now());
+    UsePace(feedback_.Follow(came, lost, round_trip_s, FeedbackPace::Clock::now()));
+}
+
+void WebRtcLink::SetCalm(bool calm)
+{
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    UsePace(feedback_.SetCalm(calm));
+}
+
+bool WebRtcLink::Troubled()
+{
+    std::lock_guard<std::mutex> lock(output_mutex_);
+    return feedback_.Troubled();
+}
+
+void WebRtcLink::UsePace(const std::optional<FeedbackPace::Pace>& pace)
+{
     if (pace && session_)
         g_object_set(session_, "rtcp-fraction", pace->share, "rtcp-min-interval",
                      static_cast<guint64>(pace->min_interval_ns), nullptr);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ public:
     void RefreshReports();
     // What comes in queues on the way (as the receiver watches it).
     void NoteQueue();
+    // Whether the call is calm: a clean way's reports then come seldom.
+    void SetCalm(bool calm);
+    // The way showed loss or a queue at the last look.
+    bool Troubled();
     // webrtcbin's RTP session, as it is made (its control packets' share
     // follows the loss the statistics show).
     void KeepSession(GstElement* session);
@@ -127,6 +132,8 @@ private:
     // (before any was sent again), and the latest round trip, from the
     // statistics.
     void FollowLoss(uint64_t came, uint64_t lost, double round_trip_s);
+    // Under output_mutex_: a new pace of the control packets, on the session.
+    void UsePace(const std::optional<FeedbackPace::Pace>& pace);
     // The reports and the peer's counts from the session's sources.
     void ReadSources(const GValueArray* sources);
     void SendDescription(GstPromise* promise, const char* field, const char* type);

@@ -4,6 +4,7 @@
 // on loopback and through a coturn relay when only relayed paths may be
 // used.
 #include "platform/rtcsdk/feedback_pace.h"
+#include "platform/rtcsdk/watch_pace.h"
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rate_controller.h"
@@ -656,13 +657,13 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
     EXPECT_EQ(waited, VideoRateController::kCleanToResume);
 }
 
-// The receivers' reports: regular and at RTP's usual share on a clean way;
-// where packets are lost without a queue, more and without the floor (the
-// requests to send one again must not wait); where the way queues, its loss
-// is the full queue's and the reports hold back to a second apart, for a
-// while after the queue was last seen, whether in the round trip or in
-// what came in.
-TEST(FeedbackPace, LossAsksForMoreReportsAndAQueueForFewer)
+// The receivers' reports: regular and at RTP's usual share on a clean way,
+// a second apart while the call is calm; where packets are lost without a
+// queue, more and without the floor (the requests to send one again must
+// not wait), calm or not; where the way queues, its loss is the full
+// queue's and the reports hold back to a second apart, for a while after
+// the queue was last seen, whether in the round trip or in what came in.
+TEST(FeedbackPace, LossAsksForMoreReportsAQueueForFewerAndACalmCallForFewerOnACleanWay)
 {
     using Pace = FeedbackPace::Pace;
     struct Step {
@@ -672,37 +673,87 @@ TEST(FeedbackPace, LossAsksForMoreReportsAndAQueueForFewer)
         uint64_t lost;
         double round_trip_s;
         bool queue_seen;  // on what came in, just before
+        bool calm;
         Pace pace;
+        bool troubled;
     };
     const Pace clean = FeedbackPace::Initial();
+    const Pace calm{FeedbackPace::kShare, FeedbackPace::kCalmIntervalNs};
     const Pace lossy{FeedbackPace::kLossyShare, 0};
     const Pace narrow{FeedbackPace::kShare, FeedbackPace::kNarrowIntervalNs};
     // clang-format off
     const Step steps[] = {
-        {"the start",                     0,   0,  0, 0.05, false, clean},
-        {"a clean sample",                1, 100,  0, 0.05, false, clean},
-        {"too few to count",              2, 120,  5, 0.05, false, clean},
-        {"10 % lost without a queue",     3, 190, 10, 0.05, false, lossy},
-        {"the round trip shows a queue",  4, 280, 20, 0.30, false, narrow},
-        {"loss soon after it",            9, 370, 30, 0.05, false, narrow},
-        {"loss long after it",           20, 460, 40, 0.05, false, lossy},
-        {"a queue on what came in",      21, 470, 40, 0.05, true,  narrow},
-        {"clean long after it",          40, 600, 40, 0.05, false, clean},
+        {"the start",                     0,   0,  0, 0.05, false, false, clean,  false},
+        {"a clean sample",                1, 100,  0, 0.05, false, false, clean,  false},
+        {"calm on a clean way",           2, 110,  0, 0.05, false, true,  calm,   false},
+        {"too few to count",              2, 120,  5, 0.05, false, true,  calm,   false},
+        {"10 % lost without a queue",     3, 190, 10, 0.05, false, true,  lossy,  true},
+        {"the round trip shows a queue",  4, 280, 20, 0.30, false, true,  narrow, true},
+        {"loss soon after it",            9, 370, 30, 0.05, false, false, narrow, true},
+        {"loss long after it",           20, 460, 40, 0.05, false, false, lossy,  true},
+        {"a queue on what came in",      21, 470, 40, 0.05, true,  true,  narrow, true},
+        {"clean long after it, calm",    40, 600, 40, 0.05, false, true,  calm,   false},
+        {"no longer calm",               41, 610, 40, 0.05, false, false, clean,  false},
     };
     // clang-format on
     FeedbackPace pace;
     Pace current = clean;
+    const auto take = [&current](const std::optional<Pace>& changed, const char* what) {
+        if (changed) {
+            EXPECT_FALSE(*changed == current) << what << ": a change only when it changes";
+            current = *changed;
+        }
+    };
     const FeedbackPace::Clock::time_point start = FeedbackPace::Clock::now();
     for (const Step& step : steps) {
         const FeedbackPace::Clock::time_point now = start + std::chrono::seconds(step.at_s);
         if (step.queue_seen)
             pace.NoteQueue(now);
-        if (const std::optional<Pace> changed = pace.Follow(step.came, step.lost, step.round_trip_s, now)) {
-            EXPECT_FALSE(*changed == current) << step.what << ": a change only when it changes";
-            current = *changed;
-        }
+        take(pace.SetCalm(step.calm), step.what);
+        take(pace.Follow(step.came, step.lost, step.round_trip_s, now), step.what);
         EXPECT_EQ(current.share, step.pace.share) << step.what;
         EXPECT_EQ(current.min_interval_ns, step.pace.min_interval_ns) << step.what;
+        EXPECT_EQ(pace.Troubled(), step.troubled) << step.what;
+    }
+}
+
+// The quick watches of a call over links: from its start, while video goes
+// either way or the way shows trouble, and for a while after the last of
+// either; then calm until the next, or until a member's link begins anew.
+TEST(WatchPace, QuickWhileVideoOrTroubleAndAWhileAfterCalmOtherwise)
+{
+    struct Step {
+        const char* what;
+        int at_s;
+        bool video;
+        bool trouble;
+        bool restart;  // just before
+        bool quick;
+    };
+    const int after = static_cast<int>(WatchPace::kCalmAfter.count());
+    // clang-format off
+    const Step steps[] = {
+        {"the call's first moment",            0,          false, false, false, true},
+        {"its first seconds",                  after - 1,  false, false, false, true},
+        {"nothing since the start",            after,      false, false, false, false},
+        {"video comes",                        after + 1,  true,  false, false, true},
+        {"video goes on",                      3 * after,  true,  false, false, true},
+        {"a moment after the video",           4 * after - 1, false, false, false, true},
+        {"long after the video",               4 * after,  false, false, false, false},
+        {"trouble without video",              5 * after,  false, true,  false, true},
+        {"a moment after the trouble",         6 * after - 1, false, false, false, true},
+        {"long after the trouble",             6 * after,  false, false, false, false},
+        {"a member's link begins",             7 * after,  false, false, true,  true},
+        {"its first seconds passed",           8 * after,  false, false, false, false},
+    };
+    // clang-format on
+    WatchPace pace;
+    const WatchPace::Clock::time_point start = WatchPace::Clock::now();
+    for (const Step& step : steps) {
+        if (step.restart)
+            pace.Restart();
+        EXPECT_EQ(pace.Quick(step.video, step.trouble, start + std::chrono::seconds(step.at_s)), step.quick)
+            << step.what;
     }
 }
 
