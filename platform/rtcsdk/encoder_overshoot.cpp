@@ -10,6 +10,9 @@ namespace {
 // the ratio by this share of its distance to the interval's: over a few
 // seconds, not at each key frame.
 constexpr double kSmoothing = 0.15;
+// What was sent is counted in RTP packets: their headers add about this
+// to the encoder's bits, which is no overshoot (the clean way's rate stays).
+constexpr double kPacketHeaders = 1.02;
 // The most the ask goes under the target: an overshoot far beyond this is
 // a burst (the key frames after a loss), not the encoder's habit.
 constexpr double kMostCorrection = 1.25;
@@ -25,7 +28,7 @@ void EncoderOvershoot::Sent(int64_t sent_bps)
 
 int EncoderOvershoot::Ask(int target_bps)
 {
-    const double correction = std::clamp(ratio_, 1.0, kMostCorrection);
+    const double correction = std::clamp(ratio_ / kPacketHeaders, 1.0, kMostCorrection);
     asked_bps_ = std::max(1, static_cast<int>(target_bps / correction));
     return asked_bps_;
 }

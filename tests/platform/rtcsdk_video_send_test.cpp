@@ -74,10 +74,18 @@ TEST(EncoderOvershoot, AsksLessOfAnEncoderThatSendsMoreThanItIsAsked)
         habit.Sent(asked * 11 / 10);
         asked = habit.Ask(400000);
     }
-    EXPECT_LT(asked, 380000);
-    EXPECT_GT(asked, 350000);
+    EXPECT_LT(asked, 385000);
+    EXPECT_GT(asked, 355000);
     const int sent = asked * 11 / 10;
-    EXPECT_NEAR(sent, 400000, 12000) << "what it sends comes near the target";
+    EXPECT_NEAR(sent, 408000, 12000) << "what it sends comes near the target and its packets' headers";
+    // The headers alone (what a clean way sends at the target) are no overshoot.
+    EncoderOvershoot headers;
+    asked = headers.Ask(400000);
+    for (int i = 0; i < 20; ++i) {
+        headers.Sent(asked * 101 / 100);
+        asked = headers.Ask(400000);
+    }
+    EXPECT_EQ(asked, 400000);
 
     EncoderOvershoot still;
     asked = still.Ask(400000);
