@@ -23,6 +23,16 @@ GstPadProbeReturn ThinFrames(GstPad*, GstPadProbeInfo*, gpointer data)
                                                                                  : GST_PAD_PROBE_OK;
 }
 
+// Each key frame the encoder makes, asked for or not, for the requests after it.
+template <typename Capture>
+GstPadProbeReturn NoteKeyFrame(GstPad*, GstPadProbeInfo* info, gpointer capture)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (buffer && !GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
+        static_cast<Capture*>(capture)->KeyFrameMade(gst_buffer_get_size(buffer));
+    return GST_PAD_PROBE_OK;
+}
+
 GstPadProbeReturn KeepWanted(GstPad*, GstPadProbeInfo*, gpointer wanted)
 {
     return static_cast<std::atomic<bool>*>(wanted)->load() ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
@@ -110,6 +120,7 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
         gst_object_unref(pad);
     }
     output_.Attach(pipeline_, std::move(on_frame));
+    WatchKeyFrames();
     if (on_packet)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));
     SetSendLoss(send_loss_);
@@ -155,16 +166,33 @@ void CameraCapture::SetStep(VideoStep step)
         RequestKeyFrame();
 }
 
+void CameraCapture::WatchKeyFrames()
+{
+    GstElement* encoder = pipeline_.Element("encoder");
+    if (!encoder)
+        return;
+    GstPad* pad = gst_element_get_static_pad(encoder, "src");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &NoteKeyFrame<CameraCapture>, this, nullptr);
+    gst_object_unref(pad);
+}
+
+void CameraCapture::KeyFrameMade(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(key_frames_mutex_);
+    key_frames_.Made(bytes, KeyFramePace::Clock::now());
+}
+
 void CameraCapture::RequestKeyFrame()
 {
-    // A frame and a half at the full rate: a receiver whose key frame was
-    // lost on the way asks again as soon as the next picture fails.
-    constexpr auto kClosest = std::chrono::milliseconds(100);
-    const auto now = std::chrono::steady_clock::now();
     GstElement* encoder = pipeline_.Element("encoder");
-    if (!encoder || now - key_frame_requested_ < kClosest)
+    if (!encoder)
         return;
-    key_frame_requested_ = now;
+    {
+        std::lock_guard<std::mutex> lock(key_frames_mutex_);
+        if (!key_frames_.Answer(KeyFramePace::Clock::now(),
+                                target_bps_ > 0 ? target_bps_ : video_rtp::kBitrate))
+            return;
+    }
     GstPad* pad = gst_element_get_static_pad(encoder, "src");
     gst_pad_send_event(pad, key_frame_requests::New());
     gst_object_unref(pad);

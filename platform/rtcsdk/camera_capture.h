@@ -3,11 +3,13 @@
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/frame_output.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/key_frame_pace.h"
 #include "platform/rtcsdk/video_rate_controller.h"
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace velqo::rtcsdk {
@@ -38,8 +40,8 @@ public:
     // The encoder's target in bits a second (0: the default), for the rate
     // controller; kept across restarts.
     void SetTargetBitrate(int bps);
-    // A key frame soon, for a receiver that lost one; requests closer
-    // together than a frame and a half are one.
+    // A key frame soon, for a receiver that lost one (see KeyFramePace for
+    // the requests left unanswered).
     void RequestKeyFrame();
     // The size, frame rate or pause the encoder's picture takes (the own
     // view is not changed); kept across restarts.
@@ -49,15 +51,21 @@ public:
     // before they are scaled and converted for it. Kept across restarts;
     // from any thread.
     void SetFramesWanted(bool wanted) { frames_wanted_ = wanted; }
+    // The encoder made a key frame of bytes (on its thread).
+    void KeyFrameMade(size_t bytes);
 
 private:
     static std::string StepCaps(VideoFormat format, VideoStep step);
+    void WatchKeyFrames();
 
     FrameOutput output_;  // outlives the pipeline that calls it
     GstPipeline pipeline_;
     std::string device_id_;
     bool sending_ = false;
-    std::chrono::steady_clock::time_point key_frame_requested_;
+    // Which requests for a key frame the encoder answers (under
+    // key_frames_mutex_: the encoder's thread tells of each key frame).
+    std::mutex key_frames_mutex_;
+    KeyFramePace key_frames_;
     double send_loss_ = 0;
     int target_bps_ = 0;
     VideoFormat format_;

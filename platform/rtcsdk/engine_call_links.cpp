@@ -122,6 +122,7 @@ void EngineCore::OpenLinks()
     };
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);
+    overshoot_ = EncoderOvershoot();
     video_handed_->store(0);
     video_measured_bytes_ = 0;
     video_sent_bps_ = 0;
@@ -213,6 +214,7 @@ void EngineCore::AdaptVideoRate()
         monitor_.SetExpectedLoss(static_cast<int>(std::ceil(sound.fraction_lost * 100)));
     MeasureVideoSent();
     worst.sent_bps = video_sent_bps_;
+    overshoot_.Sent(rate_.Paused() ? 0 : video_sent_bps_);
     const int before = rate_.Target();
     const VideoStep step_before = rate_.Step();
     rate_.Update(worst);
@@ -327,7 +329,7 @@ void EngineCore::MeasureVideoSent()
 
 void EngineCore::ApplyVideoStep()
 {
-    camera_.SetTargetBitrate(rate_.Target());
+    camera_.SetTargetBitrate(overshoot_.Ask(rate_.Target()));
     camera_.SetStep(rate_.Step());
 }
 

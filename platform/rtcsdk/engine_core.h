@@ -4,6 +4,7 @@
 #include "platform/rtcsdk/call_session.h"
 #include "platform/rtcsdk/camera_capture.h"
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/encoder_overshoot.h"
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/peer_links.h"
 #include "platform/rtcsdk/relay_credentials.h"
@@ -273,6 +274,8 @@ private:
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
     VideoRateController rate_{video_rtp::kBitrate};
+    // What the encoder is asked for to send the target.
+    EncoderOvershoot overshoot_;
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
     // Whether the inbound watch and the links' reports are quick, and

@@ -19,6 +19,9 @@ constexpr int kBitrate = 400000;
 // pictures again soon.
 constexpr int kKeyFrameDistance = 15;
 constexpr int kJitterMs = 50;
+// How long a link waits for a lost video packet to be sent again before
+// it gives it up (the pictures after it then wait for a key frame).
+constexpr int kRepairWaitMs = 500;
 constexpr int kMtu = 1200;
 
 // Raw frames to RTP packets (ends in the payloader).

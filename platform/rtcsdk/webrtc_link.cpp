@@ -29,31 +29,6 @@ namespace {
 // be dropped there.
 constexpr int kLinkLatencyMs = std::max(audio_rtp::kJitterMs, video_rtp::kJitterMs);
 
-// webrtcbin holds each packet it sends until the pipeline clock reaches
-// its time: ours come stamped as they leave our own live pipelines, so
-// the wait only adds a clock wait per packet and a late tail.
-void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
-        g_object_set(element, "sync", FALSE, nullptr);
-    // A packet is asked for again once a later one shows it missing, never
-    // on a guess of when it is due: the guess follows the pace of the
-    // frames before, and a stream that comes back from a pause at fewer
-    // frames a second would have each packet given up as lost, then
-    // dropped as late, while the way is clean (the guess only learns from
-    // packets in order, which it then never sees).
-    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpjitterbuffer") == 0)
-        g_object_set(element, "rtx-next-seqnum", FALSE, nullptr);
-    // The receivers' reports at least a fifth of a second apart to start
-    // with (webrtcbin's own floor, five seconds, is too seldom to see a
-    // queue building on a narrow way before the sound and the lesson's
-    // strokes behind it suffer: the rate control reads them); later as the
-    // peer's packets fare on the way and as busy the call is.
-    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0)
-        static_cast<WebRtcLink*>(self)->KeepSession(element);
-}
-
 // Without a transport webrtcbin asks each relay for two allocations, one
 // over TCP and one over UDP, and keeps both alive for the link's life. The
 // relay relays UDP and is reached over UDP: one allocation a link.
@@ -73,6 +48,62 @@ std::string KindOfPacket(const uint8_t* data, size_t size)
     return payload_type == video_rtp::kPayloadType   ? "video"
            : payload_type == audio_rtp::kPayloadType ? "audio"
                                                      : std::string();
+}
+
+// The video's jitter buffer waits longer for a lost packet than the
+// sound's: its request to send the packet again leaves with the next
+// regular control packet when another request left early just before (one
+// early packet between two regular ones), and the regular ones come a
+// tenth to a third of a second apart. Given up sooner, the packet costs
+// the pictures up to the next key frame, asked for over the same lossy
+// way and many packets long; waited for, it costs the picture a stutter.
+// Nothing is held while no packet is missing. webrtcbin makes one jitter
+// buffer per stream before its kind is known: the first packet tells it.
+GstPadProbeReturn OnFirstPacket(GstPad*, GstPadProbeInfo* info, gpointer jitter_buffer)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    uint8_t header[12];
+    if (!buffer || gst_buffer_extract(buffer, 0, header, sizeof(header)) < sizeof(header))
+        return GST_PAD_PROBE_OK;
+    if (KindOfPacket(header, sizeof(header)) == "video")
+        g_object_set(jitter_buffer, "latency", static_cast<guint>(video_rtp::kRepairWaitMs), nullptr);
+    return GST_PAD_PROBE_REMOVE;
+}
+
+void WaitLongerForVideo(GstElement* jitter_buffer)
+{
+    GstPad* pad = gst_element_get_static_pad(jitter_buffer, "sink");
+    if (!pad)
+        return;
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &OnFirstPacket, jitter_buffer, nullptr);
+    gst_object_unref(pad);
+}
+
+// webrtcbin holds each packet it sends until the pipeline clock reaches
+// its time: ours come stamped as they leave our own live pipelines, so
+// the wait only adds a clock wait per packet and a late tail.
+void OnElementAdded(GstBin*, GstBin*, GstElement* element, gpointer self)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "clocksync") == 0)
+        g_object_set(element, "sync", FALSE, nullptr);
+    // A packet is asked for again once a later one shows it missing, never
+    // on a guess of when it is due: the guess follows the pace of the
+    // frames before, and a stream that comes back from a pause at fewer
+    // frames a second would have each packet given up as lost, then
+    // dropped as late, while the way is clean (the guess only learns from
+    // packets in order, which it then never sees).
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpjitterbuffer") == 0) {
+        g_object_set(element, "rtx-next-seqnum", FALSE, nullptr);
+        WaitLongerForVideo(element);
+    }
+    // The receivers' reports at least a fifth of a second apart to start
+    // with (webrtcbin's own floor, five seconds, is too seldom to see a
+    // queue building on a narrow way before the sound and the lesson's
+    // strokes behind it suffer: the rate control reads them); later as the
+    // peer's packets fare on the way and as busy the call is.
+    if (factory && std::strcmp(GST_OBJECT_NAME(factory), "rtpsession") == 0)
+        static_cast<WebRtcLink*>(self)->KeepSession(element);
 }
 
 uint32_t NewSourceId(uint32_t other)
