@@ -100,6 +100,8 @@ void ClassroomPresenter::OnUserJoin(QString account, uint)
     uint uid = 0;
     if (ParseAccount(account, uid)) {
         model_->SetUserOnline(uid, true);
+        if (IsVideoArriving(uid))
+            view_->SetUserCameraMuted(uid, false);
         bool ok = false;
         const uint record = QString::fromStdString(GetClassroomInfo().recordId_).toUInt(&ok, 10);
         if (ok && record == uid)
@@ -139,9 +141,12 @@ void ClassroomPresenter::OnUserLeave(QString account, uint)
     model_->SetSpeaker(uid, false);
     model_->SetInAvChannel(uid, false);
     view_->SetUserOnlineState(uid, 2);
-    // Gone from the lesson is gone from the call: no last frame, no
-    // switches shown on.
-    OnUserOffline(uid, 0);
+    // Gone from the lesson: no last frame, no switches shown on. What the
+    // call said of its media stands until the call says otherwise: a
+    // member back from a sleep may never have left the call, and then no
+    // first frame comes again to show its pictures.
+    view_->SetUserCameraMuted(uid, true);
+    view_->SetUserMicphoneMuted(uid, true);
     ClassroomUser found;
     if (model_->FindUser(uid, found))
         OnMembersChanged();

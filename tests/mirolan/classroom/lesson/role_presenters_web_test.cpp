@@ -517,6 +517,55 @@ TEST_F(RolePresentersTest, AMemberOutOfTheCallOrTheLessonShowsItsCameraAndMicrop
     }
 }
 
+// A member gone from the lesson (its laptop asleep) may never leave the
+// call: back in the lesson, its picture shows again though no first frame
+// is reported anew. One the call saw go waits for its first frame again.
+TEST_F(RolePresentersTest, AMemberBackInTheLessonShowsThePictureTheCallStillBrings)
+{
+    auto* view = new TechnicalSupportClassroomWidget;
+    EnterAs(kSupport, kRoleTechnicalSupport);
+    presenter_ = new TechnicalSupportClassroomPresenter(view, model_);
+    view->show();
+    WaitOnline(kSupport);
+    Peer(kStudent);
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher);
+    WaitOnline(kTeacher);
+    auto* panel = qobject_cast<ClassroomVideoChatWidgetEx*>(view->GetVideoChatWidget());
+    ASSERT_NE(panel, nullptr);
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    const auto picture_shown = [&] {
+        UserWidget* tile = panel->GetTile(kTeacher);
+        return tile && tile->GetVideoWidget()->GetVideoLabel()->isVisibleTo(tile);
+    };
+    const struct {
+        const char* what;
+        bool left_the_call;
+    } cases[] = {
+        {"still in the call", false},
+        {"the call saw it go", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
+        call->OnFirstRemoteVideoDecoded(kTeacher, 320, 240, 10);
+        ASSERT_TRUE(test::WaitUntil(picture_shown, 5000));
+
+        Leave(*teacher, kTeacher);
+        ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+        EXPECT_FALSE(picture_shown()) << "no last frame";
+        if (c.left_the_call)
+            call->OnUserOffline(kTeacher, 0);
+
+        teacher->Publish(Presence(kTeacher), std::to_string(kTeacher), true);
+        ASSERT_TRUE(test::WaitUntil([&] { return model_->IsOnline(kTeacher); }, 5000));
+        SendAs(*teacher, kTeacher, [](NotifyMsgManager& side) { side.SendCurrentSpeaker(kTeacher); });
+        ASSERT_TRUE(test::WaitUntil([&] { return view->GetSpeakerId() == kTeacher; }, 5000));
+        EXPECT_EQ(test::WaitUntil(picture_shown, 1000), !c.left_the_call);
+    }
+}
+
 // A recording restarted within the same second gets a file of its own.
 TEST(TeacherRecordingName, AnEarlierRecordingOfTheSameSecondIsNeverOverwritten)
 {
