@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 namespace velqo::rtcsdk {
 
@@ -21,6 +22,23 @@ namespace {
 // Counts closer together than this (seconds) make no rate: they wait for
 // a later one.
 constexpr double kShortestSpan = 0.4;
+
+// A rate update this much later than due: the process stood still.
+constexpr auto kStillAfter = std::chrono::seconds(2);
+// What the way's reports and the sound say just after a stop is of the
+// stop: the peers' reports sent meanwhile come at once, and so does sound
+// that waited in the socket. A round of reports later they are of the way
+// again (the round trips are sorted out on their own, see WorstReport).
+constexpr auto kJudgedAfterStill = std::chrono::seconds(3);
+
+// Nanoseconds on a clock that counts a machine's sleep (the steady clock
+// stands still through it).
+int64_t BootNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
 
 // A way too narrow for the full picture is narrow for the sound too: it
 // takes less of it, so that it keeps its frames; one that just holds the
@@ -127,6 +145,9 @@ void EngineCore::OpenLinks()
     video_measured_bytes_ = 0;
     video_sent_bps_ = 0;
     rate_measured_at_ = std::chrono::steady_clock::now();
+    rate_update_boot_ns_ = 0;
+    stood_still_at_ = {};
+    judge_from_ = {};
     peer_reports_used_.clear();
     ApplyVideoStep();
     audio_->UseLinks(
@@ -173,6 +194,12 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
 RateReport EngineCore::WorstReport(const std::string& kind)
 {
     RateReport worst;
+    // A round trip longer than the time since this process stood still was
+    // timed across the stop: its control packet left before it.
+    const double since_still =
+        stood_still_at_ == std::chrono::steady_clock::time_point{}
+            ? HUGE_VAL
+            : std::chrono::duration<double>(std::chrono::steady_clock::now() - stood_still_at_).count();
     for (const auto& [uid, report] : links_->Reports(kind)) {
         if (!report.reported)
             continue;
@@ -180,7 +207,8 @@ RateReport EngineCore::WorstReport(const std::string& kind)
         const bool fresh = report.peer_report_at > used;
         used = std::max(used, report.peer_report_at);
         worst.reported = true;
-        worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
+        if (report.round_trip_s < since_still)
+            worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
         if (!fresh)
             continue;
         // The peer's own count, after what retransmission mended and over
@@ -201,6 +229,10 @@ void EngineCore::AdaptVideoRate()
     // The links' latest receiver reports, read just now.
     RateReport worst = WorstReport("video");
     const RateReport sound = WorstReport("audio");
+    if (std::chrono::steady_clock::now() < judge_from_) {
+        MeasureVideoSent();
+        return;
+    }
     // Both kinds take one way: the sound's round trip stands for the
     // video's when that has none (none of its reports came through the
     // queue yet, or it just came back). It tells of a queue, not of what
@@ -236,7 +268,7 @@ void EngineCore::AdaptVideoRate()
 // with the next report seconds later.
 void EngineCore::WatchInbound()
 {
-    if (!links_ || !audio_ || !video_)
+    if (!links_ || !audio_ || !video_ || std::chrono::steady_clock::now() < judge_from_)
         return;
     uint32_t queued_uid = 0;
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
@@ -310,6 +342,28 @@ void EngineCore::PaceWatches(uint64_t generation, bool stepped_down)
         inbound_watching_ = true;
         ScheduleInboundWatch(generation);
     }
+}
+
+// A laptop's sleep, or a stopped process, is not a queue on the way: judged
+// as one, the video of a member just back paused and came back from its
+// lowest step.
+void EngineCore::NoteStandingStill()
+{
+    const int64_t now_ns = BootNs();
+    const int64_t since_ns = now_ns - rate_update_boot_ns_;
+    const bool still = rate_update_boot_ns_ != 0 &&
+                       since_ns > std::chrono::duration_cast<std::chrono::nanoseconds>(kStillAfter).count();
+    rate_update_boot_ns_ = now_ns;
+    if (!still)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    stood_still_at_ = now;
+    judge_from_ = now + kJudgedAfterStill;
+    // What was sent over the stop is no rate.
+    video_measured_bytes_ = video_handed_->load(std::memory_order_relaxed);
+    rate_measured_at_ = now;
+    Log("the call stood still for " + std::to_string(since_ns / 1000000) +
+        " ms (the machine slept or the program was stopped): the way is judged anew");
 }
 
 // What the encoder handed to the links since the last measure: what left

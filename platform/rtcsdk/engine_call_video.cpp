@@ -54,6 +54,9 @@ std::unique_ptr<MediaReceiver> EngineCore::MakeVideoReceiver(uint32_t uid)
                 const int elapsed = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                          std::chrono::steady_clock::now() - since)
                                                          .count());
+                if (!drawn)
+                    core->Log("the video of " + std::to_string(uid) + " decoded: " + std::to_string(width) +
+                              "x" + std::to_string(height));
                 core->Emit([uid, drawn, width, height, elapsed](IRtcEngineEventHandler& h) {
                     if (drawn)
                         h.OnFirstRemoteVideoFrame(uid, width, height, elapsed);

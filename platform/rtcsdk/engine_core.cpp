@@ -22,11 +22,6 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-// How long the link to a member back in the call may take to come up before
-// its offerer is asked to start it again: connecting through a relay takes
-// a second or two.
-constexpr std::chrono::milliseconds kLinkAgainWait{3000};
-
 bool ValidAppId(const char* app_id)
 {
     if (!app_id)
@@ -414,13 +409,9 @@ void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
             UpdateMemberLink(uid);
             // Its video may come in a moment.
             watch_pace_.Restart();
-            if (again)
-                loop_.PostAfter(kLinkAgainWait, [links = std::weak_ptr<PeerLinks>(links_), uid] {
-                    if (auto held = links.lock())
-                        held->AskLinkAgainIfDown(uid);
-                });
         }
     }
+    Log("member " + std::to_string(uid) + " joined");
     Emit([uid, elapsed_ms](IRtcEngineEventHandler& h) { h.OnUserJoined(uid, elapsed_ms); });
 }
 
@@ -438,6 +429,7 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
         video_muted_members_.erase(uid);
         left_members_.insert(uid);
     }
+    Log("member " + std::to_string(uid) + " left");
     Emit([uid, reason](IRtcEngineEventHandler& h) { h.OnUserOffline(uid, reason); });
 }
 
@@ -446,8 +438,10 @@ void EngineCore::MemberChanged(uint32_t uid, const MemberState& before, const Me
     UpdateMemberMedia(uid, before, now);
     if (before.audio_muted != now.audio_muted)
         Emit([uid, muted = now.audio_muted](IRtcEngineEventHandler& h) { h.OnUserMuteAudio(uid, muted); });
-    if (before.video_muted != now.video_muted)
+    if (before.video_muted != now.video_muted) {
+        Log("member " + std::to_string(uid) + (now.video_muted ? " stopped" : " started") + " its video");
         Emit([uid, muted = now.video_muted](IRtcEngineEventHandler& h) { h.OnUserMuteVideo(uid, muted); });
+    }
     if (before.video != now.video)
         Emit([uid, enabled = now.video](IRtcEngineEventHandler& h) { h.OnUserEnableVideo(uid, enabled); });
 }
@@ -550,6 +544,9 @@ void EngineCore::ScheduleRateControl(uint64_t generation)
         if (generation != quality_generation_ || shut_down_ || !in_call_ || !links_)
             return;
         ScheduleRateControl(generation);
+        NoteStandingStill();
+        for (uint32_t uid : links_->StartAgainWhereDown(std::chrono::steady_clock::now()))
+            Log("the media link to " + std::to_string(uid) + " is not up: it starts again");
         links_->RefreshReports();
         const int target = rate_.Target();
         AdaptVideoRate();

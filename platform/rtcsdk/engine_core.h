@@ -160,6 +160,9 @@ private:
     void MeasureVideoSent();
     void AdaptVideoRate();
     void WatchInbound();
+    // At each rate update: when this process stood still since the last
+    // one, the way is judged anew from what comes after.
+    void NoteStandingStill();
     // The sound that comes in from the member whose queue is longest (uid 0:
     // none); each member's found queueing is noted on its link.
     RtpReception::Moment QueuedSound(uint32_t* uid);
@@ -293,6 +296,12 @@ private:
     // The relay credentials an admission brought (empty: the configured ones).
     RelayCredentials relay_credentials_;
     std::chrono::steady_clock::time_point rate_measured_at_;
+    // The last rate update on a clock that goes on while the machine
+    // sleeps (0: none yet); when the process last stood still, and until
+    // when nothing is judged after it.
+    int64_t rate_update_boot_ns_ = 0;
+    std::chrono::steady_clock::time_point stood_still_at_;
+    std::chrono::steady_clock::time_point judge_from_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;

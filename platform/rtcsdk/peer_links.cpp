@@ -55,6 +55,7 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
         waiting.swap(waiting_[uid]);
         waiting_.erase(uid);
         links_[uid] = link;
+        heals_.try_emplace(uid, LinkHeal::Clock::now());
         servers = servers_;
     }
     const bool started = link->Start(
@@ -65,7 +66,7 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
         },
         nullptr, error);
     if (!started) {
-        Close(uid);
+        Stop(uid);
         return false;
     }
     for (const std::string& message : waiting)
@@ -75,9 +76,20 @@ bool PeerLinks::Open(uint32_t uid, std::string* error)
 
 void PeerLinks::Close(uint32_t uid)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heals_.erase(uid);
+    }
+    Stop(uid);
+}
+
+void PeerLinks::Stop(uint32_t uid)
+{
     std::shared_ptr<WebRtcLink> link;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (auto heal = heals_.find(uid); heal != heals_.end())
+            heal->second.Restarted(LinkHeal::Clock::now());
         auto it = links_.find(uid);
         waiting_.erase(uid);
         peer_reports_.erase({uid, "audio"});
@@ -97,6 +109,7 @@ void PeerLinks::CloseAll()
         std::lock_guard<std::mutex> lock(mutex_);
         links.swap(links_);
         waiting_.clear();
+        heals_.clear();
     }
     for (auto& [uid, link] : links)
         link->Stop();
@@ -153,16 +166,30 @@ void PeerLinks::LinkAgain(uint32_t uid)
         send_(uid, kRestart);
 }
 
-void PeerLinks::AskLinkAgainIfDown(uint32_t uid)
+std::vector<uint32_t> PeerLinks::StartAgainWhereDown(LinkHeal::Clock::time_point now)
 {
-    if (own_uid_ > uid && Has(uid) && !Connected(uid))
-        send_(uid, kRestartRequest);
+    std::vector<uint32_t> due;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& [uid, link] : links_) {
+            auto heal = heals_.find(uid);
+            if (heal != heals_.end() && heal->second.Due(link->Connected(), now))
+                due.push_back(uid);
+        }
+    }
+    for (uint32_t uid : due) {
+        if (own_uid_ < uid)
+            Restart(uid);
+        else
+            send_(uid, kRestartRequest);
+    }
+    return due;
 }
 
 void PeerLinks::Restart(uint32_t uid)
 {
     send_(uid, kRestart);
-    Close(uid);
+    Stop(uid);
     std::string error;
     Open(uid, &error);
 }
@@ -176,7 +203,7 @@ void PeerLinks::Receive(uint32_t uid, const std::string& message)
             Restart(uid);
         } else if (message == kRestart && own_uid_ > uid) {
             // The offer of the new link follows.
-            Close(uid);
+            Stop(uid);
             std::string error;
             Open(uid, &error);
         }

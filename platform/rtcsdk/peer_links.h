@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtcsdk/link_heal.h"
 #include "platform/rtcsdk/webrtc_link.h"
 
 #include <chrono>
@@ -64,11 +65,10 @@ public:
     // hold the link to before. The offerer, before its new link, tells it
     // to start its side again (the offer follows).
     void LinkAgain(uint32_t uid);
-    // The same seen from the other side: when the new link to uid has not
-    // come up by now, the offerer may still hold the link to before and is
-    // asked to start it again. Asked only then, since an offerer that saw
-    // it too has already started its new link.
-    void AskLinkAgainIfDown(uint32_t uid);
+    // Each link that is not up and is due (LinkHeal) starts again: the
+    // offerer restarts it, the other side asks it to (seen from there, the
+    // offerer may still hold the link to before). The uids of those.
+    std::vector<uint32_t> StartAgainWhereDown(LinkHeal::Clock::time_point now);
     // Our RTP of kind to every connected link.
     void Send(const std::string& kind, const uint8_t* data, size_t size);
     // Asks uid for a key frame of its video (webrtcbin sends one request in
@@ -103,6 +103,8 @@ private:
     // Every link as it is now (they stop outside the lock).
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> AllLinks() const;
     void Restart(uint32_t uid);
+    // Stops uid's link, keeping when it is next due to start again.
+    void Stop(uint32_t uid);
 
     const uint32_t own_uid_;
     IceServers servers_;  // under mutex_: the relays may be dropped
@@ -113,6 +115,8 @@ private:
     mutable std::mutex mutex_;
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> links_;
     std::map<uint32_t, std::vector<std::string>> waiting_;
+    // Per member, as long as it is in the call: its link's restarts.
+    std::map<uint32_t, LinkHeal> heals_;
     struct PeerReport {
         Reception reception;
         std::chrono::steady_clock::time_point at;

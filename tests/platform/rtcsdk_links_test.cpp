@@ -4,6 +4,7 @@
 // on loopback and through a coturn relay when only relayed paths may be
 // used.
 #include "platform/rtcsdk/feedback_pace.h"
+#include "platform/rtcsdk/link_heal.h"
 #include "platform/rtcsdk/watch_pace.h"
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_errors.h"
@@ -754,6 +755,53 @@ TEST(WatchPace, QuickWhileVideoOrTroubleAndAWhileAfterCalmOtherwise)
             pace.Restart();
         EXPECT_EQ(pace.Quick(step.video, step.trouble, start + std::chrono::seconds(step.at_s)), step.quick)
             << step.what;
+    }
+}
+
+// A link that is not up starts again a while after it opened, again soon
+// (the one message may have been lost), then less often while it stays
+// down; once up, a later drop waits the first wait again. A restart asked
+// by the other side counts as a try to wait for.
+TEST(LinkHeal, StartsALinkThatStaysDownAgainLessOftenEachTime)
+{
+    struct Step {
+        const char* what;
+        int at_s;
+        bool connected;
+        bool restarted;  // by the other side, just before
+        bool due;
+    };
+    const int first = static_cast<int>(LinkHeal::kFirstWait.count());
+    const int longest = static_cast<int>(LinkHeal::kLongestWait.count());
+    // clang-format off
+    const Step steps[] = {
+        {"just opened",                        first - 1, false, false, false},
+        {"the first wait over",                first,     false, false, true},
+        {"a moment later",                     first + 1, false, false, false},
+        {"the first wait again",               2 * first, false, false, true},
+        {"then it waits twice as long",        3 * first, false, false, false},
+        {"that is over",                       4 * first, false, false, true},
+        {"the other side restarted it",        7 * first, false, true,  false},
+        {"its wait counts from that restart",  10 * first, false, false, false},
+        {"and is over",                        11 * first, false, false, true},
+        {"up at last",                         100,       true,  false, false},
+        {"down a moment later",                101,       false, false, false},
+        {"down for the first wait",            100 + first, false, false, true},
+        {"still down much later",              1000,      false, false, true},
+        {"twice the first wait after",         1000 + 2 * first, false, false, true},
+        {"four times",                         1000 + 6 * first, false, false, true},
+        {"eight times, the longest",           1000 + 14 * first, false, false, true},
+        {"the longest wait not over",          1000 + 14 * first + longest - 1, false, false, false},
+        {"never longer than the longest",      1000 + 14 * first + longest, false, false, true},
+    };
+    // clang-format on
+    const LinkHeal::Clock::time_point start = LinkHeal::Clock::now();
+    LinkHeal heal(start);
+    for (const Step& step : steps) {
+        const auto at = start + std::chrono::seconds(step.at_s);
+        if (step.restarted)
+            heal.Restarted(at);
+        EXPECT_EQ(heal.Due(step.connected, at), step.due) << step.what;
     }
 }
 
