@@ -259,7 +259,21 @@ struct Absence {
     // Makes the member absent, and ends the absence.
     std::function<void()> begin;
     std::function<void()> end;
+    // What else must hold once everyone is back (none: nothing).
+    std::function<void()> after = nullptr;
 };
+
+// What the call engine of the client logged since it last said that it
+// stood still (a sleep or a stop): empty when it never said so.
+QString CallLogSinceStandingStill(const LessonClient& client)
+{
+    QFile file(client.CallLogFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString log = QString::fromUtf8(file.readAll());
+    const int at = log.lastIndexOf(QStringLiteral("stood still"));
+    return at < 0 ? QString() : log.mid(at);
+}
 
 TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheTruth)
 {
@@ -276,7 +290,14 @@ TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheT
     LessonClient& student = room_.Student();
     const Absence absences[] = {
         {"the teacher's client and its helpers asleep", [&] { SignalTree(teacher.Pid(), SIGSTOP); },
-         [&] { SignalTree(teacher.Pid(), SIGCONT); }},
+         [&] { SignalTree(teacher.Pid(), SIGCONT); },
+         [&] {
+             // A sleep is no queue on the way: the teacher's video goes on
+             // as it went, not paused and brought back from its least.
+             const QString since = CallLogSinceStandingStill(teacher);
+             EXPECT_FALSE(since.isEmpty()) << "the teacher's call saw no stop";
+             EXPECT_FALSE(since.contains(QStringLiteral(" paused"))) << since.toStdString();
+         }},
         {"the student's client asleep", [&] { ::kill(pid_t(student.Pid()), SIGSTOP); },
          [&] { ::kill(pid_t(student.Pid()), SIGCONT); }},
         {"the teacher's link down and up",
@@ -301,6 +322,8 @@ TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheT
         // A state, not a moment: still so a little later.
         QThread::msleep(kHeldMs);
         EXPECT_TRUE(EveryTileTrue(&seen)) << "not held\n" << seen.toStdString();
+        if (absence.after)
+            absence.after();
     }
 }
 

@@ -78,6 +78,11 @@ public:
     QString ConsoleOutput() const;
     // The file that output goes to.
     QString ConsoleFile() const { return log_ + QStringLiteral(".out"); }
+    // The call engine's log, in the client's application data.
+    QString CallLogFile() const
+    {
+        return root_ + QLatin1Char('/') + name_ + QStringLiteral("-appdata/mirolan/logs/agorasdk.log");
+    }
     QString Folder() const { return folder_; }
     QString Name() const { return name_; }
 

@@ -317,6 +317,11 @@ void KeepClientLogs(const QString& folder, std::initializer_list<LessonClient*> 
         QFile log(folder + QLatin1Char('/') + client->Name() + suffix + QStringLiteral(".log"));
         if (log.open(QIODevice::WriteOnly))
             log.write(client->Output().toUtf8());
+        // The call engine's own log: what a lost picture is read from.
+        const QString engine =
+            folder + QLatin1Char('/') + client->Name() + suffix + QStringLiteral(".call.log");
+        QFile::remove(engine);
+        QFile::copy(client->CallLogFile(), engine);
     }
 }
 
