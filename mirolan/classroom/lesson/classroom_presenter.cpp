@@ -323,6 +323,7 @@ void ClassroomPresenter::JoinAvCall()
 {
     const ClassRoomModuleInfo info = GetClassroomInfo();
     LOG(INFO) << "[mediacall:invok] JoinCall => commChannelid" << info.commChannelId_;
+    av_call_asked_ = true;
     if (AvCallEngine* call = CallEngine()) {
         // Expired ones are refused, never passed on to fail at the relay.
         if (!call->SetRelayCredentials(info.turnUsername_, info.turnPassword_))
@@ -333,6 +334,7 @@ void ClassroomPresenter::JoinAvCall()
 
 void ClassroomPresenter::LeaveAvCall()
 {
+    av_call_asked_ = false;
     SetAVReceiveStateOff();
     LOG(INFO) << "[mediacall:invok] LeaveCall";
     if (AvCallEngine* call = CallEngine())
@@ -365,6 +367,7 @@ void ClassroomPresenter::LogoutChat()
 void ClassroomPresenter::LeaveClassroomChannels()
 {
     LOG(INFO) << "[mediacall:invok] Leave";
+    av_call_asked_ = false;
     if (ChatEngine* chat = SignalEngine())
         chat->LeaveChat();
     if (AvCallEngine* call = CallEngine()) {
@@ -589,8 +592,13 @@ void ClassroomPresenter::HandleChannelMessage(const QString& channel, const QStr
 
 void ClassroomPresenter::OnAVUserJoin(QString channel, uint)
 {
-    if (!channel.isEmpty())
-        SetAVReceiveStateOn();
+    if (channel.isEmpty())
+        return;
+    if (!av_call_asked_) {
+        LOG(INFO) << "[mediacall:callback] a join of the call left since: not in it";
+        return;
+    }
+    SetAVReceiveStateOn();
 }
 
 void ClassroomPresenter::OnAVUserLeave() {}

@@ -418,6 +418,10 @@ private:
     // lesson's and close with it.
     std::uint64_t modal_mark_ = 0;
     bool lesson_closed_ = false;
+    // Whether the call was last asked to be joined, not left: a join the
+    // engine reports after we left (it came back from a lost connection
+    // meanwhile) is no call we are in.
+    bool av_call_asked_ = false;
 
     // Messages that arrived while one was being handled (a modal question
     // or a blocking call inside a handler runs an event loop): handled

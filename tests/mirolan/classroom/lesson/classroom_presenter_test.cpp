@@ -660,6 +660,7 @@ TEST_F(ClassroomPresenterTest, EngineEventsAreReportedToTheBackend)
     StartLesson(kTeacher, kRoleTeacher, true);
     auto* lesson = static_cast<ReportingPresenter*>(presenter_.data());
     WaitOnline(kTeacher);
+    presenter_->JoinAvCall();
     presenter_->OnAVUserJoin(QString(), kTeacher);
     EXPECT_FALSE(model_->IsInAvChannel(kTeacher)) << "an empty channel is no join";
     presenter_->OnAVUserJoin("av-lesson-41", kTeacher);
@@ -667,6 +668,10 @@ TEST_F(ClassroomPresenterTest, EngineEventsAreReportedToTheBackend)
     presenter_->OnError(135, "join", "refused");
     presenter_->LeaveAvCall();
     EXPECT_FALSE(model_->IsInAvChannel(kTeacher));
+    // The engine back from a lost connection just before we left: its
+    // late join puts us in no call, so the next join is asked for again.
+    presenter_->OnAVUserJoin("av-lesson-41", kTeacher);
+    EXPECT_FALSE(model_->IsInAvChannel(kTeacher)) << "a join of a call left since";
     EXPECT_EQ(lesson->reports, (QStringList{"pc-OnLogin 0", "pc-OnChannelJoin 0", "pc-OnJoinAVChannel 0",
                                             "pc-OnError 135", "pc-OnLeaveAVChannel 0"}));
 }
