@@ -137,10 +137,7 @@ bool PeerLinks::DropRelays(uint32_t uid)
             return false;
         servers_.turn.clear();
     }
-    if (own_uid_ < uid)
-        Restart(uid);
-    else
-        send_(uid, kRestartRequest);
+    StartAgain(uid);
     return true;
 }
 
@@ -152,12 +149,8 @@ void PeerLinks::RestartAll()
         for (const auto& [uid, link] : links_)
             uids.push_back(uid);
     }
-    for (uint32_t uid : uids) {
-        if (own_uid_ < uid)
-            Restart(uid);
-        else
-            send_(uid, kRestartRequest);
-    }
+    for (uint32_t uid : uids)
+        StartAgain(uid);
 }
 
 void PeerLinks::LinkAgain(uint32_t uid)
@@ -177,13 +170,17 @@ std::vector<uint32_t> PeerLinks::StartAgainWhereDown(LinkHeal::Clock::time_point
                 due.push_back(uid);
         }
     }
-    for (uint32_t uid : due) {
-        if (own_uid_ < uid)
-            Restart(uid);
-        else
-            send_(uid, kRestartRequest);
-    }
+    for (uint32_t uid : due)
+        StartAgain(uid);
     return due;
+}
+
+void PeerLinks::StartAgain(uint32_t uid)
+{
+    if (own_uid_ < uid)
+        Restart(uid);
+    else
+        send_(uid, kRestartRequest);
 }
 
 void PeerLinks::Restart(uint32_t uid)

@@ -102,6 +102,8 @@ private:
     std::shared_ptr<WebRtcLink> LinkOf(uint32_t uid) const;
     // Every link as it is now (they stop outside the lock).
     std::map<uint32_t, std::shared_ptr<WebRtcLink>> AllLinks() const;
+    // The offerer restarts uid's link, the other side asks it to.
+    void StartAgain(uint32_t uid);
     void Restart(uint32_t uid);
     // Stops uid's link, keeping when it is next due to start again.
     void Stop(uint32_t uid);
