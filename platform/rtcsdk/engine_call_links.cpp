@@ -31,6 +31,13 @@ constexpr auto kStillAfter = std::chrono::seconds(2);
 // again (the round trips are sorted out on their own, see WorstReport).
 constexpr auto kJudgedAfterStill = std::chrono::seconds(3);
 
+// Within kJudgedAfterStill of the process's last stop (none: never).
+bool JustAfterStop(std::chrono::steady_clock::time_point stood_still_at)
+{
+    return stood_still_at != std::chrono::steady_clock::time_point{} &&
+           std::chrono::steady_clock::now() < stood_still_at + kJudgedAfterStill;
+}
+
 // Nanoseconds on a clock that counts a machine's sleep (the steady clock
 // stands still through it).
 int64_t BootNs()
@@ -147,7 +154,6 @@ void EngineCore::OpenLinks()
     rate_measured_at_ = std::chrono::steady_clock::now();
     rate_update_boot_ns_ = 0;
     stood_still_at_ = {};
-    judge_from_ = {};
     peer_reports_used_.clear();
     ApplyVideoStep();
     audio_->UseLinks(
@@ -229,7 +235,7 @@ void EngineCore::AdaptVideoRate()
     // The links' latest receiver reports, read just now.
     RateReport worst = WorstReport("video");
     const RateReport sound = WorstReport("audio");
-    if (std::chrono::steady_clock::now() < judge_from_) {
+    if (JustAfterStop(stood_still_at_)) {
         MeasureVideoSent();
         return;
     }
@@ -268,7 +274,7 @@ void EngineCore::AdaptVideoRate()
 // with the next report seconds later.
 void EngineCore::WatchInbound()
 {
-    if (!links_ || !audio_ || !video_ || std::chrono::steady_clock::now() < judge_from_)
+    if (!links_ || !audio_ || !video_ || JustAfterStop(stood_still_at_))
         return;
     uint32_t queued_uid = 0;
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
@@ -358,7 +364,6 @@ void EngineCore::NoteStandingStill()
         return;
     const auto now = std::chrono::steady_clock::now();
     stood_still_at_ = now;
-    judge_from_ = now + kJudgedAfterStill;
     // What was sent over the stop is no rate.
     video_measured_bytes_ = video_handed_->load(std::memory_order_relaxed);
     rate_measured_at_ = now;

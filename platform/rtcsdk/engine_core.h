@@ -297,11 +297,9 @@ private:
     RelayCredentials relay_credentials_;
     std::chrono::steady_clock::time_point rate_measured_at_;
     // The last rate update on a clock that goes on while the machine
-    // sleeps (0: none yet); when the process last stood still, and until
-    // when nothing is judged after it.
+    // sleeps (0: none yet), and when the process last stood still.
     int64_t rate_update_boot_ns_ = 0;
     std::chrono::steady_clock::time_point stood_still_at_;
-    std::chrono::steady_clock::time_point judge_from_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;
