@@ -12,7 +12,10 @@
 // Per case and for ours and the bare pair, each way (teacher's ear and
 // view | student's): the share of sound frames that came in time to be
 // played (not concealed), the share of time the picture stood still, the
-// strokes' and chat lines' delay (p50/p95, both ways together) and, where
+// strokes' and chat lines' delay (p50/p95, both ways together; p95 also
+// once the way settled, from 10 s after it changed: a way that narrows
+// at once holds what was already sent for seconds, which no sender can
+// take back) and, where
 // the link clears after a minute, the seconds until each member's video
 // sends 90 % of its clean rate again. Each run: joining, 10 s clean, then
 // the case's time shaped (30 s for loss and 500 kbit/s, 40 s for 150 and
@@ -56,6 +59,7 @@ constexpr char kLesson[] = "link-bench-lesson";
 constexpr int kStunPort = 3479;
 constexpr auto kWarmUp = std::chrono::seconds(10);
 constexpr auto kRecoveryWatch = std::chrono::seconds(45);
+constexpr auto kSettle = std::chrono::seconds(10);
 
 struct Status {
     Clock::time_point at;
@@ -206,6 +210,7 @@ struct Figures {
     double in_time[2] = {0, 0};  // sound frames that came in time, %
     double frozen[2] = {0, 0};   // of the time, %
     double stroke_p50 = 0, stroke_p95 = 0, chat_p50 = 0, chat_p95 = 0;
+    double settled_stroke_p95 = 0, settled_chat_p95 = 0;
     int strokes = 0;
     double recovery_s[2] = {-1, -1};  // -1: not within the watch
     int clean_bps[2] = {0, 0};
@@ -343,16 +348,22 @@ public:
                     std::chrono::duration_cast<std::chrono::milliseconds>(to.at - from.at).count());
             figures.shaped_bps[i] = to.sent;
         }
-        std::vector<double> strokes, chat;
+        std::vector<double> strokes, chat, settled_strokes, settled_chat;
         for (Member* member : members)
-            for (const Delay& delay : member->Delays())
-                if (delay.at >= start && delay.at <= end)
-                    (delay.stroke ? strokes : chat).push_back(delay.ms);
+            for (const Delay& delay : member->Delays()) {
+                if (delay.at < start || delay.at > end)
+                    continue;
+                (delay.stroke ? strokes : chat).push_back(delay.ms);
+                if (delay.at >= start + kSettle)
+                    (delay.stroke ? settled_strokes : settled_chat).push_back(delay.ms);
+            }
         figures.strokes = static_cast<int>(strokes.size());
         figures.stroke_p50 = Percentile(strokes, 0.5);
         figures.stroke_p95 = Percentile(strokes, 0.95);
         figures.chat_p50 = Percentile(chat, 0.5);
         figures.chat_p95 = Percentile(chat, 0.95);
+        figures.settled_stroke_p95 = Percentile(settled_strokes, 0.95);
+        figures.settled_chat_p95 = Percentile(settled_chat, 0.95);
         if (c.then_clean && !bare) {
             Shape(0, 0);
             const auto cleared = Clock::now();
@@ -423,9 +434,10 @@ void Print(const char* who, const Figures& f, bool ours, bool recovery)
                 f.frozen[0], f.frozen[1]);
     if (ours)
         std::printf(
-            "  stroke p50/p95 %4.0f/%4.0f ms (%d)  chat p50/p95 %4.0f/%4.0f ms  video sent %d|%d of %d|%d b/s",
-            f.stroke_p50, f.stroke_p95, f.strokes, f.chat_p50, f.chat_p95, f.shaped_bps[0], f.shaped_bps[1],
-            f.clean_bps[0], f.clean_bps[1]);
+            "  stroke p50/p95 %4.0f/%4.0f ms (%d), settled p95 %4.0f  chat p50/p95 %4.0f/%4.0f ms, settled p95 "
+            "%4.0f  video sent %d|%d of %d|%d b/s",
+            f.stroke_p50, f.stroke_p95, f.strokes, f.settled_stroke_p95, f.chat_p50, f.chat_p95,
+            f.settled_chat_p95, f.shaped_bps[0], f.shaped_bps[1], f.clean_bps[0], f.clean_bps[1]);
     if (recovery)
         std::printf("  recovered to 90 %% in %.1f|%.1f s (-1: not within %lld s)", f.recovery_s[0],
                     f.recovery_s[1], static_cast<long long>(kRecoveryWatch.count()));
