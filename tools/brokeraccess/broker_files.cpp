@@ -157,6 +157,11 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         std::to_string(sigsdk::kMaxMessageSize) + "\nmax_packet_size " +
         std::to_string(sigsdk::kMaxPacketSize) +
         "\n"
+        // Strokes and chat lines are small and each waited for: one is
+        // sent at once, not held until the last one is acknowledged (a
+        // round trip, seconds behind a narrow way's queue). The members'
+        // own ends do the same.
+        "set_tcp_nodelay true\n"
         // A member who reads slowly for a while keeps a flooding member's
         // burst queued instead of losing the lesson's own messages behind
         // it (the broker keeps 1000 by default and drops the rest); the
