@@ -703,8 +703,34 @@ void SignalInstance::DoLeave(const std::string& name)
 {
     if (!channels_.count(name))
         return Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), kSignalNotJoined); });
+    LeaveOnceSaid(name, std::chrono::steady_clock::now() + options_.logout_timeout);
+}
+
+// What this member said in the channel reaches the others before they see
+// it go (a teacher's "lesson over", then the teacher leaving): the leave
+// goes on the channel's own link, what is said on another, so the leave
+// waits for the broker's answers to it, as long as a logout would.
+void SignalInstance::LeaveOnceSaid(const std::string& name, std::chrono::steady_clock::time_point until)
+{
+    // Gone meanwhile (failed, or a logout left it): reported there.
+    if (!channels_.count(name))
+        return;
+    if (SayingIn(name) && std::chrono::steady_clock::now() < until) {
+        loop_.PostAfter(kLeaveCheck, [this, name, until] { LeaveOnceSaid(name, until); });
+        return;
+    }
     RemoveChannel(name, true);
     Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), kSignalOk); });
+}
+
+bool SignalInstance::SayingIn(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(send_mutex_);
+    const std::string topic = topics::ChannelMessage(name, send_account_);
+    const auto to_channel = [&topic](const Outgoing& outgoing) { return outgoing.topic == topic; };
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [&](const auto& entry) { return to_channel(entry.second); }) ||
+           std::any_of(held_.begin(), held_.end(), to_channel);
 }
 
 void SignalInstance::RemoveChannel(const std::string& name, bool with_will)

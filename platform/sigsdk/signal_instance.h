@@ -136,6 +136,11 @@ private:
     void KeepMembers();
     void AwaitKeptMembers(Channel& channel);
     void DoLeave(const std::string& name);
+    void LeaveOnceSaid(const std::string& name, std::chrono::steady_clock::time_point until);
+    // Whether what this member said in the channel still waits for the
+    // broker's answer (or for the connection, to be sent).
+    bool SayingIn(const std::string& name);
+    static constexpr std::chrono::milliseconds kLeaveCheck{10};
     void DoQuery(const std::string& account);
     void RemoveChannel(const std::string& name, bool with_will);
     Channel* ChannelOfLink(uint64_t link_id);

@@ -56,6 +56,12 @@ public:
         return found;
     }
     size_t Count(const std::string& kind) const { return Events(kind).size(); }
+    // Every event so far, in the order they came.
+    std::vector<SignalEvent> All() const
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
     // Every event so far, one a line, for failure messages.
     std::string Dump() const
     {
