@@ -441,8 +441,11 @@ void SignalInstance::DoLogout()
     // until the broker got round to the last will. So the offline status is
     // sent like a message, and the connection stays until the broker has
     // answered it and everything before it, for a moment at most.
+    // The channels are left with the connection, once what was said in
+    // them is answered: the others hear the last word before they see
+    // this member go. What comes meanwhile is no longer delivered.
     phase_ = Phase::kLoggingOut;
-    LeaveAll(true);
+    StopRequests();
     int mid = 0;
     offline_mid_ = session_->link->Publish(topics::Status(account_), kOffline, 1, true, &mid) == 0 ? mid : -1;
     const uint64_t id = session_->id;
@@ -483,6 +486,11 @@ void SignalInstance::LeaveAll(bool with_will)
 {
     while (!channels_.empty())
         RemoveChannel(channels_.begin()->first, with_will);
+    StopRequests();
+}
+
+void SignalInstance::StopRequests()
+{
     for (auto& [account, timer] : queries_)
         loop_.Cancel(timer);
     queries_.clear();

@@ -130,6 +130,8 @@ private:
     bool HasPendingSends();
     // Everything of a session but its connection: channels, queries, sends.
     void LeaveAll(bool with_will);
+    // Drops the queries and the session's timers and refuses further sends.
+    void StopRequests();
     void CloseSession(bool with_will);
     void FailPendingSends(int code);
     void DoJoin(const std::string& name);

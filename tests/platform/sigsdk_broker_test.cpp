@@ -292,24 +292,33 @@ TEST_F(SignalBrokerTest, MembersSeeEachOtherJoinAndLeave)
 }
 
 // What a member said in a channel reaches the others before they see it
-// leave, however much it said just before (the leave goes on the
-// channel's own link, what is said on another).
+// go, however much it said just before, whether it leaves the channel or
+// logs out (the leave goes on the channel's own link, what is said on
+// another).
 TEST_F(SignalBrokerTest, WhatWasSaidBeforeLeavingArrivesBeforeTheLeave)
 {
-    auto a = Joined("1001", kLesson);
     auto b = Joined("1002", kLesson);
-    constexpr int kBurst = 100;
-    for (int i = 0; i < kBurst; ++i)
-        SendChannel(*a, kLesson, "stroke " + std::to_string(i) + ":" + std::string(500, 'x'));
-    a->sdk->ChannelLeave(kLesson.data(), kLesson.size());
-    const auto left = [](const SignalEvent& e) { return e.kind == "user-left" && e.account == "1001"; };
-    ASSERT_TRUE(b->events.WaitFor(left, 10000));
-    ASSERT_TRUE(a->events.WaitFor("left"));
-    EXPECT_EQ(a->events.Count("sent"), static_cast<size_t>(kBurst));
-    const std::vector<SignalEvent> seen = b->events.All();
-    const auto gone = std::find_if(seen.begin(), seen.end(), left);
-    EXPECT_EQ(std::count_if(seen.begin(), gone, [](const SignalEvent& e) { return e.kind == "channel"; }),
-              kBurst);
+    for (const bool logout : {false, true}) {
+        SCOPED_TRACE(logout ? "logs out" : "leaves the channel");
+        auto a = Joined("1001", kLesson);
+        b->events.Clear();
+        constexpr int kBurst = 100;
+        for (int i = 0; i < kBurst; ++i)
+            SendChannel(*a, kLesson, "stroke " + std::to_string(i) + ":" + std::string(500, 'x'));
+        if (logout)
+            a->sdk->Logout();
+        else
+            a->sdk->ChannelLeave(kLesson.data(), kLesson.size());
+        const auto left = [](const SignalEvent& e) { return e.kind == "user-left" && e.account == "1001"; };
+        ASSERT_TRUE(b->events.WaitFor(left, 10000));
+        ASSERT_TRUE(a->events.WaitFor(logout ? "logout" : "left"));
+        EXPECT_EQ(a->events.Count("sent"), static_cast<size_t>(kBurst));
+        const std::vector<SignalEvent> seen = b->events.All();
+        const auto gone = std::find_if(seen.begin(), seen.end(), left);
+        EXPECT_EQ(std::count_if(seen.begin(), gone, [](const SignalEvent& e) { return e.kind == "channel"; }),
+                  kBurst);
+        a->sdk->SetCallback(nullptr);
+    }
 }
 
 // A lesson's last word goes out before its sender logs out, and what is
