@@ -9,12 +9,11 @@ namespace velqo {
 BroadSideWidget::BroadSideWidget(QDialog* parent) : QDialog(parent)
 {
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    timer_id_ = startTimer(kLeaveCheckIntervalMs, Qt::CoarseTimer);
 }
 
 BroadSideWidget::~BroadSideWidget()
 {
-    killTimer(timer_id_);
+    StopCheck();
 }
 
 void BroadSideWidget::SetWidget(QWidget* widget)
@@ -25,8 +24,26 @@ void BroadSideWidget::SetWidget(QWidget* widget)
 
 void BroadSideWidget::SetLeaveCheckInterval(int interval_ms)
 {
-    killTimer(timer_id_);
-    timer_id_ = startTimer(interval_ms, Qt::CoarseTimer);
+    interval_ms_ = interval_ms;
+    if (timer_id_ != 0) {
+        StopCheck();
+        StartCheck();
+    }
+}
+
+// Only while the panel shows: a hidden one has nothing to report, and the
+// lesson's panels stay hidden most of it (each check wakes the UI thread).
+void BroadSideWidget::StartCheck()
+{
+    if (timer_id_ == 0)
+        timer_id_ = startTimer(interval_ms_, Qt::CoarseTimer);
+}
+
+void BroadSideWidget::StopCheck()
+{
+    if (timer_id_ != 0)
+        killTimer(timer_id_);
+    timer_id_ = 0;
 }
 
 bool BroadSideWidget::PointerInside(QWidget* widget) const
@@ -56,7 +73,14 @@ void BroadSideWidget::showEvent(QShowEvent* event)
     QWindow* owner = widget_ ? widget_->window()->windowHandle() : nullptr;
     if (own && owner && owner != own)
         own->setTransientParent(owner);
+    StartCheck();
     QDialog::showEvent(event);
+}
+
+void BroadSideWidget::hideEvent(QHideEvent* event)
+{
+    StopCheck();
+    QDialog::hideEvent(event);
 }
 
 void BroadSideWidget::leaveEvent(QEvent* event)

@@ -18,7 +18,7 @@ public:
     // The widget the panel belongs to; null keeps the one set before. The
     // panel shows as a transient window of that widget's window.
     void SetWidget(QWidget* widget);
-    // Restarts the periodic pointer check with another interval.
+    // The periodic pointer check's interval (it runs while the panel shows).
     void SetLeaveCheckInterval(int interval_ms);
 
 signals:
@@ -27,14 +27,18 @@ signals:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     bool PointerInside(QWidget* widget) const;
+    void StartCheck();
+    void StopCheck();
 
     // Not owned; a destroyed widget reads as none.
     QPointer<QWidget> widget_;
-    int timer_id_ = 0;
+    int interval_ms_ = kLeaveCheckIntervalMs;
+    int timer_id_ = 0;  // 0: no check running
 };
 
 }  // namespace velqo

@@ -199,7 +199,7 @@ void MqttLink::Run()
         ShortenNetworkThreadSlice();
     std::chrono::steady_clock::time_point give_up{};
     for (;;) {
-        if (mosquitto_loop(client_, kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
+        if (mosquitto_loop(client_, stopping_ ? kStoppingWaitMs : kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
             return;
         if (!stopping_)
             continue;

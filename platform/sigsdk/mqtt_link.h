@@ -107,8 +107,12 @@ private:
 
     LinkSettings settings_;
     LinkListener* listener_;
-    // How long the network thread waits for the socket at a time.
-    static constexpr int kLoopWaitMs = 250;
+    // How long the network thread waits for the socket at a time. Whatever
+    // is sent wakes it, and libmosquitto shortens the wait to the next
+    // keep-alive ping: a longer wait only spares an idle link wake-ups.
+    // Once stopping, it looks often whether the goodbye's second is up.
+    static constexpr int kLoopWaitMs = 1000;
+    static constexpr int kStoppingWaitMs = 250;
 
     void Run();
 

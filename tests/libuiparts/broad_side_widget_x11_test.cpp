@@ -82,21 +82,39 @@ TEST(BroadSideWidget, IsAFramelessToolWindowOnTop)
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
 }
 
+// Counts the timer events that reach a watched object.
+struct TimerEvents : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::Timer ? 1 : 0;
+        return false;
+    }
+};
+
+// Hidden, before it was shown and after, a panel neither reports a leave
+// nor wakes its thread to look at the pointer.
 TEST(BroadSideWidget, AHiddenPanelNeverReportsALeave)
 {
     PanelBesideWidget s;
+    TimerEvents ticks;
+    s.panel.installEventFilter(&ticks);
     QSignalSpy leaves(&s.panel, &BroadSideWidget::SigLeave);
     PointAt(600, 300);
     QTest::qWait(kSeveralTicks);
     EXPECT_EQ(leaves.count(), 0);
+    EXPECT_EQ(ticks.count, 0);
 
     s.ShowPanel();
     EXPECT_TRUE(leaves.wait(5000));
+    EXPECT_GT(ticks.count, 0);
     s.panel.hide();
     QCoreApplication::processEvents();
     leaves.clear();
+    ticks.count = 0;
     QTest::qWait(kSeveralTicks);
     EXPECT_EQ(leaves.count(), 0);
+    EXPECT_EQ(ticks.count, 0);
 }
 
 TEST(BroadSideWidget, ThePointerOverThePanelOrItsWidgetIsNoLeave)
