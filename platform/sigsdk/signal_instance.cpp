@@ -715,9 +715,9 @@ void SignalInstance::DoLeave(const std::string& name)
 }
 
 // What this member said in the channel reaches the others before they see
-// it go (a teacher's "lesson over", then the teacher leaving): the leave
-// goes on the channel's own link, what is said on another, so the leave
-// waits for the broker's answers to it, as long as a logout would.
+// it go (a teacher ending the lesson, then leaving): the leave goes on the
+// channel's own link, what is said on another, so the leave waits for the
+// broker's answers to it, as long as a logout would.
 void SignalInstance::LeaveOnceSaid(const std::string& name, std::chrono::steady_clock::time_point until)
 {
     // Gone meanwhile (failed, or a logout left it): reported there.
@@ -764,6 +764,9 @@ void SignalInstance::ChannelFailed(Channel& channel, int code)
     const std::string name = channel.name;
     const bool joined = channel.joined;
     RemoveChannel(name, false);
+    // Logged out as far as the caller knows: the logout reports it.
+    if (phase_ == Phase::kLoggingOut)
+        return;
     if (joined)
         Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), code); });
     else
