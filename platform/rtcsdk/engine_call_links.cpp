@@ -280,8 +280,16 @@ void EngineCore::WatchInbound()
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
     const int64_t picture_bps = PictureBps(video_->Moments(), queued_uid);
     const bool was_paused = rate_.Paused();
-    if (!rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0, picture_bps,
-                            sound.overdue_ms / 1000.0))
+    const bool steep = rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0, picture_bps,
+                                          sound.overdue_ms / 1000.0);
+    if (was_paused && !rate_.Paused()) {
+        ApplyVideoStep();
+        monitor_.SetBitrate(SoundBitrate(rate_));
+        Log("video target " + std::to_string(rate_.Target()) + " b/s again (the picture from " +
+            std::to_string(queued_uid) + " came in time at " + std::to_string(picture_bps) + " b/s)");
+        return;
+    }
+    if (!steep)
         return;
     // Once an update: the queue it tells of is the sender's to drain.
     const auto now = std::chrono::steady_clock::now();

@@ -77,6 +77,9 @@ constexpr int kShortResume = 20;
 // room on it: a picture that comes back starts with a key frame several
 // frames long, and the encoder overshoots its target for a while.
 constexpr int kRoomForLowestBps = 2 * VideoRateController::kMinBps;
+// The other's picture coming in at this much, in time, shows a way that
+// has room again.
+constexpr int kWidenedBps = 3 * VideoRateController::kMinBps;
 
 }  // namespace
 
@@ -118,6 +121,7 @@ bool VideoRateController::SteepRise(const RateReport& report)
 bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps, double overdue_s)
 {
     RoomThroughQueue(queue_s, picture_bps);
+    RoomAgain(queue_s, picture_bps);
     if (queue_s < 0)
         return false;
     queue_s = InboundQueue(queue_s, overdue_s);
@@ -161,6 +165,24 @@ void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
         return;
     room_bps_ = static_cast<int>(picture_bps);
     queued_at_bps_ = room_bps_;
+}
+
+// Paused where the lowest step had no room, the next try waits long (a
+// try fills the way for seconds); but the other's picture coming in time
+// at well over what the lowest step needs says the way widened (a home's
+// link does so both ways): the video comes back at once, and climbs as on
+// a way with no queue seen.
+void VideoRateController::RoomAgain(double queue_s, int64_t picture_bps)
+{
+    if (!paused_ || room_watches_ > 0 || room_bps_ <= 0 || room_bps_ >= kRoomForLowestBps)
+        return;
+    if (queue_s < 0 || queue_s >= kQueuedInboundS || picture_bps < kWidenedBps)
+        return;
+    room_bps_ = 0;
+    queued_at_bps_ = 0;
+    paused_ = false;
+    clean_in_a_row_ = 0;
+    since_resume_ = 0;
 }
 
 // A way that fills at once carries little of the sound on it: it comes

@@ -108,6 +108,7 @@ private:
 
     double InboundQueue(double queue_s, double overdue_s) const;
     void RoomThroughQueue(double queue_s, int64_t picture_bps);
+    void RoomAgain(double queue_s, int64_t picture_bps);
     bool Queueing(const RateReport& report);
     bool Clean(const RateReport& report) const;
     double Grown();

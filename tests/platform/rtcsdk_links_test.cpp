@@ -658,6 +658,47 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
     EXPECT_EQ(waited, VideoRateController::kCleanToResume);
 }
 
+// Paused where the lowest step had no room, the video comes back at once
+// when the other's picture comes in time at well over what that step
+// needs (the way widened), and climbs without waiting near the old
+// queue's rate; a picture that comes thin, or queued, or while the room
+// is still being learnt, keeps it paused.
+TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesWide)
+{
+    struct Case {
+        const char* what;
+        double queue_s;
+        int64_t picture_bps;
+        int watches_before;  // after the pause, while the room is learnt
+        bool paused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"120 kb/s in time",               0.0,  120000, 10, false},
+        {"120 kb/s, queued",               0.2,  120000, 10, true},
+        {"50 kb/s in time",                0.0,  50000,  10, true},
+        {"120 kb/s while learning the room", 0.0, 120000, 2, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        for (double queue_s : {0.0, 0.1, 0.2, 0.3})
+            controller.WatchInbound(queue_s, 55000);
+        ASSERT_TRUE(controller.Paused()) << c.what;
+        for (int i = 0; i < c.watches_before; ++i)
+            controller.WatchInbound(0.3, 55000);
+        controller.WatchInbound(c.queue_s, c.picture_bps);
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+        if (c.paused)
+            continue;
+        EXPECT_EQ(controller.Target(), VideoRateController::kMinBps) << c.what;
+        for (int i = 0; i < 4; ++i)
+            controller.Update(Clean(controller.Target()));
+        EXPECT_GT(controller.Target(), 100000) << c.what << ": climbs as on a clear way";
+    }
+}
+
 // The receivers' reports: regular and at RTP's usual share on a clean way,
 // a second apart while the call is calm; where packets are lost without a
 // queue, more and without the floor (the requests to send one again must
