@@ -58,15 +58,29 @@ int SoundBitrate(const VideoRateController& rate)
                                                                  : audio_rtp::kBitrate;
 }
 
-// What came a moment ago of the picture of uid (0: of whoever sent the
-// most; no sound came, the way holds it up altogether).
-int64_t PictureBps(const std::map<uint32_t, RtpReception::Moment>& pictures, uint32_t uid)
+// What came a moment ago of the sound that queues most and of the
+// picture of its sender (uid 0: of whoever sent the most; no sound came,
+// the way holds it up altogether).
+InboundMoment InboundOf(const RtpReception::Moment& sound,
+                        const std::map<uint32_t, RtpReception::Moment>& pictures, uint32_t uid)
 {
-    int64_t most = 0;
-    for (const auto& [member, moment] : pictures)
-        if (uid == 0 || member == uid)
-            most = std::max(most, moment.bits_per_second);
-    return most;
+    auto seconds = [](int ms) { return ms < 0 ? -1.0 : ms / 1000.0; };
+    InboundMoment moment;
+    moment.queue_s = seconds(sound.queue_ms);
+    moment.newest_queue_s = seconds(sound.newest_queue_ms);
+    moment.overdue_s = sound.overdue_ms / 1000.0;
+    moment.silent_s = seconds(sound.silent_ms);
+    for (const auto& [member, picture] : pictures) {
+        if (uid != 0 && member != uid)
+            continue;
+        moment.picture_bps = std::max(moment.picture_bps, picture.bits_per_second);
+        moment.picture_recent_bps = std::max(moment.picture_recent_bps, picture.recent_bits_per_second);
+        moment.picture_queue_s = std::max(moment.picture_queue_s, seconds(picture.newest_queue_ms));
+        if (picture.silent_ms >= 0 &&
+            (moment.picture_silent_s < 0 || seconds(picture.silent_ms) < moment.picture_silent_s))
+            moment.picture_silent_s = seconds(picture.silent_ms);
+    }
+    return moment;
 }
 
 }  // namespace
@@ -278,33 +292,36 @@ void EngineCore::WatchInbound()
         return;
     uint32_t queued_uid = 0;
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
-    const int64_t picture_bps = PictureBps(video_->Moments(), queued_uid);
+    const InboundMoment moment = InboundOf(sound, video_->Moments(), queued_uid);
+    const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
-    const bool steep = rate_.WatchInbound(sound.queue_ms < 0 ? -1.0 : sound.queue_ms / 1000.0, picture_bps,
-                                          sound.overdue_ms / 1000.0);
+    const bool steep = rate_.WatchInbound(moment);
     if (was_paused && !rate_.Paused()) {
         ApplyVideoStep();
         monitor_.SetBitrate(SoundBitrate(rate_));
-        Log("video target " + std::to_string(rate_.Target()) + " b/s again (the picture from " +
-            std::to_string(queued_uid) + " came in time at " + std::to_string(picture_bps) + " b/s)");
+        Log("video target " + std::to_string(rate_.Target()) + " b/s again (the sound from " +
+            std::to_string(queued_uid) + " came in time, its picture at " + std::to_string(picture_bps) +
+            " b/s)");
         return;
     }
     if (!steep)
         return;
     // Once an update: the queue it tells of is the sender's to drain.
+    const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
     const auto now = std::chrono::steady_clock::now();
     if (now - queue_told_at_ >= kRateControlInterval) {
         queue_told_at_ = now;
         for (const char* kind : {"audio", "video"})
-            links_->SendReceiverReport(queued_uid, kind, {0.0, 0, sound.queue_ms / 1000.0});
+            links_->SendReceiverReport(queued_uid, kind, {0.0, 0, queued_ms / 1000.0});
     }
     if (was_paused || !rate_.Paused())
         return;
     ApplyVideoStep();
     monitor_.SetBitrate(SoundBitrate(rate_));
     Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
-        std::to_string(queued_uid) + " queued " + std::to_string(sound.queue_ms) +
-        " ms, its picture came at " + std::to_string(picture_bps) + " b/s)");
+        std::to_string(queued_uid) + " queued " + std::to_string(queued_ms) + " ms, overdue " +
+        std::to_string(sound.overdue_ms) + " ms, its picture came at " + std::to_string(picture_bps) +
+        " b/s, " + std::to_string(moment.picture_recent_bps) + " b/s at last)");
 }
 
 RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)

@@ -1,6 +1,7 @@
 #include "platform/rtcsdk/rtp_reception.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace velqo::rtcsdk {
 
@@ -17,6 +18,7 @@ constexpr size_t kRecentWindows = 10;
 constexpr size_t kMomentPackets = 3;
 constexpr auto kMoment = std::chrono::milliseconds(200);
 constexpr auto kRateSpan = std::chrono::milliseconds(300);
+constexpr auto kRecentSpan = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -52,9 +54,13 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
         window_start_time_ = arrival;
     }
     bytes_ += size;
+    // Behind the highest: sent again, or overtaken on the way.
+    const bool in_order =
+        !started_ ||
+        static_cast<int16_t>(static_cast<uint16_t>(sequence - static_cast<uint16_t>(highest_))) > 0;
     Transit(static_cast<uint32_t>(data[4]) << 24 | static_cast<uint32_t>(data[5]) << 16 |
                 static_cast<uint32_t>(data[6]) << 8 | data[7],
-            arrival, size);
+            arrival, size, in_order);
     if (!started_) {
         started_ = true;
         source_ = source;
@@ -74,7 +80,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
 
 // The difference of two packets' transit times, arrival against stamp,
 // moves the estimate by a sixteenth.
-void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival, size_t size)
+void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival, size_t size, bool in_order)
 {
     if (clock_rate_ <= 0)
         return;
@@ -89,7 +95,7 @@ void RtpReception::Transit(uint32_t timestamp, Clock::time_point arrival, size_t
     if (!have_window_transit_ || relative < window_min_transit_)
         window_min_transit_ = relative;
     have_window_transit_ = true;
-    arrivals_.push_back({arrival, relative, size});
+    arrivals_.push_back({arrival, relative, size, in_order});
     while (arrivals_.front().at < arrival - kRateSpan)
         arrivals_.pop_front();
     if (have_transit_) {
@@ -128,11 +134,19 @@ RtpReception::Moment RtpReception::Now(Clock::time_point now) const
     if (clock_rate_ <= 0 || arrivals_.empty())
         return moment;
     uint64_t bytes = 0;
-    for (const Arrival& arrival : arrivals_)
+    uint64_t recent_bytes = 0;
+    for (const Arrival& arrival : arrivals_) {
         if (arrival.at >= now - kRateSpan)
             bytes += arrival.size;
+        if (arrival.at >= now - kRecentSpan)
+            recent_bytes += arrival.size;
+    }
     moment.bits_per_second =
         static_cast<int64_t>(bytes * 8 * 1000 / std::chrono::milliseconds(kRateSpan).count());
+    moment.recent_bits_per_second =
+        static_cast<int64_t>(recent_bytes * 8 * 1000 / std::chrono::milliseconds(kRecentSpan).count());
+    moment.silent_ms = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - arrivals_.back().at).count());
     if (arrivals_.back().at < now - kMoment)
         return moment;
     // The fastest of this window's and the recent ones'.
@@ -147,6 +161,10 @@ RtpReception::Moment RtpReception::Now(Clock::time_point now) const
         if (it->at >= now - kMoment)
             last = std::min(last, it->transit);
     moment.queue_ms = static_cast<int>((last - fastest) * 1000 / clock_rate_);
+    auto newest = arrivals_.rbegin();
+    while (std::next(newest) != arrivals_.rend() && !newest->in_order)
+        ++newest;
+    moment.newest_queue_ms = static_cast<int>((newest->transit - fastest) * 1000 / clock_rate_);
     if (spacing_ > 0) {
         const auto silent_ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(now - arrivals_.back().at).count();

@@ -56,6 +56,12 @@ public:
         int queue_ms = -1;
         int64_t bits_per_second = 0;
         int overdue_ms = 0;
+        // The newest packet's own (of those in order: one sent again came
+        // late by design; -1: none came a moment ago), and what came in
+        // the last 0.1 s (a way that narrowed shows there first).
+        int newest_queue_ms = -1;
+        int64_t recent_bits_per_second = 0;
+        int silent_ms = -1;  // since the newest came (-1: none in 0.3 s)
     };
     Moment Now(Clock::time_point now = Clock::now()) const;
 
@@ -74,7 +80,7 @@ private:
     uint64_t base_ = 0;  // the source's first sequence number
     uint64_t source_received_ = 0;
     // Jitter, in timestamp units (scaled by 16, as the reports keep it).
-    void Transit(uint32_t timestamp, Clock::time_point arrival, size_t size);
+    void Transit(uint32_t timestamp, Clock::time_point arrival, size_t size, bool in_order);
     int clock_rate_ = 0;
     bool have_transit_ = false;
     int64_t transit_ = 0;
@@ -93,6 +99,7 @@ private:
         Clock::time_point at;
         int64_t transit = 0;  // relative, in clock units
         size_t size = 0;
+        bool in_order = true;  // ahead of all before it
     };
     std::deque<Arrival> arrivals_;
     uint64_t bytes_ = 0;

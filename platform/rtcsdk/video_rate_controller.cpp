@@ -63,6 +63,29 @@ constexpr double kDrainShrinkS = 0.05;
 // so the queue on the way in is three times as long already.
 constexpr double kSteepInboundS = 0.15;
 constexpr int kInboundSpanMs = 500;
+// The sign of a way that narrowed at once, a few tenths of a second before
+// the queue grows steeply: the picture comes queued, at a fraction of what
+// it came at within the second before, and the sound that came in time at
+// the last few watches comes late, or not at all while the picture still
+// comes after it (its last piece came well after the sound's last). A key
+// frame's burst on a full way holds the sound up as long, but the picture
+// comes at the way's full rate; on a lossy line the picture comes in time
+// (but for what is sent again); a queue that grows slowly leaves the
+// picture's rate; a member that stops sending, or a moment we did not
+// read, stops both within a frame.
+constexpr double kSignQueuedS = 0.04;
+constexpr double kSignInTimeS = 0.02;
+constexpr size_t kSignWatches = 3;
+constexpr double kSignOverdueS = 0.06;
+constexpr double kSignFlowingS = 0.04;
+constexpr double kSignCollapsed = 0.35;
+// Watches after it in which what comes of the picture tells the room, and
+// the first of them left out (the picture's rate spans 0.3 s).
+constexpr int kSignRoomWatches = 1000 / VideoRateController::kInboundWatchMs;
+constexpr int kSignRoomSkip = 300 / VideoRateController::kInboundWatchMs;
+// A queue that stood a moment only lets the picture through in bursts of
+// what waited in it: of its rate there, this much counts as room.
+constexpr double kSignRoomShare = 0.75;
 // Sound that came this much later than within the span before already
 // waited in a queue (a way's own jitter is far less).
 constexpr double kQueuedInboundS = 0.04;
@@ -114,26 +137,57 @@ bool VideoRateController::SteepRise(const RateReport& report)
     return steep;
 }
 
+bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps, double overdue_s)
+{
+    InboundMoment moment;
+    moment.queue_s = queue_s;
+    moment.newest_queue_s = queue_s;
+    moment.picture_bps = picture_bps;
+    moment.picture_recent_bps = picture_bps;
+    moment.overdue_s = overdue_s;
+    return WatchInbound(moment);
+}
+
 // Only a queue that grew steeply at two watches in a row counts: a burst
 // of packets (a key frame) queued for a moment has drained by then. The
 // video pauses for it only once the call is heard from (the arrival of its
 // first packets says nothing of a way that narrowed).
-bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps, double overdue_s)
+bool VideoRateController::WatchInbound(const InboundMoment& moment)
 {
-    RoomThroughQueue(queue_s, picture_bps);
-    RoomAgain(queue_s, picture_bps);
-    if (queue_s < 0)
-        return false;
-    queue_s = InboundQueue(queue_s, overdue_s);
+    const int64_t picture_bps = moment.picture_bps;
+    RoomThroughQueue(moment.queue_s, picture_bps);
+    RoomAfterSign(moment.queue_s, picture_bps);
+    RoomAgain(moment.queue_s, picture_bps);
+    const bool sign = SettleSign(moment);
+    // Held up, the sound still counts as in time at its last coming.
+    if (moment.newest_queue_s >= 0 && moment.overdue_s < kSignOverdueS) {
+        newest_s_.push_back(moment.newest_queue_s);
+        if (newest_s_.size() > kSignWatches)
+            newest_s_.pop_front();
+    }
+    pictures_bps_.push_back(picture_bps);
+    if (pictures_bps_.size() > static_cast<size_t>(1000 / kInboundWatchMs))
+        pictures_bps_.pop_front();
+    if (moment.queue_s < 0)
+        return sign;
+    const double queue_s = InboundQueue(moment.queue_s, moment.overdue_s);
     const bool rising = !inbound_s_.empty() &&
                         queue_s > *std::min_element(inbound_s_.begin(), inbound_s_.end()) + kSteepInboundS;
     const bool steep = rising && inbound_rising_ && queue_s >= inbound_s_.back();
+    if (steep)
+        on_sign_ = false;
     inbound_rising_ = rising;
     inbound_s_.push_back(queue_s);
     if (inbound_s_.size() > static_cast<size_t>(kInboundSpanMs / kInboundWatchMs))
         inbound_s_.pop_front();
     if (!steep || !heard_ || paused_)
-        return steep;
+        return steep || sign;
+    PauseForInbound(picture_bps);
+    return steep;
+}
+
+void VideoRateController::PauseForInbound(int64_t picture_bps)
+{
     // No word on our own way: a try to come back later is not held
     // against it.
     Pause(false);
@@ -145,7 +199,88 @@ bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps, doub
         clean_since_queue_ = 0;
         room_watches_ = kRoomWatches;
     }
-    return steep;
+}
+
+int64_t VideoRateController::PictureBefore() const
+{
+    return pictures_bps_.empty() ? 0 : *std::max_element(pictures_bps_.begin(), pictures_bps_.end());
+}
+
+bool VideoRateController::Narrowed(const InboundMoment& moment) const
+{
+    const bool in_time =
+        !newest_s_.empty() && *std::min_element(newest_s_.begin(), newest_s_.end()) <= kSignInTimeS;
+    const bool late = moment.newest_queue_s >= kSignQueuedS;
+    const bool held_up = moment.overdue_s >= kSignOverdueS && moment.picture_silent_s >= 0 &&
+                         moment.silent_s - moment.picture_silent_s >= kSignFlowingS;
+    if (!in_time || (!late && !held_up) || moment.picture_queue_s < kSignQueuedS)
+        return false;
+    return moment.picture_recent_bps < PictureBefore() * kSignCollapsed;
+}
+
+// Pauses on the sign of a narrowed way (true when it did). Paused on it,
+// a queue that grows steeply keeps the pause; sound that comes in time
+// again with the picture at its rate again (the way was only jittery a
+// moment) takes it back. A way that narrowed may still let a piece of
+// sound through in time; it does not let the picture through as before.
+bool VideoRateController::SettleSign(const InboundMoment& moment)
+{
+    if (on_sign_) {
+        if (!paused_)
+            on_sign_ = false;
+        else if (moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
+                 moment.overdue_s <= 0 &&
+                 moment.picture_recent_bps >= before_sign_.picture_bps * kSignCollapsed)
+            TakeBackSign();
+        return false;
+    }
+    if (!heard_ || paused_ || !Narrowed(moment))
+        return false;
+    before_sign_ = {target_,       queued_at_bps_, room_bps_, cautious_steps_, clean_since_queue_,
+                    room_watches_, PictureBefore()};
+    on_sign_ = true;
+    Pause(false);
+    target_ = kMinBps;
+    room_watches_ = 0;
+    sign_room_watches_ = kSignRoomWatches;
+    sign_room_bps_.clear();
+    return true;
+}
+
+void VideoRateController::TakeBackSign()
+{
+    on_sign_ = false;
+    sign_room_watches_ = 0;
+    paused_ = false;
+    target_ = before_sign_.target;
+    queued_at_bps_ = before_sign_.queued_at_bps;
+    room_bps_ = before_sign_.room_bps;
+    cautious_steps_ = before_sign_.cautious_steps;
+    clean_since_queue_ = before_sign_.clean_since_queue;
+    room_watches_ = before_sign_.room_watches;
+}
+
+// Paused on a sign, the queue stood a moment only, and the other's picture,
+// paused about as soon, thins out of it before long: what came of it while
+// the queue then stood, from when the picture before the narrowing is out
+// of the rate's span, tells the room at its middle (its least is the
+// thinning tail). A queue that never stood says nothing: the way had room.
+void VideoRateController::RoomAfterSign(double queue_s, int64_t picture_bps)
+{
+    if (sign_room_watches_ <= 0)
+        return;
+    --sign_room_watches_;
+    const bool standing = queue_s < 0 || queue_s >= kSteepInboundS;
+    if (paused_ && standing && picture_bps > 0 && sign_room_watches_ < kSignRoomWatches - kSignRoomSkip)
+        sign_room_bps_.push_back(picture_bps);
+    if (sign_room_watches_ > 0 || sign_room_bps_.empty())
+        return;
+    std::nth_element(sign_room_bps_.begin(), sign_room_bps_.begin() + sign_room_bps_.size() / 2,
+                     sign_room_bps_.end());
+    room_bps_ = static_cast<int>(sign_room_bps_[sign_room_bps_.size() / 2] * kSignRoomShare);
+    queued_at_bps_ = room_bps_;
+    cautious_steps_ = 0;
+    clean_since_queue_ = 0;
 }
 
 // Seen early, a queue on the way in has stood only a moment: what came of
@@ -174,7 +309,8 @@ void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
 // a way with no queue seen.
 void VideoRateController::RoomAgain(double queue_s, int64_t picture_bps)
 {
-    if (!paused_ || room_watches_ > 0 || room_bps_ <= 0 || room_bps_ >= kRoomForLowestBps)
+    if (!paused_ || room_watches_ > 0 || sign_room_watches_ > 0 || room_bps_ <= 0 ||
+        room_bps_ >= kRoomForLowestBps)
         return;
     if (queue_s < 0 || queue_s >= kQueuedInboundS || picture_bps < kWidenedBps)
         return;
@@ -241,11 +377,15 @@ double VideoRateController::Grown()
 
 VideoStep VideoRateController::Step() const
 {
-    if (paused_)
+    // Paused on a sign alone, the picture keeps its size: it may go on as
+    // it was in a moment.
+    if (paused_ && !on_sign_)
         return {2, 2, true};
-    if (target_ >= kFullSizeBps)
-        return {1, 1, false};
-    return {2, target_ >= kFullRateBps ? 1 : 2, false};
+    const int target = on_sign_ ? before_sign_.target : target_;
+    VideoStep step{2, target >= kFullRateBps ? 1 : 2, paused_};
+    if (target >= kFullSizeBps)
+        step.size_divisor = step.rate_divisor = 1;
+    return step;
 }
 
 int VideoRateController::CleanToResume() const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace velqo::rtcsdk {
 
@@ -18,6 +19,19 @@ struct RateReport {
     // How much longer than on the path's best the receiver's packets
     // travelled (a queue on the way).
     double queue_delay_s = 0;
+};
+
+// What came in from one member a moment ago, read between reports: its
+// sound and its picture.
+struct InboundMoment {
+    double queue_s = -1;             // the sound's last few packets' (-1: none came a moment ago)
+    double newest_queue_s = -1;      // the newest one's alone
+    double overdue_s = 0;            // how long its next sound is overdue
+    double silent_s = -1;            // since its newest sound came (-1: none in 0.3 s)
+    int64_t picture_bps = 0;         // over 0.3 s (0: unknown)
+    int64_t picture_recent_bps = 0;  // over the last 0.1 s
+    double picture_silent_s = -1;    // since its newest picture packet came
+    double picture_queue_s = -1;     // as newest_queue_s, of the picture
 };
 
 // How the picture is sent at a target: its size and frame rate divided, or
@@ -71,7 +85,10 @@ struct VideoStep {
 // queue on the way in, seconds late, while the queue drops the sound,
 // strokes and chat that share the way. The picture that came through that
 // queue tells about what the way carries: the video climbs back to a
-// little under it as after a queue of its own.
+// little under it as after a queue of its own. Sooner still, at the first
+// sound that comes late (or stays away) while the other's picture comes
+// queued and thin, the video pauses as it is, keeping its size; sound in
+// time again at once takes that back.
 class VideoRateController {
 public:
     static constexpr int kFullSizeBps = 100000;
@@ -97,18 +114,38 @@ public:
     // long the next sound is overdue (its pace says it is at least that
     // much later than the last).
     bool WatchInbound(double queue_s, int64_t picture_bps, double overdue_s = 0);
+    // The same with all that came of the member a moment ago: a way that
+    // narrowed at once shows in it before its queue grows steeply.
+    bool WatchInbound(const InboundMoment& moment);
     static constexpr int kInboundWatchMs = 50;
     int Target() const { return target_; }
     bool Paused() const { return paused_; }
     VideoStep Step() const;
 
 private:
+    // What a pause on a mere sign changes, kept until the queue shows.
+    struct BeforePause {
+        int target = 0;
+        int queued_at_bps = 0;
+        int room_bps = 0;
+        int cautious_steps = 0;
+        int clean_since_queue = 0;
+        int room_watches = 0;
+        int64_t picture_bps = 0;  // the other's, the most in the second before
+    };
+
     // Intervals since the video came back, before it ever paused.
     static constexpr int kShortResumeNever = 1 << 20;
 
     double InboundQueue(double queue_s, double overdue_s) const;
     void RoomThroughQueue(double queue_s, int64_t picture_bps);
     void RoomAgain(double queue_s, int64_t picture_bps);
+    void RoomAfterSign(double queue_s, int64_t picture_bps);
+    int64_t PictureBefore() const;
+    bool Narrowed(const InboundMoment& moment) const;
+    bool SettleSign(const InboundMoment& moment);
+    void TakeBackSign();
+    void PauseForInbound(int64_t picture_bps);
     bool Queueing(const RateReport& report);
     bool Clean(const RateReport& report) const;
     double Grown();
@@ -138,10 +175,19 @@ private:
     // The queues of what came in, at the last watches over half a second.
     std::deque<double> inbound_s_;
     bool inbound_rising_ = false;  // at the last watch
-    int room_watches_ = 0;         // left until it tells the room
-    int hold_ = 0;                 // updates left while it drains
-    bool heard_ = false;           // a report came
-    int unheard_ = 0;              // updates since the last
+    // The other's picture as it came at the watches of the last second.
+    std::deque<int64_t> pictures_bps_;
+    // Paused on the sign of a narrowed way alone, before its queue showed.
+    bool on_sign_ = false;
+    // The newest sound's queue at the last few watches it came at.
+    std::deque<double> newest_s_;
+    BeforePause before_sign_;
+    int sign_room_watches_ = 0;  // left until it tells the room
+    std::vector<int64_t> sign_room_bps_;
+    int room_watches_ = 0;  // left until it tells the room
+    int hold_ = 0;          // updates left while it drains
+    bool heard_ = false;    // a report came
+    int unheard_ = 0;       // updates since the last
     int since_resume_ = kShortResumeNever;
 };
 

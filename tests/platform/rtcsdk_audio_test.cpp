@@ -326,7 +326,21 @@ TEST(RtpReception, TellsTheQueueOfTheLastMomentBetweenWindows)
     EXPECT_EQ(reception.Now(at(40 * (n - 1) + 30)).overdue_ms, 0);
     EXPECT_EQ(reception.Now(at(40 * (n - 1) + 150)).overdue_ms, 110);
     send(150);
-    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 150)).queue_ms, 0) << "one late packet";
+    const RtpReception::Moment late = reception.Now(at(40 * (n - 1) + 150));
+    EXPECT_EQ(late.queue_ms, 0) << "one late packet";
+    EXPECT_EQ(late.newest_queue_ms, 150) << "its own wait still shows";
+    EXPECT_EQ(late.silent_ms, 0);
+    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 200)).silent_ms, 50);
+    // One packet of a thousand bits in the last 0.1 s.
+    EXPECT_EQ(late.recent_bits_per_second, 10000);
+    // One sent again comes late by design: the newest in order tells.
+    std::vector<uint8_t> again = Rtp(static_cast<uint16_t>(n - 2));
+    const uint32_t again_stamp = 48u * 40u * static_cast<uint32_t>(n - 2);
+    for (int i = 0; i < 4; ++i)
+        again[4 + i] = static_cast<uint8_t>(again_stamp >> (24 - 8 * i));
+    again.resize(125);
+    reception.Count(again.data(), again.size(), at(40 * (n - 1) + 160));
+    EXPECT_EQ(reception.Now(at(40 * (n - 1) + 160)).newest_queue_ms, 150);
     // A queue growing by 30 ms a packet: the last three waited 30, 60, 90.
     for (int extra = 30; extra <= 90; extra += 30)
         send(extra);

@@ -488,6 +488,93 @@ TEST(VideoRateController, SoundOverdueAfterAQueueCountsAsQueue)
     }
 }
 
+// A way that narrows at once shows first as sound that came in time at the
+// last watch coming late, or not at all while the picture still comes,
+// the picture queued and at a fraction of its rate: the video pauses at
+// once, keeping its size. A queue that then grows steeply keeps the pause;
+// sound in time again with the picture at its rate again (the way was
+// jittery a moment) takes it back; a piece of sound in time alone does
+// not (a narrowed way lets some through). A key
+// frame's burst (the picture at its full rate), a lossy line (the picture
+// in time), a member that stops sending, a queue that grows slowly, or
+// sound late behind a queue that stood already pause nothing.
+TEST(VideoRateController, ASignOfANarrowedWayPausesTheVideoAtOnce)
+{
+    struct Sound {
+        double newest_s = 0;
+        double overdue_s = 0;
+        double silent_s = 0.01;
+    };
+    struct Picture {
+        int64_t recent_bps = 400000;
+        double queue_s = 0;
+        double silent_s = 0.01;
+    };
+    auto moment = [](Sound sound, Picture picture) {
+        InboundMoment m;
+        m.queue_s = 0.0;
+        m.newest_queue_s = sound.newest_s;
+        m.overdue_s = sound.overdue_s;
+        m.silent_s = sound.silent_s;
+        m.picture_bps = 400000;
+        m.picture_recent_bps = picture.recent_bps;
+        m.picture_queue_s = picture.queue_s;
+        m.picture_silent_s = picture.silent_s;
+        return m;
+    };
+    const InboundMoment in_time = moment({}, {});
+    const Picture thin_queued{90000, 0.05};
+    const InboundMoment late = moment({0.05}, thin_queued);
+    std::vector<InboundMoment> growing{late};
+    for (double queue_s : {0.05, 0.1, 0.2, 0.3, 0.4}) {
+        growing.push_back(moment({queue_s}, thin_queued));
+        growing.back().queue_s = queue_s;
+    }
+    std::vector<InboundMoment> growing_then_in_time = growing;
+    growing_then_in_time.push_back(in_time);
+    std::vector<InboundMoment> slow;
+    for (double queue_s : {0.01, 0.02, 0.03, 0.04, 0.05, 0.06})
+        slow.push_back(moment({queue_s}, {260000, queue_s}));
+    std::vector<InboundMoment> standing(3, moment({0.03}, {400000, 0.03}));
+    standing.push_back(late);
+    struct Case {
+        const char* what;
+        std::vector<InboundMoment> after;  // watches after a second in time
+        bool paused;
+        bool told;  // its sender is to hear of it
+        int size_divisor;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"sound late, the picture thin",      {late},                                                  true,  true,  1},
+        {"sound held up, the picture coming", {moment({0.0, 0.08, 0.12}, {90000, 0.05, 0.02})},        true,  true,  1},
+        {"then a queue growing steeply",      growing,                                                 true,  true,  2},
+        {"it stays when sound comes in time", growing_then_in_time,                                    true,  true,  2},
+        {"sound late once, then in time",     {late, in_time},                                         false, true,  1},
+        {"in time, the picture still thin",   {late, moment({}, {90000})},                             true,  true,  1},
+        {"a key frame's burst",               {moment({0.2}, {460000, 0.1})},                          false, false, 1},
+        {"a lossy line",                      {moment({0.0, 0.08, 0.12}, {90000, 0.0, 0.02})},         false, false, 1},
+        {"the member stops sending",          {moment({0.0, 0.08, 0.12}, {0, 0.05, 0.11})},            false, false, 1},
+        {"a queue that grows slowly",         slow,                                                    false, false, 1},
+        {"late behind a standing queue",      standing,                                                false, false, 1},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        for (int i = 0; i < 20; ++i)
+            controller.WatchInbound(in_time);
+        bool told = false;
+        for (const InboundMoment& m : c.after)
+            told = controller.WatchInbound(m) || told;
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+        EXPECT_EQ(told, c.told) << c.what;
+        EXPECT_EQ(controller.Step().size_divisor, c.size_divisor) << c.what;
+        if (!c.paused)
+            EXPECT_EQ(controller.Target(), 400000) << c.what;
+    }
+}
+
 // Paused for a queue on the way in, the video comes back as after a queue
 // of its own, but only up to a little under what came of the other's
 // picture through that queue before it feels its way on; and a pause for
@@ -627,7 +714,42 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
                 controller.WatchInbound(queue_s, picture_bps);
         };
     };
+    // Paused on the sign of a narrowed way, before its queue stood: what
+    // came of the picture while it then stood, but for its first 0.3 s
+    // (what came before the way narrowed) and the tail where the other's
+    // picture, paused too, thins out, tells the room; a queue that never
+    // stood tells nothing.
+    auto sign_then = [](std::vector<std::pair<double, int64_t>> watches) {
+        return [watches](VideoRateController& controller) {
+            InboundMoment moment;
+            moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.0;
+            moment.picture_bps = moment.picture_recent_bps = 400000;
+            for (int i = 0; i < 20; ++i)
+                controller.WatchInbound(moment);
+            moment.newest_queue_s = moment.picture_queue_s = 0.06;
+            moment.picture_recent_bps = 90000;
+            controller.WatchInbound(moment);
+            for (const auto& [queue_s, picture_bps] : watches)
+                controller.WatchInbound(queue_s, picture_bps);
+        };
+    };
+    auto watches = [](int n, double queue_s, int64_t picture_bps) {
+        return std::vector<std::pair<double, int64_t>>(static_cast<size_t>(n), {queue_s, picture_bps});
+    };
+    auto then = [](std::vector<std::pair<double, int64_t>> a,
+                   const std::vector<std::pair<double, int64_t>>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
     const Case cases[] = {
+        {"a sign, then 300 kb/s, 110, and a thin tail",
+         sign_then(then(then(watches(6, 0.6, 300000), watches(8, 0.6, 110000)), watches(6, 0.6, 20000))),
+         VideoRateController::kCleanToResume},
+        {"a sign, then 300 kb/s and 50 while it stood",
+         sign_then(then(watches(6, 0.6, 300000), watches(14, 0.6, 50000))),
+         VideoRateController::kNoRoomCleanToResume},
+        {"a sign, then 20 kb/s as it drained", sign_then(watches(20, 0.05, 20000)),
+         VideoRateController::kCleanToResume},
         {"55 kb/s of the other's picture came through", inbound(55000),
          VideoRateController::kNoRoomCleanToResume},
         {"110 kb/s, then 50 while the queue stood", inbound_then(50000, 0.6),
