@@ -61,7 +61,7 @@ public:
         // the last 0.1 s (a way that narrowed shows there first).
         int newest_queue_ms = -1;
         int64_t recent_bits_per_second = 0;
-        int silent_ms = -1;  // since the newest came (-1: none in 0.3 s)
+        int silent_ms = -1;  // since the newest came (-1: none came yet)
     };
     Moment Now(Clock::time_point now = Clock::now()) const;
 

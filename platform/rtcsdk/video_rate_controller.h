@@ -27,7 +27,7 @@ struct InboundMoment {
     double queue_s = -1;             // the sound's last few packets' (-1: none came a moment ago)
     double newest_queue_s = -1;      // the newest one's alone
     double overdue_s = 0;            // how long its next sound is overdue
-    double silent_s = -1;            // since its newest sound came (-1: none in 0.3 s)
+    double silent_s = -1;            // since its newest sound came (-1: none came yet)
     int64_t picture_bps = 0;         // over 0.3 s (0: unknown)
     int64_t picture_recent_bps = 0;  // over the last 0.1 s
     double picture_silent_s = -1;    // since its newest picture packet came
