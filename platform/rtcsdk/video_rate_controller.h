@@ -75,7 +75,9 @@ struct VideoStep {
 // left) until a few clean intervals in a row say the way has room again,
 // then it comes back at the lowest target. Where what came through as the
 // way filled was under twice the lowest target, it waits a minute of them:
-// there the lowest step does not fit beside the sound.
+// there the lowest step does not fit beside the sound (unless the other's
+// picture comes in meanwhile, in time, at three times the lowest target:
+// the way widened, and the video comes back at once).
 //
 // What comes in to us is watched here as well, many times an update and
 // without waiting for any report: a queue on the sound that comes in that
@@ -88,7 +90,7 @@ struct VideoStep {
 // little under it as after a queue of its own. Sooner still, at the first
 // sound that comes late (or stays away) while the other's picture comes
 // queued and thin, the video pauses as it is, keeping its size; sound in
-// time again at once takes that back.
+// time again, with the picture at its rate again, at once takes that back.
 class VideoRateController {
 public:
     static constexpr int kFullSizeBps = 100000;
