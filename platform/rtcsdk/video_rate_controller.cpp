@@ -104,6 +104,13 @@ constexpr int kRoomForLowestBps = 2 * VideoRateController::kMinBps;
 // has room again.
 constexpr int kWidenedBps = 3 * VideoRateController::kMinBps;
 
+// A queue on what comes in that stands: a long one, or one that holds up
+// the sound altogether (none came a moment ago).
+bool QueueStands(double queue_s)
+{
+    return queue_s < 0 || queue_s >= kSteepInboundS;
+}
+
 }  // namespace
 
 VideoRateController::VideoRateController(int max_bps, int start_bps)
@@ -270,7 +277,7 @@ void VideoRateController::RoomAfterSign(double queue_s, int64_t picture_bps)
     if (sign_room_watches_ <= 0)
         return;
     --sign_room_watches_;
-    const bool standing = queue_s < 0 || queue_s >= kSteepInboundS;
+    const bool standing = QueueStands(queue_s);
     if (paused_ && standing && picture_bps > 0 && sign_room_watches_ < kSignRoomWatches - kSignRoomSkip)
         sign_room_bps_.push_back(picture_bps);
     if (sign_room_watches_ > 0 || sign_room_bps_.empty())
@@ -295,7 +302,7 @@ void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
     if (room_watches_ <= 0)
         return;
     --room_watches_;
-    const bool standing = queue_s < 0 || queue_s >= kSteepInboundS;
+    const bool standing = QueueStands(queue_s);
     if (!paused_ || !standing || picture_bps <= 0 || picture_bps >= room_bps_)
         return;
     room_bps_ = static_cast<int>(picture_bps);
