@@ -96,12 +96,15 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
         const std::string queue =
             "queue leaky=downstream max-size-buffers=2 max-size-bytes=0 max-size-time=0";
         // The step a narrow way asks for: a smaller picture, fewer frames or
-        // none, for the encoder only (the own view keeps its picture).
-        text += " ! tee name=split split. ! " + queue + " name=view ! " + frames + " split. ! " + queue +
-                " ! videoscale ! capsfilter name=step caps=" + StepCaps(format, step_) +
-                " ! valve name=pause drop=" + (step_.paused ? "true" : "false") + " ! " +
-                video_rtp::EncoderText() +
-                " ! identity name=loss ! appsink name=rtp sync=false async=false max-buffers=100 drop=true";
+        // none, for the encoder only (the own view keeps its picture). A
+        // frame scaled to the old size as the size changes still passes: refused,
+        // it stopped the camera, and the video, for good.
+        text +=
+            " ! tee name=split split. ! " + queue + " name=view ! " + frames + " split. ! " + queue +
+            " ! videoscale ! capsfilter name=step caps-change-mode=delayed caps=" + StepCaps(format, step_) +
+            " ! valve name=pause drop=" + (step_.paused ? "true" : "false") + " ! " +
+            video_rtp::EncoderText() +
+            " ! identity name=loss ! appsink name=rtp sync=false async=false max-buffers=100 drop=true";
     } else {
         text += " ! " + frames;
     }
@@ -154,7 +157,7 @@ void CameraCapture::SetStep(VideoStep step)
     thinning_.divisor = step.rate_divisor;
     if (step == before)
         return;
-    if (GstElement* filter = pipeline_.Element("step")) {
+    if (GstElement* filter = pipeline_.Element("step"); filter && step.size_divisor != before.size_divisor) {
         GstCaps* caps = gst_caps_from_string(StepCaps(format_, step).c_str());
         g_object_set(filter, "caps", caps, nullptr);
         gst_caps_unref(caps);

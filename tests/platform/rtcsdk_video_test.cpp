@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QWidget>
 
 #include <atomic>
@@ -178,6 +179,32 @@ TEST(CameraCapture, FramesNobodyWantsAreLeftOutWhileTheVideoIsStillSent)
     EXPECT_EQ(frames, 0);
     camera.SetFramesWanted(true);
     EXPECT_TRUE(WaitUntil([&] { return frames > 5; }, 5000));
+    camera.Stop();
+}
+
+// A narrow way changes the picture's size while the camera runs: a step
+// taken while a frame is on its way to the encoder must not stop the
+// video for good (it did, now and then, with the frame's old size
+// refused on the way).
+TEST(CameraCapture, ThePictureChangesSizeWhileFramesFlowWithoutStoppingTheVideo)
+{
+    CameraCapture camera;
+    std::atomic<int> packets{0};
+    std::atomic<int> errors{0};
+    std::string error;
+    ASSERT_TRUE(camera.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kCamera, "camera", "camera"), FormatOfProfile(20, false),
+        [](const QImage&, QSize) { return QSize(); }, [&packets](const uint8_t*, size_t) { ++packets; },
+        [&errors](const std::string&) { ++errors; }, &error))
+        << error;
+    ASSERT_TRUE(WaitUntil([&] { return packets > 5; }, 5000));
+    for (int i = 0; i < 400; ++i) {
+        camera.SetStep(i % 2 == 0 ? VideoStep{2, 1, false} : VideoStep{1, 1, false});
+        QThread::usleep(1000 + (i * 37) % 3000);
+    }
+    const int after_steps = packets;
+    EXPECT_TRUE(WaitUntil([&] { return packets > after_steps + 10; }, 5000)) << "the video goes on";
+    EXPECT_EQ(errors, 0);
     camera.Stop();
 }
 
