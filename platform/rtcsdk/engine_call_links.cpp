@@ -304,16 +304,14 @@ void EngineCore::WatchInbound()
             " b/s)");
         return;
     }
+    // Not the picture's: on a lossy line what is sent again comes late by
+    // design, and a member told of a queue there cut a video the way had
+    // room for.
+    const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
+    if (steep || queued_ms >= FeedbackPace::kQueuedS * 1000)
+        TellQueue(queued_uid, queued_ms);
     if (!steep)
         return;
-    // Once an update: the queue it tells of is the sender's to drain.
-    const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - queue_told_at_ >= kRateControlInterval) {
-        queue_told_at_ = now;
-        for (const char* kind : {"audio", "video"})
-            links_->SendReceiverReport(queued_uid, kind, {0.0, 0, queued_ms / 1000.0});
-    }
     if (was_paused || !rate_.Paused())
         return;
     ApplyVideoStep();
@@ -324,20 +322,46 @@ void EngineCore::WatchInbound()
         " b/s, " + std::to_string(moment.picture_recent_bps) + " b/s at last)");
 }
 
+// Once an update: the queue is the sender's to drain, and it hears of it
+// as soon as it stands, not with the next report seconds later when it
+// is long. What came through it a moment ago is not told: as the queue
+// stands, the sender's picture thins out of it, and read as what the way
+// carries, that paused a video for a minute on a way with room.
+void EngineCore::TellQueue(uint32_t uid, int queued_ms)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - queue_told_at_ < kRateControlInterval)
+        return;
+    queue_told_at_ = now;
+    for (const char* kind : {"audio", "video"})
+        links_->SendReceiverReport(uid, kind, {0.0, 0, queued_ms / 1000.0});
+}
+
 RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)
 {
     RtpReception::Moment sound;
     *queued_uid = 0;
     if (!audio_)
         return sound;
+    // None came a moment ago: the sound held up longest is the one.
+    RtpReception::Moment held;
+    uint32_t held_uid = 0;
     for (const auto& [uid, moment] : audio_->Moments()) {
         if (moment.queue_ms > sound.queue_ms) {
             sound = moment;
             *queued_uid = uid;
         }
+        if (moment.queue_ms < 0 && moment.overdue_ms > held.overdue_ms) {
+            held = moment;
+            held_uid = uid;
+        }
         // Its loss is the queue's: the link's control packets hold back.
         if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
             links_->NoteQueue(uid);
+    }
+    if (*queued_uid == 0 && held_uid != 0) {
+        *queued_uid = held_uid;
+        return held;
     }
     return sound;
 }

@@ -165,6 +165,7 @@ private:
     void NoteStandingStill();
     // The sound that comes in from the member whose queue is longest (uid 0:
     // none); each member's found queueing is noted on its link.
+    void TellQueue(uint32_t uid, int queued_ms);
     RtpReception::Moment QueuedSound(uint32_t* uid);
     // Video went out since the last rate update, or comes in just now.
     bool VideoOnTheWay() const;

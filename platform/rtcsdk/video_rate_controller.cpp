@@ -22,9 +22,11 @@ constexpr int kMinStepBps = 20000;
 constexpr double kCautiousGrowth = 1.15;
 constexpr int kCautiousStepBps = 5000;
 constexpr double kNearQueue = 0.9;
-// Clean steps at or past the rate where the last queue formed before the
-// way counts as wider again.
-constexpr int kCautiousSteps = 3;
+// Past the rate where the last queue formed by this much, in small clean
+// steps, the way counts as wider again: a quick step from nearer it fills
+// the way for seconds (half as much again), while a small one makes a queue
+// that is found and drained before the sound, strokes and chat wait long.
+constexpr double kWiderPast = 1.5;
 // Clean intervals after a queue before the target goes near the rate at
 // which it formed again: the way that was full a moment ago is probably
 // still about as narrow, and each new queue holds up the sound and the
@@ -34,8 +36,11 @@ constexpr int kSettleIntervals = 5;
 // nearly all that was sent arrived.
 constexpr double kHeadroom = 1.5;
 constexpr double kDelivered = 0.8;
-// Congested, the target goes a little under what got through.
+// Congested, the target goes under what got through, the further the
+// longer the queue: what waits in it must drain within about a second,
+// beside what else comes.
 constexpr double kDrain = 0.9;
+constexpr double kDrainWithinS = 1.0;
 // A queue this long (one way) holds the sound back past what its jitter
 // buffer waits: halved, it drains within a few seconds.
 constexpr double kLongQueueS = 0.4;
@@ -100,9 +105,9 @@ constexpr int kShortResume = 20;
 // room on it: a picture that comes back starts with a key frame several
 // frames long, and the encoder overshoots its target for a while.
 constexpr int kRoomForLowestBps = 2 * VideoRateController::kMinBps;
-// The other's picture coming in at this much, in time, shows a way that
-// has room again.
-constexpr int kWidenedBps = 3 * VideoRateController::kMinBps;
+// Watches of the other's picture that come in time before they tell of a
+// way that has room again.
+constexpr int kWidenedWatches = 1000 / VideoRateController::kInboundWatchMs;
 
 // A queue on what comes in that stands: a long one, or one that holds up
 // the sound altogether (none came a moment ago).
@@ -202,7 +207,6 @@ void VideoRateController::PauseForInbound(int64_t picture_bps)
     if (picture_bps > 0) {
         queued_at_bps_ = static_cast<int>(picture_bps);
         room_bps_ = queued_at_bps_;
-        cautious_steps_ = 0;
         clean_since_queue_ = 0;
         room_watches_ = kRoomWatches;
     }
@@ -243,11 +247,14 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
     }
     if (!heard_ || paused_ || !Narrowed(moment))
         return false;
-    before_sign_ = {target_,       queued_at_bps_, room_bps_, cautious_steps_, clean_since_queue_,
-                    room_watches_, PictureBefore()};
+    before_sign_ = {target_, queued_at_bps_, room_bps_, clean_since_queue_, room_watches_, PictureBefore()};
     on_sign_ = true;
     Pause(false);
     target_ = kMinBps;
+    // Until the queue tells the room: the way now carries at most what
+    // the picture came at as it narrowed.
+    queued_at_bps_ = static_cast<int>(PictureBefore() * kSignCollapsed);
+    clean_since_queue_ = 0;
     room_watches_ = 0;
     sign_room_watches_ = kSignRoomWatches;
     sign_room_bps_.clear();
@@ -262,7 +269,6 @@ void VideoRateController::TakeBackSign()
     target_ = before_sign_.target;
     queued_at_bps_ = before_sign_.queued_at_bps;
     room_bps_ = before_sign_.room_bps;
-    cautious_steps_ = before_sign_.cautious_steps;
     clean_since_queue_ = before_sign_.clean_since_queue;
     room_watches_ = before_sign_.room_watches;
 }
@@ -286,7 +292,6 @@ void VideoRateController::RoomAfterSign(double queue_s, int64_t picture_bps)
                      sign_room_bps_.end());
     room_bps_ = static_cast<int>(sign_room_bps_[sign_room_bps_.size() / 2] * kSignRoomShare);
     queued_at_bps_ = room_bps_;
-    cautious_steps_ = 0;
     clean_since_queue_ = 0;
 }
 
@@ -311,18 +316,28 @@ void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
 
 // Paused where the lowest step had no room, the next try waits long (a
 // try fills the way for seconds); but the other's picture coming in time
-// at well over what the lowest step needs says the way widened (a home's
-// link does so both ways): the video comes back at once, and climbs as on
-// a way with no queue seen.
+// for a second at what the lowest step needs (at its middle: a key frame's
+// burst comes faster a moment) says the way widened (a home's link does
+// so both ways): the video comes back at once and climbs quickly to a
+// little under that rate, then feels its way past it.
 void VideoRateController::RoomAgain(double queue_s, int64_t picture_bps)
 {
+    const bool in_time = queue_s >= 0 && queue_s < kQueuedInboundS;
+    in_time_bps_.push_back(in_time ? picture_bps : -1);
+    if (in_time_bps_.size() > static_cast<size_t>(kWidenedWatches))
+        in_time_bps_.pop_front();
     if (!paused_ || room_watches_ > 0 || sign_room_watches_ > 0 || room_bps_ <= 0 ||
-        room_bps_ >= kRoomForLowestBps)
+        room_bps_ >= kRoomForLowestBps || in_time_bps_.size() < static_cast<size_t>(kWidenedWatches) ||
+        *std::min_element(in_time_bps_.begin(), in_time_bps_.end()) < 0)
         return;
-    if (queue_s < 0 || queue_s >= kQueuedInboundS || picture_bps < kWidenedBps)
+    std::vector<int64_t> rates(in_time_bps_.begin(), in_time_bps_.end());
+    std::nth_element(rates.begin(), rates.begin() + rates.size() / 2, rates.end());
+    const int64_t middle = rates[rates.size() / 2];
+    if (middle < kRoomForLowestBps)
         return;
     room_bps_ = 0;
-    queued_at_bps_ = 0;
+    queued_at_bps_ = static_cast<int>(middle);
+    clean_since_queue_ = kSettleIntervals;
     paused_ = false;
     clean_in_a_row_ = 0;
     since_resume_ = 0;
@@ -359,6 +374,13 @@ bool VideoRateController::LongQueue(const RateReport& report) const
             (report.round_trip_s > 0 && report.round_trip_s > shortest_round_trip_s_ + 2 * kLongQueueS));
 }
 
+double VideoRateController::DrainShare(const RateReport& report) const
+{
+    if (LongQueue(report))
+        return kLongQueueCut;
+    return std::clamp(1.0 - QueueSeconds(report) / kDrainWithinS, kLongQueueCut, kDrain);
+}
+
 bool VideoRateController::Clean(const RateReport& report) const
 {
     return report.received_bps > 0 && report.fraction_lost < kCleanLoss;
@@ -371,14 +393,13 @@ bool VideoRateController::Clean(const RateReport& report) const
 double VideoRateController::Grown()
 {
     const double quick = std::max(target_ * kGrowth, static_cast<double>(target_ + kMinStepBps));
-    if (queued_at_bps_ <= 0 || cautious_steps_ >= kCautiousSteps)
+    if (queued_at_bps_ <= 0 || target_ >= queued_at_bps_ * kWiderPast)
         return quick;
     // Whole bits a second, as the target: a target just under it by a
     // fraction must not stay under it for good.
     const int below = static_cast<int>(queued_at_bps_ * kNearQueue);
     if (target_ < below || clean_since_queue_ < kSettleIntervals)
         return std::max(static_cast<double>(target_), std::min(quick, static_cast<double>(below)));
-    ++cautious_steps_;
     return std::max(target_ * kCautiousGrowth, static_cast<double>(target_ + kCautiousStepBps));
 }
 
@@ -452,6 +473,16 @@ bool VideoRateController::Unheard(const RateReport& report)
     return true;
 }
 
+// What got through as the queue formed; a report that does not say (the
+// round trip's alone, or the receiver's word on its queue) leaves what got
+// through last of the video, unless the target is lower.
+int VideoRateController::QueuedAt(const RateReport& report) const
+{
+    if (report.received_bps > 0)
+        return static_cast<int>(report.received_bps);
+    return last_received_bps_ > 0 ? std::min(last_received_bps_, target_) : target_;
+}
+
 int VideoRateController::Update(const RateReport& report)
 {
     if (Unheard(report) && !paused_) {
@@ -483,7 +514,9 @@ int VideoRateController::Update(const RateReport& report)
                           std::min(static_cast<double>(target_), static_cast<double>(kFullSizeBps)));
     } else if (cut) {
         target = sending * (LongQueue(report) ? kLongQueueCut : 5.0 / 6.0);
-    } else if (!queueing && Clean(report)) {
+    } else if (!queueing && Clean(report) && hold_ <= 0) {
+        // Not while a cut's queue drains: a report between says little of
+        // a way that was full a moment ago.
         target = Grown();
         if (report.received_bps >= kRoomForLowestBps)
             room_bps_ = 0;
@@ -495,17 +528,17 @@ int VideoRateController::Update(const RateReport& report)
                 std::min(target, std::max(static_cast<double>(target_), report.received_bps * kHeadroom));
     }
     if (cut) {
-        queued_at_bps_ = report.received_bps > 0 ? static_cast<int>(report.received_bps) : target_;
+        queued_at_bps_ = QueuedAt(report);
         // Only sent faster than that does what came through tell of the room.
         if (report.received_bps > 0 && sending >= kRoomForLowestBps)
             room_bps_ = static_cast<int>(report.received_bps);
-        cautious_steps_ = 0;
         clean_since_queue_ = 0;
-        // Loss alone may be the line's, not ours to drain. The sound and
-        // the rest share the way, so a long queue only drains in time well
-        // under what got through.
-        if (report.received_bps > 0)
-            target = std::min(target, report.received_bps * (LongQueue(report) ? kLongQueueCut : kDrain));
+        // The sound and the rest share the way, so a long queue only drains
+        // in time well under what got through. A receiver that tells of a
+        // queue at once does not say what got through: the last report
+        // that did stands for it (cut by a sixth alone, such a queue went
+        // on growing).
+        target = std::min(target, queued_at_bps_ * DrainShare(report));
         cut_queue_s_ = QueueSeconds(report);
         hold_ = kHoldAfterCut;
     } else if (hold_ > 0) {
@@ -518,8 +551,15 @@ int VideoRateController::Update(const RateReport& report)
         Pause(true);
         target = kMinBps;
     }
+    NoteReceived(report);
     target_ = std::clamp(static_cast<int>(target), kMinBps, max_bps_);
     return target_;
+}
+
+void VideoRateController::NoteReceived(const RateReport& report)
+{
+    if (report.received_bps > 0)
+        last_received_bps_ = static_cast<int>(report.received_bps);
 }
 
 }  // namespace velqo::rtcsdk

@@ -53,16 +53,21 @@ struct VideoStep {
 // interval: loss above 8 % cuts it by half the loss; a queue on the way
 // (packets a tenth of a second slower than on the path's best, or a round
 // trip grown well past the shortest seen) cuts what is really sent by a
-// sixth and at least to a little under what the receiver really got, so
-// the queue drains (a queue of more than 0.4 s, by half and to half of
-// what got through). A queue no shorter a second after a cut is cut again;
+// sixth and at least to under what the receiver really got, by a tenth and
+// by as much more as the queue is long against a second, so the queue
+// drains (a queue of more than 0.4 s, by half and to half of what got
+// through); it does not rise again while that queue drains (two seconds).
+// A receiver tells of a queue on what comes in as soon as it stands,
+// without what got through: the last report that said stands for it. A
+// queue no shorter a second after a cut is cut again;
 // one of more than 0.45 s, or one 0.2 s longer than an update before,
 // pauses the video at once (it holds up the sound and all else on the way
 // longer than anyone can wait, or soon will). A clean interval
 // raises it by half (at least 20 kb/s) up to the maximum, but not far above
 // what really arrived; near the rate at which the last queue formed it
 // waits five clean intervals, then goes past it by 15 % (at least 5 kb/s)
-// three times before it grows by half again. Only the receiver's own
+// at a time until it is half as much again before it grows by half again.
+// Only the receiver's own
 // report of the interval counts as clean, so an interval without one never
 // raises it. Between those it holds, so a link of 1 Mb/s with some loss
 // settles below its capacity instead of swinging. When no report at all
@@ -76,8 +81,9 @@ struct VideoStep {
 // then it comes back at the lowest target. Where what came through as the
 // way filled was under twice the lowest target, it waits a minute of them:
 // there the lowest step does not fit beside the sound (unless the other's
-// picture comes in meanwhile, in time, at three times the lowest target:
-// the way widened, and the video comes back at once).
+// picture comes in meanwhile, in time for a second, at twice the lowest
+// target: the way widened, and the video comes back at once, climbing to
+// a little under that rate before it feels its way past it).
 //
 // What comes in to us is watched here as well, many times an update and
 // without waiting for any report: a queue on the sound that comes in that
@@ -130,7 +136,6 @@ private:
         int target = 0;
         int queued_at_bps = 0;
         int room_bps = 0;
-        int cautious_steps = 0;
         int clean_since_queue = 0;
         int room_watches = 0;
         int64_t picture_bps = 0;  // the other's, the most in the second before
@@ -152,6 +157,7 @@ private:
     bool Clean(const RateReport& report) const;
     double Grown();
     bool LongQueue(const RateReport& report) const;
+    double DrainShare(const RateReport& report) const;
     double QueueSeconds(const RateReport& report) const;
     bool SteepRise(const RateReport& report);
     bool Draining(const RateReport& report) const;
@@ -159,6 +165,8 @@ private:
     void UpdatePaused(const RateReport& report, bool queueing);
     void Pause(bool own_queue);
     int CleanToResume() const;
+    int QueuedAt(const RateReport& report) const;
+    void NoteReceived(const RateReport& report);
 
     int max_bps_;
     int target_;
@@ -166,8 +174,8 @@ private:
     bool paused_ = false;
     int clean_in_a_row_ = 0;
     int failed_resumes_ = 0;
-    int queued_at_bps_ = 0;   // what got through when a queue last formed
-    int cautious_steps_ = 0;  // clean steps taken near it since
+    int queued_at_bps_ = 0;      // what got through when a queue last formed
+    int last_received_bps_ = 0;  // what the last report with a rate said got through
     // What came through a way that filled under us sending more (0: not
     // known, or the way carried more since).
     int room_bps_ = 0;
@@ -186,10 +194,11 @@ private:
     BeforePause before_sign_;
     int sign_room_watches_ = 0;  // left until it tells the room
     std::vector<int64_t> sign_room_bps_;
-    int room_watches_ = 0;  // left until it tells the room
-    int hold_ = 0;          // updates left while it drains
-    bool heard_ = false;    // a report came
-    int unheard_ = 0;       // updates since the last
+    int room_watches_ = 0;             // left until it tells the room
+    std::deque<int64_t> in_time_bps_;  // the other's picture at the last watches (-1: late)
+    int hold_ = 0;                     // updates left while it drains
+    bool heard_ = false;               // a report came
+    int unheard_ = 0;                  // updates since the last
     int since_resume_ = kShortResumeNever;
 };
 

@@ -233,6 +233,7 @@ TEST(VideoRateController, FollowsLossDelayAndWhatArrives)
         const char* what;
         RateReport report;
         int expected;
+        int times = 1;
     };
     constexpr int kMax = 800000;
     // {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
@@ -243,20 +244,23 @@ TEST(VideoRateController, FollowsLossDelayAndWhatArrives)
         {"a fifth lost cuts by a tenth",           {true, 0.2, 0.05, 800000},             720000},
         {"some loss holds",                        {true, 0.05, 0.05, 700000},            720000},
         {"a growing round trip cuts a sixth of what is sent", {true, 0.0, 0.30, 700000}, 583333},
+        {"clean while the cut's queue drains: held", {true, 0.0, 0.06, 600000, 600000},   583333, 4},
         {"clean again grows, to under the queue",  {true, 0.0, 0.06, 600000, 600000},     648000},
         {"no word of what arrived: no change",     {true, 0.0, 0.06, 400000},             648000},
-        {"a queue one way cuts under what arrived", {true, 0.0, 0.06, 800000, 560000, 0.2}, 504000},
-        {"a queue that grows drains under arrivals", {true, 0.0, 0.06, 500000, 300000, 0.3}, 270000},
-        {"under the last queue it waits",          {true, 0.0, 0.06, 400000, 180000, 0.0}, 270000},
-        {"all lost halves",                        {true, 1.0, 0.06, 400000},             135000},
-        {"loss alone is not drained to arrivals",  {true, 0.2, 0.06, 135000, 50000, 0.0}, 121500},
-        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     180000},
+        {"a queue one way cuts under what arrived, by its length", {true, 0.0, 0.06, 800000, 560000, 0.2}, 448000},
+        {"a queue that grows drains under arrivals", {true, 0.0, 0.06, 500000, 300000, 0.3}, 210000},
+        {"under the last queue it waits",          {true, 0.0, 0.06, 400000, 180000, 0.0}, 210000},
+        {"all lost halves",                        {true, 1.0, 0.06, 400000},             105000},
+        {"loss alone is not drained to arrivals",  {true, 0.2, 0.06, 105000, 50000, 0.0}, 100000},
+        {"the last cut's queue still drains: held", {true, 0.0, 0.06, 0, 120000, 0.0},    100000},
+        {"grows while the arrivals keep up",       {true, 0.0, 0.06, 0, 120000, 0.0},     150000},
         {"a short queue is no queue",              {true, 0.0, 0.06, 0, 150000, 0.08},    225000},
     };
     // clang-format on
     VideoRateController controller(kMax);
     for (const Step& step : steps)
-        EXPECT_EQ(controller.Update(step.report), step.expected) << step.what;
+        for (int i = 0; i < step.times; ++i)
+            EXPECT_EQ(controller.Update(step.report), step.expected) << step.what;
     // Loss without a queue is the line's: the picture keeps its full size.
     VideoRateController floor(kMax, 120000);
     for (int i = 0; i < 10; ++i)
@@ -322,9 +326,11 @@ TEST(VideoRateController, AQueueStepsThePictureDownSizeFirstThenPausesIt)
     VideoRateController controller(400000);
     std::vector<VideoStep> steps{controller.Step()};
     std::vector<int> targets;
+    // A short queue, cut for step by step (a long one may skip a step).
     for (int i = 0; i < 60 && !controller.Paused(); ++i) {
         targets.push_back(controller.Target());
-        controller.Update(Queued(controller.Target() / 2));
+        const int half = controller.Target() / 2;
+        controller.Update({true, 0.05, 0.05, half, half, 0.15});
         if (controller.Step() != steps.back())
             steps.push_back(controller.Step());
     }
@@ -364,14 +370,16 @@ TEST(VideoRateController, AQueueThatDoesNotDrainIsCutAgainAndALostOnePausesAtOnc
     EXPECT_EQ(controller.Update(rtt(0.31, 200000)), 166666) << "a second on, not shorter: cut again";
     EXPECT_EQ(controller.Update(rtt(0.2, 170000)), 166666) << "shorter: it drains";
     EXPECT_EQ(controller.Update(rtt(0.12, 166000)), 166666) << "drained";
-    EXPECT_EQ(controller.Update(rtt(0.45, 166000)), 138333) << "a new queue";
+    // Nothing said what got through: the target stands for it, and the
+    // longer queue takes it further down than a sixth.
+    EXPECT_EQ(controller.Update(rtt(0.45, 166000)), 129999) << "a new queue, cut by its length";
     controller.Update(rtt(0.45, 138000));
     controller.Update(rtt(0.45, 138000));
-    EXPECT_EQ(controller.Update(rtt(0.84, 138000)), 69000) << "grown long over a second: halved";
+    EXPECT_EQ(controller.Update(rtt(0.84, 138000)), 64999) << "grown long over a second: halved";
     EXPECT_FALSE(controller.Paused());
     controller.Update(rtt(0.84, 69000));
     controller.Update(rtt(0.84, 69000));
-    EXPECT_EQ(controller.Update(rtt(0.84, 69000)), 34500) << "still as long a second on: halved again";
+    EXPECT_EQ(controller.Update(rtt(0.84, 69000)), 32499) << "still as long a second on: halved again";
 
     // A round trip grown by a second, or a queue of half a second one way:
     // paused from any target, back at the lowest.
@@ -386,6 +394,25 @@ TEST(VideoRateController, AQueueThatDoesNotDrainIsCutAgainAndALostOnePausesAtOnc
         EXPECT_FALSE(full.Paused());
         EXPECT_EQ(full.Step(), (VideoStep{2, 2, false}));
     }
+}
+
+// A receiver tells of a queue as soon as it stands, without what got
+// through: the last report that said stands for it, both for the cut and
+// for the rate the target climbs back to under (not the target's own,
+// far over what the way carried).
+TEST(VideoRateController, AQueueToldAtOnceIsCutUnderWhatGotThroughLast)
+{
+    VideoRateController controller(400000, 200000);
+    controller.Update({true, 0.0, 0.05, 200000, 120000, 0.0});
+    const int before = controller.Target();
+    ASSERT_GE(before, 180000);
+    EXPECT_EQ(controller.Update({true, 0.0, 0.05, 200000, 0, 0.15}), 102000)
+        << "under what got through last, by as much more as the queue is long";
+    std::vector<int> targets;
+    for (int i = 0; i < 6; ++i)
+        targets.push_back(controller.Update(Clean(controller.Target())));
+    EXPECT_EQ(targets, (std::vector<int>{102000, 102000, 102000, 102000, 108000, 124199}))
+        << "held while it drains, quick to nine tenths of what got through last, then small steps";
 }
 
 // A way that narrows far under the video fills its queue within a second,
@@ -405,9 +432,9 @@ TEST(VideoRateController, AQueueThatGrowsSteeplyPausesAtOnce)
     const Case cases[] = {
         {"from none to 0.25 s one way",       {0.01, 0.51},       true,  VideoRateController::kMinBps},
         {"from 0.1 s to 0.32 s one way",      {0.01, 0.21, 0.65}, true,  VideoRateController::kMinBps},
-        {"step by step to the same length",   {0.01, 0.31, 0.51}, false, 277777},
-        {"after an unknown round trip",       {0.01, 0.0, 0.51},  false, 333333},
-        {"a rise too small",                  {0.01, 0.40},       false, 333333},
+        {"step by step to the same length",   {0.01, 0.31, 0.51}, false, 249999},
+        {"after an unknown round trip",       {0.01, 0.0, 0.51},  false, 300000},
+        {"a rise too small",                  {0.01, 0.40},       false, 322000},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -608,22 +635,25 @@ TEST(VideoRateController, AfterAQueueOnTheWayInItClimbsToUnderWhatCameThrough)
 
 // After a queue the target climbs quickly to a little under the rate at
 // which it formed, waits there a few clean intervals, then goes past it in
-// small steps before it grows by half again: a way that just filled is not
-// filled again at once.
+// small steps until half as much again before it grows by half again: a
+// way that just filled is not filled again at once.
 TEST(VideoRateController, AfterAQueueItWaitsUnderItThenFeelsItsWayPast)
 {
     VideoRateController controller(1000000, 400000);
     controller.Update({true, 0.0, 0.05, 400000, 0, 0.0});
-    // Not a round number: nine tenths of it is a fraction over the target.
+    // Not a round number: nine tenths of it is a fraction over the target
+    // it climbs to.
     controller.Update({true, 0.0, 0.05, 300000, 200001, 0.2});
-    ASSERT_EQ(controller.Target(), 180000) << "cut under what arrived";
+    ASSERT_EQ(controller.Target(), 160000) << "cut under what arrived, by as much more as the queue is long";
     std::vector<double> growth;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         const double before = controller.Target();
         controller.Update(Clean(controller.Target()));
         growth.push_back(controller.Target() / before);
     }
-    const std::vector<double> expected{1.0, 1.0, 1.0, 1.0, 1.15, 1.15, 1.15, 1.5, 1.5, 1.5};
+    // Held while the cut's queue drains, quick to under it, then small
+    // steps until half as much again.
+    const std::vector<double> expected{1.0, 1.0, 1.0, 1.0, 1.125, 1.15, 1.15, 1.15, 1.15, 1.5, 1.5};
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(growth[i], expected[i], 0.001) << "interval " << i;
 }
@@ -780,11 +810,39 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
     EXPECT_EQ(waited, VideoRateController::kCleanToResume);
 }
 
+// Paused on the sign of a narrowed way whose queue then never stood (the
+// room stays unknown), the video climbs back quickly only to a little
+// under what the picture came at as the way narrowed (a third of its rate
+// before), not to where it was on the wide way.
+TEST(VideoRateController, AfterASignItClimbsQuicklyOnlyToUnderWhatThePictureCameAtAsItNarrowed)
+{
+    VideoRateController controller(400000);
+    controller.Update(Clean(400000));
+    InboundMoment moment;
+    moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.0;
+    moment.picture_bps = moment.picture_recent_bps = 400000;
+    for (int i = 0; i < 20; ++i)
+        controller.WatchInbound(moment);
+    moment.newest_queue_s = moment.picture_queue_s = 0.06;
+    moment.picture_recent_bps = 90000;
+    controller.WatchInbound(moment);
+    ASSERT_TRUE(controller.Paused());
+    for (int i = 0; i < 20; ++i)
+        controller.WatchInbound(0.05, 20000);
+    for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+        controller.Update(Clean(20000));
+    ASSERT_FALSE(controller.Paused());
+    std::vector<int> targets;
+    for (int i = 0; i < 6; ++i)
+        targets.push_back(controller.Update(Clean(controller.Target())));
+    EXPECT_EQ(targets, (std::vector<int>{50000, 75000, 112500, 126000, 144900, 166635}));
+}
+
 // Paused where the lowest step had no room, the video comes back at once
-// when the other's picture comes in time at well over what that step
-// needs (the way widened), and climbs without waiting near the old
-// queue's rate; a picture that comes thin, or queued, or while the room
-// is still being learnt, keeps it paused.
+// when the other's picture comes in time for a second at what that step
+// needs (the way widened), and climbs quickly to a little under that rate,
+// then by small steps; a picture that comes thin, or queued, or only a
+// moment, or while the room is still being learnt, keeps it paused.
 TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesWide)
 {
     struct Case {
@@ -792,14 +850,16 @@ TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesW
         double queue_s;
         int64_t picture_bps;
         int watches_before;  // after the pause, while the room is learnt
+        int watches;         // of the picture so
         bool paused;
     };
     // clang-format off
     const Case cases[] = {
-        {"120 kb/s in time",               0.0,  120000, 10, false},
-        {"120 kb/s, queued",               0.2,  120000, 10, true},
-        {"50 kb/s in time",                0.0,  50000,  10, true},
-        {"120 kb/s while learning the room", 0.0, 120000, 2, true},
+        {"120 kb/s in time for a second",  0.0,  120000, 10, 20, false},
+        {"a key frame's burst: 120 kb/s in time for 0.3 s", 0.0, 120000, 10, 6, true},
+        {"120 kb/s, queued",               0.2,  120000, 10, 20, true},
+        {"50 kb/s in time",                0.0,  50000,  10, 20, true},
+        {"120 kb/s while learning the room", 0.0, 120000, 2, 1, true},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -810,15 +870,28 @@ TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesW
         ASSERT_TRUE(controller.Paused()) << c.what;
         for (int i = 0; i < c.watches_before; ++i)
             controller.WatchInbound(0.3, 55000);
-        controller.WatchInbound(c.queue_s, c.picture_bps);
+        for (int i = 0; i < c.watches; ++i)
+            controller.WatchInbound(c.queue_s, c.picture_bps);
         EXPECT_EQ(controller.Paused(), c.paused) << c.what;
         if (c.paused)
             continue;
         EXPECT_EQ(controller.Target(), VideoRateController::kMinBps) << c.what;
-        for (int i = 0; i < 4; ++i)
-            controller.Update(Clean(controller.Target()));
-        EXPECT_GT(controller.Target(), 100000) << c.what << ": climbs as on a clear way";
+        std::vector<int> targets;
+        for (int i = 0; i < 5; ++i)
+            targets.push_back(controller.Update(Clean(controller.Target())));
+        EXPECT_EQ(targets, (std::vector<int>{50000, 75000, 108000, 124199, 142828}))
+            << c.what << ": quick to under what came, then by 15 % at a time";
     }
+    // A key frame's burst among a thin picture is no wider way.
+    VideoRateController controller(400000);
+    controller.Update(Clean(400000));
+    for (double queue_s : {0.0, 0.1, 0.2, 0.3})
+        controller.WatchInbound(queue_s, 55000);
+    for (int i = 0; i < 10; ++i)
+        controller.WatchInbound(0.3, 55000);
+    for (int i = 0; i < 20; ++i)
+        controller.WatchInbound(0.0, i % 3 == 0 ? 200000 : 40000);
+    EXPECT_TRUE(controller.Paused());
 }
 
 // The receivers' reports: regular and at RTP's usual share on a clean way,
