@@ -708,6 +708,20 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
               2 + std::min(2 * VideoRateController::kCleanToResume, VideoRateController::kMaxCleanToResume));
 }
 
+// A second of the other's picture at 400 kb/s and its sound in time, then
+// both queued, the picture at under a third of that.
+void SignOfANarrowedWay(VideoRateController& controller)
+{
+    InboundMoment moment;
+    moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.0;
+    moment.picture_bps = moment.picture_recent_bps = 400000;
+    for (int i = 0; i < 20; ++i)
+        controller.WatchInbound(moment);
+    moment.newest_queue_s = moment.picture_queue_s = 0.06;
+    moment.picture_recent_bps = 90000;
+    controller.WatchInbound(moment);
+}
+
 // A way that carried less of the other's picture through its queue than
 // twice the lowest target has no room for even that beside the sound: the
 // video waits far longer before it tries again, each try would fill the
@@ -751,14 +765,7 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
     // stood tells nothing.
     auto sign_then = [](std::vector<std::pair<double, int64_t>> watches) {
         return [watches](VideoRateController& controller) {
-            InboundMoment moment;
-            moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.0;
-            moment.picture_bps = moment.picture_recent_bps = 400000;
-            for (int i = 0; i < 20; ++i)
-                controller.WatchInbound(moment);
-            moment.newest_queue_s = moment.picture_queue_s = 0.06;
-            moment.picture_recent_bps = 90000;
-            controller.WatchInbound(moment);
+            SignOfANarrowedWay(controller);
             for (const auto& [queue_s, picture_bps] : watches)
                 controller.WatchInbound(queue_s, picture_bps);
         };
@@ -818,14 +825,7 @@ TEST(VideoRateController, AfterASignItClimbsQuicklyOnlyToUnderWhatThePictureCame
 {
     VideoRateController controller(400000);
     controller.Update(Clean(400000));
-    InboundMoment moment;
-    moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.0;
-    moment.picture_bps = moment.picture_recent_bps = 400000;
-    for (int i = 0; i < 20; ++i)
-        controller.WatchInbound(moment);
-    moment.newest_queue_s = moment.picture_queue_s = 0.06;
-    moment.picture_recent_bps = 90000;
-    controller.WatchInbound(moment);
+    SignOfANarrowedWay(controller);
     ASSERT_TRUE(controller.Paused());
     for (int i = 0; i < 20; ++i)
         controller.WatchInbound(0.05, 20000);
