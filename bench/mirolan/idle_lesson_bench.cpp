@@ -11,8 +11,9 @@
 // to the other, the same jitter buffer and decoder into a clocked sink, and
 // for the teacher the recording's AAC file), running beside the clients
 // in that minute and measured over the very same window, so that what else
-// the machine does then weighs on both alike; printed as ours / bare per
-// role.
+// the machine does then weighs on both alike, each role's client and bare
+// pipeline sharing one processor, another one each repetition; printed as
+// ours / bare per role.
 // Five repetitions of each, interleaved (--benchmark_repetitions=N changes
 // that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
 // (MIROLAN_IDLE_SECONDS changes the minute; MIROLAN_BENCH_THREADS prints
@@ -35,6 +36,7 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <sched.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -237,6 +239,56 @@ Reading ReadProcess(qint64 pid)
     return {OwnSeconds(pid), bench::CpuSecondsByThread(std::to_string(pid))};
 }
 
+// Every thread of a process on these processors (threads it starts later
+// take them from their starter).
+void PinThreads(qint64 pid, const cpu_set_t& cores)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(task.toInt(), sizeof(cores), &cores);
+}
+
+// The processors of this machine differ in speed, and a thread stays on
+// one for seconds, so a role's ratio went with where its threads happened
+// to land. For as long as this lives, each role's client and its bare
+// pipeline share one processor of those this benchmark may use, the roles
+// on different ones where there are two; each time the next ones, so that
+// the repetitions take each role over each processor and neither side of a
+// ratio gets a faster one than the other.
+class SharedCores {
+public:
+    SharedCores(const qint64 clients[2], BareSound& bare) : clients_{clients[0], clients[1]}
+    {
+        static int turn = 0;
+        sched_getaffinity(0, sizeof(all_), &all_);
+        std::vector<int> usable;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all_))
+                usable.push_back(cpu);
+        if (usable.empty())
+            return;
+        for (int role = 0; role < 2; ++role) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(usable[static_cast<size_t>(turn + role) % usable.size()], &one);
+            PinThreads(clients_[role], one);
+            PinThreads(bare.Pid(role), one);
+        }
+        ++turn;
+    }
+    ~SharedCores()
+    {
+        for (qint64 client : clients_)
+            PinThreads(client, all_);
+    }
+    SharedCores(const SharedCores&) = delete;
+    SharedCores& operator=(const SharedCores&) = delete;
+
+private:
+    qint64 clients_[2];
+    cpu_set_t all_;
+};
+
 void MeasureIdle(benchmark::State& state, bool video)
 {
     QString error;
@@ -252,13 +304,17 @@ void MeasureIdle(benchmark::State& state, bool video)
         if (!bare->Start())
             bare.reset();
     }
+    velqo::test::LessonClient* clients[] = {&g_room->Teacher(), &g_room->Student()};
+    const char* names[] = {"teacher", "student"};
+    const qint64 pids[] = {clients[0]->Pid(), clients[1]->Pid()};
+    std::unique_ptr<SharedCores> cores;
+    if (bare)
+        cores = std::make_unique<SharedCores>(pids, *bare);
     QThread::sleep(5);
     if (!video && (!bare || !bare->Running())) {
         state.SkipWithError("the bare sound pipelines did not run (gst-launch-1.0)");
         return;
     }
-    velqo::test::LessonClient* clients[] = {&g_room->Teacher(), &g_room->Student()};
-    const char* names[] = {"teacher", "student"};
     for (auto _ : state) {
         ProcessTimes before[2];
         std::map<std::string, double> threads[2];
