@@ -9,13 +9,15 @@
 // doing the client's sound work with nothing else (the same test
 // microphone's tone and buffers, Opus of the same settings in RTP over UDP
 // to the other, the same jitter buffer and decoder into a clocked sink, and
-// for the teacher the recording's AAC file), measured over the same minute
-// while the clients sit in their lesson with the cameras off; printed as
+// for the teacher the recording's AAC file), running beside the clients
+// in that minute and measured over the very same window, so that what else
+// the machine does then weighs on both alike, each role's client and bare
+// pipeline sharing one processor, another one each repetition; printed as
 // ours / bare per role.
 // Five repetitions of each, interleaved (--benchmark_repetitions=N changes
 // that). Needs an X display: xvfb-run -a build/bench/idle_lesson_bench
 // (MIROLAN_IDLE_SECONDS changes the minute; MIROLAN_BENCH_THREADS prints
-// each client's threads).
+// the threads of each client and bare pipeline).
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/thread_cpu.h"
 #include "platform/rtcsdk/audio_rtp.h"
@@ -34,6 +36,8 @@
 #include <QThread>
 #include <QUdpSocket>
 
+#include <sched.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +90,17 @@ int Threads(qint64 pid)
     return 0;
 }
 
+// The processor time of the whole process, its ended threads included, to
+// the nanosecond (stat counts in ticks of 10 ms); -1 when it is gone.
+double OwnSeconds(qint64 pid)
+{
+    clockid_t clock = 0;
+    timespec used{};
+    if (clock_getcpuclockid(static_cast<pid_t>(pid), &clock) != 0 || clock_gettime(clock, &used) != 0)
+        return -1;
+    return double(used.tv_sec) + double(used.tv_nsec) / 1e9;
+}
+
 // The client's time, and that of it and every process below it.
 ProcessTimes TimesOf(qint64 root)
 {
@@ -102,7 +117,7 @@ ProcessTimes TimesOf(qint64 root)
         }
     }
     ProcessTimes times;
-    times.own_seconds = seconds[root];
+    times.own_seconds = OwnSeconds(root);
     times.threads = Threads(root);
     for (const auto& [pid, used] : seconds) {
         for (qint64 at = pid; at > 1; at = parents.count(at) ? parents[at] : 0) {
@@ -128,47 +143,6 @@ int IdleSeconds()
 {
     const int seconds = qEnvironmentVariableIntValue("MIROLAN_IDLE_SECONDS");
     return seconds > 0 ? seconds : 60;
-}
-
-void MeasureIdle(benchmark::State& state, bool video)
-{
-    QString error;
-    if (!g_room->SetCameras(video, &error)) {
-        state.SkipWithError("the cameras could not be switched");
-        return;
-    }
-    // Let the switch settle before the quiet minute.
-    QThread::sleep(5);
-    velqo::test::LessonClient* clients[] = {&g_room->Teacher(), &g_room->Student()};
-    const char* names[] = {"teacher", "student"};
-    for (auto _ : state) {
-        ProcessTimes before[2];
-        std::map<std::string, double> threads[2];
-        for (int i = 0; i < 2; ++i) {
-            before[i] = TimesOf(clients[i]->Pid());
-            threads[i] = bench::CpuSecondsByThread(std::to_string(clients[i]->Pid()));
-        }
-        QElapsedTimer clock;
-        clock.start();
-        // Nothing of this process may disturb the clients meanwhile.
-        QThread::sleep(static_cast<unsigned long>(IdleSeconds()));
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        for (int i = 0; i < 2; ++i) {
-            const ProcessTimes after = TimesOf(clients[i]->Pid());
-            const std::string name = names[i];
-            bench::PrintThreadCpu(name + (video ? " with video" : " without video"), threads[i],
-                                  bench::CpuSecondsByThread(std::to_string(clients[i]->Pid())), seconds);
-            state.counters[name + "_cpu_pct"] = 100.0 * (after.own_seconds - before[i].own_seconds) / seconds;
-            state.counters[name + "_with_helpers_pct"] =
-                100.0 * (after.family_seconds - before[i].family_seconds) / seconds;
-            state.counters[name + "_threads"] = after.threads;
-        }
-        state.SetIterationTime(seconds);
-        if (!video) {
-            g_ours.teacher.push_back(state.counters["teacher_cpu_pct"]);
-            g_ours.student.push_back(state.counters["student_cpu_pct"]);
-        }
-    }
 }
 
 // Two UDP ports of loopback that nothing holds now (both held while the
@@ -205,65 +179,182 @@ std::string BareSoundText(int send_port, int receive_port, const QString& record
            " caps=" + rtp::RtpCaps() + " ! " + rtp::DecoderText() + " ! fakesink sync=true";
 }
 
-void BM_BareSoundPipelines(benchmark::State& state)
-{
-    // Beside the lesson as it is when it is compared with them: cameras
-    // off, not encoding the pictures of a benchmark that ran before.
-    QString error;
-    if (!g_room->SetCameras(false, &error)) {
-        state.SkipWithError("the cameras could not be switched");
-        return;
+// The bare sound of both roles, one gst-launch-1.0 each, for as long as it
+// lives.
+class BareSound {
+public:
+    BareSound()
+        : recording_(velqo::test::TestEnvironment::MakeFolder(QStringLiteral("bare-sound")) +
+                     QStringLiteral("/lesson.aac"))
+    {
+        for (QProcess* process : {&teacher_, &student_})
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     }
-    const auto [teacher_port, student_port] = FreePorts();
-    const QString recording = velqo::test::TestEnvironment::MakeFolder(QStringLiteral("bare-sound")) +
-                              QStringLiteral("/lesson.aac");
-    QProcess teacher;
-    QProcess student;
-    teacher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    student.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ~BareSound()
+    {
+        for (QProcess* process : {&teacher_, &student_}) {
+            process->terminate();
+            if (!process->waitForFinished(3000)) {
+                process->kill();
+                process->waitForFinished(3000);
+            }
+        }
+        QFile::remove(recording_);
+    }
+
+    bool Start()
+    {
+        const auto [teacher_port, student_port] = FreePorts();
+        return Launch(teacher_, BareSoundText(student_port, teacher_port, recording_)) &&
+               Launch(student_, BareSoundText(teacher_port, student_port, {}));
+    }
+    // Both still run: neither finished within a moment's look.
+    bool Running() { return !teacher_.waitForFinished(10) && !student_.waitForFinished(10); }
+    qint64 Pid(int role) { return (role == 0 ? teacher_ : student_).processId(); }
+
+private:
     // gst-launch-1.0 takes the description a word an argument (none holds a
     // blank).
-    const auto launch = [](QProcess& process, const std::string& text) {
+    static bool Launch(QProcess& process, const std::string& text)
+    {
         process.start(
             QStringLiteral("gst-launch-1.0"),
             QStringList{QStringLiteral("-q")} + QString::fromStdString(text).split(QLatin1Char(' ')));
         return process.waitForStarted(10000);
-    };
-    // Still running: not finished within a moment's look.
-    const auto running = [](QProcess& process) { return !process.waitForFinished(10); };
-    const bool started = launch(teacher, BareSoundText(student_port, teacher_port, recording)) &&
-                         launch(student, BareSoundText(teacher_port, student_port, {}));
-    // As long as the clients' settling after the camera switch.
-    QThread::sleep(5);
-    if (!started || !running(teacher) || !running(student)) {
-        state.SkipWithError("the bare sound pipelines did not run (gst-launch-1.0)");
-    } else {
-        for (auto _ : state) {
-            const double teacher_before = TimesOf(teacher.processId()).own_seconds;
-            const double student_before = TimesOf(student.processId()).own_seconds;
-            QElapsedTimer clock;
-            clock.start();
-            QThread::sleep(static_cast<unsigned long>(IdleSeconds()));
-            const double seconds = double(clock.nsecsElapsed()) / 1e9;
-            state.counters["teacher_cpu_pct"] =
-                100.0 * (TimesOf(teacher.processId()).own_seconds - teacher_before) / seconds;
-            state.counters["student_cpu_pct"] =
-                100.0 * (TimesOf(student.processId()).own_seconds - student_before) / seconds;
-            state.SetIterationTime(seconds);
-            g_bare.teacher.push_back(state.counters["teacher_cpu_pct"]);
-            g_bare.student.push_back(state.counters["student_cpu_pct"]);
-        }
     }
-    for (QProcess* process : {&teacher, &student}) {
-        process->terminate();
-        if (!process->waitForFinished(3000)) {
-            process->kill();
-            process->waitForFinished(3000);
-        }
-    }
-    QFile::remove(recording);
+
+    QString recording_;
+    QProcess teacher_;
+    QProcess student_;
+};
+
+// What one process used over a window: its own time and its threads'.
+struct Reading {
+    double seconds = 0;
+    std::map<std::string, double> threads;
+};
+
+Reading ReadProcess(qint64 pid)
+{
+    return {OwnSeconds(pid), bench::CpuSecondsByThread(std::to_string(pid))};
 }
-BENCHMARK(BM_BareSoundPipelines)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+// Every thread of a process on these processors (threads it starts later
+// take them from their starter).
+void PinThreads(qint64 pid, const cpu_set_t& cores)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        sched_setaffinity(task.toInt(), sizeof(cores), &cores);
+}
+
+// The processors of this machine differ in speed, and a thread stays on
+// one for seconds, so a role's ratio went with where its threads happened
+// to land. For as long as this lives, each role's client and its bare
+// pipeline share one processor of those this benchmark may use, the roles
+// on different ones where there are two; each time the next ones, so that
+// the repetitions take each role over each processor and neither side of a
+// ratio gets a faster one than the other.
+class SharedCores {
+public:
+    SharedCores(const qint64 clients[2], BareSound& bare) : clients_{clients[0], clients[1]}
+    {
+        static int turn = 0;
+        sched_getaffinity(0, sizeof(all_), &all_);
+        std::vector<int> usable;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &all_))
+                usable.push_back(cpu);
+        if (usable.empty())
+            return;
+        for (int role = 0; role < 2; ++role) {
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(usable[static_cast<size_t>(turn + role) % usable.size()], &one);
+            PinThreads(clients_[role], one);
+            PinThreads(bare.Pid(role), one);
+        }
+        ++turn;
+    }
+    ~SharedCores()
+    {
+        for (qint64 client : clients_)
+            PinThreads(client, all_);
+    }
+    SharedCores(const SharedCores&) = delete;
+    SharedCores& operator=(const SharedCores&) = delete;
+
+private:
+    qint64 clients_[2];
+    cpu_set_t all_;
+};
+
+void MeasureIdle(benchmark::State& state, bool video)
+{
+    QString error;
+    if (!g_room->SetCameras(video, &error)) {
+        state.SkipWithError("the cameras could not be switched");
+        return;
+    }
+    // Without video the bare sound runs beside the clients, started with
+    // the switch: both settle alike before the quiet minute.
+    std::unique_ptr<BareSound> bare;
+    if (!video) {
+        bare = std::make_unique<BareSound>();
+        if (!bare->Start())
+            bare.reset();
+    }
+    velqo::test::LessonClient* clients[] = {&g_room->Teacher(), &g_room->Student()};
+    const char* names[] = {"teacher", "student"};
+    const qint64 pids[] = {clients[0]->Pid(), clients[1]->Pid()};
+    std::unique_ptr<SharedCores> cores;
+    if (bare)
+        cores = std::make_unique<SharedCores>(pids, *bare);
+    QThread::sleep(5);
+    if (!video && (!bare || !bare->Running())) {
+        state.SkipWithError("the bare sound pipelines did not run (gst-launch-1.0)");
+        return;
+    }
+    for (auto _ : state) {
+        ProcessTimes before[2];
+        std::map<std::string, double> threads[2];
+        Reading bare_before[2];
+        for (int i = 0; i < 2; ++i) {
+            before[i] = TimesOf(clients[i]->Pid());
+            threads[i] = bench::CpuSecondsByThread(std::to_string(clients[i]->Pid()));
+            if (bare)
+                bare_before[i] = ReadProcess(bare->Pid(i));
+        }
+        QElapsedTimer clock;
+        clock.start();
+        // Nothing of this process may disturb the clients meanwhile.
+        QThread::sleep(static_cast<unsigned long>(IdleSeconds()));
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        for (int i = 0; i < 2; ++i) {
+            const ProcessTimes after = TimesOf(clients[i]->Pid());
+            const std::string name = names[i];
+            bench::PrintThreadCpu(name + (video ? " with video" : " without video"), threads[i],
+                                  bench::CpuSecondsByThread(std::to_string(clients[i]->Pid())), seconds);
+            state.counters[name + "_cpu_pct"] = 100.0 * (after.own_seconds - before[i].own_seconds) / seconds;
+            state.counters[name + "_with_helpers_pct"] =
+                100.0 * (after.family_seconds - before[i].family_seconds) / seconds;
+            state.counters[name + "_threads"] = after.threads;
+            if (bare) {
+                const Reading bare_after = ReadProcess(bare->Pid(i));
+                bench::PrintThreadCpu("bare " + name, bare_before[i].threads, bare_after.threads, seconds);
+                state.counters["bare_" + name + "_cpu_pct"] =
+                    100.0 * (bare_after.seconds - bare_before[i].seconds) / seconds;
+            }
+        }
+        state.SetIterationTime(seconds);
+        if (bare) {
+            g_ours.teacher.push_back(state.counters["teacher_cpu_pct"]);
+            g_ours.student.push_back(state.counters["student_cpu_pct"]);
+            g_bare.teacher.push_back(state.counters["bare_teacher_cpu_pct"]);
+            g_bare.student.push_back(state.counters["bare_student_cpu_pct"]);
+        }
+    }
+}
 
 // Ours / bare of one role: the ratio of the medians, and the lowest and
 // highest of the repetitions paired in the order they ran.

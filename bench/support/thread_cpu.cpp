@@ -44,8 +44,13 @@ void PrintThreadCpu(const std::string& what, const std::map<std::string, double>
     }
     std::sort(used.rbegin(), used.rend());
     std::string line = what + " threads (ms per s):";
-    for (const auto& [spent, name] : used)
-        line += " " + name + " " + std::to_string(static_cast<int>(spent * 1e3 / window_s + 0.5));
+    // A tenth of a millisecond: the small threads of an idle client differ
+    // by less than one.
+    for (const auto& [spent, name] : used) {
+        char figure[32];
+        std::snprintf(figure, sizeof figure, "%.1f", spent * 1e3 / window_s);
+        line += " " + name + " " + figure;
+    }
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 

@@ -105,8 +105,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
             std::to_string(delay_ns) + " ! " + Converter(*echo_speaker) +
             GstPipeline::DeviceElement(*echo_speaker, false, "echo") + " async=false";
     } else if (on_packet) {
-        text += " ! " + audio_rtp::EncoderText() +
-                " ! appsink name=rtp sync=false async=false max-buffers=50 drop=true";
+        text += " ! " + audio_rtp::EncoderText() + " ! fakesink name=rtp sync=false async=false";
     } else {
         text += " ! fakesink sync=false async=false";
     }

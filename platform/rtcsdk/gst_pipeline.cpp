@@ -17,14 +17,27 @@ GstFlowReturn OnPacketSample(GstAppSink* sink, gpointer data)
                                                                                   : GST_FLOW_EOS;
 }
 
-GstFlowReturn OnTimedPacketSample(GstAppSink* sink, gpointer data)
+// One buffer on its way into element: its bytes and when they were taken.
+void ForwardTimedBuffer(GstElement* element, GstBuffer* buffer, const GstPipeline::TimedHandler& handler)
+{
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return;
+    handler(map.data, map.size, stream_time::SteadyOf(element, GST_BUFFER_PTS(buffer)));
+    gst_buffer_unmap(buffer, &map);
+}
+
+// Every buffer (of a list too) goes to the handler instead of the sink.
+GstPadProbeReturn OnTimedPacketProbe(GstPad* pad, GstPadProbeInfo* info, gpointer data)
 {
     const auto& handler = *static_cast<GstPipeline::TimedHandler*>(data);
-    const bool pulled =
-        PullTimedSample(sink, [&handler, sink](const uint8_t* bytes, size_t size, uint64_t pts) {
-            handler(bytes, size, stream_time::SteadyOf(GST_ELEMENT(sink), pts));
-        });
-    return pulled ? GST_FLOW_OK : GST_FLOW_EOS;
+    GstElement* element = GST_PAD_PARENT(pad);
+    if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info); buffer && GST_IS_BUFFER(buffer))
+        ForwardTimedBuffer(element, buffer, handler);
+    else if (GstBufferList* list = GST_PAD_PROBE_INFO_BUFFER_LIST(info); list && GST_IS_BUFFER_LIST(list))
+        for (guint i = 0; i < gst_buffer_list_length(list); ++i)
+            ForwardTimedBuffer(element, gst_buffer_list_get(list, i), handler);
+    return GST_PAD_PROBE_DROP;
 }
 
 std::string TakeError(GError* error)
@@ -51,12 +64,14 @@ void GstPipeline::ForwardPackets(const char* sink, PacketHandler handler)
 void GstPipeline::ForwardTimedPackets(const char* sink, TimedHandler handler)
 {
     GstElement* element = Element(sink);
-    if (!element)
+    GstPad* pad = element ? gst_element_get_static_pad(element, "sink") : nullptr;
+    if (!pad)
         return;
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = &OnTimedPacketSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(element), &callbacks, new TimedHandler(std::move(handler)),
-                               [](gpointer data) { delete static_cast<TimedHandler*>(data); });
+    gst_pad_add_probe(
+        pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+        &OnTimedPacketProbe, new TimedHandler(std::move(handler)),
+        [](gpointer data) { delete static_cast<TimedHandler*>(data); });
+    gst_object_unref(pad);
 }
 
 GstPipeline::~GstPipeline()

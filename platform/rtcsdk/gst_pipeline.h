@@ -46,7 +46,9 @@ public:
     // The buffers of the appsink named sink go to handler (set before Play).
     void ForwardPackets(const char* sink, PacketHandler handler);
     // The same with the moment each packet's first sound or picture was
-    // taken (its time stamp on the steady clock).
+    // taken (its time stamp on the steady clock), taken at the input of the
+    // sink named sink (any sink), which then never sees them: no sample is
+    // made nor queued for a packet that only goes on to a socket.
     using TimedHandler =
         std::function<void(const uint8_t* data, size_t size, std::chrono::steady_clock::time_point taken_at)>;
     void ForwardTimedPackets(const char* sink, TimedHandler handler);

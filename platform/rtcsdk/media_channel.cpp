@@ -86,6 +86,7 @@ void MediaChannel::SetMember(uint32_t uid, const MediaEndpoint& address,
         Member& member = members_[uid];
         ForgetSender(member.address, uid);
         member.address = address;
+        member.destination = MediaSocket::DestinationOf(address);
         member.reception = RtpReception(clock_rate_);
         member.report.reset();  // of the path it had
         old = std::move(member.receiver);
@@ -143,13 +144,16 @@ void MediaChannel::Send(const uint8_t* data, size_t size)
     }
     if (link_sender_)
         return link_sender_(data, size);
-    std::vector<MediaEndpoint> targets;
+    // Kept from packet to packet: no allocation for each. Sent outside the
+    // lock the socket's reading thread takes.
+    thread_local std::vector<MediaSocket::Destination> targets;
+    targets.clear();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& entry : members_)
-            targets.push_back(entry.second.address);
+            targets.push_back(entry.second.destination);
     }
-    for (const MediaEndpoint& target : targets)
+    for (const MediaSocket::Destination& target : targets)
         socket_.SendTo(target, data, size);
 }
 
@@ -183,7 +187,7 @@ void MediaChannel::SendReports(uint32_t reporter, const std::map<uint32_t, RtpRe
 {
     if (link_sender_)
         return;
-    std::vector<std::pair<MediaEndpoint, std::vector<uint8_t>>> reports;
+    std::vector<std::pair<MediaSocket::Destination, std::vector<uint8_t>>> reports;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         for (const auto& [uid, window] : windows) {
@@ -193,7 +197,7 @@ void MediaChannel::SendReports(uint32_t reporter, const std::map<uint32_t, RtpRe
             ReceiverReport report;
             report.reporter = reporter;
             report.blocks.push_back(BlockOf(window));
-            reports.emplace_back(member->second.address, rtcp::Build(report));
+            reports.emplace_back(member->second.destination, rtcp::Build(report));
         }
     }
     for (const auto& [address, packet] : reports)

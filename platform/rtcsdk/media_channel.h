@@ -91,6 +91,7 @@ public:
 private:
     struct Member {
         MediaEndpoint address;
+        MediaSocket::Destination destination;  // the address, made once
         std::unique_ptr<MediaReceiver> receiver;
         RtpReception reception;
         std::optional<ReportBlock> report;  // on what we send

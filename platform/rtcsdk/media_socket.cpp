@@ -63,6 +63,27 @@ MediaEndpoint FromAddress(const sockaddr_storage& address)
     return endpoint;
 }
 
+// The sender of the datagram read before, in both forms: a call's packets
+// come from few addresses, and turning one into text for each packet cost
+// more than the rest of its way to its receiver.
+class SenderCache {
+public:
+    const MediaEndpoint& Of(const sockaddr_storage& address, socklen_t length)
+    {
+        if (length != length_ || std::memcmp(&address, &address_, length) != 0) {
+            std::memcpy(&address_, &address, length);
+            length_ = length;
+            endpoint_ = FromAddress(address);
+        }
+        return endpoint_;
+    }
+
+private:
+    sockaddr_storage address_{};
+    socklen_t length_ = 0;
+    MediaEndpoint endpoint_;
+};
+
 std::string SystemError(const char* what)
 {
     return std::string(what) + ": " + std::strerror(errno);
@@ -147,14 +168,25 @@ MediaEndpoint MediaSocket::Local() const
 
 bool MediaSocket::SendTo(const MediaEndpoint& to, const uint8_t* data, size_t size)
 {
-    sockaddr_storage address;
-    socklen_t length = 0;
-    if (!ToAddress(to, &address, &length))
+    return SendTo(DestinationOf(to), data, size);
+}
+
+MediaSocket::Destination MediaSocket::DestinationOf(const MediaEndpoint& to)
+{
+    Destination destination;
+    if (!ToAddress(to, &destination.address, &destination.length))
+        destination.length = 0;
+    return destination;
+}
+
+bool MediaSocket::SendTo(const Destination& to, const uint8_t* data, size_t size)
+{
+    if (to.length == 0)
         return false;
     std::shared_lock<std::shared_mutex> lock(fd_mutex_);
     if (fd_ < 0)
         return false;
-    return sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), length) ==
+    return sendto(fd_, data, size, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to.address), to.length) ==
            static_cast<ssize_t>(size);
 }
 
@@ -167,6 +199,7 @@ void MediaSocket::Run(int fd, int wake_fd)
     iovec parts[kBatch];
     mmsghdr messages[kBatch];
     pollfd waits[2] = {{fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+    SenderCache senders;
     for (;;) {
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
             return;
@@ -188,7 +221,8 @@ void MediaSocket::Run(int fd, int wake_fd)
             }
             got = recvmmsg(fd, messages, kBatch, MSG_DONTWAIT, nullptr);
             for (int i = 0; i < got; ++i)
-                handler_(FromAddress(from[i]), buffers.get() + i * kBufferSize, messages[i].msg_len);
+                handler_(senders.Of(from[i], messages[i].msg_hdr.msg_namelen),
+                         buffers.get() + i * kBufferSize, messages[i].msg_len);
         } while (got == static_cast<int>(kBatch));
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -7,8 +9,6 @@
 #include <shared_mutex>
 #include <string>
 #include <thread>
-
-struct sockaddr;
 
 namespace velqo::rtcsdk {
 
@@ -49,6 +49,15 @@ public:
     MediaEndpoint Local() const;
     // False when the datagram could not be handed to the system.
     bool SendTo(const MediaEndpoint& to, const uint8_t* data, size_t size);
+
+    // A destination in the system's own form, made once from its text for
+    // the packets that follow (length 0: not a numeric address and port).
+    struct Destination {
+        sockaddr_storage address{};
+        socklen_t length = 0;
+    };
+    static Destination DestinationOf(const MediaEndpoint& to);
+    bool SendTo(const Destination& to, const uint8_t* data, size_t size);
 
     static bool IsNumericHost(const std::string& host);
     // The numeric address of host (a name is looked up), or empty.

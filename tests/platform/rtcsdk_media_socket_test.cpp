@@ -1,6 +1,6 @@
 // The media socket's reading: bursts larger than one read takes, datagrams of
-// every size, and an error left by an earlier send; its sending racing its
-// closing.
+// every size, senders taking turns, and an error left by an earlier send;
+// its sending racing its closing.
 #include "platform/rtcsdk/media_socket.h"
 #include "tests/support/wait_until.h"
 
@@ -140,6 +140,42 @@ TEST_F(MediaSocketTest, ReadingGoesOnAfterAnEarlierSendMetAClosedPort)
         ASSERT_TRUE(sender_.SendTo(receiver_.Local(), data.data(), data.size()));
         ASSERT_TRUE(WaitUntil([&] { return Count() == static_cast<size_t>(i + 1); })) << i;
         EXPECT_EQ(Arrivals().back().data, data);
+    }
+}
+
+TEST_F(MediaSocketTest, EachDatagramComesWithItsOwnSenderWhenSendersTakeTurns)
+{
+    // Two senders in an uneven order, the first ones waiting together for
+    // one read while the reader is held, the rest read one by one: the
+    // sender read before must never stand for the next one's.
+    MediaSocket other;
+    std::string error;
+    ASSERT_TRUE(other.Open(
+        "127.0.0.1", 0, [](const MediaEndpoint&, const uint8_t*, size_t) {}, &error))
+        << error;
+    MediaSocket* const senders[] = {&sender_, &other};
+    const std::vector<int> order = {0, 1, 1, 0, 1, 0, 0, 1, 0, 1, 1, 0};
+    // Made once, as the channel keeps them; one that is not an address
+    // sends nothing.
+    const MediaSocket::Destination to = MediaSocket::DestinationOf(receiver_.Local());
+    const uint8_t byte = 1;
+    EXPECT_FALSE(sender_.SendTo(MediaSocket::DestinationOf({"receiver", receiver_.Local().port}), &byte, 1));
+    Hold();
+    for (size_t n = 0; n < order.size(); ++n) {
+        const std::vector<uint8_t> data = Datagram(n, 40);
+        ASSERT_TRUE(senders[order[n]]->SendTo(to, data.data(), data.size())) << n;
+        if (n == 0)
+            ASSERT_TRUE(WaitUntil([&] { return Count() == 1; }));
+        if (n == order.size() / 2)
+            Release();
+        if (n >= order.size() / 2)
+            ASSERT_TRUE(WaitUntil([&] { return Count() == n + 1; })) << n;
+    }
+    const std::vector<Arrival> arrivals = Arrivals();
+    ASSERT_EQ(arrivals.size(), order.size());
+    for (size_t n = 0; n < order.size(); ++n) {
+        EXPECT_EQ(arrivals[n].from, senders[order[n]]->Local()) << n;
+        EXPECT_EQ(arrivals[n].data, Datagram(n, 40)) << n;
     }
 }
 
