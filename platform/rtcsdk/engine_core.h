@@ -163,9 +163,11 @@ private:
     // At each rate update: when this process stood still since the last
     // one, the way is judged anew from what comes after.
     void NoteStandingStill();
-    // The sound that comes in from the member whose queue is longest (uid 0:
-    // none); each member's found queueing is noted on its link.
+    // Tells the member a queue on what it sends us stands.
     void TellQueue(uint32_t uid, int queued_ms);
+    // The sound that comes in from the member whose queue is longest, or
+    // when none came a moment ago, the most overdue (uid 0: none); each
+    // member's found queueing is noted on its link.
     RtpReception::Moment QueuedSound(uint32_t* uid);
     // Video went out since the last rate update, or comes in just now.
     bool VideoOnTheWay() const;
