@@ -436,10 +436,12 @@ int main(int argc, char** argv)
             arrived = bare->Arrived();
         } else {
             const rtcsdk::RtcEngine::AudioPlayed played = engine->AudioPlayedOf(peer);
-            expected = played.expected;
-            arrived = played.arrived;
-            made_up =
-                played.made_up_samples * 1000 / rtcsdk::audio_rtp::kClockRate / rtcsdk::audio_rtp::kFrameMs;
+            // In frames of the usual length: a narrow way's packets carry more.
+            constexpr uint64_t kFrameSamples =
+                rtcsdk::audio_rtp::kClockRate / 1000 * rtcsdk::audio_rtp::kFrameMs;
+            expected = played.expected_samples / kFrameSamples;
+            arrived = played.arrived_samples / kFrameSamples;
+            made_up = played.made_up_samples / kFrameSamples;
             target = engine->VideoTargetBitrate();
             sent = engine->VideoSentBitrate();
             paused = engine->VideoPaused() ? 1 : 0;

@@ -124,7 +124,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
                     on_packet(data, size);
             });
     SetExpectedLoss(expected_loss_percent_);
-    SetBitrate(bitrate_);
+    SetBitrate(bitrate_, frame_ms_);
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
     // Before it plays: the tap and the meter get the first buffer too. The
@@ -155,13 +155,18 @@ void MicrophoneMonitor::SetExpectedLoss(int percent)
         g_object_set(encoder, "packet-loss-percentage", expected_loss_percent_, nullptr);
 }
 
-void MicrophoneMonitor::SetBitrate(int bps)
+void MicrophoneMonitor::SetBitrate(int bps, int frame_ms)
 {
     const bool changed = bps != bitrate_;
     bitrate_ = bps;
+    const bool frame_changed = frame_ms != frame_ms_;
+    frame_ms_ = frame_ms;
     GstElement* encoder = pipeline_.Element("opus");
     if (encoder && (changed || bps != audio_rtp::kBitrate))
         g_object_set(encoder, "bitrate", bitrate_, nullptr);
+    // The enum's values are the milliseconds.
+    if (encoder && (frame_changed || frame_ms != audio_rtp::kFrameMs))
+        g_object_set(encoder, "frame-size", frame_ms_, nullptr);
 }
 
 void MicrophoneMonitor::SetInterval(int interval_ms)

@@ -51,8 +51,9 @@ public:
     // that much redundancy into each packet to rebuild the one before;
     // kept across restarts.
     void SetExpectedLoss(int percent);
-    // The encoder's bitrate (bits a second); kept across restarts.
-    void SetBitrate(int bps);
+    // The encoder's bitrate (bits a second) and the sound each packet
+    // carries (ms: 20, 40 or 60); kept across restarts.
+    void SetBitrate(int bps, int frame_ms = audio_rtp::kFrameMs);
     void Stop();
     bool Running() const { return pipeline_.Running(); }
     bool Echoing() const { return echo_; }
@@ -69,6 +70,7 @@ private:
     std::string device_id_;
     int expected_loss_percent_ = 0;
     int bitrate_ = audio_rtp::kBitrate;
+    int frame_ms_ = audio_rtp::kFrameMs;
 };
 
 // Records what a microphone monitor captures into a file whose name ends

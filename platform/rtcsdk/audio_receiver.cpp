@@ -9,6 +9,8 @@ namespace velqo::rtcsdk {
 namespace {
 
 constexpr int kMaxHoleFrames = 1000 / audio_rtp::kFrameMs;
+// Opus packs at most 120 ms into a packet.
+constexpr uint32_t kMostPacketSamples = audio_rtp::kClockRate / 1000 * 120;
 
 RtpSource::Decoding Decoding()
 {
@@ -72,18 +74,34 @@ void AudioReceiver::MarkMissing(const uint8_t* data, size_t size, Clock::time_po
     if (size < 12)
         return;
     const int sequence = data[2] << 8 | data[3];
-    const int missing = last_sequence_ < 0 ? 0 : ((sequence - last_sequence_ - 1) & 0xFFFF);
+    const uint32_t timestamp =
+        uint32_t{data[4]} << 24 | uint32_t{data[5]} << 16 | uint32_t{data[6]} << 8 | data[7];
+    const bool first = last_sequence_ < 0;
+    const int missing = first ? 0 : ((sequence - last_sequence_ - 1) & 0xFFFF);
+    const uint32_t span = timestamp - last_timestamp_;
     last_sequence_ = sequence;
-    ++arrived_;
+    last_timestamp_ = timestamp;
+    if (first)
+        return;
     // More than a second lost is a new start, not a hole to fill.
     if (missing > kMaxHoleFrames) {
-        ++expected_;
+        expected_ += packet_samples_;
+        arrived_ += packet_samples_;
         return;
     }
-    expected_ += static_cast<uint64_t>(missing) + 1;
+    // The span since the last packet is its sound and that of those that
+    // never came, the same each (the sender changes it seldom: 40 ms, or
+    // 60 ms on a narrow way). A packet's own is counted at the next.
+    const uint32_t each = span / static_cast<uint32_t>(missing + 1);
+    if (each > 0 && each <= kMostPacketSamples)
+        packet_samples_ = each;
+    expected_ += uint64_t{packet_samples_} * static_cast<uint64_t>(missing + 1);
+    arrived_ += packet_samples_;
     if (missing == 0)
         return;
-    rtp_.MarkGap(timed_at, std::chrono::milliseconds(audio_rtp::kFrameMs) * missing);
+    const auto gap_ns =
+        static_cast<int64_t>(packet_samples_) * missing * 1000000000LL / audio_rtp::kClockRate;
+    rtp_.MarkGap(timed_at, std::chrono::nanoseconds(gap_ns));
 }
 
 void AudioReceiver::SetGain(DeviceGain gain)
@@ -102,11 +120,11 @@ unsigned AudioReceiver::Level(std::chrono::milliseconds max_age) const
     return !sender_muted_ && Clock::now() - at <= max_age ? level_.load() : 0;
 }
 
-AudioReceiver::Played AudioReceiver::PlayedFrames() const
+AudioReceiver::Played AudioReceiver::PlayedSound() const
 {
     Played played;
-    played.expected = expected_;
-    played.arrived = arrived_;
+    played.expected_samples = expected_;
+    played.arrived_samples = arrived_;
     GstElement* decoder = pipeline_.Element("decoder");
     GstStructure* stats = nullptr;
     if (decoder)

@@ -33,16 +33,17 @@ public:
     unsigned Level(std::chrono::milliseconds max_age) const;
     void SetSenderMuted(bool muted) { sender_muted_ = muted; }
     uint64_t Packets() const { return packets_; }
-    // Over a link: frames the sender sent since the first that came (by
-    // their sequence numbers), those that came in time to be decoded, and
-    // the samples the decoder made up for the rest (concealed, or rebuilt
-    // from the next packet's redundancy).
+    // Over a link, in samples: the sound the sender sent since the first
+    // packet that came up to the last one (by their sequence numbers and
+    // timestamps; packets may carry 40 or 60 ms), what of it came in time
+    // to be decoded, and what the decoder made up for the rest (concealed,
+    // or rebuilt from the next packet's redundancy).
     struct Played {
-        uint64_t expected = 0;
-        uint64_t arrived = 0;
+        uint64_t expected_samples = 0;
+        uint64_t arrived_samples = 0;
         uint64_t made_up_samples = 0;
     };
-    Played PlayedFrames() const;
+    Played PlayedSound() const;
 
 private:
     // Frames between the last packet and this one that never came.
@@ -55,9 +56,13 @@ private:
     std::atomic<Clock::rep> level_at_{0};
     std::atomic<uint64_t> packets_{0};
     std::atomic<bool> sender_muted_{false};
-    int last_sequence_ = -1;  // on the streaming thread
-    std::atomic<uint64_t> expected_{0};
-    std::atomic<uint64_t> arrived_{0};
+    // On the streaming thread: the last packet's, and the sound a packet
+    // carried last.
+    int last_sequence_ = -1;
+    uint32_t last_timestamp_ = 0;
+    uint32_t packet_samples_ = audio_rtp::kClockRate / 1000 * audio_rtp::kFrameMs;
+    std::atomic<uint64_t> expected_{0};  // samples
+    std::atomic<uint64_t> arrived_{0};   // samples
 };
 
 }  // namespace velqo::rtcsdk

@@ -16,6 +16,9 @@ constexpr int kNarrowBitrate = 16000;
 // headers are most of what it carries, and a queue on it drains only
 // through what they leave.
 constexpr int kLeastBitrate = 8000;
+// There, each packet's headers cost about as much as its sound: longer
+// packets leave more of the way to drain a queue through.
+constexpr int kLeastFrameMs = 60;
 // 40 ms a packet: half the wake-ups of 20 ms on both sides, for 20 ms
 // more delay.
 constexpr int kFrameMs = 40;

@@ -93,8 +93,8 @@ RtcEngine::AudioPlayed EngineCore::AudioPlayedOf(unsigned uid) const
     if (audio_)
         audio_->ForEachReceiver([&](uint32_t each, MediaReceiver& receiver) {
             if (each == uid) {
-                const AudioReceiver::Played frames = static_cast<AudioReceiver&>(receiver).PlayedFrames();
-                played = {frames.expected, frames.arrived, frames.made_up_samples};
+                const AudioReceiver::Played sound = static_cast<AudioReceiver&>(receiver).PlayedSound();
+                played = {sound.expected_samples, sound.arrived_samples, sound.made_up_samples};
             }
         });
     return played;

@@ -58,6 +58,11 @@ int SoundBitrate(const VideoRateController& rate)
                                                                  : audio_rtp::kBitrate;
 }
 
+void ApplySoundRate(MicrophoneMonitor& monitor, const VideoRateController& rate)
+{
+    monitor.SetBitrate(SoundBitrate(rate), rate.Paused() ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
+}
+
 // What came a moment ago of the sound that queues most and of the
 // picture of its sender (uid 0: of whoever sent the most; no sound came,
 // the way holds it up altogether).
@@ -271,7 +276,7 @@ void EngineCore::AdaptVideoRate()
     const VideoStep step_before = rate_.Step();
     rate_.Update(worst);
     ApplyVideoStep();
-    monitor_.SetBitrate(SoundBitrate(rate_));
+    ApplySoundRate(monitor_, rate_);
     if (rate_.Target() != before || rate_.Step() != step_before)
         Log("video target " + std::to_string(rate_.Target()) + " b/s" +
             (rate_.Paused() ? " paused"
@@ -298,7 +303,7 @@ void EngineCore::WatchInbound()
     const bool steep = rate_.WatchInbound(moment);
     if (was_paused && !rate_.Paused()) {
         ApplyVideoStep();
-        monitor_.SetBitrate(SoundBitrate(rate_));
+        ApplySoundRate(monitor_, rate_);
         Log("video target " + std::to_string(rate_.Target()) + " b/s again (the sound from " +
             std::to_string(queued_uid) + " came in time, its picture at " + std::to_string(picture_bps) +
             " b/s)");
@@ -308,14 +313,14 @@ void EngineCore::WatchInbound()
     // design, and a member told of a queue there cut a video the way had
     // room for.
     const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
-    if (steep || queued_ms >= FeedbackPace::kQueuedS * 1000)
+    if (VideoRateController::QueueWorthTelling(moment, steep))
         TellQueue(queued_uid, queued_ms);
     if (!steep)
         return;
     if (was_paused || !rate_.Paused())
         return;
     ApplyVideoStep();
-    monitor_.SetBitrate(SoundBitrate(rate_));
+    ApplySoundRate(monitor_, rate_);
     Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
         std::to_string(queued_uid) + " queued " + std::to_string(queued_ms) + " ms, overdue " +
         std::to_string(sound.overdue_ms) + " ms, its picture came at " + std::to_string(picture_bps) +

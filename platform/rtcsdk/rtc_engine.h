@@ -139,12 +139,11 @@ public:
     int VideoSentBitrate() const;
     // Whether the own video pauses because the way has no room for it.
     bool VideoPaused() const;
-    // uid's sound over a link: frames sent since the first that came,
-    // those that came in time, and the samples the decoder made up for the
-    // rest.
+    // uid's sound over a link, in samples: sent since the first packet that
+    // came, come in time, and made up by the decoder for the rest.
     struct AudioPlayed {
-        uint64_t expected = 0;
-        uint64_t arrived = 0;
+        uint64_t expected_samples = 0;
+        uint64_t arrived_samples = 0;
         uint64_t made_up_samples = 0;
     };
     AudioPlayed AudioPlayedOf(unsigned uid) const;

@@ -1,5 +1,7 @@
 #include "platform/rtcsdk/video_rate_controller.h"
 
+#include "platform/rtcsdk/feedback_pace.h"
+
 #include <algorithm>
 
 namespace velqo::rtcsdk {
@@ -196,6 +198,13 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
         return steep || sign;
     PauseForInbound(picture_bps);
     return steep;
+}
+
+bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool steep)
+{
+    const bool picture_comes = moment.picture_silent_s >= 0 && moment.picture_silent_s < kPictureGoneS;
+    return picture_comes &&
+           (steep || std::max(moment.queue_s, moment.newest_queue_s) >= FeedbackPace::kQueuedS);
 }
 
 void VideoRateController::PauseForInbound(int64_t picture_bps)

@@ -126,6 +126,15 @@ public:
     // narrowed at once shows in it before its queue grows steeply.
     bool WatchInbound(const InboundMoment& moment);
     static constexpr int kInboundWatchMs = 50;
+    // Whether the member whose sound queued a moment ago is to hear of it
+    // at once: the queue stands (FeedbackPace::kQueuedS) or grew steeply,
+    // and the member's picture still comes. A word to one whose video
+    // paused, or is off, cuts nothing; on a narrowed way such words, a few
+    // a second, take room from what drains the queue, and the strokes and
+    // chat behind it wait longer.
+    static bool QueueWorthTelling(const InboundMoment& moment, bool steep);
+    // Silent this long, the other's picture no longer comes.
+    static constexpr double kPictureGoneS = 0.5;
     int Target() const { return target_; }
     bool Paused() const { return paused_; }
     VideoStep Step() const;

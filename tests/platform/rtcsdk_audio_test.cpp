@@ -2,6 +2,7 @@
 // travel as Opus in RTP from member to member, and what arrives makes the
 // volume indication.
 #include "platform/rtcsdk/audio_pipelines.h"
+#include "platform/rtcsdk/audio_receiver.h"
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/device_catalog.h"
@@ -202,6 +203,67 @@ TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
     // Then one frame after another again: no burst, no hole.
     for (size_t i = stalled_at + 2; i < stamps.size(); ++i)
         EXPECT_EQ(stamps[i] - stamps[i - 1], frame) << "packet " << i;
+}
+
+// On a narrow way the sound goes at its least rate in 60 ms packets, told
+// while it flows: the packets' stamps step from 40 to 60 ms without a hole,
+// and the receiver of a link counts the sound that came and the sound that
+// was due by the packets' length, one lost packet as the 60 ms it held.
+TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
+{
+    ASSERT_TRUE(GstPipeline::InitLibrary());
+    constexpr uint32_t kSamplesPerMs = audio_rtp::kClockRate / 1000;
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> packets;
+    MicrophoneMonitor monitor;
+    std::string error;
+    ASSERT_TRUE(monitor.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
+        [&](const uint8_t* data, size_t size) {
+            std::lock_guard<std::mutex> lock(mutex);
+            packets.emplace_back(data, data + size);
+        },
+        100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
+        << error;
+    auto sent = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return packets.size();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return sent() >= 10; }, 10000));
+    monitor.SetBitrate(audio_rtp::kLeastBitrate, audio_rtp::kLeastFrameMs);
+    const size_t switched_at = sent();
+    ASSERT_TRUE(WaitUntil([&] { return sent() >= switched_at + 20; }, 10000));
+    monitor.Stop();
+    std::vector<uint32_t> stamps;
+    for (const auto& packet : packets)
+        stamps.push_back(uint32_t{packet[4]} << 24 | uint32_t{packet[5]} << 16 | uint32_t{packet[6]} << 8 |
+                         packet[7]);
+    const uint32_t frame = audio_rtp::kFrameMs * kSamplesPerMs;
+    const uint32_t least = audio_rtp::kLeastFrameMs * kSamplesPerMs;
+    size_t longer_from = 0;
+    for (size_t i = 2; i < stamps.size(); ++i) {
+        const uint32_t step = stamps[i] - stamps[i - 1];
+        if (longer_from == 0 && step == least)
+            longer_from = i;
+        EXPECT_EQ(step, longer_from == 0 ? frame : least) << "packet " << i;
+    }
+    ASSERT_GT(longer_from, switched_at - 2) << "the packets grew before they were told to";
+    ASSERT_LT(longer_from, switched_at + 5) << "the packets did not grow";
+
+    // What a link hands on: all but one of the longer packets.
+    AudioReceiver receiver;
+    receiver.SetTimed(true);
+    ASSERT_TRUE(receiver.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kSpeaker, "spk", "Spk"), 100, DeviceGain{},
+        [](const std::string&) {}, &error))
+        << error;
+    const size_t lost = longer_from + 5;
+    for (size_t i = 0; i < packets.size(); ++i)
+        if (i != lost)
+            receiver.PushTimed(packets[i].data(), packets[i].size(), Clock::now());
+    const AudioReceiver::Played played = receiver.PlayedSound();
+    EXPECT_EQ(played.expected_samples, uint64_t{stamps.back() - stamps.front()});
+    EXPECT_EQ(played.expected_samples - played.arrived_samples, least);
 }
 
 TEST(RtpReception, EstimatesTheJitterOfArrival)

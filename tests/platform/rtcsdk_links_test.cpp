@@ -487,6 +487,37 @@ TEST(VideoRateController, AQueueGrowingSteeplyOnTheWayInPausesTheVideoAtOnce)
     }
 }
 
+// The member whose sound queues on its way to us hears of it at once while
+// its picture comes: its video is what fills the way. Once that picture
+// stopped (paused there, or its camera off) a word cuts nothing, and on a
+// narrowed way the words would take room from what drains the queue.
+TEST(VideoRateController, AQueueOnTheWayInIsToldOnlyToAMemberWhosePictureComes)
+{
+    struct Case {
+        const char* what;
+        double queue_s;
+        double picture_silent_s;  // -1: none ever came
+        bool steep;
+        bool told;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a standing queue, the picture coming",     0.15,  0.03, false, true},
+        {"a steep rise, the picture coming",         0.06,  0.03, true,  true},
+        {"a queue under the mark, not steep",        0.06,  0.03, false, false},
+        {"a standing queue, the picture gone",       0.15,  0.8,  false, false},
+        {"a steep rise, the picture gone",           0.3,   0.8,  true,  false},
+        {"a standing queue, no picture ever",        0.15, -1.0,  false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        InboundMoment moment;
+        moment.queue_s = moment.newest_queue_s = c.queue_s;
+        moment.picture_silent_s = c.picture_silent_s;
+        EXPECT_EQ(VideoRateController::QueueWorthTelling(moment, c.steep), c.told) << c.what;
+    }
+}
+
 // A way that fills at once lets little of the sound through: after sound
 // that came queued, the time the next is overdue counts as queue too, so
 // the video pauses before the next piece could tell. Sound that came
