@@ -81,6 +81,9 @@ bool ParseState(const std::string& payload, MemberState* state)
     return true;
 }
 
+// From here on a round trip is graded very bad.
+constexpr std::chrono::milliseconds kVeryBadRoundTrip{400};
+
 int QualityOfRoundTrip(std::chrono::microseconds round_trip)
 {
     using std::chrono::milliseconds;
@@ -90,7 +93,7 @@ int QualityOfRoundTrip(std::chrono::microseconds round_trip)
         return kQualityGood;
     if (round_trip < milliseconds(200))
         return kQualityPoor;
-    if (round_trip < milliseconds(400))
+    if (round_trip < kVeryBadRoundTrip)
         return kQualityBad;
     return kQualityVeryBad;
 }
@@ -320,7 +323,23 @@ int CallSession::Quality() const
 {
     if (!call_.IsConnected())
         return call_.WasConnected() ? kQualityDown : kQualityUnknown;
-    return round_trip_.count() < 0 ? kQualityUnknown : QualityOfRoundTrip(round_trip_);
+    // A broker gone silent on an open connection owes its answers: they
+    // grade the way from the first report on, not only once the connection
+    // is given up a keep-alive later. Before any answer, a wait grades only
+    // when no answer could grade it better.
+    const std::chrono::microseconds owed = LongestOwed();
+    if (round_trip_.count() < 0 && owed < kVeryBadRoundTrip)
+        return kQualityUnknown;
+    return QualityOfRoundTrip(std::max(round_trip_, owed));
+}
+
+std::chrono::microseconds CallSession::LongestOwed() const
+{
+    const Clock::time_point now = Clock::now();
+    std::chrono::microseconds longest{0};
+    for (const auto& [mid, sent] : level_sent_)
+        longest = std::max(longest, std::chrono::duration_cast<std::chrono::microseconds>(now - sent));
+    return longest;
 }
 
 void CallSession::OnConnected(int reason)

@@ -99,8 +99,9 @@ public:
     bool Connected() const { return call_.IsConnected(); }
     const std::string& Channel() const { return settings_.channel; }
     uint32_t Uid() const { return settings_.uid; }
-    // The last acknowledgement's round trip as a quality (unknown before one,
-    // down while the connection is).
+    // The last acknowledgement's round trip as a quality, or the wait of one
+    // still owed when that is longer (unknown before either, down while the
+    // connection is).
     int Quality() const;
     size_t MemberCount() const { return roster_.Members().size(); }
 
@@ -121,6 +122,8 @@ private:
     void StopLink(bool with_will);
     void RestartLink();
     int Elapsed() const;
+    // How long the oldest level not yet acknowledged has waited (zero: none).
+    std::chrono::microseconds LongestOwed() const;
     void ReportJoinedMember(uint32_t uid);
     // A member present under another join than the one known is reported
     // as gone and come again, so that its media start afresh.

@@ -227,6 +227,12 @@ TEST_F(LessonNetwork, WhatTheStudentsNetworkDoesIsBridgedWithoutAClick)
         if (HasFatalFailure())
             return;
     }
+    // The board and the chat as the lesson left them. Not the call: a
+    // widget's picture holds none of the video the engine paints into the
+    // tiles' own windows (an own tile shows black), this lab gives the call
+    // no way between the homes (the other's tile shows no video and no
+    // sound), and the title bar's network icon keeps the cross of the
+    // broker's absence until the call, back in, reports again.
     GrabInto(teacher, QString::fromLatin1(LessonRoom::kClassroom), shots_, QStringLiteral("teacher-network"));
     GrabInto(student, QString::fromLatin1(LessonRoom::kClassroom), shots_, QStringLiteral("student-network"));
 }

@@ -230,6 +230,33 @@ TEST_F(RtcCallTest, NetworkQualityComesWhileInTheCallAndLastMileOnRequest)
     EXPECT_EQ(events.Events("lastmile")[0].a, kQualityDown);
 }
 
+// A broker that stops answering while its connection stays open (a link
+// gone silent) is graded by the answer it owes from the first report on,
+// not by its last answer until the connection is given up a keep-alive
+// later; answering again, it is graded well again.
+TEST_F(RtcCallTest, ASilentBrokerIsGradedByTheAnswerItOwes)
+{
+    adjust_ = [](RtcEngineContext& context) { context.quality_interval = std::chrono::milliseconds(200); };
+    auto a = Joined(1001);
+    const auto good = [](const RtcEvent& e) {
+        return e.kind == "network" && e.b >= kQualityExcellent && e.b <= kQualityPoor;
+    };
+    ASSERT_TRUE(a->events.WaitFor(good, 8000));
+    broker_->Pause();
+    a->events.Clear();
+    const bool graded_down = a->events.WaitFor(
+        [](const RtcEvent& e) {
+            return e.kind == "network" && e.a >= kQualityVeryBad && e.b >= kQualityVeryBad;
+        },
+        5000);
+    const size_t given_up = a->events.Count("connection-interrupted");
+    broker_->Resume();
+    EXPECT_TRUE(graded_down) << "reported: " << a->events.Count("network");
+    EXPECT_EQ(given_up, 0u) << "graded down only once the connection was given up";
+    a->events.Clear();
+    EXPECT_TRUE(a->events.WaitFor(good, 8000));
+}
+
 TEST_F(RtcCallTest, AWrongKeyOrAnotherChannelIsRefusedByTheBroker)
 {
     auto a = Make();

@@ -385,6 +385,8 @@ void ClassroomPresenter::OnLogin(int code, uint uid)
     ShowReconnecting(false);
     if (code == 0 && signalling_lost_) {
         signalling_lost_ = false;
+        // Outside a call nothing else would take the cross of the loss away.
+        view_->SetNetworkBack();
         if (background_login_)
             background_login_->stop();
         if (prompt_open_ && Dismiss())

@@ -515,6 +515,12 @@ void ClassroomWidget::SetNetworkQuality(int quality)
         title_->OnNetworkQuality(quality);
 }
 
+void ClassroomWidget::SetNetworkBack()
+{
+    if (title_)
+        title_->OnNetworkBack();
+}
+
 void ClassroomWidget::EnableExitClassroom(bool enable)
 {
     if (title_)

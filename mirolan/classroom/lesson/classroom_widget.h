@@ -69,6 +69,8 @@ public:
 
     ClassroomVideoChatWidget* GetVideoChatWidget() const { return video_chat_; }
     ClassroomTitleWidget* GetTitleWidget() const { return title_; }
+    // The lesson's connection is back (the title bar's network icon).
+    void SetNetworkBack();
     ToolBarWidget* GetToolBar() const { return tool_bar_; }
     QHBoxLayout* GetMainLayout() const { return row_layout_; }
     QFrame* GetNoCoursewareFrame() const { return no_courseware_frame_; }

@@ -272,7 +272,17 @@ void ClassroomTitleWidget::OnNetworkQuality(int quality)
         image = QStringLiteral("network_disconnet.png");
     else
         return;
+    network_lost_shown_ = quality == -1;
     Restyle(network_button_, QString::fromLatin1(kNetworkQualityStyle).arg(ImagePath(image)));
+}
+
+void ClassroomTitleWidget::OnNetworkBack()
+{
+    if (!network_lost_shown_)
+        return;
+    network_lost_shown_ = false;
+    Restyle(network_button_,
+            QString::fromLatin1(kNetworkQualityStyle).arg(ImagePath(QStringLiteral("network_7.png"))));
 }
 
 void ClassroomTitleWidget::OnDeviceTestResult(bool micphone_ok, bool camera_ok, bool audio_play_ok)

@@ -32,6 +32,10 @@ public:
     QLabel* GetTitleLabel() const { return title_label_; }
     QPushButton* GetExitButton() const { return exit_button_; }
     QPushButton* GetNetworkButton() const { return network_button_; }
+    // The connection is back: the cross of its loss gives way to the picture
+    // of no report yet, as before the first call; a quality reported since
+    // stays.
+    void OnNetworkBack();
     QCheckBox* GetLockScreenCheckBox() const { return lock_screen_check_box_; }
     QPushButton* GetRemoteAssistButton() const { return remote_assist_button_; }
     PushButtonBase* GetDeviceTestButton() const { return device_test_button_; }
@@ -98,6 +102,8 @@ private:
     QLabel* title_label_ = nullptr;
     QPushButton* exit_button_ = nullptr;
     QPushButton* network_button_ = nullptr;
+    // The network button shows the cross of a lost connection.
+    bool network_lost_shown_ = false;
     QCheckBox* lock_screen_check_box_ = nullptr;
     QPushButton* remote_assist_button_ = nullptr;
     PushButtonBase* device_test_button_ = nullptr;

@@ -9,11 +9,13 @@
 #include "mirolan/classroom/lesson/handwrite_device_callback_impl.h"
 #include "mirolan/classroom/protocol/notify_msg_manager.h"
 #include "mirolan/classroom/protocol/prase_msg_manager.h"
+#include "mirolan/classroom/widgets/classroom_title_widget.h"
 #include "mirolan/constants/message_codes.h"
 #include "tests/mirolan/classroom/lesson/classroom_presenter_fixture.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QEventLoop>
@@ -579,6 +581,8 @@ TEST_F(ClassroomPresenterTest, ALostSignallingLoginOffersToReconnect)
 
 // Signalling lost for real: the lesson logs in again by itself while the
 // window shows, and closes the window once a login succeeds; nobody clicks.
+// The title bar's cross of the lost connection goes with it: alone in the
+// lesson no call reports the network that would replace it.
 TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindow)
 {
     StartLesson(kTeacher, kRoleTeacher);
@@ -597,8 +601,11 @@ TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindo
     QEventLoop window;
     int dismissed = 0;
     bool timed_out = false;
+    const QPushButton* network = view_->GetTitleWidget()->GetNetworkButton();
+    QString network_while_lost;
     ClassroomPresenter::SetReconnectPrompt(
         [&](QWidget*, int) {
+            network_while_lost = network->styleSheet();
             QTimer::singleShot(10000, &window, [&] {
                 timed_out = true;
                 window.quit();
@@ -617,6 +624,10 @@ TEST_F(ClassroomPresenterTest, ALostLoginComesBackWithoutAClickAndClosesTheWindo
     ASSERT_TRUE(test::WaitUntil([&] { return !logins.empty(); }, 5000)) << "no login was made";
     EXPECT_EQ(logins.back(), 0);
     WaitOnline(kTeacher);
+    EXPECT_TRUE(network_while_lost.contains(QStringLiteral("network_disconnet.png")))
+        << network_while_lost.toStdString();
+    EXPECT_TRUE(network->styleSheet().contains(QStringLiteral("network_7.png")))
+        << "back, and still shown lost: " << network->styleSheet().toStdString();
     ClassroomPresenter::SetReconnectPrompt(nullptr);
 }
 

@@ -68,6 +68,32 @@ TEST_F(TitleBarTest, NetworkQualityPicksItsPictureOrKeepsTheOld)
               "QPushButton{background-image:url(" + Folder() + "network_4.png);border:none;}");
 }
 
+// Back, the cross of the lost connection gives way to the picture of no
+// report yet; what was reported since the loss, or without one, stays.
+TEST_F(TitleBarTest, TheCrossOfALostConnectionGoesOnceBackAndNothingElseDoes)
+{
+    QPushButton* network = title_->GetNetworkButton();
+    const auto shows = [&](const char* picture) {
+        return network->styleSheet().contains(Folder() + QString::fromLatin1(picture) + ")");
+    };
+    title_->OnNetworkBack();
+    EXPECT_TRUE(shows("network_7.png")) << network->styleSheet().toStdString();
+    title_->OnNetworkQuality(-1);
+    title_->OnNetworkBack();
+    EXPECT_TRUE(shows("network_7.png")) << network->styleSheet().toStdString();
+    title_->OnNetworkQuality(2);
+    title_->OnNetworkBack();
+    EXPECT_TRUE(shows("network_2.png")) << "a report is no loss";
+    title_->OnNetworkQuality(-1);
+    title_->OnNetworkQuality(5);
+    title_->OnNetworkBack();
+    EXPECT_TRUE(shows("network_5.png")) << "reported since the loss";
+    title_->OnNetworkQuality(-1);
+    title_->OnNetworkQuality(0);
+    title_->OnNetworkBack();
+    EXPECT_TRUE(shows("network_7.png")) << "an unknown quality keeps the cross until back";
+}
+
 TEST_F(TitleBarTest, LockScreenClicksSignalAndRetitleButTheStateSetterIsSilent)
 {
     QCheckBox* lock = title_->GetLockScreenCheckBox();
