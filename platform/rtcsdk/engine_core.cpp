@@ -476,7 +476,7 @@ void EngineCore::PushState()
 // tick wakes the loop.
 void EngineCore::ScheduleTick(uint64_t generation)
 {
-    if (indication_interval_ms_ <= 0)
+    if (indication_interval_ms_ <= 0 || TicksWithQuality())
         return;
     loop_.PostAfter(std::chrono::milliseconds(indication_interval_ms_), [this, generation] {
         {
@@ -487,6 +487,13 @@ void EngineCore::ScheduleTick(uint64_t generation)
         }
         Tick();
     });
+}
+
+// In a call, an indication as often as the quality reports comes in their
+// turn of the loop: the client's window is woken once for both, not twice.
+bool EngineCore::TicksWithQuality() const
+{
+    return in_call_ && std::chrono::milliseconds(indication_interval_ms_) == context_.quality_interval;
 }
 
 void EngineCore::Tick()
@@ -576,11 +583,13 @@ void EngineCore::ScheduleQuality(uint64_t generation)
         int received = kQualityUnknown;
         int sent = kQualityUnknown;
         unsigned local = 0;
+        bool tick = false;
         {
             Lock lock(mutex_);
             if (generation != quality_generation_ || shut_down_ || !in_call_)
                 return;
             ScheduleQuality(generation);
+            tick = TicksWithQuality();
             received = ReportMediaQuality();
             sent = SentQuality();
             // The title bar shows what we receive: a way too narrow for our
@@ -589,6 +598,8 @@ void EngineCore::ScheduleQuality(uint64_t generation)
                 received = std::max(received, sent);
             local = MicrophoneHeard() ? local_level_.load() : 0;
         }
+        if (tick)
+            Tick();
         if (!call_)
             return;
         // Both ways are graded by the broker's round trip at least; sending

@@ -209,6 +209,7 @@ private:
     DeviceGain GainOf(DeviceKind kind) const;
     void ApplyGain(DeviceKind kind);
     void ScheduleTick(uint64_t generation);
+    bool TicksWithQuality() const;
     void Tick();
     void ScheduleQuality(uint64_t generation);
     void ScheduleRateControl(uint64_t generation);

@@ -18,6 +18,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace velqo::test {
 namespace {
 
@@ -121,6 +127,78 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
     QTest::qWait(400);  // the others' levels age out after three intervals
     ASSERT_TRUE(a->events.WaitFor("volume"));
     EXPECT_EQ(a->events.Events("volume").back().text.find("1002:"), std::string::npos);
+}
+
+// What the engine delivered of the levels and of its own quality reports,
+// in the turns of its loop: what came within a few milliseconds of the one
+// before came in the same turn (the loop's next turn is tens of
+// milliseconds away here).
+class TurnRecorder : public RtcEventRecorder {
+public:
+    void OnAudioVolumeIndication(const AudioVolumeInfo* speakers, unsigned count, int total) override
+    {
+        Note("volume");
+        RtcEventRecorder::OnAudioVolumeIndication(speakers, count, total);
+    }
+    void OnNetworkQuality(unsigned uid, int tx, int rx) override
+    {
+        if (uid == 0)
+            Note("network");
+        RtcEventRecorder::OnNetworkQuality(uid, tx, rx);
+    }
+    // The turns but the last, which may still go on.
+    std::vector<std::set<std::string>> Turns()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return {turns_.begin(), turns_.end() - (turns_.empty() ? 0 : 1)};
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kSameTurn{5};
+
+    void Note(const std::string& kind)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto now = std::chrono::steady_clock::now();
+        if (turns_.empty() || now - last_ > kSameTurn)
+            turns_.emplace_back();
+        last_ = now;
+        turns_.back().insert(kind);
+    }
+
+    std::mutex mutex_;
+    std::chrono::steady_clock::time_point last_;
+    std::vector<std::set<std::string>> turns_;
+};
+
+// Levels asked for as often as the quality is reported come with the
+// reports, in the same turn of the engine's loop (the client's window then
+// wakes once for both), even when asked for out of step with them; at
+// another interval they keep their own.
+TEST_F(RtcCallTest, LevelsAsOftenAsTheQualityComeInTheReportsTurn)
+{
+    TurnRecorder events;
+    EnginePtr engine = MakeEngine(&events, broker_->Port());
+    auto* parameters = Query<RtcParameters>(*engine, kParameterEngineId);
+    ASSERT_EQ(engine->JoinChannel("ck-1001", kChannel, nullptr, 1001), kRtcOk);
+    ASSERT_TRUE(events.WaitFor("joined")) << broker_->Log();
+    QTest::qWait(37);
+    parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    ASSERT_TRUE(events.WaitForCount("volume", 7));
+    int levels = 0;
+    int apart = 0;
+    for (const std::set<std::string>& turn : events.Turns()) {
+        levels += static_cast<int>(turn.count("volume"));
+        apart += turn.count("volume") && !turn.count("network") ? 1 : 0;
+    }
+    EXPECT_GE(levels, 6);
+    EXPECT_EQ(apart, 0);
+
+    parameters->SetObject("che.audio.volume_indication", R"({"interval":250,"smooth":3})");
+    events.Clear();
+    ASSERT_TRUE(events.WaitForCount("volume", 3));
+    EXPECT_LT(events.Count("volume"), events.Count("network"));
+    parameters->Release();
 }
 
 // Starts member's recording into folder's file name.
