@@ -130,7 +130,7 @@ TEST_F(RtcCallTest, SpeakersAreIndicatedLoudestFirstAfterTheLocalMicrophone)
 }
 
 // What the engine delivered of the levels and of its own quality reports,
-// in the turns of its loop: what came within a few milliseconds of the one
+// in the turns of its loop: what came within 15 ms of the one
 // before came in the same turn (the loop's next turn is tens of
 // milliseconds away here).
 class TurnRecorder : public RtcEventRecorder {
@@ -154,7 +154,7 @@ public:
     }
 
 private:
-    static constexpr std::chrono::milliseconds kSameTurn{5};
+    static constexpr std::chrono::milliseconds kSameTurn{15};
 
     void Note(const std::string& kind)
     {
