@@ -21,6 +21,7 @@
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
 #include "platform/rtcsdk/rtc_interfaces.h"
+#include "platform/rtcsdk/rtp_header.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/webrtc_link.h"
 #include "platform/sigsdk/i_call_back.h"
@@ -265,7 +266,7 @@ private:
         GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
         if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             if (map.size >= 12) {
-                const int sequence = map.data[2] << 8 | map.data[3];
+                const int sequence = rtcsdk::rtp_header::Sequence(map.data);
                 const int missing =
                     peer->last_sequence_ < 0 ? 0 : ((sequence - peer->last_sequence_ - 1) & 0xFFFF);
                 peer->last_sequence_ = sequence;

@@ -1,6 +1,7 @@
 #include "platform/rtcsdk/audio_receiver.h"
 
 #include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/rtp_header.h"
 
 #include <gst/gst.h>
 
@@ -71,11 +72,10 @@ void AudioReceiver::PushTimed(const uint8_t* data, size_t size, Clock::time_poin
 // next packet's redundancy, or by concealment) instead of skipping it.
 void AudioReceiver::MarkMissing(const uint8_t* data, size_t size, Clock::time_point timed_at)
 {
-    if (size < 12)
+    if (size < rtp_header::kSize)
         return;
-    const int sequence = data[2] << 8 | data[3];
-    const uint32_t timestamp =
-        uint32_t{data[4]} << 24 | uint32_t{data[5]} << 16 | uint32_t{data[6]} << 8 | data[7];
+    const int sequence = rtp_header::Sequence(data);
+    const uint32_t timestamp = rtp_header::Timestamp(data);
     const bool first = last_sequence_ < 0;
     const int missing = first ? 0 : ((sequence - last_sequence_ - 1) & 0xFFFF);
     const uint32_t span = timestamp - last_timestamp_;

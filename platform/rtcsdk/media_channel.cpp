@@ -1,18 +1,12 @@
 #include "platform/rtcsdk/media_channel.h"
 
+#include "platform/rtcsdk/rtp_header.h"
+
 #include <algorithm>
 
 namespace velqo::rtcsdk {
 
 namespace {
-
-constexpr size_t kRtpHeaderSize = 12;
-
-uint32_t SourceOf(const uint8_t* rtp)
-{
-    return static_cast<uint32_t>(rtp[8]) << 24 | static_cast<uint32_t>(rtp[9]) << 16 |
-           static_cast<uint32_t>(rtp[10]) << 8 | rtp[11];
-}
 
 ReportBlock BlockOf(const RtpReception::Window& window)
 {
@@ -138,8 +132,8 @@ std::vector<uint32_t> MediaChannel::Members() const
 
 void MediaChannel::Send(const uint8_t* data, size_t size)
 {
-    if (size >= kRtpHeaderSize && !rtcp::IsRtcp(data, size)) {
-        sent_source_ = SourceOf(data);
+    if (size >= rtp_header::kSize && !rtcp::IsRtcp(data, size)) {
+        sent_source_ = rtp_header::Source(data);
         sending_ = true;
     }
     if (link_sender_)

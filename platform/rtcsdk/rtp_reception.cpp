@@ -1,5 +1,7 @@
 #include "platform/rtcsdk/rtp_reception.h"
 
+#include "platform/rtcsdk/rtp_header.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -7,7 +9,6 @@ namespace velqo::rtcsdk {
 
 namespace {
 
-constexpr size_t kHeaderSize = 12;
 constexpr uint8_t kVersion2 = 0x80;
 // How many windows back the fastest transit counts as the path's own
 // (a path that became longer for good stops looking like a queue).
@@ -36,11 +37,10 @@ int RtpReception::Window::LostPercent() const
 
 bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arrival)
 {
-    if (size < kHeaderSize || (data[0] & 0xC0) != kVersion2)
+    if (size < rtp_header::kSize || (data[0] & 0xC0) != kVersion2)
         return false;
-    const uint16_t sequence = static_cast<uint16_t>(data[2] << 8 | data[3]);
-    const uint32_t source = static_cast<uint32_t>(data[8]) << 24 | static_cast<uint32_t>(data[9]) << 16 |
-                            static_cast<uint32_t>(data[10]) << 8 | data[11];
+    const uint16_t sequence = rtp_header::Sequence(data);
+    const uint32_t source = rtp_header::Source(data);
     if (started_ && source != source_) {
         EndSource();
         have_transit_ = false;
@@ -58,9 +58,7 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
     const bool in_order =
         !started_ ||
         static_cast<int16_t>(static_cast<uint16_t>(sequence - static_cast<uint16_t>(highest_))) > 0;
-    Transit(static_cast<uint32_t>(data[4]) << 24 | static_cast<uint32_t>(data[5]) << 16 |
-                static_cast<uint32_t>(data[6]) << 8 | data[7],
-            arrival, size, in_order);
+    Transit(rtp_header::Timestamp(data), arrival, size, in_order);
     if (!started_) {
         started_ = true;
         source_ = source;

@@ -9,6 +9,7 @@
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/level_meter.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/rtcsdk/rtp_header.h"
 #include "platform/rtcsdk/rtp_reception.h"
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/platform/rtp_test_packets.h"
@@ -162,8 +163,7 @@ TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
         [&](const uint8_t* data, size_t size) {
             if (size < 12)
                 return;
-            const uint32_t stamp =
-                uint32_t{data[4]} << 24 | uint32_t{data[5]} << 16 | uint32_t{data[6]} << 8 | data[7];
+            const uint32_t stamp = rtp_header::Timestamp(data);
             bool stall = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -236,8 +236,7 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
     monitor.Stop();
     std::vector<uint32_t> stamps;
     for (const auto& packet : packets)
-        stamps.push_back(uint32_t{packet[4]} << 24 | uint32_t{packet[5]} << 16 | uint32_t{packet[6]} << 8 |
-                         packet[7]);
+        stamps.push_back(rtp_header::Timestamp(packet.data()));
     const uint32_t frame = audio_rtp::kFrameMs * kSamplesPerMs;
     const uint32_t least = audio_rtp::kLeastFrameMs * kSamplesPerMs;
     size_t longer_from = 0;

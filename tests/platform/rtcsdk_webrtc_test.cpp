@@ -8,6 +8,7 @@
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/link_input.h"
+#include "platform/rtcsdk/rtp_header.h"
 #include "platform/rtcsdk/stream_time.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/webrtc_link.h"
@@ -42,12 +43,6 @@ using rtcsdk::IceServers;
 using rtcsdk::LinkInput;
 using rtcsdk::WebRtcLink;
 
-uint32_t SourceOf(const uint8_t* packet)
-{
-    return (uint32_t{packet[8]} << 24) | (uint32_t{packet[9]} << 16) | (uint32_t{packet[10]} << 8) |
-           packet[11];
-}
-
 // A packet with its source left out: a link sends ours as the source its
 // description names.
 std::vector<uint8_t> WithoutSource(const uint8_t* data, size_t size)
@@ -70,7 +65,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         packets_[kind].insert(WithoutSource(data, size));
         if (size >= 12)
-            sources_[kind].insert(SourceOf(data));
+            sources_[kind].insert(rtcsdk::rtp_header::Source(data));
         farthest_ = std::max(farthest_, off < Clock::duration::zero() ? -off : off);
     }
     Clock::duration Farthest() const
@@ -353,7 +348,7 @@ std::set<uint16_t> SequencesOf(const Received& received, const std::string& kind
 {
     std::set<uint16_t> sequences;
     for (const auto& packet : received.Of(kind))
-        sequences.insert(static_cast<uint16_t>(packet[2] << 8 | packet[3]));
+        sequences.insert(rtcsdk::rtp_header::Sequence(packet.data()));
     return sequences;
 }
 
@@ -497,13 +492,10 @@ TEST(LinkInput, CarriesOneSourceWhateverThePacketsOwnSourceIs)
             EXPECT_EQ(packet[13], 0x42);
         }
         input.Detach();
-        auto sequence = [&](size_t i) { return static_cast<uint16_t>(out[i][2] << 8 | out[i][3]); };
-        auto time = [&](size_t i) {
-            return (uint32_t{out[i][4]} << 24) | (uint32_t{out[i][5]} << 16) | (uint32_t{out[i][6]} << 8) |
-                   out[i][7];
-        };
+        auto sequence = [&](size_t i) { return rtcsdk::rtp_header::Sequence(out[i].data()); };
+        auto time = [&](size_t i) { return rtcsdk::rtp_header::Timestamp(out[i].data()); };
         for (size_t i = 0; i < in.size(); ++i) {
-            EXPECT_EQ(SourceOf(out[i].data()), named ? 1234u : in[i].source) << i;
+            EXPECT_EQ(rtcsdk::rtp_header::Source(out[i].data()), named ? 1234u : in[i].source) << i;
             EXPECT_EQ(sequence(i), named ? static_cast<uint16_t>(100 + i) : in[i].sequence) << i;
         }
         if (named) {
