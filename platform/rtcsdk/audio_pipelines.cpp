@@ -23,6 +23,9 @@ constexpr int kCaptureRate = 48000;
 constexpr uint64_t kResamplerDelay = 64;
 // How long the encoders may take to finish a file once its sound has ended.
 constexpr std::chrono::milliseconds kFinishWait{3000};
+// opusenc's "bitrate-type" values.
+constexpr int kConstantBitrate = 0;
+constexpr int kConstrainedVbr = 2;
 
 // Mono 16-bit sound at rate, as every pipeline here passes it on.
 std::string RawCaps(int rate)
@@ -162,8 +165,13 @@ void MicrophoneMonitor::SetBitrate(int bps, int frame_ms)
     const bool frame_changed = frame_ms != frame_ms_;
     frame_ms_ = frame_ms;
     GstElement* encoder = pipeline_.Element("opus");
-    if (encoder && (changed || bps != audio_rtp::kBitrate))
-        g_object_set(encoder, "bitrate", bitrate_, nullptr);
+    if (encoder && (changed || bps != audio_rtp::kBitrate)) {
+        // Under its full rate the sound goes where the way has little room,
+        // and its rate is a cap there: constrained VBR spent twice the 8 kb/s
+        // asked on a steady tone. Constant bit rate keeps to it.
+        const int type = bitrate_ < audio_rtp::kBitrate ? kConstantBitrate : kConstrainedVbr;
+        g_object_set(encoder, "bitrate-type", type, "bitrate", bitrate_, nullptr);
+    }
     // The enum's values are the milliseconds.
     if (encoder && (frame_changed || frame_ms != audio_rtp::kFrameMs))
         g_object_set(encoder, "frame-size", frame_ms_, nullptr);

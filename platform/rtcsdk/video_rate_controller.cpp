@@ -347,9 +347,7 @@ void VideoRateController::RoomAgain(double queue_s, int64_t picture_bps)
     room_bps_ = 0;
     queued_at_bps_ = static_cast<int>(middle);
     clean_since_queue_ = kSettleIntervals;
-    paused_ = false;
-    clean_in_a_row_ = 0;
-    since_resume_ = 0;
+    Resume();
 }
 
 // A way that fills at once carries little of the sound on it: it comes
@@ -444,11 +442,18 @@ void VideoRateController::UpdatePaused(const RateReport& report, bool queueing)
     // one is the line's, which a paused picture would not mend (on a lossy
     // line no interval is ever clean).
     clean_in_a_row_ = !queueing ? clean_in_a_row_ + 1 : 0;
-    if (clean_in_a_row_ >= CleanToResume()) {
-        paused_ = false;
-        clean_in_a_row_ = 0;
-        since_resume_ = 0;
-    }
+    if (clean_in_a_row_ >= CleanToResume())
+        Resume();
+}
+
+// Back at the lowest step, whatever paused it: a pause on a sign alone
+// ends here too, and the picture no longer keeps the size it had then.
+void VideoRateController::Resume()
+{
+    paused_ = false;
+    on_sign_ = false;
+    clean_in_a_row_ = 0;
+    since_resume_ = 0;
 }
 
 void VideoRateController::Pause(bool own_queue)
@@ -554,8 +559,12 @@ int VideoRateController::Update(const RateReport& report)
         --hold_;
     }
     // Already at the lowest and still a queue, or a queue no sound can
-    // wait through: only the pause is left.
-    if (cut && (target_ == kMinBps || steep || QueueSeconds(report) > kLostQueueS)) {
+    // wait through: only the pause is left. So too for a try back that
+    // meets a queue before its picture is back at full size: the way that
+    // paused it has not widened, and stepping down through the lowest
+    // steps holds the queue (and the strokes and chat in it) for seconds.
+    const bool failed_try = since_resume_ < kShortResume && target_ < kFullSizeBps;
+    if (cut && (target_ == kMinBps || steep || QueueSeconds(report) > kLostQueueS || failed_try)) {
         // It comes back at the lowest, whatever it paused at.
         Pause(true);
         target = kMinBps;

@@ -78,12 +78,15 @@ struct VideoStep {
 // is sent at half its size, under 50 kb/s also at half its frame rate; a
 // queue at the lowest target pauses the video (the sound keeps what is
 // left) until a few clean intervals in a row say the way has room again,
-// then it comes back at the lowest target. Where what came through as the
-// way filled was under twice the lowest target, it waits a minute of them:
-// there the lowest step does not fit beside the sound (unless the other's
-// picture comes in meanwhile, in time for a second, at twice the lowest
-// target: the way widened, and the video comes back at once, climbing to
-// a little under that rate before it feels its way past it).
+// then it comes back at the lowest target, as small as any step there;
+// a queue met before it is back at full size pauses it again at once (the
+// way has not widened), and the next try waits longer. Where what came
+// through as the way filled was under twice the lowest target, it waits a
+// minute of them: there the lowest step does not fit beside the sound
+// (unless the other's picture comes in meanwhile, in time for a second, at
+// twice the lowest target: the way widened, and the video comes back at
+// once, climbing to a little under that rate before it feels its way past
+// it).
 //
 // What comes in to us is watched here as well, many times an update and
 // without waiting for any report: a queue on the sound that comes in that
@@ -173,6 +176,7 @@ private:
     bool Unheard(const RateReport& report);
     void UpdatePaused(const RateReport& report, bool queueing);
     void Pause(bool own_queue);
+    void Resume();
     int CleanToResume() const;
     int QueuedAt(const RateReport& report) const;
     void NoteReceived(const RateReport& report);

@@ -206,7 +206,8 @@ TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
 }
 
 // On a narrow way the sound goes at its least rate in 60 ms packets, told
-// while it flows: the packets' stamps step from 40 to 60 ms without a hole,
+// while it flows, and keeps to that rate (the tone's sound, at constrained
+// VBR, took twice it): the packets' stamps step from 40 to 60 ms without a hole,
 // and the receiver of a link counts the sound that came and the sound that
 // was due by the packets' length, one lost packet as the 60 ms it held.
 TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
@@ -248,6 +249,13 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
     }
     ASSERT_GT(longer_from, switched_at - 2) << "the packets grew before they were told to";
     ASSERT_LT(longer_from, switched_at + 5) << "the packets did not grow";
+    // The test microphone's steady tone at no more than the least rate.
+    size_t sound_bytes = 0;
+    const size_t counted_from = longer_from + 2;
+    for (size_t i = counted_from; i < packets.size(); ++i)
+        sound_bytes += packets[i].size() - rtp_header::kSize;
+    const double seconds = (packets.size() - counted_from) * audio_rtp::kLeastFrameMs / 1000.0;
+    EXPECT_LE(sound_bytes * 8 / seconds, audio_rtp::kLeastBitrate * 1.1);
 
     // What a link hands on: all but one of the longer packets.
     AudioReceiver receiver;

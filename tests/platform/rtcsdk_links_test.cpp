@@ -739,6 +739,52 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
               2 + std::min(2 * VideoRateController::kCleanToResume, VideoRateController::kMaxCleanToResume));
 }
 
+// A try back that meets a queue while its picture is still under its full
+// size pauses at once: the way that paused it has not widened, and each
+// cut would hold the queue (and the strokes and chat in it) a second
+// longer. Back at full size, or long after it came back, a queue is cut as
+// ever; and the failed try makes the next wait longer.
+TEST(VideoRateController, ATryBackThatMeetsAQueueUnderTheFullSizePausesAtOnce)
+{
+    struct Case {
+        const char* what;
+        int clean;  // reports after it came back, each a step up
+        int held;   // reports after those that say nothing of the way
+        bool paused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"at 30 kb/s, just back",             0, 0,  true},
+        {"at 75 kb/s",                        2, 0,  true},
+        {"at 112 kb/s, back at full size",    3, 0,  false},
+        {"at 75 kb/s, ten seconds after",     2, 20, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000, VideoRateController::kMinBps);
+        controller.Update(Queued(20000));
+        for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+            controller.Update(Clean(30000));
+        ASSERT_FALSE(controller.Paused()) << c.what;
+        for (int i = 0; i < c.clean; ++i)
+            controller.Update(Clean(controller.Target()));
+        // {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
+        for (int i = 0; i < c.held; ++i)
+            controller.Update({true, 0.0, 0.05, controller.Target(), 0, 0.0});
+        const int before = controller.Target();
+        controller.Update({true, 0.0, 0.05, before, 0, 0.15});
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+        if (!c.paused) {
+            EXPECT_LT(controller.Target(), before) << c.what;
+            continue;
+        }
+        int waited = 0;
+        for (; controller.Paused() && waited < 60; ++waited)
+            controller.Update(Clean(30000));
+        EXPECT_EQ(waited, 2 * VideoRateController::kCleanToResume) << c.what;
+    }
+}
+
 // A second of the other's picture at 400 kb/s and its sound in time, then
 // both queued, the picture at under a third of that.
 void SignOfANarrowedWay(VideoRateController& controller)
@@ -863,6 +909,9 @@ TEST(VideoRateController, AfterASignItClimbsQuicklyOnlyToUnderWhatThePictureCame
     for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
         controller.Update(Clean(20000));
     ASSERT_FALSE(controller.Paused());
+    // At the lowest target, as small as any step there: the pause on the
+    // sign alone kept the picture's size, its coming back does not.
+    EXPECT_EQ(controller.Step(), (VideoStep{2, 2, false}));
     std::vector<int> targets;
     for (int i = 0; i < 6; ++i)
         targets.push_back(controller.Update(Clean(controller.Target())));
