@@ -206,8 +206,8 @@ TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
 }
 
 // On a narrow way the sound goes at its least rate in 60 ms packets, told
-// while it flows, and keeps to that rate (the tone's sound, at constrained
-// VBR, took twice it): the packets' stamps step from 40 to 60 ms without a hole,
+// while it flows, and keeps to that rate (at constrained VBR the tone took
+// twice as much): the packets' stamps step from 40 to 60 ms without a hole,
 // and the receiver of a link counts the sound that came and the sound that
 // was due by the packets' length, one lost packet as the 60 ms it held.
 TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
