@@ -126,8 +126,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
                 if (Clock::now() - taken_at <= kStaleSound)
                     on_packet(data, size);
             });
-    SetExpectedLoss(expected_loss_percent_);
-    SetBitrate(bitrate_, frame_ms_);
+    encoder_.Install(pipeline_.Element("opus"), EncoderValues());
     pipeline_.SetErrorHandler(std::move(on_error));
     ApplyDeviceGain(pipeline_, gain);
     // Before it plays: the tap and the meter get the first buffer too. The
@@ -138,6 +137,7 @@ bool MicrophoneMonitor::Start(const DeviceEntry& microphone, const DeviceEntry* 
     if (!pipeline_.Play(error)) {
         tap_.Uninstall();
         meter_.Uninstall();
+        encoder_.Uninstall();
         return false;
     }
     echo_ = echo_speaker != nullptr;
@@ -154,27 +154,27 @@ void MicrophoneMonitor::SetGain(DeviceGain gain)
 void MicrophoneMonitor::SetExpectedLoss(int percent)
 {
     expected_loss_percent_ = std::clamp(percent, 0, 100);
-    if (GstElement* encoder = pipeline_.Element("opus"))
-        g_object_set(encoder, "packet-loss-percentage", expected_loss_percent_, nullptr);
+    encoder_.Set(EncoderValues());
 }
 
 void MicrophoneMonitor::SetBitrate(int bps, int frame_ms)
 {
-    const bool changed = bps != bitrate_;
     bitrate_ = bps;
-    const bool frame_changed = frame_ms != frame_ms_;
     frame_ms_ = frame_ms;
-    GstElement* encoder = pipeline_.Element("opus");
-    if (encoder && (changed || bps != audio_rtp::kBitrate)) {
-        // Under its full rate the sound goes where the way has little room,
-        // and its rate is a cap there: constrained VBR spent twice the 8 kb/s
-        // asked on a steady tone. Constant bit rate keeps to it.
-        const int type = bitrate_ < audio_rtp::kBitrate ? kConstantBitrate : kConstrainedVbr;
-        g_object_set(encoder, "bitrate-type", type, "bitrate", bitrate_, nullptr);
-    }
-    // The enum's values are the milliseconds.
-    if (encoder && (frame_changed || frame_ms != audio_rtp::kFrameMs))
-        g_object_set(encoder, "frame-size", frame_ms_, nullptr);
+    encoder_.Set(EncoderValues());
+}
+
+SoundEncoderSettings::Values MicrophoneMonitor::EncoderValues() const
+{
+    SoundEncoderSettings::Values values;
+    values.bitrate = bitrate_;
+    // Under its full rate the sound goes where the way has little room,
+    // and its rate is a cap there: constrained VBR spent twice the 8 kb/s
+    // asked on a steady tone. Constant bit rate keeps to it.
+    values.bitrate_type = bitrate_ < audio_rtp::kBitrate ? kConstantBitrate : kConstrainedVbr;
+    values.frame_ms = frame_ms_;
+    values.loss_percent = expected_loss_percent_;
+    return values;
 }
 
 void MicrophoneMonitor::SetInterval(int interval_ms)
@@ -186,6 +186,7 @@ void MicrophoneMonitor::Stop()
 {
     tap_.Uninstall();
     meter_.Uninstall();
+    encoder_.Uninstall();
     pipeline_.Stop();
     echo_ = false;
     sending_ = false;

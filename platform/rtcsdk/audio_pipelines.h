@@ -6,6 +6,7 @@
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/level_meter.h"
 #include "platform/rtcsdk/link_input.h"
+#include "platform/rtcsdk/sound_encoder_settings.h"
 
 #include <chrono>
 #include <cstddef>
@@ -62,8 +63,11 @@ public:
     CaptureTap& Tap() { return tap_; }
 
 private:
+    SoundEncoderSettings::Values EncoderValues() const;
+
     CaptureTap tap_;
     LevelMeter meter_;
+    SoundEncoderSettings encoder_;
     GstPipeline pipeline_;
     bool echo_ = false;
     bool sending_ = false;

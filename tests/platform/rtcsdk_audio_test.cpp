@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -271,6 +272,55 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
     const AudioReceiver::Played played = receiver.PlayedSound();
     EXPECT_EQ(played.expected_samples, uint64_t{stamps.back() - stamps.front()});
     EXPECT_EQ(played.expected_samples - played.arrived_samples, least);
+}
+
+// The encoder's frame size changes whenever the video pauses or comes
+// back, from the engine's thread while the sound flows. Changed under the
+// encoder's slicing, a 60 ms slice met at 40 ms aborted the whole client
+// (seen once on a way that narrowed); a slice met at a longer size was
+// padded with silence. Changed back and forth without pause, the sound
+// goes on in whole packets of either size.
+TEST(MicrophoneMonitor, TheFrameSizeChangingWhileTheSoundFlowsNeverBreaksIt)
+{
+    ASSERT_TRUE(GstPipeline::InitLibrary());
+    constexpr uint32_t kSamplesPerMs = audio_rtp::kClockRate / 1000;
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> packets;
+    MicrophoneMonitor monitor;
+    std::string error;
+    ASSERT_TRUE(monitor.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
+        [&](const uint8_t* data, size_t size) {
+            std::lock_guard<std::mutex> lock(mutex);
+            packets.emplace_back(data, data + size);
+        },
+        100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
+        << error;
+    auto sent = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return packets.size();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return sent() >= 5; }, 10000));
+    const size_t before = sent();
+    bool least = false;
+    for (const auto until = Clock::now() + std::chrono::seconds(3); Clock::now() < until;) {
+        least = !least;
+        monitor.SetBitrate(least ? audio_rtp::kLeastBitrate : audio_rtp::kBitrate,
+                           least ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
+    }
+    monitor.SetBitrate(audio_rtp::kBitrate, audio_rtp::kFrameMs);
+    const size_t after = sent();
+    ASSERT_TRUE(WaitUntil([&] { return sent() >= after + 10; }, 10000)) << "the sound stopped";
+    monitor.Stop();
+    EXPECT_GT(after, before + 30) << "little sound came while the size changed";
+    std::set<uint32_t> steps;
+    // (The first packet's stamp is the encoder's look-ahead short.)
+    for (size_t i = 2; i < packets.size(); ++i)
+        steps.insert(rtp_header::Timestamp(packets[i].data()) - rtp_header::Timestamp(packets[i - 1].data()));
+    const std::set<uint32_t> whole{audio_rtp::kFrameMs * kSamplesPerMs,
+                                   audio_rtp::kLeastFrameMs * kSamplesPerMs};
+    EXPECT_TRUE(std::includes(whole.begin(), whole.end(), steps.begin(), steps.end()))
+        << "steps from " << *steps.begin() << " to " << *steps.rbegin() << " samples";
 }
 
 TEST(RtpReception, EstimatesTheJitterOfArrival)
