@@ -1,5 +1,7 @@
 #include "platform/rtcsdk/audio_rtp.h"
 
+#include "platform/rtcsdk/rtp_header.h"
+
 namespace velqo::rtcsdk::audio_rtp {
 
 std::string EncoderText()
@@ -32,6 +34,45 @@ std::string DepayloaderText()
     // A lost packet is rebuilt from the next one's redundancy where it
     // has some, else concealed.
     return "rtpopusdepay ! opusdec name=decoder plc=true use-inband-fec=true";
+}
+
+uint32_t PacketSamples(const uint8_t* rtp, size_t size)
+{
+    if (size < rtp_header::kSize)
+        return 0;
+    // After the sources that contributed and the header's extension.
+    size_t payload = rtp_header::kSize + 4 * size_t{rtp[0] & 0x0Fu};
+    if (rtp[0] & 0x10) {
+        if (size < payload + 4)
+            return 0;
+        payload += 4 + 4 * (size_t{rtp[payload + 2]} << 8 | rtp[payload + 3]);
+    }
+    if (size <= payload)
+        return 0;
+    const uint8_t toc = rtp[payload];
+    const unsigned config = toc >> 3;
+    // A frame's length in tenths of a millisecond: speech (SILK), hybrid, CELT.
+    static constexpr unsigned kSilk[] = {100, 200, 400, 600};
+    static constexpr unsigned kHybrid[] = {100, 200};
+    static constexpr unsigned kCelt[] = {25, 50, 100, 200};
+    const unsigned tenths = config < 12   ? kSilk[config & 3]
+                            : config < 16 ? kHybrid[config & 1]
+                                          : kCelt[config & 3];
+    unsigned frames = 1;
+    switch (toc & 3) {
+        case 1:
+        case 2:
+            frames = 2;
+            break;
+        case 3:
+            if (size <= payload + 1)
+                return 0;
+            frames = rtp[payload + 1] & 0x3Fu;
+            break;
+        default:
+            break;
+    }
+    return static_cast<uint32_t>(uint64_t{frames} * tenths * kClockRate / 10000);
 }
 
 }  // namespace velqo::rtcsdk::audio_rtp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 // How a call's audio travels: Opus in RTP, mono at 48 kHz. The engine's
@@ -36,5 +38,8 @@ std::string LinkCaps();
 std::string DecoderText();
 // The same after a jitter buffer of someone else's (webrtcbin's).
 std::string DepayloaderText();
+// The sound an RTP packet of Opus carries, in clock units (0: not known):
+// from its payload's first byte (the frames' length and count).
+uint32_t PacketSamples(const uint8_t* rtp, size_t size);
 
 }  // namespace velqo::rtcsdk::audio_rtp

@@ -141,7 +141,7 @@ void EngineCore::OpenLinks()
     servers.stun = context_.stun_server;
     servers.turn = RelaysWithCredentials();
     servers.relay_only = context_.relay_only;
-    audio_ = std::make_shared<MediaChannel>(audio_rtp::kClockRate);
+    audio_ = std::make_shared<MediaChannel>(audio_rtp::kClockRate, &audio_rtp::PacketSamples);
     video_ = std::make_shared<MediaChannel>(video_rtp::kClockRate);
     std::weak_ptr<EngineCore> self = weak_from_this();
     // The link's threads never take the engine's lock: the links stop under it.

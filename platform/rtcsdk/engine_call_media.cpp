@@ -64,7 +64,8 @@ void EngineCore::OpenMedia()
 std::shared_ptr<MediaChannel> EngineCore::OpenChannel(const char* kind, int clock_rate,
                                                       const std::string& host, int port)
 {
-    auto channel = std::make_shared<MediaChannel>(clock_rate);
+    const bool sound = std::string(kind) == "audio";
+    auto channel = std::make_shared<MediaChannel>(clock_rate, sound ? &audio_rtp::PacketSamples : nullptr);
     std::string error;
     if (!channel->Open(host, port, &error)) {
         error = std::string("no ") + kind + " in the call: " + error;

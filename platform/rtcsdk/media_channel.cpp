@@ -81,7 +81,7 @@ void MediaChannel::SetMember(uint32_t uid, const MediaEndpoint& address,
         ForgetSender(member.address, uid);
         member.address = address;
         member.destination = MediaSocket::DestinationOf(address);
-        member.reception = RtpReception(clock_rate_);
+        member.reception = RtpReception(clock_rate_, samples_of_);
         member.report.reset();  // of the path it had
         old = std::move(member.receiver);
         member.receiver = std::move(receiver);

@@ -39,8 +39,12 @@ class MediaChannel {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // clock_rate: the RTP clock of this kind of media, for the jitter.
-    explicit MediaChannel(int clock_rate = 0) : clock_rate_(clock_rate) {}
+    // clock_rate: the RTP clock of this kind of media, for the jitter;
+    // samples_of: how much of it a packet carries, where it is sound.
+    explicit MediaChannel(int clock_rate = 0, RtpReception::SamplesOf samples_of = nullptr)
+        : clock_rate_(clock_rate), samples_of_(samples_of)
+    {
+    }
     ~MediaChannel();
     MediaChannel(const MediaChannel&) = delete;
     MediaChannel& operator=(const MediaChannel&) = delete;
@@ -104,6 +108,7 @@ private:
     void OnRtcp(Member& member, const uint8_t* data, size_t size);
 
     const int clock_rate_;
+    const RtpReception::SamplesOf samples_of_;
     MediaSocket socket_;
     LinkSender link_sender_;
     mutable std::mutex mutex_;

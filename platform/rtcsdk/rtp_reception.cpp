@@ -58,7 +58,8 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
     const bool in_order =
         !started_ ||
         static_cast<int16_t>(static_cast<uint16_t>(sequence - static_cast<uint16_t>(highest_))) > 0;
-    Transit(rtp_header::Timestamp(data), arrival, size, in_order);
+    const uint32_t stamp = rtp_header::Timestamp(data);
+    Transit(samples_of_ ? stamp + samples_of_(data, size) : stamp, arrival, size, in_order);
     if (!started_) {
         started_ = true;
         source_ = source;

@@ -38,8 +38,17 @@ public:
         int64_t BitsPerSecond() const;
     };
 
-    // clock_rate 0: no jitter is estimated.
-    explicit RtpReception(int clock_rate = 0) : clock_rate_(clock_rate) {}
+    // The sound a packet carries, in clock units (0: not known).
+    using SamplesOf = uint32_t (*)(const uint8_t* rtp, size_t size);
+
+    // clock_rate 0: no jitter is estimated. With samples_of, a packet's
+    // transit is taken from the end of what it carries: a sender of sound
+    // sends each packet once it is whole, and longer packets (a narrow
+    // way's) did not travel longer.
+    explicit RtpReception(int clock_rate = 0, SamplesOf samples_of = nullptr)
+        : clock_rate_(clock_rate), samples_of_(samples_of)
+    {
+    }
 
     // False for what is not an RTP packet.
     bool Count(const uint8_t* data, size_t size, Clock::time_point arrival = Clock::now());
@@ -82,6 +91,7 @@ private:
     // Jitter, in timestamp units (scaled by 16, as the reports keep it).
     void Transit(uint32_t timestamp, Clock::time_point arrival, size_t size, bool in_order);
     int clock_rate_ = 0;
+    SamplesOf samples_of_ = nullptr;
     bool have_transit_ = false;
     int64_t transit_ = 0;
     uint64_t jitter16_ = 0;

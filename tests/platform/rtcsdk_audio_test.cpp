@@ -317,6 +317,11 @@ TEST(MicrophoneMonitor, TheFrameSizeChangingWhileTheSoundFlowsNeverBreaksIt)
     // (The first packet's stamp is the encoder's look-ahead short.)
     for (size_t i = 2; i < packets.size(); ++i)
         steps.insert(rtp_header::Timestamp(packets[i].data()) - rtp_header::Timestamp(packets[i - 1].data()));
+    // Each packet says what it carries: as much as up to the next.
+    for (size_t i = 2; i + 1 < packets.size(); ++i)
+        EXPECT_EQ(audio_rtp::PacketSamples(packets[i].data(), packets[i].size()),
+                  rtp_header::Timestamp(packets[i + 1].data()) - rtp_header::Timestamp(packets[i].data()))
+            << "packet " << i;
     const std::set<uint32_t> whole{audio_rtp::kFrameMs * kSamplesPerMs,
                                    audio_rtp::kLeastFrameMs * kSamplesPerMs};
     EXPECT_TRUE(std::includes(whole.begin(), whole.end(), steps.begin(), steps.end()))
@@ -467,6 +472,42 @@ TEST(RtpReception, TellsTheQueueOfTheLastMomentBetweenWindows)
     send(120);
     EXPECT_NEAR(reception.Now(at(40 * (n - 1) + 120)).queue_ms, 60, 1);
     EXPECT_EQ(reception.Now(at(40 * (n - 1) + 1000)).queue_ms, -1) << "nothing came a moment ago";
+}
+
+// A sender of sound sends each packet once its sound is whole: where it
+// goes from 40 to 60 ms packets (its video paused on a narrow way), each
+// comes 20 ms later after its first sample than before, on the same way.
+// Taken as a queue, that blinded the other member to its own way
+// narrowing (its sound was no longer "in time") and, on a lossy way,
+// paused its video for nothing. Counted from the end of each packet's
+// sound, the way shows no queue.
+TEST(RtpReception, LongerPacketsOfSoundShowNoQueue)
+{
+    const auto start = RtpReception::Clock::now();
+    auto samples_of = [](const uint8_t* rtp, size_t) { return uint32_t{rtp[12]} * 48u; };
+    for (const bool by_end : {false, true}) {
+        RtpReception reception(48000, by_end ? +samples_of : nullptr);
+        uint32_t stamp = 0;
+        int ms = 0;
+        uint16_t sequence = 0;
+        auto send = [&](uint8_t packet_ms) {
+            std::vector<uint8_t> p = Rtp(sequence++);
+            for (int i = 0; i < 4; ++i)
+                p[4 + i] = static_cast<uint8_t>(stamp >> (24 - 8 * i));
+            p.push_back(packet_ms);  // what the payload says it carries
+            ms += packet_ms;         // sent once whole, 5 ms on the way
+            reception.Count(p.data(), p.size(), start + std::chrono::milliseconds(ms + 5));
+            stamp += 48u * packet_ms;
+        };
+        for (int i = 0; i < 50; ++i)
+            send(40);
+        reception.Take(start + std::chrono::milliseconds(ms));
+        for (int i = 0; i < 10; ++i)
+            send(60);
+        const RtpReception::Moment moment = reception.Now(start + std::chrono::milliseconds(ms + 5));
+        EXPECT_EQ(moment.newest_queue_ms, by_end ? 0 : 20) << (by_end ? "by the end" : "by the start");
+        EXPECT_EQ(reception.Take(start + std::chrono::milliseconds(ms + 5)).queue_delay_ms, by_end ? 0 : 20);
+    }
 }
 
 TEST(RtpReception, CountsLossAcrossWrapAroundLatePacketsAndANewSource)
