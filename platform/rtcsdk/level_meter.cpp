@@ -1,5 +1,7 @@
 #include "platform/rtcsdk/level_meter.h"
 
+#include "platform/rtcsdk/pad_probe.h"
+
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -7,15 +9,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <mutex>
 
 namespace velqo::rtcsdk {
 
 // Shared with the probe, which may outlive the meter until its pipeline goes.
 struct LevelMeterState {
-    std::mutex mutex;  // pad and probe, between Install and Uninstall
-    GstPad* pad = nullptr;
-    gulong probe = 0;
+    PadProbe probe;
     std::atomic<guint64> interval_ns{0};
     LevelMeter::Handler handler;
     // On the streaming thread only.
@@ -68,7 +67,7 @@ namespace {
 
 GstPadProbeReturn OnData(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    LevelMeterState& state = **static_cast<std::shared_ptr<LevelMeterState>*>(data);
+    LevelMeterState& state = PadProbe::StateOf<LevelMeterState>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
         if (GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info))
             state.Take(buffer);
@@ -107,16 +106,10 @@ void LevelMeter::Install(GstElement* element, const char* pad_name, int interval
     state_ = std::make_shared<LevelMeterState>();
     state_->interval_ns = IntervalNs(interval_ms);
     state_->handler = std::move(handler);
-    GstPad* pad = element ? gst_element_get_static_pad(element, pad_name) : nullptr;
-    if (!pad)
-        return;
-    const gulong probe = gst_pad_add_probe(
-        pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-        &OnData, new std::shared_ptr<LevelMeterState>(state_),
-        [](gpointer data) { delete static_cast<std::shared_ptr<LevelMeterState>*>(data); });
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->pad = pad;
-    state_->probe = probe;
+    state_->probe.Add(
+        element, pad_name,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+        &OnData, state_);
 }
 
 void LevelMeter::SetInterval(int interval_ms)
@@ -126,17 +119,7 @@ void LevelMeter::SetInterval(int interval_ms)
 
 void LevelMeter::Uninstall()
 {
-    GstPad* pad = nullptr;
-    gulong probe = 0;
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        std::swap(pad, state_->pad);
-        std::swap(probe, state_->probe);
-    }
-    if (pad) {
-        gst_pad_remove_probe(pad, probe);
-        gst_object_unref(pad);
-    }
+    state_->probe.Remove();
 }
 
 }  // namespace velqo::rtcsdk

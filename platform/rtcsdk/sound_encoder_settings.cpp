@@ -1,18 +1,18 @@
 #include "platform/rtcsdk/sound_encoder_settings.h"
 
+#include "platform/rtcsdk/pad_probe.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
-#include <utility>
 
 namespace velqo::rtcsdk {
 
 // Shared with the probe, which may outlive the settings until its pipeline
 // goes.
 struct SoundEncoderSettingsState {
-    std::mutex mutex;
-    GstPad* pad = nullptr;
-    gulong probe = 0;
+    PadProbe probe;
+    std::mutex mutex;  // the values
     SoundEncoderSettings::Values wanted;
     SoundEncoderSettings::Values applied;
 };
@@ -35,7 +35,7 @@ void Apply(GstElement* encoder, const Values& from, const Values& to)
 // slice of the sound is under way.
 GstPadProbeReturn OnBuffer(GstPad* pad, GstPadProbeInfo*, gpointer data)
 {
-    SoundEncoderSettingsState& state = **static_cast<std::shared_ptr<SoundEncoderSettingsState>*>(data);
+    SoundEncoderSettingsState& state = PadProbe::StateOf<SoundEncoderSettingsState>(data);
     Values from, to;
     {
         std::lock_guard<std::mutex> lock(state.mutex);
@@ -67,16 +67,10 @@ void SoundEncoderSettings::Install(GstElement* encoder, const Values& values)
         return;
     g_object_set(encoder, "bitrate-type", values.bitrate_type, "bitrate", values.bitrate, "frame-size",
                  values.frame_ms, "packet-loss-percentage", values.loss_percent, nullptr);
-    GstPad* pad = gst_element_get_static_pad(encoder, "sink");
-    if (!pad)
-        return;
-    const gulong probe = gst_pad_add_probe(
-        pad, static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
-        &OnBuffer, new std::shared_ptr<SoundEncoderSettingsState>(state_),
-        [](gpointer data) { delete static_cast<std::shared_ptr<SoundEncoderSettingsState>*>(data); });
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->pad = pad;
-    state_->probe = probe;
+    state_->probe.Add(
+        encoder, "sink",
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST), &OnBuffer,
+        state_);
 }
 
 void SoundEncoderSettings::Set(const Values& values)
@@ -87,17 +81,7 @@ void SoundEncoderSettings::Set(const Values& values)
 
 void SoundEncoderSettings::Uninstall()
 {
-    GstPad* pad = nullptr;
-    gulong probe = 0;
-    {
-        std::lock_guard<std::mutex> lock(state_->mutex);
-        std::swap(pad, state_->pad);
-        std::swap(probe, state_->probe);
-    }
-    if (pad) {
-        gst_pad_remove_probe(pad, probe);
-        gst_object_unref(pad);
-    }
+    state_->probe.Remove();
 }
 
 }  // namespace velqo::rtcsdk

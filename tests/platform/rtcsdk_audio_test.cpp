@@ -206,6 +206,34 @@ TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
         EXPECT_EQ(stamps[i] - stamps[i - 1], frame) << "packet " << i;
 }
 
+// The test microphone's monitor, sending: its packets kept as they come.
+struct SendingMicrophone {
+    std::mutex mutex;
+    std::vector<std::vector<uint8_t>> packets;
+    MicrophoneMonitor monitor;  // stops first: it hands packets on
+
+    ::testing::AssertionResult Start()
+    {
+        if (!GstPipeline::InitLibrary())
+            return ::testing::AssertionFailure() << "no GStreamer";
+        std::string error;
+        if (!monitor.Start(
+                DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
+                [this](const uint8_t* data, size_t size) {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    packets.emplace_back(data, data + size);
+                },
+                100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
+            return ::testing::AssertionFailure() << error;
+        return ::testing::AssertionSuccess();
+    }
+    size_t Sent()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return packets.size();
+    }
+};
+
 // On a narrow way the sound goes at its least rate in 60 ms packets, told
 // while it flows, and keeps to that rate (at constrained VBR the tone took
 // twice as much): the packets' stamps step from 40 to 60 ms without a hole,
@@ -213,31 +241,16 @@ TEST(MicrophoneMonitor, SoundHeldUpLongerThanTheReceiverWaitsIsNotSentAtTheWake)
 // was due by the packets' length, one lost packet as the 60 ms it held.
 TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
 {
-    ASSERT_TRUE(GstPipeline::InitLibrary());
     constexpr uint32_t kSamplesPerMs = audio_rtp::kClockRate / 1000;
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> packets;
-    MicrophoneMonitor monitor;
-    std::string error;
-    ASSERT_TRUE(monitor.Start(
-        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
-        [&](const uint8_t* data, size_t size) {
-            std::lock_guard<std::mutex> lock(mutex);
-            packets.emplace_back(data, data + size);
-        },
-        100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
-        << error;
-    auto sent = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return packets.size();
-    };
-    ASSERT_TRUE(WaitUntil([&] { return sent() >= 10; }, 10000));
-    monitor.SetBitrate(audio_rtp::kLeastBitrate, audio_rtp::kLeastFrameMs);
-    const size_t switched_at = sent();
-    ASSERT_TRUE(WaitUntil([&] { return sent() >= switched_at + 20; }, 10000));
-    monitor.Stop();
+    SendingMicrophone microphone;
+    ASSERT_TRUE(microphone.Start());
+    ASSERT_TRUE(WaitUntil([&] { return microphone.Sent() >= 10; }, 10000));
+    microphone.monitor.SetBitrate(audio_rtp::kLeastBitrate, audio_rtp::kLeastFrameMs);
+    const size_t switched_at = microphone.Sent();
+    ASSERT_TRUE(WaitUntil([&] { return microphone.Sent() >= switched_at + 20; }, 10000));
+    microphone.monitor.Stop();
     std::vector<uint32_t> stamps;
-    for (const auto& packet : packets)
+    for (const auto& packet : microphone.packets)
         stamps.push_back(rtp_header::Timestamp(packet.data()));
     const uint32_t frame = audio_rtp::kFrameMs * kSamplesPerMs;
     const uint32_t least = audio_rtp::kLeastFrameMs * kSamplesPerMs;
@@ -248,17 +261,18 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
             longer_from = i;
         EXPECT_EQ(step, longer_from == 0 ? frame : least) << "packet " << i;
     }
-    ASSERT_GT(longer_from, switched_at - 2) << "the packets grew before they were told to";
-    ASSERT_LT(longer_from, switched_at + 5) << "the packets did not grow";
+    ASSERT_GT(longer_from, switched_at - 2) << "the microphone.packets grew before they were told to";
+    ASSERT_LT(longer_from, switched_at + 5) << "the microphone.packets did not grow";
     // The test microphone's steady tone at no more than the least rate.
     size_t sound_bytes = 0;
     const size_t counted_from = longer_from + 2;
-    for (size_t i = counted_from; i < packets.size(); ++i)
-        sound_bytes += packets[i].size() - rtp_header::kSize;
-    const double seconds = (packets.size() - counted_from) * audio_rtp::kLeastFrameMs / 1000.0;
+    for (size_t i = counted_from; i < microphone.packets.size(); ++i)
+        sound_bytes += microphone.packets[i].size() - rtp_header::kSize;
+    const double seconds = (microphone.packets.size() - counted_from) * audio_rtp::kLeastFrameMs / 1000.0;
     EXPECT_LE(sound_bytes * 8 / seconds, audio_rtp::kLeastBitrate * 1.1);
 
     // What a link hands on: all but one of the longer packets.
+    std::string error;
     AudioReceiver receiver;
     receiver.SetTimed(true);
     ASSERT_TRUE(receiver.Start(
@@ -266,9 +280,9 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
         [](const std::string&) {}, &error))
         << error;
     const size_t lost = longer_from + 5;
-    for (size_t i = 0; i < packets.size(); ++i)
+    for (size_t i = 0; i < microphone.packets.size(); ++i)
         if (i != lost)
-            receiver.PushTimed(packets[i].data(), packets[i].size(), Clock::now());
+            receiver.PushTimed(microphone.packets[i].data(), microphone.packets[i].size(), Clock::now());
     const AudioReceiver::Played played = receiver.PlayedSound();
     EXPECT_EQ(played.expected_samples, uint64_t{stamps.back() - stamps.front()});
     EXPECT_EQ(played.expected_samples - played.arrived_samples, least);
@@ -282,45 +296,32 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
 // goes on in whole packets of either size.
 TEST(MicrophoneMonitor, TheFrameSizeChangingWhileTheSoundFlowsNeverBreaksIt)
 {
-    ASSERT_TRUE(GstPipeline::InitLibrary());
     constexpr uint32_t kSamplesPerMs = audio_rtp::kClockRate / 1000;
-    std::mutex mutex;
-    std::vector<std::vector<uint8_t>> packets;
-    MicrophoneMonitor monitor;
-    std::string error;
-    ASSERT_TRUE(monitor.Start(
-        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
-        [&](const uint8_t* data, size_t size) {
-            std::lock_guard<std::mutex> lock(mutex);
-            packets.emplace_back(data, data + size);
-        },
-        100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
-        << error;
-    auto sent = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return packets.size();
-    };
-    ASSERT_TRUE(WaitUntil([&] { return sent() >= 5; }, 10000));
-    const size_t before = sent();
+    SendingMicrophone microphone;
+    ASSERT_TRUE(microphone.Start());
+    ASSERT_TRUE(WaitUntil([&] { return microphone.Sent() >= 5; }, 10000));
+    const size_t before = microphone.Sent();
     bool least = false;
     for (const auto until = Clock::now() + std::chrono::seconds(3); Clock::now() < until;) {
         least = !least;
-        monitor.SetBitrate(least ? audio_rtp::kLeastBitrate : audio_rtp::kBitrate,
-                           least ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
+        microphone.monitor.SetBitrate(least ? audio_rtp::kLeastBitrate : audio_rtp::kBitrate,
+                                      least ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
     }
-    monitor.SetBitrate(audio_rtp::kBitrate, audio_rtp::kFrameMs);
-    const size_t after = sent();
-    ASSERT_TRUE(WaitUntil([&] { return sent() >= after + 10; }, 10000)) << "the sound stopped";
-    monitor.Stop();
+    microphone.monitor.SetBitrate(audio_rtp::kBitrate, audio_rtp::kFrameMs);
+    const size_t after = microphone.Sent();
+    ASSERT_TRUE(WaitUntil([&] { return microphone.Sent() >= after + 10; }, 10000)) << "the sound stopped";
+    microphone.monitor.Stop();
     EXPECT_GT(after, before + 30) << "little sound came while the size changed";
     std::set<uint32_t> steps;
     // (The first packet's stamp is the encoder's look-ahead short.)
-    for (size_t i = 2; i < packets.size(); ++i)
-        steps.insert(rtp_header::Timestamp(packets[i].data()) - rtp_header::Timestamp(packets[i - 1].data()));
+    for (size_t i = 2; i < microphone.packets.size(); ++i)
+        steps.insert(rtp_header::Timestamp(microphone.packets[i].data()) -
+                     rtp_header::Timestamp(microphone.packets[i - 1].data()));
     // Each packet says what it carries: as much as up to the next.
-    for (size_t i = 2; i + 1 < packets.size(); ++i)
-        EXPECT_EQ(audio_rtp::PacketSamples(packets[i].data(), packets[i].size()),
-                  rtp_header::Timestamp(packets[i + 1].data()) - rtp_header::Timestamp(packets[i].data()))
+    for (size_t i = 2; i + 1 < microphone.packets.size(); ++i)
+        EXPECT_EQ(audio_rtp::PacketSamples(microphone.packets[i].data(), microphone.packets[i].size()),
+                  rtp_header::Timestamp(microphone.packets[i + 1].data()) -
+                      rtp_header::Timestamp(microphone.packets[i].data()))
             << "packet " << i;
     const std::set<uint32_t> whole{audio_rtp::kFrameMs * kSamplesPerMs,
                                    audio_rtp::kLeastFrameMs * kSamplesPerMs};
