@@ -7,7 +7,6 @@
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rtp.h"
-#include "platform/sigsdk/mqtt_link.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -445,17 +444,6 @@ void EngineCore::ApplyVideoStep()
 {
     camera_.SetTargetBitrate(overshoot_.Ask(rate_.Target()));
     camera_.SetStep(rate_.Step());
-    // The video pauses where a queue stands on the way: the lesson's
-    // strokes and chat wait in it as well.
-    TellWayQueued(rate_.Paused());
-}
-
-void EngineCore::TellWayQueued(bool queued)
-{
-    if (queued == way_queued_told_)
-        return;
-    way_queued_told_ = queued;
-    sigsdk::MqttLink::SetWayQueued(queued);
 }
 
 bool EngineCore::VideoPaused() const

@@ -83,7 +83,6 @@ void EngineCore::CloseMedia()
     if (links_)
         links_->CloseAll();
     links_.reset();
-    TellWayQueued(false);
     for (auto* channel : {&audio_, &video_}) {
         if (*channel)
             (*channel)->Close();

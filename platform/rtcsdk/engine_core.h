@@ -172,7 +172,6 @@ private:
     // Video went out since the last rate update, or comes in just now.
     bool VideoOnTheWay() const;
     void ApplyVideoStep();
-    void TellWayQueued(bool queued);
     // The relay's credentials of this admission, for the next call's links:
     // {"username": ..., "password": ...}; expired ones are refused.
     int SetRelayCredentials(const QJsonValue& value);
@@ -284,8 +283,6 @@ private:
     VideoRateController rate_{video_rtp::kBitrate};
     // What the encoder is asked for to send the target.
     EncoderOvershoot overshoot_;
-    // Whether this call told the broker links of a queue on the way.
-    bool way_queued_told_ = false;
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
     // Whether the inbound watch and the links' reports are quick, and
