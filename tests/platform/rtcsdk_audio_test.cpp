@@ -261,8 +261,8 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
             longer_from = i;
         EXPECT_EQ(step, longer_from == 0 ? frame : least) << "packet " << i;
     }
-    ASSERT_GT(longer_from, switched_at - 2) << "the microphone.packets grew before they were told to";
-    ASSERT_LT(longer_from, switched_at + 5) << "the microphone.packets did not grow";
+    ASSERT_GT(longer_from, switched_at - 2) << "the packets grew before they were told to";
+    ASSERT_LT(longer_from, switched_at + 5) << "the packets did not grow";
     // The test microphone's steady tone at no more than the least rate.
     size_t sound_bytes = 0;
     const size_t counted_from = longer_from + 2;
