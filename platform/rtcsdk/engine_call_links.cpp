@@ -7,6 +7,7 @@
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rtp.h"
+#include "platform/sigsdk/mqtt_link.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -167,6 +168,7 @@ void EngineCore::OpenLinks()
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);
     overshoot_ = EncoderOvershoot();
+    way_queue_.Forget();
     video_handed_->store(0);
     video_measured_bytes_ = 0;
     video_sent_bps_ = 0;
@@ -274,6 +276,8 @@ void EngineCore::AdaptVideoRate()
     overshoot_.Sent(rate_.Paused() ? 0 : video_sent_bps_);
     const int before = rate_.Target();
     const VideoStep step_before = rate_.Step();
+    way_queue_.Measured(std::max(worst.queue_delay_s, sound.queue_delay_s), std::chrono::steady_clock::now());
+    TellWayQueued();
     rate_.Update(worst);
     ApplyVideoStep();
     ApplySoundRate(monitor_, rate_);
@@ -298,6 +302,9 @@ void EngineCore::WatchInbound()
     uint32_t queued_uid = 0;
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
     const InboundMoment moment = InboundOf(sound, video_->Moments(), queued_uid);
+    way_queue_.Measured(std::max(sound.queue_ms, sound.newest_queue_ms) / 1000.0,
+                        std::chrono::steady_clock::now());
+    TellWayQueued();
     const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
     const bool steep = rate_.WatchInbound(moment);
@@ -444,6 +451,20 @@ void EngineCore::ApplyVideoStep()
 {
     camera_.SetTargetBitrate(overshoot_.Ask(rate_.Target()));
     camera_.SetStep(rate_.Step());
+}
+
+// The lesson's strokes and chat wait in a queue on the way as the media
+// do: the broker links resend what is only queued after twice the wait
+// each time while one stands (see sigsdk::MqttLink::SetWayQueued).
+void EngineCore::TellWayQueued()
+{
+    const bool queued = way_queue_.Stands(std::chrono::steady_clock::now());
+    if (queued == way_queued_told_)
+        return;
+    way_queued_told_ = queued;
+    sigsdk::MqttLink::SetWayQueued(queued);
+    Log(queued ? "a queue stands on the way: the broker links resend after longer waits"
+               : "no queue on the way: the broker links resend after short waits again");
 }
 
 bool EngineCore::VideoPaused() const

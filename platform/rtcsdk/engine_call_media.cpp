@@ -83,6 +83,8 @@ void EngineCore::CloseMedia()
     if (links_)
         links_->CloseAll();
     links_.reset();
+    way_queue_.Forget();
+    TellWayQueued();
     for (auto* channel : {&audio_, &video_}) {
         if (*channel)
             (*channel)->Close();

@@ -14,6 +14,7 @@
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
 #include "platform/rtcsdk/watch_pace.h"
+#include "platform/rtcsdk/way_queue.h"
 #include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/event_loop.h"
 
@@ -172,6 +173,8 @@ private:
     // Video went out since the last rate update, or comes in just now.
     bool VideoOnTheWay() const;
     void ApplyVideoStep();
+    // The broker links hear whether a queue stands on the way.
+    void TellWayQueued();
     // The relay's credentials of this admission, for the next call's links:
     // {"username": ..., "password": ...}; expired ones are refused.
     int SetRelayCredentials(const QJsonValue& value);
@@ -283,6 +286,10 @@ private:
     VideoRateController rate_{video_rtp::kBitrate};
     // What the encoder is asked for to send the target.
     EncoderOvershoot overshoot_;
+    // A queue measured on the way of the call, and whether the broker
+    // links were told one stands.
+    WayQueue way_queue_;
+    bool way_queued_told_ = false;
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
     // Whether the inbound watch and the links' reports are quick, and

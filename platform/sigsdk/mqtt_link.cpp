@@ -7,10 +7,13 @@
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -81,12 +84,40 @@ MessageTags TagsOf(const mosquitto_property* properties)
     return tags;
 }
 
+// The links of this process, told of the way's state all at once.
+struct Links {
+    std::mutex mutex;
+    std::vector<MqttLink*> links;
+    bool way_queued = false;
+};
+
+Links& AllLinks()
+{
+    // Never destroyed: a link may outlive the statics.
+    static Links* links = new Links;
+    return *links;
+}
+
+// What we send is a few small messages at a time: a lost one is sent
+// again after the same wait each time, not twice as long as the last (on
+// a lossy way several tries in a row are lost now and then, and every
+// stroke and chat line behind them waits for the one that gets through).
+// Not while a queue stands on the way: the wait is the round trip's of
+// before the queue, so every try comes while the message still waits in
+// it, and the tries, sent again every 0.2 s, lengthen the queue the
+// strokes wait in. Twice as long each time, a few tries go in the second
+// it takes to drain. (The kernel keeps the waits the same only once a loss
+// was noted, which a congestion control that models the way, BBR, never
+// does.) Called under the links' lock, so that a connection and a change
+// of the way's state never cross.
+void SetLinearTimeouts(int fd, bool way_queued)
+{
+    const int linear = way_queued ? 0 : 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, sizeof linear);
+}
+
 // Unacknowledged bytes fail the socket after the user timeout, so a link
 // whose packets vanish is found even while it has something to send.
-// What we send is a few small messages at a time: a lost one is sent
-// again after the same wait each time, not twice as long as the last (a
-// full queue on a narrow way drops several tries in a row, and every
-// stroke and chat line behind them waits for the one that gets through).
 void TuneSocket(mosquitto* client, int timeout_ms)
 {
     const int fd = mosquitto_socket(client);
@@ -94,12 +125,9 @@ void TuneSocket(mosquitto* client, int timeout_ms)
         return;
     if (timeout_ms > 0)
         ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout_ms, sizeof timeout_ms);
-    // (The kernel applies it once a loss was noted, which a congestion
-    // control that models the way instead, BBR, never does: a loss-based
-    // one there would cut its window to a segment at each lost message and
-    // hold the strokes behind that far longer.)
-    const int linear = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, sizeof linear);
+    Links& all = AllLinks();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    SetLinearTimeouts(fd, all.way_queued);
 }
 
 // Whatever slips past the broker's cap is dropped before it is copied.
@@ -122,11 +150,32 @@ MqttLink::MqttLink(LinkSettings settings, LinkListener* listener)
     : settings_(std::move(settings)), listener_(listener)
 {
     InitLibrary();
+    Links& all = AllLinks();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.links.push_back(this);
 }
 
 MqttLink::~MqttLink()
 {
     Stop(false);
+    Links& all = AllLinks();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.links.erase(std::find(all.links.begin(), all.links.end(), this));
+}
+
+void MqttLink::SetWayQueued(bool queued)
+{
+    Links& all = AllLinks();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    if (queued == all.way_queued)
+        return;
+    all.way_queued = queued;
+    // (A socket libmosquitto closed a moment before its report may be
+    // another's by now: this option is harmless to any.)
+    for (MqttLink* link : all.links)
+        if (link->client_)
+            if (const int fd = mosquitto_socket(link->client_); fd >= 0)
+                SetLinearTimeouts(fd, queued);
 }
 
 bool MqttLink::Start()
@@ -135,7 +184,11 @@ bool MqttLink::Start()
         return running_;
     connected_ = false;
     const bool clean_start = settings_.session_expiry_s == 0 || !settings_.resume;
-    client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
+    {
+        // The way's state reaches the client from other threads.
+        std::lock_guard<std::mutex> lock(AllLinks().mutex);
+        client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
+    }
     if (!client_)
         return false;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -252,8 +305,12 @@ void MqttLink::Stop(bool with_will)
     if (thread_.joinable())
         thread_.join();
     running_ = false;
-    mosquitto_destroy(client_);
-    client_ = nullptr;
+    mosquitto* client = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(AllLinks().mutex);
+        std::swap(client, client_);
+    }
+    mosquitto_destroy(client);
 }
 
 int MqttLink::Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid,

@@ -99,6 +99,11 @@ public:
     int Unsubscribe(const std::string& filter);
     int Socket() const;
 
+    // Whether a queue stands on this machine's way (a call measured one):
+    // every link of the process resends a lost message after the same
+    // short wait each time only while none does. From any thread.
+    static void SetWayQueued(bool queued);
+
 private:
     // The object libmosquitto hands its callbacks.
     static MqttLink* LinkOf(void* self) { return static_cast<MqttLink*>(self); }

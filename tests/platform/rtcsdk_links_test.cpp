@@ -6,6 +6,7 @@
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/link_heal.h"
 #include "platform/rtcsdk/watch_pace.h"
+#include "platform/rtcsdk/way_queue.h"
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rate_controller.h"
@@ -1071,6 +1072,44 @@ TEST(WatchPace, QuickWhileVideoOrTroubleAndAWhileAfterCalmOtherwise)
             pace.Restart();
         EXPECT_EQ(pace.Quick(step.video, step.trouble, start + std::chrono::seconds(step.at_s)), step.quick)
             << step.what;
+    }
+}
+
+// A queue stands on the way from the moment one is measured until none
+// was for a while; a short one, loss or silence (nothing measured) never
+// makes one.
+TEST(WayQueue, StandsFromAMeasuredQueueUntilNoneWasForAWhile)
+{
+    struct Step {
+        const char* what;
+        int at_ms;
+        double queue_s;  // measured just then (negative: nothing came)
+        bool forget;     // a new call, just before
+        bool stands;
+    };
+    const int memory = static_cast<int>(std::chrono::milliseconds(WayQueue::kMemory).count());
+    const double queued = WayQueue::kQueuedS;
+    // clang-format off
+    const Step steps[] = {
+        {"a clean way",                   0,                 0.0,          false, false},
+        {"a short queue",                 100,               queued / 2,   false, false},
+        {"nothing came",                  200,               -1.0,         false, false},
+        {"a queue",                       300,               queued,       false, true},
+        {"it drained",                    400,               0.0,          false, true},
+        {"nothing came since",            300 + memory - 1,  -1.0,         false, true},
+        {"none for a while",              300 + memory,      0.0,          false, false},
+        {"a long queue",                  2 * memory,        2 * queued,   false, true},
+        {"a new call",                    2 * memory + 1,    0.0,          true,  false},
+    };
+    // clang-format on
+    WayQueue way;
+    const WayQueue::Clock::time_point start = WayQueue::Clock::now();
+    for (const Step& step : steps) {
+        if (step.forget)
+            way.Forget();
+        const auto now = start + std::chrono::milliseconds(step.at_ms);
+        way.Measured(step.queue_s, now);
+        EXPECT_EQ(way.Stands(now), step.stands) << step.what;
     }
 }
 

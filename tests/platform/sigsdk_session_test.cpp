@@ -3,6 +3,7 @@
 // passes), what arrives meanwhile handed over once, and the reports of the
 // machine's address changes.
 #include "platform/sigsdk/address_watch.h"
+#include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/seen_messages.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_instance.h"
@@ -16,8 +17,11 @@
 
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -235,6 +239,59 @@ TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
     EXPECT_EQ(receiver->Heard(),
               (std::vector<std::string>{"first", "second", "another sender's t-1", "without id", "without id",
                                         "overlong id", "overlong id", "last"}));
+}
+
+// While a queue stands on the way, every link of the process (those that
+// connect meanwhile too) resends a lost message after twice the wait each
+// time: the same short wait fires while the message only waits in the
+// queue. Once it drained, after the same wait again.
+TEST_F(SignalSessionTest, LinksResendAfterTheSameWaitOnlyWhileNoQueueStandsOnTheWay)
+{
+    struct Listener : sigsdk::LinkListener {
+        std::atomic<bool> connected{false};
+        void OnLinkConnected(int reason) override { connected = reason == 0; }
+        void OnLinkLost(int) override {}
+        void OnLinkMessage(const std::string&, std::string, bool, const sigsdk::MessageTags&) override {}
+        void OnLinkPublished(int, int) override {}
+        void OnLinkSubscribed(int, std::vector<int>) override {}
+    };
+    struct Link {
+        Listener listener;
+        std::unique_ptr<sigsdk::MqttLink> link;
+        bool Connect(const std::string& account, int port)
+        {
+            sigsdk::LinkSettings settings;
+            settings.port = port;
+            settings.client_id = account;
+            settings.user = account;
+            settings.password = "key-" + account;
+            link = std::make_unique<sigsdk::MqttLink>(settings, &listener);
+            const auto until = steady_clock::now() + std::chrono::seconds(8);
+            while (link->Start() && !listener.connected && steady_clock::now() < until)
+                std::this_thread::sleep_for(milliseconds(10));
+            return listener.connected;
+        }
+        int Linear() const
+        {
+            int linear = -1;
+            socklen_t size = sizeof linear;
+            ::getsockopt(link->Socket(), IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, &size);
+            return linear;
+        }
+    };
+    struct Drained {
+        ~Drained() { sigsdk::MqttLink::SetWayQueued(false); }
+    } drained;
+    Link before, during;
+    ASSERT_TRUE(before.Connect("2003", broker_->Port()));
+    EXPECT_EQ(before.Linear(), 1);
+    sigsdk::MqttLink::SetWayQueued(true);
+    EXPECT_EQ(before.Linear(), 0);
+    ASSERT_TRUE(during.Connect("2004", broker_->Port()));
+    EXPECT_EQ(during.Linear(), 0);
+    sigsdk::MqttLink::SetWayQueued(false);
+    EXPECT_EQ(before.Linear(), 1);
+    EXPECT_EQ(during.Linear(), 1);
 }
 
 // The broker starts anew and holds nobody's session: a member back first
