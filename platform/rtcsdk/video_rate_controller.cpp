@@ -246,7 +246,10 @@ bool VideoRateController::Narrowed(const InboundMoment& moment) const
 bool VideoRateController::SettleSign(const InboundMoment& moment)
 {
     if (on_sign_) {
-        if (!paused_)
+        // Past the moment it watches the room in, the sign is the way's: the
+        // other's picture coming wide again later (its own video back)
+        // takes nothing back.
+        if (!paused_ || sign_room_watches_ <= 0)
             on_sign_ = false;
         else if (moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
                  moment.overdue_s <= 0 &&

@@ -596,6 +596,14 @@ TEST(VideoRateController, ASignOfANarrowedWayPausesTheVideoAtOnce)
         slow.push_back(moment({queue_s}, {260000, queue_s}));
     std::vector<InboundMoment> standing(3, moment({0.03}, {400000, 0.03}));
     standing.push_back(late);
+    // The sign, the sound queued a little for a while, then the other's
+    // picture back at its rate with the sound in time (its video came back).
+    std::vector<InboundMoment> stood{late};
+    for (int i = 0; i < 2 * 1000 / VideoRateController::kInboundWatchMs; ++i) {
+        stood.push_back(moment({0.1}, {90000, 0.1}));
+        stood.back().queue_s = 0.1;
+    }
+    stood.push_back(in_time);
     struct Case {
         const char* what;
         std::vector<InboundMoment> after;  // watches after a second in time
@@ -611,6 +619,7 @@ TEST(VideoRateController, ASignOfANarrowedWayPausesTheVideoAtOnce)
         {"it stays when sound comes in time", growing_then_in_time,                                    true,  true,  2},
         {"sound late once, then in time",     {late, in_time},                                         false, true,  1},
         {"in time, the picture still thin",   {late, moment({}, {90000})},                             true,  true,  1},
+        {"in time long after the queue stood", stood,                                                  true,  true,  2},
         {"a key frame's burst",               {moment({0.2}, {460000, 0.1})},                          false, false, 1},
         {"a lossy line",                      {moment({0.0, 0.08, 0.12}, {90000, 0.0, 0.02})},         false, false, 1},
         {"the member stops sending",          {moment({0.0, 0.08, 0.12}, {0, 0.05, 0.11})},            false, false, 1},
