@@ -149,6 +149,23 @@ struct Side {
     std::atomic<int> key_frames_asked{0};  // by the other, for our video
 };
 
+// Two sides linked to each other. Each link's threads hand packets to its
+// side's records and messages to the other's link until it stops: both stop
+// (their sources first) before either side goes.
+struct Sides {
+    Side a;
+    Side b;
+    ~Sides()
+    {
+        for (Side* side : {&a, &b}) {
+            side->video.Stop();
+            side->audio.Stop();
+        }
+        a.link.Stop();
+        b.link.Stop();
+    }
+};
+
 // Starts both links, each one's messages handed straight to the other.
 void Link(Side& a, Side& b, const IceServers& servers)
 {
@@ -238,7 +255,9 @@ TEST(WebRtcLink, MediaCrossesEncryptedBothWays)
 {
     if (!HasIceHostAddress())
         GTEST_SKIP() << kNoIceHostAddress;
-    Side a, b;
+    Sides sides;
+    Side& a = sides.a;
+    Side& b = sides.b;
     Connect(a, b, IceServers{});
     ExchangeMedia(a, b);
     std::lock_guard<std::mutex> lock(a.mutex);
@@ -268,7 +287,9 @@ TEST(WebRtcLink, AKeyFrameAskedForReachesTheSenderOfTheVideo)
 {
     if (!HasIceHostAddress())
         GTEST_SKIP() << kNoIceHostAddress;
-    Side a, b;
+    Sides sides;
+    Side& a = sides.a;
+    Side& b = sides.b;
     Connect(a, b, IceServers{});
     ASSERT_TRUE(WaitUntil([&] { return b.received.Count("video") > 10; }, 15000));
     EXPECT_TRUE(WaitUntil(
@@ -293,7 +314,9 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
 {
     if (!HasIceHostAddress())
         GTEST_SKIP() << kNoIceHostAddress;
-    Side a, b;
+    Sides sides;
+    Side& a = sides.a;
+    Side& b = sides.b;
     Connect(a, b, IceServers{});
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -336,7 +359,9 @@ TEST(WebRtcLink, MediaGoesThroughTheRelayWhenOnlyRelayedPathsMayBeUsed)
         ":" + QUrl::toPercentEncoding(QString::fromStdString(credentials.password)).toStdString() +
         "@127.0.0.1:" + std::to_string(relay.Port()) + kLoopbackRelayTransport);
     servers.relay_only = true;
-    Side a, b;
+    Sides sides;
+    Side& a = sides.a;
+    Side& b = sides.b;
     Connect(a, b, servers);
     ExchangeMedia(a, b);
     EXPECT_TRUE(SentCandidateOfType(a, "relay"));
@@ -411,7 +436,9 @@ TEST(WebRtcLink, AVideoThatSlowsOrPausesArrivesWhole)
     };
     const Case cases[] = {{"a pause, then the same frame rate", milliseconds(1000), milliseconds(67)},
                           {"a pause, then half the frame rate", milliseconds(1000), milliseconds(134)}};
-    Side a, b;
+    Sides sides;
+    Side& a = sides.a;
+    Side& b = sides.b;
     ASSERT_NO_FATAL_FAILURE(Link(a, b, IceServers{}));
     PacedVideo video(a.link);
     for (const Case& c : cases) {
