@@ -33,6 +33,15 @@ void TestEnvironment::Prepare()
         throw std::runtime_error("cannot create the test folder");
     RootPath() = QString::fromStdString(pattern);
     const QString root = RootPath();
+    // GStreamer's plugin registry is shared by the test programs: in a fresh
+    // cache each program's first pipeline waited for a scan of every plugin,
+    // seconds on a busy machine, and events queued behind it missed their
+    // tests' waits. (GStreamer writes the file whole, under a new name.)
+    if (!qEnvironmentVariableIsSet("GST_REGISTRY"))
+        ::setenv("GST_REGISTRY",
+                 QFile::encodeName(QDir::tempPath() + QStringLiteral("/mirolan-tests-gstreamer-registry.bin"))
+                     .constData(),
+                 1);
     SetEnv("HOME", root + QStringLiteral("/home"));
     SetEnv("APPDATA", root + QStringLiteral("/appdata"));
     SetEnv("XDG_CONFIG_HOME", root + QStringLiteral("/home/.config"));
