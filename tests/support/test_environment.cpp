@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <unistd.h>
+
 namespace velqo::test {
 
 namespace {
@@ -36,10 +38,12 @@ void TestEnvironment::Prepare()
     // GStreamer's plugin registry is shared by the test programs: in a fresh
     // cache each program's first pipeline waited for a scan of every plugin,
     // seconds on a busy machine, and events queued behind it missed their
-    // tests' waits. (GStreamer writes the file whole, under a new name.)
+    // tests' waits. (GStreamer writes the file whole, under a new name; one
+    // per user, as it is the user's alone.)
     if (!qEnvironmentVariableIsSet("GST_REGISTRY"))
         ::setenv("GST_REGISTRY",
-                 QFile::encodeName(QDir::tempPath() + QStringLiteral("/mirolan-tests-gstreamer-registry.bin"))
+                 QFile::encodeName(QDir::tempPath() +
+                                   QStringLiteral("/mirolan-tests-gstreamer-registry-%1.bin").arg(::getuid()))
                      .constData(),
                  1);
     SetEnv("HOME", root + QStringLiteral("/home"));
