@@ -169,6 +169,7 @@ void EngineCore::OpenLinks()
     rate_ = VideoRateController(video_rtp::kBitrate);
     overshoot_ = EncoderOvershoot();
     way_queue_.Forget();
+    processor_wait_.Forget();
     video_handed_->store(0);
     video_measured_bytes_ = 0;
     video_sent_bps_ = 0;
@@ -299,6 +300,9 @@ void EngineCore::WatchInbound()
 {
     if (!links_ || !audio_ || !video_ || JustAfterStop(stood_still_at_))
         return;
+    // Read late, what came a moment ago looks queued.
+    if (processor_wait_.Waited(std::chrono::steady_clock::now()))
+        return;
     uint32_t queued_uid = 0;
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
     const InboundMoment moment = InboundOf(sound, video_->Moments(), queued_uid);
@@ -359,6 +363,12 @@ RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)
     RtpReception::Moment held;
     uint32_t held_uid = 0;
     for (const auto& [uid, moment] : audio_->Moments()) {
+        // Its loss is the queue's: the link's control packets hold back.
+        if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
+            links_->NoteQueue(uid);
+        // A source just begun says nothing of the way yet.
+        if (!moment.Settled())
+            continue;
         if (moment.queue_ms > sound.queue_ms) {
             sound = moment;
             *queued_uid = uid;
@@ -367,9 +377,6 @@ RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)
             held = moment;
             held_uid = uid;
         }
-        // Its loss is the queue's: the link's control packets hold back.
-        if (moment.queue_ms > FeedbackPace::kQueuedS * 1000)
-            links_->NoteQueue(uid);
     }
     if (*queued_uid == 0 && held_uid != 0) {
         *queued_uid = held_uid;

@@ -564,7 +564,9 @@ void EngineCore::ScheduleRateControl(uint64_t generation)
 // Calm, the watch stops at its next turn; a rate update starts it again.
 void EngineCore::ScheduleInboundWatch(uint64_t generation)
 {
-    loop_.PostAfter(std::chrono::milliseconds(VideoRateController::kInboundWatchMs), [this, generation] {
+    const auto period = std::chrono::milliseconds(VideoRateController::kInboundWatchMs);
+    const auto due = std::chrono::steady_clock::now() + period;
+    loop_.PostAfter(period, [this, generation, due] {
         Lock lock(mutex_);
         if (generation != quality_generation_ || shut_down_ || !in_call_)
             return;
@@ -572,6 +574,7 @@ void EngineCore::ScheduleInboundWatch(uint64_t generation)
             inbound_watching_ = false;
             return;
         }
+        processor_wait_.Watched(due, std::chrono::steady_clock::now());
         ScheduleInboundWatch(generation);
         WatchInbound();
     });

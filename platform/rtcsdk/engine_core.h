@@ -7,6 +7,7 @@
 #include "platform/rtcsdk/encoder_overshoot.h"
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/peer_links.h"
+#include "platform/rtcsdk/processor_wait.h"
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
@@ -311,6 +312,7 @@ private:
     // sleeps (0: none yet), and when the process last stood still.
     int64_t rate_update_boot_ns_ = 0;
     std::chrono::steady_clock::time_point stood_still_at_;
+    ProcessorWait processor_wait_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;

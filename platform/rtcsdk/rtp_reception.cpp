@@ -53,6 +53,9 @@ bool RtpReception::Count(const uint8_t* data, size_t size, Clock::time_point arr
         window_begun_ = true;
         window_start_time_ = arrival;
     }
+    if (!started_ || arrival - last_arrival_ >= kSilenceBeginsAnew)
+        source_began_ = arrival;
+    last_arrival_ = std::max(last_arrival_, arrival);
     bytes_ += size;
     // Behind the highest: sent again, or overtaken on the way.
     const bool in_order =
@@ -130,6 +133,9 @@ void RtpReception::TakeQueueDelay(Window* window)
 RtpReception::Moment RtpReception::Now(Clock::time_point now) const
 {
     Moment moment;
+    if (started_)
+        moment.source_ms = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - source_began_).count());
     if (clock_rate_ <= 0 || arrivals_.empty())
         return moment;
     uint64_t bytes = 0;

@@ -71,7 +71,19 @@ public:
         int newest_queue_ms = -1;
         int64_t recent_bits_per_second = 0;
         int silent_ms = -1;  // since the newest came (-1: none came yet)
+        // Since the source began, or came again after a silence (-1: none
+        // came yet).
+        int source_ms = -1;
+        // Whether what comes shows the way: a source's first seconds (a
+        // member that joined, came back or woke) come in bursts while its
+        // link and encoder settle and its machine is busiest, and taken
+        // for a queue they paused our video for seconds.
+        bool Settled() const { return source_ms >= kSettlingMs; }
     };
+    static constexpr int kSettlingMs = 5000;
+    // Nothing for this long, and the source begins anew (its sender slept
+    // or was stopped).
+    static constexpr auto kSilenceBeginsAnew = std::chrono::seconds(2);
     Moment Now(Clock::time_point now = Clock::now()) const;
 
 private:
@@ -81,6 +93,8 @@ private:
 
     bool started_ = false;
     uint32_t source_ = 0;
+    Clock::time_point source_began_;
+    Clock::time_point last_arrival_;
     uint32_t ended_expected_ = 0;
     uint32_t ended_received_ = 0;
     uint64_t highest_ = 0;       // extended sequence number

@@ -475,6 +475,39 @@ TEST(RtpReception, TellsTheQueueOfTheLastMomentBetweenWindows)
     EXPECT_EQ(reception.Now(at(40 * (n - 1) + 1000)).queue_ms, -1) << "nothing came a moment ago";
 }
 
+// A source's first seconds show its link and encoder settling, and the
+// busiest moment of its machine, not the way: a member that joined again
+// (a new source) or woke (a silence) starts them anew, a short gap not.
+TEST(RtpReception, ASourceSettlesFromItsBeginningOrAfterASilence)
+{
+    struct Case {
+        const char* name;
+        // Packets every 20 ms up to until_ms, then one at after_ms of source.
+        int until_ms;
+        int after_ms;
+        uint32_t source;
+        bool settled_at_6s;  // of the beginning
+    };
+    const std::vector<Case> cases{
+        {"heard throughout", 6000, 6000, 7, true},
+        {"a restarted sender", 5900, 5980, 9, false},
+        {"back after a sleep", 3000, 5980, 7, false},
+        {"a short gap", 4000, 5500, 7, true},
+    };
+    const auto start = RtpReception::Clock::now();
+    auto at = [start](int ms) { return start + std::chrono::milliseconds(ms); };
+    for (const Case& c : cases) {
+        RtpReception reception(48000);
+        EXPECT_EQ(reception.Now(at(0)).source_ms, -1) << c.name << ": nothing came yet";
+        uint16_t sequence = 0;
+        for (int ms = 0; ms <= c.until_ms; ms += 20, ++sequence)
+            reception.Count(Rtp(sequence).data(), 12, at(ms));
+        EXPECT_EQ(reception.Now(at(4000)).Settled(), false) << c.name << ": under five seconds";
+        reception.Count(Rtp(sequence, c.source).data(), 12, at(c.after_ms));
+        EXPECT_EQ(reception.Now(at(6000)).Settled(), c.settled_at_6s) << c.name;
+    }
+}
+
 // A sender of sound sends each packet once its sound is whole: where it
 // goes from 40 to 60 ms packets (its video paused on a narrow way), each
 // comes 20 ms later after its first sample than before, on the same way.

@@ -5,6 +5,7 @@
 // used.
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/link_heal.h"
+#include "platform/rtcsdk/processor_wait.h"
 #include "platform/rtcsdk/watch_pace.h"
 #include "platform/rtcsdk/way_queue.h"
 #include "platform/rtcsdk/relay_credentials.h"
@@ -1119,6 +1120,44 @@ TEST(WayQueue, StandsFromAMeasuredQueueUntilNoneWasForAWhile)
         const auto now = start + std::chrono::milliseconds(step.at_ms);
         way.Measured(step.queue_s, now);
         EXPECT_EQ(way.Stands(now), step.stands) << step.what;
+    }
+}
+
+// A watch that ran late says the process waited for the processor; what
+// comes for a moment after says nothing of the way. A watch on time, or
+// only a little late (the loop's own work), says nothing.
+TEST(ProcessorWait, ALateWatchLeavesTheWayUnjudgedForAMoment)
+{
+    struct Step {
+        const char* what;
+        int at_ms;
+        int late_ms;  // the watch then ran this late (negative: none ran)
+        bool forget;  // a new call, just before
+        bool waited;
+    };
+    const int late = static_cast<int>(ProcessorWait::kLate.count());
+    const int span = static_cast<int>(ProcessorWait::kSpan.count());
+    // clang-format off
+    const Step steps[] = {
+        {"on time",                      0,              0,         false, false},
+        {"a little late",                50,             late - 1,  false, false},
+        {"late",                         100,            late,      false, true},
+        {"on time just after",           150,            0,         false, true},
+        {"the span nearly over",         100 + span - 1, -1,        false, true},
+        {"the span over",                100 + span,     0,         false, false},
+        {"late again",                   2 * span,       3 * late,  false, true},
+        {"a new call",                   2 * span + 1,   -1,        true,  false},
+    };
+    // clang-format on
+    ProcessorWait wait;
+    const ProcessorWait::Clock::time_point start = ProcessorWait::Clock::now();
+    for (const Step& step : steps) {
+        if (step.forget)
+            wait.Forget();
+        const auto now = start + std::chrono::milliseconds(step.at_ms);
+        if (step.late_ms >= 0)
+            wait.Watched(now - std::chrono::milliseconds(step.late_ms), now);
+        EXPECT_EQ(wait.Waited(now), step.waited) << step.what;
     }
 }
 
