@@ -47,6 +47,12 @@ struct SendReport {
     std::chrono::steady_clock::time_point peer_report_at;
 };
 
+// The round trip a receiver report tells (RTP's 16.16 fixed-point seconds),
+// 0 where its receiver had no sender report of ours yet (its last-report
+// stamp 0): worked out of that, the "round trip" is the time of day (25
+// minutes once), and it paused the video of a member just back.
+double ReportedRoundTrip(uint32_t round_trip, uint32_t last_sender_report);
+
 // The media between this member and one other: an audio (Opus) and a video
 // (VP8) stream each way over one ICE transport (STUN, TURN), encrypted with
 // DTLS-SRTP, through GStreamer's webrtcbin. It carries RTP that our own

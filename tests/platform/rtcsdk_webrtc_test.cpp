@@ -318,12 +318,18 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
     Side& a = sides.a;
     Side& b = sides.b;
     Connect(a, b, IceServers{});
+    // From the first report on: one sent before any sender report of ours
+    // came tells no round trip, never the time of day.
+    double longest_s = 0;
     EXPECT_TRUE(WaitUntil(
         [&] {
             a.link.RefreshReports();
+            for (const char* kind : {"audio", "video"})
+                longest_s = std::max(longest_s, a.link.ReportOf(kind).round_trip_s);
             return a.link.ReportOf("video").round_trip_s > 0 || a.link.ReportOf("audio").round_trip_s > 0;
         },
         10000));
+    EXPECT_LT(longest_s, 0.5);
     for (const char* kind : {"audio", "video"}) {
         const rtcsdk::SendReport report = a.link.ReportOf(kind);
         if (!report.reported)
@@ -336,6 +342,12 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
         side->video.Stop();
         side->audio.Stop();
     }
+}
+
+TEST(WebRtcLink, AReportWithoutOurSenderReportTellsNoRoundTrip)
+{
+    EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(65536 / 4, 0x12345678), 0.25);
+    EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(100031000, 0), 0.0) << "the time of day, not the way's";
 }
 
 // With only relayed paths allowed, every path goes through the relay with
