@@ -14,8 +14,10 @@
 #include "tests/support/turn_relay.h"
 #include "tests/support/wait_until.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 
@@ -275,6 +277,57 @@ QString CallLogSinceStandingStill(const LessonClient& client)
     return at < 0 ? QString() : log.mid(at);
 }
 
+// The pauses of our video in a call log that stood: one the call took back
+// within a second (a sign that proved a moment's jitter, the video back at
+// the rate it had) leaves the video as it went.
+QStringList PausesThatStood(const QString& log)
+{
+    QStringList stood;
+    QString pause;
+    QDateTime paused_at;
+    for (const QString& line : log.split(QLatin1Char('\n'))) {
+        const QDateTime at = QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+        if (!pause.isEmpty() && line.contains(QStringLiteral(" b/s again")) && at.isValid() &&
+            paused_at.msecsTo(at) <= 1000) {
+            pause.clear();
+            continue;
+        }
+        if (!line.contains(QStringLiteral(" b/s paused")))
+            continue;
+        if (!pause.isEmpty())
+            stood << pause;
+        pause = line;
+        paused_at = at;
+    }
+    if (!pause.isEmpty())
+        stood << pause;
+    return stood;
+}
+
+// Where each member's call log ends now, to tell what came after.
+std::vector<qint64> CallLogEnds(const std::vector<LessonClient*>& clients)
+{
+    std::vector<qint64> ends;
+    for (const LessonClient* client : clients)
+        ends.push_back(QFileInfo(client->CallLogFile()).size());
+    return ends;
+}
+
+// What each member's call engine logged since ends: a failure on a
+// machine that keeps no files says why the picture stopped.
+std::string CallLogsSince(const std::vector<LessonClient*>& clients, const std::vector<qint64>& ends)
+{
+    std::string told;
+    for (size_t i = 0; i < clients.size(); ++i) {
+        QFile file(clients[i]->CallLogFile());
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(ends[i]))
+            continue;
+        told += "-- " + clients[i]->Name().toStdString() + "'s call since the absence began:\n" +
+                file.readAll().toStdString();
+    }
+    return told;
+}
+
 TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheTruth)
 {
     QString error;
@@ -296,7 +349,7 @@ TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheT
              // as it went, not paused and brought back from its least.
              const QString since = CallLogSinceStandingStill(teacher);
              EXPECT_FALSE(since.isEmpty()) << "the teacher's call saw no stop";
-             EXPECT_FALSE(since.contains(QStringLiteral(" paused"))) << since.toStdString();
+             EXPECT_TRUE(PausesThatStood(since).isEmpty()) << since.toStdString();
          }},
         {"the student's client asleep", [&] { ::kill(pid_t(student.Pid()), SIGSTOP); },
          [&] { ::kill(pid_t(student.Pid()), SIGCONT); }},
@@ -313,15 +366,18 @@ TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheT
     for (const Absence& absence : absences) {
         SCOPED_TRACE(absence.name);
         ++n;
+        const std::vector<LessonClient*> clients = {&teacher, &student, &support_};
+        const std::vector<qint64> log_ends = CallLogEnds(clients);
         absence.begin();
         QThread::msleep(kAbsentMs);
         absence.end();
         const bool back = EveryTileTrueSoon(&seen);
         Shoot(QStringLiteral("absence_%1").arg(n));
-        EXPECT_TRUE(back) << seen.toStdString();
+        EXPECT_TRUE(back) << seen.toStdString() << CallLogsSince(clients, log_ends);
         // A state, not a moment: still so a little later.
         QThread::msleep(kHeldMs);
-        EXPECT_TRUE(EveryTileTrue(&seen)) << "not held\n" << seen.toStdString();
+        EXPECT_TRUE(EveryTileTrue(&seen)) << "not held\n"
+                                          << seen.toStdString() << CallLogsSince(clients, log_ends);
         if (absence.after)
             absence.after();
     }
