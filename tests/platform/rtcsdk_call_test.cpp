@@ -231,6 +231,10 @@ TEST_F(RtcCallTest, ARecordingTakesTheCallsCaptureThroughMuteAndAnotherMicrophon
     EXPECT_LE(Threads(), threads) << "the recording runs on the capture's thread";
 
     a->parameters->SetParameters(R"({"rtc.audio.mute_me":true,"che.audio.mute_me":true})");
+    // A level the engine's loop took just before the mute may come after
+    // it: from the first silent one on, none speaks.
+    a->events.Clear();
+    ASSERT_TRUE(a->events.WaitFor([&](const RtcEvent& e) { return e.kind == "volume" && !speaks(e); }));
     a->events.Clear();
     ASSERT_TRUE(a->events.WaitForCount("volume", 3));
     for (const RtcEvent& volume : a->events.Events("volume"))
