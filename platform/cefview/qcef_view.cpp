@@ -119,6 +119,9 @@ void QCefView::OnLoadFinished(bool ok)
         const QUrl failed = browser_->LastNavigation();
         if (browser_->Url() == failed)
             onLoadError(ClassifyLoadError(failed), QStringLiteral("load failed"), failed.toString());
+        else
+            qDebug().noquote() << "page load stopped short:" << LogMask::Masked(failed.toString())
+                               << "not shown, the page stays" << LogMask::Masked(getUrl());
     }
     emit SigLoadFinished(ok);
 }

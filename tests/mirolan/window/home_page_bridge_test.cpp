@@ -235,8 +235,10 @@ TEST_F(DevServerHomePage, FailedLoadShowsTheDisconnectedPageWhichGoesBack)
         << page.url().toStdString();
     ASSERT_TRUE(WaitForScript(page, "!!document.getElementById('retry')"));
     RunScript(page, "document.getElementById('retry').click()");
+    // The page's line tells whether it had the address and went for it.
     EXPECT_TRUE(WaitUntil([&] { return page.url() == page.GetHomeUrl(); }, 30000))
-        << page.url().toStdString();
+        << page.url().toStdString() << ", the page says: "
+        << RunScript(page, "document.getElementById('text').textContent").toString().toStdString();
 }
 
 TEST_F(DevServerHomePage, CoursewarePageReportsTheChosenCourseware)
