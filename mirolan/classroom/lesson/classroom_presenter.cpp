@@ -410,6 +410,7 @@ void ClassroomPresenter::OnLogout(int code)
 {
     LOG(INFO) << "[mediacall:callback] OnLogout => code:" << code;
     ReportEngineEvent("pc-OnLogout", code);
+    members_unknown_ = true;
     ClassroomUserList users;
     if (model_->CopyUserList(users)) {
         users.First();

@@ -190,6 +190,9 @@ public:
     static constexpr int kBackgroundLoginMs = 5000;
     void SetBackgroundLoginInterval(int ms) { background_login_ms_ = ms; }
     bool IsSignallingLost() const { return signalling_lost_; }
+    // From a loss of our own signalling until the channel's user list
+    // comes: who is offline is not known, only shown so.
+    bool AreMembersUnknown() const { return members_unknown_; }
 
 signals:
     void SigFirstDeviceTest();
@@ -397,6 +400,7 @@ private:
     // The own lines on the chat page so far.
     int own_chat_lines_ = 0;
     bool signalling_lost_ = false;
+    bool members_unknown_ = false;
     bool login_pending_ = false;
     bool prompt_open_ = false;
     QTimer* background_login_ = nullptr;

@@ -75,6 +75,7 @@ void ClassroomPresenter::OnRecordUserJoin() {}
 void ClassroomPresenter::OnChannelUserList(int, QVariant accounts, QVariant)
 {
     LOG(INFO) << "[mediacall:callback] OnChannelUserList => uids:";
+    members_unknown_ = false;
     for (const QString& account : accounts.toStringList()) {
         LOG(INFO) << "[mediacall:callback] uid:" << account.toStdString();
         model_->SetUserStateByAccount(account.toStdString(), true);

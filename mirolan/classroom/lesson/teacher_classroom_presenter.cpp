@@ -184,7 +184,10 @@ void TeacherClassroomPresenter::RefreshSpeakerRoles()
             SendLessonStart(speaker);
             announce_pending_ = false;
         }
-    } else if (model->IsInAvChannel(own)) {
+    } else if (model->IsInAvChannel(own) && !AreMembersUnknown()) {
+        // Back from a loss of our own, a member's word may come before the
+        // channel's user list: the student shown offline since may never
+        // have left, and the call has held meanwhile.
         LeaveAvCall();
     }
 

@@ -658,6 +658,28 @@ TEST_P(RecordingEndTest, TheRecordingEndsWithTheLesson)
 
 INSTANTIATE_TEST_SUITE_P(Ways, RecordingEndTest, ::testing::Values("finish", "signalling lost", "close"));
 
+// A loss of the teacher's own signalling says nothing of the student: the
+// call holds until the channel's user list, back, tells who is there.
+TEST_F(RolePresentersTest, TheTeacherLeavesTheCallOnlyOnceTheUserListAfterALossOfItsOwnTells)
+{
+    TeacherClassroomPresenter* teacher = TeacherRecording();
+    ASSERT_TRUE(model_->IsInAvChannel(kTeacher));
+
+    teacher->OnLogout(102);
+    EXPECT_TRUE(model_->IsInAvChannel(kTeacher));
+    // Back, a member's word on the speaker comes before the user list.
+    teacher->OnSpeakerChanged(kTeacher);
+    EXPECT_TRUE(model_->IsInAvChannel(kTeacher)) << "left on a roster the loss had blanked";
+    teacher->OnChannelUserList(0, QStringList{QStringLiteral("100"), QStringLiteral("200")}, QVariant());
+    EXPECT_TRUE(model_->IsInAvChannel(kTeacher));
+    EXPECT_TRUE(Call()->IsAudioRecording()) << "the recording comes back with the student";
+
+    // The student gone meanwhile: the user list says so, and the call is left.
+    teacher->OnLogout(102);
+    teacher->OnChannelUserList(0, QStringList{QStringLiteral("100")}, QVariant());
+    EXPECT_FALSE(model_->IsInAvChannel(kTeacher));
+}
+
 TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
 {
     auto* view = new TechnicalSupportClassroomWidget;
