@@ -306,6 +306,10 @@ TEST(MicrophoneMonitor, TheFrameSizeChangingWhileTheSoundFlowsNeverBreaksIt)
         least = !least;
         microphone.monitor.SetBitrate(least ? audio_rtp::kLeastBitrate : audio_rtp::kBitrate,
                                       least ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
+        // Still dozens of changes a packet; a loop that never yields took
+        // a processor of a busy machine, and the sound waited until it was
+        // too old to send.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     microphone.monitor.SetBitrate(audio_rtp::kBitrate, audio_rtp::kFrameMs);
     const size_t after = microphone.Sent();
