@@ -311,6 +311,7 @@ void EngineCore::WatchInbound()
     TellWayQueued();
     const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
+    const bool was_on_sign = rate_.OnSign();
     const bool steep = rate_.WatchInbound(moment);
     if (was_paused && !rate_.Paused()) {
         ApplyVideoStep();
@@ -320,6 +321,11 @@ void EngineCore::WatchInbound()
             " b/s)");
         return;
     }
+    if (was_on_sign && !rate_.OnSign() && rate_.Paused())
+        Log("the sign stands, the pause is the way's (the sound from " + std::to_string(queued_uid) +
+            " queued " + std::to_string(std::max(sound.queue_ms, sound.newest_queue_ms)) + " ms, overdue " +
+            std::to_string(sound.overdue_ms) + " ms, its picture at " + std::to_string(picture_bps) + " b/s, " +
+            std::to_string(moment.picture_recent_bps) + " b/s at last)");
     // Not the picture's: on a lossy line what is sent again comes late by
     // design, and a member told of a queue there cut a video the way had
     // room for.
@@ -332,8 +338,9 @@ void EngineCore::WatchInbound()
         return;
     ApplyVideoStep();
     ApplySoundRate(monitor_, rate_);
-    Log("video target " + std::to_string(rate_.Target()) + " b/s paused (the sound from " +
-        std::to_string(queued_uid) + " queued " + std::to_string(queued_ms) + " ms, overdue " +
+    Log("video target " + std::to_string(rate_.Target()) + " b/s paused" +
+        (rate_.OnSign() ? " on a sign" : "") + " (the sound from " + std::to_string(queued_uid) +
+        " queued " + std::to_string(queued_ms) + " ms, overdue " +
         std::to_string(sound.overdue_ms) + " ms, its picture came at " + std::to_string(picture_bps) +
         " b/s, " + std::to_string(moment.picture_recent_bps) + " b/s at last)");
 }

@@ -140,6 +140,8 @@ public:
     static constexpr double kPictureGoneS = 0.5;
     int Target() const { return target_; }
     bool Paused() const { return paused_; }
+    // Paused on a sign of a narrowed way that may still be taken back.
+    bool OnSign() const { return on_sign_; }
     VideoStep Step() const;
 
 private:
