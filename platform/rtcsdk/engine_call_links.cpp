@@ -324,8 +324,8 @@ void EngineCore::WatchInbound()
     if (was_on_sign && !rate_.OnSign() && rate_.Paused())
         Log("the sign stands, the pause is the way's (the sound from " + std::to_string(queued_uid) +
             " queued " + std::to_string(std::max(sound.queue_ms, sound.newest_queue_ms)) + " ms, overdue " +
-            std::to_string(sound.overdue_ms) + " ms, its picture at " + std::to_string(picture_bps) + " b/s, " +
-            std::to_string(moment.picture_recent_bps) + " b/s at last)");
+            std::to_string(sound.overdue_ms) + " ms, its picture at " + std::to_string(picture_bps) +
+            " b/s, " + std::to_string(moment.picture_recent_bps) + " b/s at last)");
     // Not the picture's: on a lossy line what is sent again comes late by
     // design, and a member told of a queue there cut a video the way had
     // room for.
@@ -339,10 +339,10 @@ void EngineCore::WatchInbound()
     ApplyVideoStep();
     ApplySoundRate(monitor_, rate_);
     Log("video target " + std::to_string(rate_.Target()) + " b/s paused" +
-        (rate_.OnSign() ? " on a sign" : "") + " (the sound from " + std::to_string(queued_uid) +
-        " queued " + std::to_string(queued_ms) + " ms, overdue " +
-        std::to_string(sound.overdue_ms) + " ms, its picture came at " + std::to_string(picture_bps) +
-        " b/s, " + std::to_string(moment.picture_recent_bps) + " b/s at last)");
+        (rate_.OnSign() ? " on a sign" : "") + " (the sound from " + std::to_string(queued_uid) + " queued " +
+        std::to_string(queued_ms) + " ms, overdue " + std::to_string(sound.overdue_ms) +
+        " ms, its picture came at " + std::to_string(picture_bps) + " b/s, " +
+        std::to_string(moment.picture_recent_bps) + " b/s at last)");
 }
 
 // Once an update: the queue is the sender's to drain, and it hears of it
