@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <functional>
 
@@ -419,6 +421,38 @@ TEST(PageWithoutBridgeTest, IsLoadedAgainOnce)
         EXPECT_EQ(page.EvalInPage(QStringLiteral("typeof window.clientBridge")).toString(),
                   QStringLiteral("object"));
     }
+}
+
+// A page whose renderer ends (it crashed, or was killed) is loaded again in
+// a new one, bridge and all; one whose new renderer ends at once again is
+// left, not loaded over and over.
+TEST(PageWhoseRendererEndedTest, IsLoadedAgainOnce)
+{
+    AllowedPages::AllowFolder(QStringLiteral(MIROLAN_PAGEHOST_PAGES));
+    RecordingWidget page(PageUrl(QStringLiteral("bridge.html")));
+    ASSERT_TRUE(page.WaitReady());
+    QWebEnginePage* engine_page = page.view()->browserWidget()->page();
+    int ended = 0;
+    QObject::connect(engine_page, &QWebEnginePage::renderProcessTerminated, &page, [&] { ++ended; });
+
+    const qint64 first = engine_page->renderProcessPid();
+    ASSERT_GT(first, 0);
+    page.loaded = false;
+    ASSERT_EQ(::kill(pid_t(first), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ended == 1; }, 20000));
+    ASSERT_TRUE(page.WaitReady()) << "the page did not come back";
+    const qint64 second = engine_page->renderProcessPid();
+    EXPECT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(page.url(), PageUrl(QStringLiteral("bridge.html")));
+
+    page.loaded = false;
+    ASSERT_EQ(::kill(pid_t(second), SIGKILL), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ended == 2; }, 20000));
+    // Time for a load that must not come.
+    WaitUntil([] { return false; }, 2000);
+    EXPECT_FALSE(page.loaded);
+    EXPECT_EQ(engine_page->renderProcessPid(), 0);
 }
 
 }  // namespace

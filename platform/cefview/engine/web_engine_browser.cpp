@@ -18,6 +18,9 @@ namespace velqo {
 namespace {
 
 const QString kChannelScript = QStringLiteral("clientBridge.channel");
+// A renderer that ends again this soon after the page was loaded again for
+// the same reason is left so.
+constexpr std::chrono::seconds kRendererReloadWindow{10};
 const QString kPageScript = QStringLiteral("clientBridge.page");
 
 QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
@@ -75,8 +78,21 @@ void WebEngineBrowser::ConnectPage()
     connect(page_, &QWebEnginePage::loadFinished, this, &EngineBrowser::LoadFinished);
     connect(page_, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::CheckBridgeScripts);
     connect(page_, &QWebEnginePage::urlChanged, this, &EngineBrowser::UrlChanged);
+    connect(page_, &QWebEnginePage::loadStarted, this, [this] { under_way_ = page_->lastNavigation(); });
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            under_way_.clear();
+    });
+    connect(page_, &QWebEnginePage::renderProcessTerminated, this,
+            &WebEngineBrowser::LoadAgainAfterRendererEnded);
     downloads_ = new DownloadTasks(page_, this);
     connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this, &EngineBrowser::SigBeforeDownloadTask);
+    // A navigation that became a download is no page to load again.
+    connect(downloads_, &DownloadTasks::SigBeforeDownloadTask, this,
+            [this](uint, const QString&, const QString& url) {
+                if (QUrl(url) == under_way_)
+                    under_way_.clear();
+            });
     connect(downloads_, &DownloadTasks::SigDownloadProgress, this, &EngineBrowser::SigDownloadProgress);
     connect(downloads_, &DownloadTasks::SigDownloadTaskEnd, this, &EngineBrowser::SigDownloadTaskEnd);
 }
@@ -108,6 +124,35 @@ void WebEngineBrowser::CheckBridgeScripts(bool ok)
                              self->InsertBridgeScripts();
                              self->Reload();
                          });
+}
+
+// A renderer that crashed or was killed leaves its page blank, and drops
+// a navigation under way (the page stays where it was, as if stopped):
+// what was being loaded, or else shown, is loaded again in a new renderer.
+void WebEngineBrowser::LoadAgainAfterRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
+                                                   int code)
+{
+    if (status == QWebEnginePage::NormalTerminationStatus)
+        return;
+    const QUrl target = under_way_.isValid() ? under_way_ : page_->url();
+    if (!target.isValid())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (target == renderer_reload_for_ && now - renderer_reload_at_ < kRendererReloadWindow) {
+        qWarning("the page's renderer ended again (status %d, code %d): not loaded again", int(status), code);
+        return;
+    }
+    renderer_reload_for_ = target;
+    renderer_reload_at_ = now;
+    qWarning("the page's renderer ended (status %d, code %d): loaded again", int(status), code);
+    QPointer<WebEngineBrowser> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, target] {
+            if (self)
+                self->page_->load(target);
+        },
+        Qt::QueuedConnection);
 }
 
 QWidget* WebEngineBrowser::widget() const

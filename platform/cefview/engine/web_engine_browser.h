@@ -3,6 +3,9 @@
 #include "platform/cefview/engine_browser.h"
 
 #include <QUrl>
+#include <QWebEnginePage>
+
+#include <chrono>
 
 class QWebChannel;
 class QWebEngineView;
@@ -42,12 +45,16 @@ private:
     void InsertBridgeScripts();
     void ConnectPage();
     void CheckBridgeScripts(bool ok);
+    void LoadAgainAfterRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int code);
 
     QWebEngineView* view_;
     BridgePage* page_;
     QWebChannel* channel_ = nullptr;
     DownloadTasks* downloads_ = nullptr;
     QUrl reloaded_for_;  // the page last loaded again for its missing bridge
+    QUrl under_way_;     // a navigation started and not yet shown
+    QUrl renderer_reload_for_;
+    std::chrono::steady_clock::time_point renderer_reload_at_;
 };
 
 }  // namespace velqo
