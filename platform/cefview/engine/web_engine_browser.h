@@ -45,7 +45,9 @@ private:
     void InsertBridgeScripts();
     void ConnectPage();
     void CheckBridgeScripts(bool ok);
+    void CheckDropped(bool ok);
     void LoadAgainAfterRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int code);
+    void LoadAgain(const QUrl& target, const char* why);
 
     QWebEngineView* view_;
     BridgePage* page_;
@@ -53,8 +55,8 @@ private:
     DownloadTasks* downloads_ = nullptr;
     QUrl reloaded_for_;  // the page last loaded again for its missing bridge
     QUrl under_way_;     // a navigation started and not yet shown
-    QUrl renderer_reload_for_;
-    std::chrono::steady_clock::time_point renderer_reload_at_;
+    QUrl loaded_again_for_;
+    std::chrono::steady_clock::time_point loaded_again_at_;
 };
 
 }  // namespace velqo
