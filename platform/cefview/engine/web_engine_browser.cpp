@@ -13,15 +13,14 @@
 #include <QWebEngineScriptCollection>
 #include <QWebEngineView>
 
-#include <utility>
-
 namespace velqo {
 
 namespace {
 
 const QString kChannelScript = QStringLiteral("clientBridge.channel");
-// What fails again this soon after it was loaded again is left so.
-constexpr std::chrono::seconds kLoadAgainWindow{10};
+// A renderer that ends again this soon after the page was loaded again for
+// the same reason is left so.
+constexpr std::chrono::seconds kRendererReloadWindow{10};
 const QString kPageScript = QStringLiteral("clientBridge.page");
 
 QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
@@ -80,7 +79,10 @@ void WebEngineBrowser::ConnectPage()
     connect(page_, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::CheckBridgeScripts);
     connect(page_, &QWebEnginePage::urlChanged, this, &EngineBrowser::UrlChanged);
     connect(page_, &QWebEnginePage::loadStarted, this, [this] { under_way_ = page_->lastNavigation(); });
-    connect(page_, &QWebEnginePage::loadFinished, this, &WebEngineBrowser::CheckDropped);
+    connect(page_, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        if (ok)
+            under_way_.clear();
+    });
     connect(page_, &QWebEnginePage::renderProcessTerminated, this,
             &WebEngineBrowser::LoadAgainAfterRendererEnded);
     downloads_ = new DownloadTasks(page_, this);
@@ -124,42 +126,25 @@ void WebEngineBrowser::CheckBridgeScripts(bool ok)
                          });
 }
 
-// A navigation that ended with the page still where it was, neither shown
-// nor failed (a failed one shows its error page under its own address), and
-// not become a download, was dropped: seen when the renderer made for it
-// crashed on a busy machine. It is made again.
-void WebEngineBrowser::CheckDropped(bool ok)
-{
-    const QUrl under_way = std::exchange(under_way_, QUrl());
-    if (!ok && under_way.isValid() && page_->url() != under_way)
-        LoadAgain(under_way, "a navigation was dropped");
-}
-
-// A renderer that crashed or was killed leaves its page blank: what was
-// being loaded, or else shown, is loaded again in a new renderer.
+// A renderer that crashed or was killed leaves its page blank, and drops
+// a navigation under way (the page stays where it was, as if stopped):
+// what was being loaded, or else shown, is loaded again in a new renderer.
 void WebEngineBrowser::LoadAgainAfterRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
                                                    int code)
 {
     if (status == QWebEnginePage::NormalTerminationStatus)
         return;
-    qWarning("the page's renderer ended (status %d, code %d)", int(status), code);
-    LoadAgain(under_way_.isValid() ? under_way_ : page_->url(), "its renderer ended");
-}
-
-// Once: what fails so again soon after is left as it is, not loaded over
-// and over.
-void WebEngineBrowser::LoadAgain(const QUrl& target, const char* why)
-{
+    const QUrl target = under_way_.isValid() ? under_way_ : page_->url();
     if (!target.isValid())
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (target == loaded_again_for_ && now - loaded_again_at_ < kLoadAgainWindow) {
-        qWarning("%s again: not loaded again", why);
+    if (target == renderer_reload_for_ && now - renderer_reload_at_ < kRendererReloadWindow) {
+        qWarning("the page's renderer ended again (status %d, code %d): not loaded again", int(status), code);
         return;
     }
-    loaded_again_for_ = target;
-    loaded_again_at_ = now;
-    qWarning("%s: loaded again", why);
+    renderer_reload_for_ = target;
+    renderer_reload_at_ = now;
+    qWarning("the page's renderer ended (status %d, code %d): loaded again", int(status), code);
     QPointer<WebEngineBrowser> self(this);
     QMetaObject::invokeMethod(
         this,

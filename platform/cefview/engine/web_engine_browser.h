@@ -45,9 +45,7 @@ private:
     void InsertBridgeScripts();
     void ConnectPage();
     void CheckBridgeScripts(bool ok);
-    void CheckDropped(bool ok);
     void LoadAgainAfterRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status, int code);
-    void LoadAgain(const QUrl& target, const char* why);
 
     QWebEngineView* view_;
     BridgePage* page_;
@@ -55,8 +53,8 @@ private:
     DownloadTasks* downloads_ = nullptr;
     QUrl reloaded_for_;  // the page last loaded again for its missing bridge
     QUrl under_way_;     // a navigation started and not yet shown
-    QUrl loaded_again_for_;
-    std::chrono::steady_clock::time_point loaded_again_at_;
+    QUrl renderer_reload_for_;
+    std::chrono::steady_clock::time_point renderer_reload_at_;
 };
 
 }  // namespace velqo
