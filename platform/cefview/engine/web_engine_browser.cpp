@@ -18,10 +18,10 @@ namespace velqo {
 namespace {
 
 const QString kChannelScript = QStringLiteral("clientBridge.channel");
+const QString kPageScript = QStringLiteral("clientBridge.page");
 // A renderer that ends again this soon after the page was loaded again for
 // the same reason is left so.
 constexpr std::chrono::seconds kRendererReloadWindow{10};
-const QString kPageScript = QStringLiteral("clientBridge.page");
 
 QWebEngineScript MainFrameScript(const QString& name, const QString& source, quint32 world)
 {
@@ -126,9 +126,8 @@ void WebEngineBrowser::CheckBridgeScripts(bool ok)
                          });
 }
 
-// A renderer that crashed or was killed leaves its page blank, and drops
-// a navigation under way (the page stays where it was, as if stopped):
-// what was being loaded, or else shown, is loaded again in a new renderer.
+// A renderer that crashed or was killed leaves its page blank: what was
+// being loaded, or else shown, is loaded again in a new renderer.
 void WebEngineBrowser::LoadAgainAfterRendererEnded(QWebEnginePage::RenderProcessTerminationStatus status,
                                                    int code)
 {
