@@ -304,8 +304,15 @@ TEST_F(InstallTest, ALinkOpenedThroughTheDesktopStartsTheInstalledClientAndUnins
     UsePortsOfOurOwn();
     const QString link = TeachersLink();
     OpenLink(first_, link);
+    // A process seen mid-exec already has the program but not yet its
+    // arguments: it counts once its command line reads.
     std::vector<pid_t> clients;
-    ASSERT_TRUE(WaitUntil([&] { return !(clients = ProcessesOf(bin + "/mirolan")).empty(); }, kStartMs))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            clients = ProcessesOf(bin + "/mirolan");
+            return !clients.empty() && !CommandLine(clients.front()).isEmpty();
+        },
+        kStartMs))
         << first_.Output().toStdString();
     ASSERT_EQ(clients.size(), 1u);
     const pid_t client = clients.front();
