@@ -3,11 +3,12 @@
 // namespaces behind address-translating routers, the direct path between
 // them open, STUN and the lesson's broker over TLS on the public side):
 // the teacher in home A, the student in home B, each sending the test
-// camera and microphone; home A's link is shaped both ways per case (tbf
-// for the rate, iptables' random drop for the loss). Over our call the
-// teacher also draws a stroke (300 bytes) every 250 ms and both write a
-// chat line every two seconds through the lesson's broker, over the same
-// link (the broker sends each line back to its sender too).
+// camera and microphone; home A's link is shaped both ways per case, or
+// its way up alone (tbf for the rate, iptables' random drop for the
+// loss). Over our call the teacher also draws a stroke (300 bytes) every
+// 250 ms and both write a chat line every two seconds through the
+// lesson's broker, over the same link (the broker sends each line back to
+// its sender too).
 //
 // Per case and for ours and the bare pair, each way (teacher's ear and
 // view | student's): the share of sound frames that came in time to be
@@ -20,7 +21,7 @@
 // sends 90 % of its clean rate again. Each run: joining, 10 s clean, then
 // the case's time shaped (30 s for loss and 500 kbit/s, 40 s for 150 and
 // 80 kbit/s, 60 s for the minute of 150 kbit/s followed by up to 45 s
-// clean); about 12 minutes in all. --quick halves the shaped times;
+// clean); about 14 minutes in all. --quick halves the shaped times;
 // --case N runs the N-th case alone, --ours without the bare pair.
 // MIROLAN_LINK_BENCH_LOGS names a folder for the engines' logs;
 // MIROLAN_LINK_BENCH_TRACE prints the members' lines as they come.
@@ -201,6 +202,7 @@ struct Case {
     double loss;
     int seconds;
     bool then_clean;
+    bool up_only = false;  // home A's way down stays clear
 };
 
 // What one run measured, each way: [0] the teacher's (home A), [1] the
@@ -261,14 +263,14 @@ public:
         return true;
     }
 
-    // Home A's link both ways: up on the router's public side, down on its
-    // side towards home A.
-    bool Shape(int rate_kbit, double loss)
+    // Home A's link both ways (or up alone): up on the router's public
+    // side, down on its side towards home A.
+    bool Shape(int rate_kbit, double loss, bool up_only = false)
     {
         if (!lab_.ShapeUplink(NetworkLab::kRouterA, rate_kbit, loss))
             return false;
         lab_.Run(NetworkLab::kRouterA, {"netns", "/usr/sbin/tc", "qdisc", "del", "dev", "lan", "root"});
-        return rate_kbit <= 0 ||
+        return rate_kbit <= 0 || up_only ||
                lab_.Run(NetworkLab::kRouterA,
                         {"netns", "/usr/sbin/tc", "qdisc", "add", "dev", "lan", "root", "tbf", "rate",
                          std::to_string(rate_kbit) + "kbit", "burst", "16kb", "latency", "200ms"});
@@ -330,7 +332,7 @@ public:
         const auto start = Clock::now();
         for (int i = 0; i < 2; ++i)
             figures.clean_bps[i] = MeanSent(*members[i], start - std::chrono::seconds(5), start);
-        Shape(c.rate_kbit, c.loss);
+        Shape(c.rate_kbit, c.loss, c.up_only);
         // The moment the engines' logs are read against.
         if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
             std::printf(
@@ -459,9 +461,13 @@ int main(int argc, char** argv)
                          ? arguments.value(arguments.indexOf(QStringLiteral("--case")) + 1).toInt()
                          : 0;
     const Case cases[] = {
-        {"loss 5 %", 0, 0.05, 30, false},  {"loss 20 %", 0, 0.20, 30, false},
-        {"500 kbit/s", 500, 0, 30, false}, {"150 kbit/s", 150, 0, 40, false},
-        {"80 kbit/s", 80, 0, 40, false},   {"150 kbit/s a minute, then clean", 150, 0, 60, true},
+        {"loss 5 %", 0, 0.05, 30, false},
+        {"loss 20 %", 0, 0.20, 30, false},
+        {"500 kbit/s", 500, 0, 30, false},
+        {"150 kbit/s", 150, 0, 40, false},
+        {"80 kbit/s", 80, 0, 40, false},
+        {"150 kbit/s a minute, then clean", 150, 0, 60, true},
+        {"80 kbit/s up alone", 80, 0, 40, false, true},
     };
     LinkBench bench;
     if (!bench.SetUp())

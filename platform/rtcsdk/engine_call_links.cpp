@@ -212,8 +212,40 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
         Lock lock(mutex_);
         links = links_;
     }
-    if (links)
-        links->Receive(uid, payload);
+    if (!links)
+        return;
+    const std::optional<PeerLinks::Reception> word = links->Receive(uid, payload);
+    if (!word)
+        return;
+    Lock lock(mutex_);
+    if (links == links_)
+        QueueTold(uid, *word);
+}
+
+// A peer told of a queue on our way to it: the rate follows at once, not
+// with the next update up to half a second later, while the queue still
+// grows and the strokes and chat behind it wait. One that grew steeply
+// pauses the video, as such a queue on what comes in does.
+void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
+{
+    if (shut_down_ || !in_call_)
+        return;
+    const int target = rate_.Target();
+    const VideoRateController::Word action = rate_.Told(word.queue_delay_s, word.steep);
+    if (action == VideoRateController::Word::kWaits)
+        return;
+    const std::string told = std::to_string(uid) + " told of a queue of " +
+                             std::to_string(static_cast<int>(word.queue_delay_s * 1000)) + " ms";
+    if (action == VideoRateController::Word::kPaused) {
+        ApplyVideoStep();
+        ApplySoundRate(monitor_, rate_);
+        Log("video target " + std::to_string(rate_.Target()) + " b/s paused (" + told + ", grown steeply)");
+    } else {
+        Log(told + ": the rate follows at once");
+        links_->RefreshReports();
+        AdaptVideoRate();
+    }
+    PaceWatches(quality_generation_, rate_.Target() < target || rate_.Paused());
 }
 
 // The worst of the peers' fresh reports on kind: a peer's own report
@@ -331,7 +363,7 @@ void EngineCore::WatchInbound()
     // room for.
     const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
     if (VideoRateController::QueueWorthTelling(moment, steep))
-        TellQueue(queued_uid, queued_ms);
+        TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign());
     if (!steep)
         return;
     if (was_paused || !rate_.Paused())
@@ -350,14 +382,17 @@ void EngineCore::WatchInbound()
 // is long. What came through it a moment ago is not told: as the queue
 // stands, the sender's picture thins out of it, and read as what the way
 // carries, that paused a video for a minute on a way with room.
-void EngineCore::TellQueue(uint32_t uid, int queued_ms)
+void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep)
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - queue_told_at_ < kRateControlInterval)
+    if (now - queue_told_at_ < kRateControlInterval && !(steep && !told_steep_))
         return;
     queue_told_at_ = now;
+    told_steep_ = steep;
+    Log("told " + std::to_string(uid) + " of a queue of " + std::to_string(queued_ms) + " ms" +
+        (steep ? ", grown steeply" : ""));
     for (const char* kind : {"audio", "video"})
-        links_->SendReceiverReport(uid, kind, {0.0, 0, queued_ms / 1000.0});
+        links_->SendReceiverReport(uid, kind, {0.0, 0, queued_ms / 1000.0, steep});
 }
 
 RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)

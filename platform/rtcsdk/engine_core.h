@@ -165,8 +165,11 @@ private:
     // At each rate update: when this process stood still since the last
     // one, the way is judged anew from what comes after.
     void NoteStandingStill();
-    // Tells the member a queue on what it sends us stands.
-    void TellQueue(uint32_t uid, int queued_ms);
+    // Tells the member a queue on what it sends us stands (grew steeply:
+    // at once, even soon after a word that did not say so).
+    void TellQueue(uint32_t uid, int queued_ms, bool steep);
+    // Under the lock: uid told of a queue on what we send it.
+    void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
     // The sound that comes in from the member whose queue is longest, or
     // when none came a moment ago, the most overdue (uid 0: none); each
     // member's found queueing is noted on its link.
@@ -293,6 +296,7 @@ private:
     bool way_queued_told_ = false;
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
+    bool told_steep_ = false;  // that word said the queue grew steeply
     // Whether the inbound watch and the links' reports are quick, and
     // whether the watch runs (it stops itself at its next turn once calm).
     WatchPace watch_pace_;

@@ -191,11 +191,11 @@ void PeerLinks::Restart(uint32_t uid)
     Open(uid, &error);
 }
 
-void PeerLinks::Receive(uint32_t uid, const std::string& message)
+std::optional<PeerLinks::Reception> PeerLinks::Receive(uint32_t uid, const std::string& message)
 {
     if (message == kRestart || message == kRestartRequest) {
         if (!Has(uid))
-            return;
+            return std::nullopt;
         if (message == kRestartRequest && own_uid_ < uid) {
             Restart(uid);
         } else if (message == kRestart && own_uid_ > uid) {
@@ -204,12 +204,12 @@ void PeerLinks::Receive(uint32_t uid, const std::string& message)
             std::string error;
             Open(uid, &error);
         }
-        return;
+        return std::nullopt;
     }
     if (message == kKeyFrameRequest) {
         if (on_key_frame_ && Has(uid))
             on_key_frame_();
-        return;
+        return std::nullopt;
     }
     if (message.find(kReceiverReport) != std::string::npos) {
         const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(message)).object();
@@ -222,9 +222,12 @@ void PeerLinks::Receive(uint32_t uid, const std::string& message)
                 0, static_cast<int64_t>(report.value(QStringLiteral("received_bps")).toDouble()));
             reception.queue_delay_s =
                 std::clamp(report.value(QStringLiteral("queue_delay_s")).toDouble(), 0.0, 60.0);
+            reception.steep = report.value(QStringLiteral("steep")).toBool();
             std::lock_guard<std::mutex> lock(mutex_);
             peer_reports_[{uid, kind}] = {reception, std::chrono::steady_clock::now()};
-            return;
+            if (kind == "video")
+                return reception;
+            return std::nullopt;
         }
     }
     std::shared_ptr<WebRtcLink> link;
@@ -235,11 +238,12 @@ void PeerLinks::Receive(uint32_t uid, const std::string& message)
             std::vector<std::string>& waiting = waiting_[uid];
             if (waiting.size() < kMaxWaiting)
                 waiting.push_back(message);
-            return;
+            return std::nullopt;
         }
         link = it->second;
     }
     link->Receive(message);
+    return std::nullopt;
 }
 
 void PeerLinks::Send(const std::string& kind, const uint8_t* data, size_t size)
@@ -267,15 +271,22 @@ void PeerLinks::RequestKeyFrame(uint32_t uid)
         link->RequestKeyFrame();
 }
 
+std::string PeerLinks::ReportText(const std::string& kind, const Reception& reception)
+{
+    QJsonObject report{{QStringLiteral("type"), QString::fromLatin1(kReceiverReport)},
+                       {QStringLiteral("kind"), QString::fromStdString(kind)},
+                       {QStringLiteral("lost"), reception.fraction_lost},
+                       {QStringLiteral("received_bps"), static_cast<double>(reception.received_bps)},
+                       {QStringLiteral("queue_delay_s"), reception.queue_delay_s}};
+    if (reception.steep)
+        report.insert(QStringLiteral("steep"), true);
+    return QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString();
+}
+
 void PeerLinks::SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception)
 {
-    const QJsonObject report{{QStringLiteral("type"), QString::fromLatin1(kReceiverReport)},
-                             {QStringLiteral("kind"), QString::fromStdString(kind)},
-                             {QStringLiteral("lost"), reception.fraction_lost},
-                             {QStringLiteral("received_bps"), static_cast<double>(reception.received_bps)},
-                             {QStringLiteral("queue_delay_s"), reception.queue_delay_s}};
     if (Has(uid))
-        send_(uid, QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString());
+        send_(uid, ReportText(kind, reception));
 }
 
 void PeerLinks::RefreshReports()

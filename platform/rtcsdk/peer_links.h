@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,15 @@ public:
     using PacketSink = std::function<void(uint32_t uid, const std::string& kind, const uint8_t* data,
                                           size_t size, std::chrono::steady_clock::time_point timed_at)>;
 
+    // What we received of uid's kind in the last interval.
+    struct Reception {
+        double fraction_lost = 0;  // 0 to 1
+        int64_t received_bps = 0;
+        double queue_delay_s = 0;
+        // A word sent at once: the queue grew steeply.
+        bool steep = false;
+    };
+
     // on_key_frame: a peer asked for a key frame of our video;
     // on_relay_missing: relays were named but none gave uid's link an
     // address (both on GStreamer's threads).
@@ -47,8 +57,9 @@ public:
     void CloseAll();
     bool Has(uint32_t uid) const;
     bool Connected(uint32_t uid) const;
-    // A message of uid's, for its link.
-    void Receive(uint32_t uid, const std::string& message);
+    // A message of uid's, for its link; what it told when it was uid's
+    // report on our video.
+    std::optional<Reception> Receive(uint32_t uid, const std::string& message);
     // The relays gave uid's link no address. libnice then drops the STUN
     // server's answers too, so the link has no server-reflexive candidates
     // and a direct path through address translation cannot be found. Unless
@@ -74,14 +85,10 @@ public:
     // Asks uid for a key frame of its video (webrtcbin sends one request in
     // its next control packet however many came before).
     void RequestKeyFrame(uint32_t uid);
-    // What we received of uid's kind in the last interval.
-    struct Reception {
-        double fraction_lost = 0;  // 0 to 1
-        int64_t received_bps = 0;
-        double queue_delay_s = 0;
-    };
     // Tells uid what arrived of its kind in the last interval.
     void SendReceiverReport(uint32_t uid, const std::string& kind, const Reception& reception);
+    // The report's text, as it goes through the broker.
+    static std::string ReportText(const std::string& kind, const Reception& reception);
     // Each link's latest reports on what we send of kind; the peer's own
     // report of the last seconds where webrtcbin has none, with the round
     // trip of the other kind. The receive rate and queueing delay come

@@ -207,6 +207,17 @@ bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool st
            (steep || std::max(moment.queue_s, moment.newest_queue_s) >= FeedbackPace::kQueuedS);
 }
 
+VideoRateController::Word VideoRateController::Told(double queue_s, bool steep)
+{
+    if (paused_)
+        return Word::kWaits;
+    if (steep) {
+        PauseForInbound(0);
+        return Word::kPaused;
+    }
+    return queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
+}
+
 void VideoRateController::PauseForInbound(int64_t picture_bps)
 {
     // No word on our own way: a try to come back later is not held

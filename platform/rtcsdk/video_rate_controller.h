@@ -136,6 +136,12 @@ public:
     // a second, take room from what drains the queue, and the strokes and
     // chat behind it wait longer.
     static bool QueueWorthTelling(const InboundMoment& moment, bool steep);
+    // What a member's word on the queue on what we send it does at once:
+    // one that grew steeply pauses the video, as such a queue on what
+    // comes in does; one that stands asks for an update of the rate now,
+    // not with the next one up to an interval later.
+    enum class Word { kWaits, kUpdateNow, kPaused };
+    Word Told(double queue_s, bool steep);
     // Silent this long, the other's picture no longer comes.
     static constexpr double kPictureGoneS = 0.5;
     int Target() const { return target_; }

@@ -5,6 +5,7 @@
 // used.
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/link_heal.h"
+#include "platform/rtcsdk/peer_links.h"
 #include "platform/rtcsdk/processor_wait.h"
 #include "platform/rtcsdk/watch_pace.h"
 #include "platform/rtcsdk/way_queue.h"
@@ -518,6 +519,73 @@ TEST(VideoRateController, AQueueOnTheWayInIsToldOnlyToAMemberWhosePictureComes)
         moment.picture_silent_s = c.picture_silent_s;
         EXPECT_EQ(VideoRateController::QueueWorthTelling(moment, c.steep), c.told) << c.what;
     }
+}
+
+// A member's word on the queue on what we send it: one that grew steeply
+// pauses the video at once (only the member sees that way fill when ours
+// in is clear); one that stands asks for an update now; one under the
+// mark, or any word while paused, changes nothing here.
+TEST(VideoRateController, AMembersWordOfAQueueGrownSteeplyPausesAtOnce)
+{
+    struct Case {
+        const char* what;
+        double queue_s;
+        bool steep;
+        bool paused_before;
+        VideoRateController::Word action;
+    };
+    using Word = VideoRateController::Word;
+    // clang-format off
+    const Case cases[] = {
+        {"grown steeply",                 0.06, true,  false, Word::kPaused},
+        {"a standing queue",              0.15, false, false, Word::kUpdateNow},
+        {"under the mark, not steep",     0.05, false, false, Word::kWaits},
+        {"grown steeply, already paused", 0.5,  true,  true,  Word::kWaits},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        if (c.paused_before)
+            ASSERT_EQ(controller.Told(0.3, true), Word::kPaused) << c.what;
+        EXPECT_EQ(controller.Told(c.queue_s, c.steep), c.action) << c.what;
+        const bool paused = c.paused_before || c.action == Word::kPaused;
+        EXPECT_EQ(controller.Paused(), paused) << c.what;
+        EXPECT_EQ(controller.Target(), paused ? VideoRateController::kMinBps : 400000) << c.what;
+    }
+}
+
+// The word as it goes through the broker and comes back: what it says of
+// our video, steep growth included; a word on our sound, or not a word,
+// says nothing here; a member's values out of bounds are held to them.
+TEST(PeerLinks, AMembersWordOnOurVideoIsReadWithinBounds)
+{
+    PeerLinks links(
+        1001, {}, [](uint32_t, const std::string&) {},
+        [](uint32_t, const std::string&, const uint8_t*, size_t, std::chrono::steady_clock::time_point) {});
+    const std::optional<PeerLinks::Reception> steep =
+        links.Receive(1002, PeerLinks::ReportText("video", {0.02, 50000, 0.3, true}));
+    ASSERT_TRUE(steep);
+    EXPECT_TRUE(steep->steep);
+    EXPECT_DOUBLE_EQ(steep->queue_delay_s, 0.3);
+    EXPECT_DOUBLE_EQ(steep->fraction_lost, 0.02);
+    EXPECT_EQ(steep->received_bps, 50000);
+    const std::optional<PeerLinks::Reception> standing =
+        links.Receive(1002, PeerLinks::ReportText("video", {0.0, 0, 0.15}));
+    ASSERT_TRUE(standing);
+    EXPECT_FALSE(standing->steep);
+    EXPECT_EQ(PeerLinks::ReportText("video", {0.0, 0, 0.15}).find("steep"), std::string::npos)
+        << "a report without the word goes as before";
+    EXPECT_FALSE(links.Receive(1002, PeerLinks::ReportText("audio", {0.0, 0, 0.4, true})));
+    EXPECT_FALSE(links.Receive(1002, R"({"type":"offer","sdp":"receiver-report"})"));
+    const std::optional<PeerLinks::Reception> wild = links.Receive(
+        1002,
+        R"({"type":"receiver-report","kind":"video","lost":7,"received_bps":-5,"queue_delay_s":1e12,"steep":"yes"})");
+    ASSERT_TRUE(wild);
+    EXPECT_DOUBLE_EQ(wild->fraction_lost, 1.0);
+    EXPECT_EQ(wild->received_bps, 0);
+    EXPECT_DOUBLE_EQ(wild->queue_delay_s, 60.0);
+    EXPECT_FALSE(wild->steep);
 }
 
 // A way that fills at once lets little of the sound through: after sound
