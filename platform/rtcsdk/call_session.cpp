@@ -444,6 +444,8 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
         ReportNewJoin(parsed.uid, state);
     last_payload_[parsed.uid] = payload;
     const std::string account = std::to_string(parsed.uid);
+    if (roster_.OwnPresenceEmptied(account, present) && call_.IsJoined())
+        PublishState();
     const bool known = !roster_.Gathering() && roster_.Complete() && states_.count(parsed.uid) > 0;
     std::optional<MemberState> before;
     if (present && known)

@@ -29,6 +29,14 @@ public:
     bool OnPresence(const std::string& account, bool present, bool retained, std::vector<Change>* changes);
 
     bool Gathering() const { return gathering_; }
+    // A presence of the own account emptied once the member is in: an
+    // earlier connection's leave or will that came after this one said it
+    // is here. The member says it again, or the broker holds the emptied
+    // one for those who join later.
+    bool OwnPresenceEmptied(const std::string& account, bool present) const
+    {
+        return account == own_ && !present && complete_ && !gathering_;
+    }
     // True once the first gathering closed.
     bool Complete() const { return complete_; }
     // The members, own account included, in account order.

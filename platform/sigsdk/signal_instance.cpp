@@ -825,6 +825,11 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
     }
     if (parsed.kind != topics::ParsedTopic::kChannelPresence)
         return;
+    if (channel.roster->OwnPresenceEmptied(account, !payload.empty())) {
+        const std::string uid = std::to_string(uid_);
+        channel.slot->link->Publish(topics::ChannelPresence(channel.name, account_), uid.data(), uid.size(),
+                                    true, &channel.presence_mid);
+    }
     std::vector<ChannelRoster::Change> changes;
     const bool closed = channel.roster->OnPresence(account, !payload.empty(), retained, &changes);
     if (closed && !channel.joined) {

@@ -5,6 +5,7 @@
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/signal_instance.h"
 #include "tests/platform/rtc_call_fixture.h"
+#include "tests/support/raw_mqtt_client.h"
 #include "tests/support/signal_recorder.h"
 #include "tests/support/tls_certificates.h"
 #include "tests/support/wait_until.h"
@@ -423,6 +424,26 @@ TEST_F(RtcCallTest, AMemberThatJoinedAgainUnseenIsReportedGoneAndBack)
     QTest::qWait(200);
     EXPECT_EQ(again->events.Count("user-joined"), 1u);
     EXPECT_EQ(again->events.Count("user-offline"), 0u);
+}
+
+// A member's earlier connection may end after its new one said it is in
+// the call (one that died unseen is found only at its keep-alive, a leave
+// queued on a narrow way comes late): the emptied presence it leaves on the
+// broker must not hide the member from those who join after.
+TEST_F(RtcCallTest, AMemberInTheCallWhosePresenceALateLeaveEmptiedIsSeenByWhoJoinsAfter)
+{
+    auto a = Joined(1001);
+    auto b = Joined(1002);
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    RawMqttClient earlier(broker_->Port(), call_topics::CallUser(kChannel, 1002), "ck-1002");
+    ASSERT_EQ(earlier.Connect(), 0);
+    ASSERT_EQ(earlier.Publish(call_topics::Member(kChannel, 1002), "", true), 0);
+    auto c = Joined(1003);
+    EXPECT_TRUE(Has(c->events, "user-joined", 1001));
+    EXPECT_TRUE(Has(c->events, "user-joined", 1002)) << broker_->Log();
+    // Those in the call saw it leave a moment, and it is back.
+    EXPECT_TRUE(
+        WaitUntil([&] { return a->events.Count("user-joined") == a->events.Count("user-offline") + 2; }));
 }
 
 TEST_F(RtcCallTest, ABrokerThatGoesAwayLosesTheCallAndOneThatComesBackRejoinsIt)

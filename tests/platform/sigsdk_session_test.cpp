@@ -317,6 +317,28 @@ TEST_F(SignalSessionTest, WhatIsSaidRightAfterABrokerRestartWaitsForTheMembersIt
     EXPECT_TRUE(first->events.WaitFor("sent"));
 }
 
+// A member's earlier connection may end after its new one said it is in
+// the lesson (one that died unseen is found only at its keep-alive, a
+// leave queued on a narrow way comes late): the emptied presence it leaves
+// on the broker must not hide the member from those who join after.
+TEST_F(SignalSessionTest, AMemberWhosePresenceALateLeaveEmptiedIsListedForWhoJoinsAfter)
+{
+    auto a = Make("2001", broker_->Port());
+    auto b = Make("2002", broker_->Port());
+    ASSERT_TRUE(a->Join());
+    ASSERT_TRUE(b->Join());
+    ASSERT_TRUE(a->events.WaitFor("user-joined"));
+    RawMqttClient earlier(broker_->Port(), "2002", "key-2002");
+    ASSERT_EQ(earlier.Connect(), 0);
+    ASSERT_EQ(earlier.Publish(topics::ChannelPresence(kKeptLesson, "2002"), "", true), 0);
+    ASSERT_TRUE(a->events.WaitFor("user-left"));
+    // Back for those in the lesson, and listed for who joins after.
+    EXPECT_TRUE(a->events.WaitForCount("user-joined", 2)) << a->events.Dump();
+    auto c = Make("2003", broker_->Port());
+    ASSERT_TRUE(c->Join());
+    EXPECT_EQ(c->events.Events("user-list")[0].text, "2001,2002,2003");
+}
+
 TEST(SeenMessages, ForgetsTheOldestIdsPastItsBound)
 {
     sigsdk::SeenMessages seen(2);
