@@ -224,26 +224,40 @@ void EngineCore::PairMessage(uint32_t uid, const std::string& payload)
 
 // A peer told of a queue on our way to it: the rate follows at once, not
 // with the next update up to half a second later, while the queue still
-// grows and the strokes and chat behind it wait. One that grew steeply
-// pauses the video, as such a queue on what comes in does.
+// grows and the strokes and chat behind it wait (VideoRateController::Told).
 void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
 {
-    if (shut_down_ || !in_call_)
+    if (shut_down_ || !in_call_ || !word.at_once)
         return;
+    // The member sees our way queue: the broker links resend after longer
+    // waits and the link's control packets hold back, as for a queue on
+    // what comes in.
+    if (word.steep || word.sign || word.queue_delay_s >= WayQueue::kQueuedS) {
+        way_queue_.Measured(std::max(word.queue_delay_s, WayQueue::kQueuedS),
+                            std::chrono::steady_clock::now());
+        TellWayQueued();
+        links_->NoteQueue(uid);
+    }
     const int target = rate_.Target();
-    const VideoRateController::Word action = rate_.Told(word.queue_delay_s, word.steep);
-    if (action == VideoRateController::Word::kWaits)
+    using Word = VideoRateController::Word;
+    const Word action = rate_.Told({word.queue_delay_s, word.steep, word.sign, word.sign_taken_back});
+    if (action == Word::kWaits)
         return;
     const std::string told = std::to_string(uid) + " told of a queue of " +
                              std::to_string(static_cast<int>(word.queue_delay_s * 1000)) + " ms";
-    if (action == VideoRateController::Word::kPaused) {
-        ApplyVideoStep();
-        ApplySoundRate(monitor_, rate_);
-        Log("video target " + std::to_string(rate_.Target()) + " b/s paused (" + told + ", grown steeply)");
-    } else {
+    if (action == Word::kUpdateNow) {
         Log(told + ": the rate follows at once");
         links_->RefreshReports();
         AdaptVideoRate();
+    } else {
+        ApplyVideoStep();
+        ApplySoundRate(monitor_, rate_);
+        if (action == Word::kTakenBack)
+            Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
+                " took its sign back)");
+        else
+            Log("video target " + std::to_string(rate_.Target()) + " b/s paused (" + told +
+                (word.steep ? ", grown steeply)" : ", on its sign)"));
     }
     PaceWatches(quality_generation_, rate_.Target() < target || rate_.Paused());
 }
@@ -351,6 +365,7 @@ void EngineCore::WatchInbound()
         Log("video target " + std::to_string(rate_.Target()) + " b/s again (the sound from " +
             std::to_string(queued_uid) + " came in time, its picture at " + std::to_string(picture_bps) +
             " b/s)");
+        TakeSignBack();
         return;
     }
     if (was_on_sign && !rate_.OnSign() && rate_.Paused())
@@ -363,7 +378,7 @@ void EngineCore::WatchInbound()
     // room for.
     const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
     if (VideoRateController::QueueWorthTelling(moment, steep))
-        TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign());
+        TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign(), !was_paused && rate_.OnSign());
     if (!steep)
         return;
     if (was_paused || !rate_.Paused())
@@ -382,17 +397,38 @@ void EngineCore::WatchInbound()
 // is long. What came through it a moment ago is not told: as the queue
 // stands, the sender's picture thins out of it, and read as what the way
 // carries, that paused a video for a minute on a way with room.
-void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep)
+void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign)
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - queue_told_at_ < kRateControlInterval && !(steep && !told_steep_))
+    if (now - queue_told_at_ < kRateControlInterval && !sign && !(steep && !told_at_once_))
         return;
     queue_told_at_ = now;
-    told_steep_ = steep;
+    told_at_once_ = steep || sign;
+    sign_told_ = sign ? std::make_pair(uid, now) : std::make_pair(0u, now);
     Log("told " + std::to_string(uid) + " of a queue of " + std::to_string(queued_ms) + " ms" +
-        (steep ? ", grown steeply" : ""));
+        (steep  ? ", grown steeply"
+         : sign ? ", on a sign"
+                : ""));
+    PeerLinks::Reception word{0.0, 0, queued_ms / 1000.0};
+    word.at_once = true;
+    word.steep = steep;
+    word.sign = sign;
     for (const char* kind : {"audio", "video"})
-        links_->SendReceiverReport(uid, kind, {0.0, 0, queued_ms / 1000.0, steep});
+        links_->SendReceiverReport(uid, kind, word);
+}
+
+// Our sign, told a member within its second, is taken back: so is the
+// pause it made there.
+void EngineCore::TakeSignBack()
+{
+    const auto [uid, at] = sign_told_;
+    sign_told_.first = 0;
+    if (uid == 0 || std::chrono::steady_clock::now() - at > kSignToldFor)
+        return;
+    Log("told " + std::to_string(uid) + " the sign is taken back");
+    PeerLinks::Reception word;
+    word.at_once = word.sign_taken_back = true;
+    links_->SendReceiverReport(uid, "video", word);
 }
 
 RtpReception::Moment EngineCore::QueuedSound(uint32_t* queued_uid)

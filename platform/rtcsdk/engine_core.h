@@ -165,9 +165,12 @@ private:
     // At each rate update: when this process stood still since the last
     // one, the way is judged anew from what comes after.
     void NoteStandingStill();
-    // Tells the member a queue on what it sends us stands (grew steeply:
-    // at once, even soon after a word that did not say so).
-    void TellQueue(uint32_t uid, int queued_ms, bool steep);
+    // Tells the member a queue on what it sends us stands, once each rate
+    // interval; at once a sign of a way that narrowed, and a queue grown
+    // steeply after a word that said neither (on a narrowed way each word
+    // and its resends lengthen the queue the strokes wait in).
+    void TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign);
+    void TakeSignBack();
     // Under the lock: uid told of a queue on what we send it.
     void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
     // The sound that comes in from the member whose queue is longest, or
@@ -296,7 +299,13 @@ private:
     bool way_queued_told_ = false;
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
-    bool told_steep_ = false;  // that word said the queue grew steeply
+    // That word said the queue grew steeply, or was a sign: either paused
+    // the member's video, and a word of steep growth after it waits its turn.
+    bool told_at_once_ = false;
+    // Whom our last sign was told to (0: none since), and when; a take back
+    // later than a sign's second would come after it stood.
+    std::pair<uint32_t, std::chrono::steady_clock::time_point> sign_told_;
+    static constexpr std::chrono::milliseconds kSignToldFor{1000};
     // Whether the inbound watch and the links' reports are quick, and
     // whether the watch runs (it stops itself at its next turn once calm).
     WatchPace watch_pace_;

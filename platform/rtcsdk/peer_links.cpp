@@ -222,7 +222,10 @@ std::optional<PeerLinks::Reception> PeerLinks::Receive(uint32_t uid, const std::
                 0, static_cast<int64_t>(report.value(QStringLiteral("received_bps")).toDouble()));
             reception.queue_delay_s =
                 std::clamp(report.value(QStringLiteral("queue_delay_s")).toDouble(), 0.0, 60.0);
+            reception.at_once = report.value(QStringLiteral("at_once")).toBool();
             reception.steep = report.value(QStringLiteral("steep")).toBool();
+            reception.sign = report.value(QStringLiteral("sign")).toBool();
+            reception.sign_taken_back = report.value(QStringLiteral("sign_taken_back")).toBool();
             std::lock_guard<std::mutex> lock(mutex_);
             peer_reports_[{uid, kind}] = {reception, std::chrono::steady_clock::now()};
             if (kind == "video")
@@ -278,8 +281,14 @@ std::string PeerLinks::ReportText(const std::string& kind, const Reception& rece
                        {QStringLiteral("lost"), reception.fraction_lost},
                        {QStringLiteral("received_bps"), static_cast<double>(reception.received_bps)},
                        {QStringLiteral("queue_delay_s"), reception.queue_delay_s}};
+    if (reception.at_once)
+        report.insert(QStringLiteral("at_once"), true);
     if (reception.steep)
         report.insert(QStringLiteral("steep"), true);
+    if (reception.sign)
+        report.insert(QStringLiteral("sign"), true);
+    if (reception.sign_taken_back)
+        report.insert(QStringLiteral("sign_taken_back"), true);
     return QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -37,8 +37,13 @@ public:
         double fraction_lost = 0;  // 0 to 1
         int64_t received_bps = 0;
         double queue_delay_s = 0;
-        // A word sent at once: the queue grew steeply.
+        // A word sent at once, not the interval's report: a queue stands,
+        // or grew steeply, or the sign of a way that narrowed came, or was
+        // taken back.
+        bool at_once = false;
         bool steep = false;
+        bool sign = false;
+        bool sign_taken_back = false;
     };
 
     // on_key_frame: a peer asked for a key frame of our video;

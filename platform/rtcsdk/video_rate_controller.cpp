@@ -207,15 +207,30 @@ bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool st
            (steep || std::max(moment.queue_s, moment.newest_queue_s) >= FeedbackPace::kQueuedS);
 }
 
-VideoRateController::Word VideoRateController::Told(double queue_s, bool steep)
+VideoRateController::Word VideoRateController::Told(const ToldWay& word)
 {
-    if (paused_)
+    if (word.sign_taken_back) {
+        if (!on_sign_ || !peer_sign_ || !paused_)
+            return Word::kWaits;
+        TakeBackSign();
+        return Word::kTakenBack;
+    }
+    if (paused_) {
+        // The queue shows: a pause on a sign is the way's now.
+        if (word.steep)
+            on_sign_ = false;
         return Word::kWaits;
-    if (steep) {
+    }
+    if (word.steep) {
         PauseForInbound(0);
         return Word::kPaused;
     }
-    return queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
+    if (word.sign) {
+        PauseOnSign();
+        peer_sign_ = true;
+        return Word::kPaused;
+    }
+    return word.queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
 }
 
 void VideoRateController::PauseForInbound(int64_t picture_bps)
@@ -259,10 +274,11 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
     if (on_sign_) {
         // Past the moment it watches the room in, the sign is the way's: the
         // other's picture coming wide again later (its own video back)
-        // takes nothing back.
+        // takes nothing back. A member's sign is its own to take back: what
+        // comes in here says nothing of our way to it.
         if (!paused_ || sign_room_watches_ <= 0)
             on_sign_ = false;
-        else if (moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
+        else if (!peer_sign_ && moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
                  moment.overdue_s <= 0 &&
                  moment.picture_recent_bps >= before_sign_.picture_bps * kSignCollapsed)
             TakeBackSign();
@@ -270,18 +286,24 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
     }
     if (!heard_ || paused_ || !Narrowed(moment))
         return false;
-    before_sign_ = {target_, queued_at_bps_, room_bps_, clean_since_queue_, room_watches_, PictureBefore()};
-    on_sign_ = true;
-    Pause(false);
-    target_ = kMinBps;
+    PauseOnSign();
     // Until the queue tells the room: the way now carries at most what
     // the picture came at as it narrowed.
     queued_at_bps_ = static_cast<int>(PictureBefore() * kSignCollapsed);
+    return true;
+}
+
+void VideoRateController::PauseOnSign()
+{
+    before_sign_ = {target_, queued_at_bps_, room_bps_, clean_since_queue_, room_watches_, PictureBefore()};
+    on_sign_ = true;
+    peer_sign_ = false;
+    Pause(false);
+    target_ = kMinBps;
     clean_since_queue_ = 0;
     room_watches_ = 0;
     sign_room_watches_ = kSignRoomWatches;
     sign_room_bps_.clear();
-    return true;
 }
 
 void VideoRateController::TakeBackSign()

@@ -136,12 +136,21 @@ public:
     // a second, take room from what drains the queue, and the strokes and
     // chat behind it wait longer.
     static bool QueueWorthTelling(const InboundMoment& moment, bool steep);
-    // What a member's word on the queue on what we send it does at once:
-    // one that grew steeply pauses the video, as such a queue on what
-    // comes in does; one that stands asks for an update of the rate now,
-    // not with the next one up to an interval later.
-    enum class Word { kWaits, kUpdateNow, kPaused };
-    Word Told(double queue_s, bool steep);
+    // A member's word on the queue on what we send it.
+    struct ToldWay {
+        double queue_s = 0;
+        bool steep = false;            // the queue grew steeply
+        bool sign = false;             // the sign of a narrowed way (see above)
+        bool sign_taken_back = false;  // within its second
+    };
+    // What such a word does at once: a queue that grew steeply pauses the
+    // video, as such a queue on what comes in does; so does the member's
+    // sign, as our own sign does, and the member alone takes it back (only
+    // it sees that way; what comes in to us may be clear); a queue that
+    // stands asks for an update of the rate now, not with the next one up
+    // to an interval later.
+    enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack };
+    Word Told(const ToldWay& word);
     // Silent this long, the other's picture no longer comes.
     static constexpr double kPictureGoneS = 0.5;
     int Target() const { return target_; }
@@ -171,6 +180,7 @@ private:
     int64_t PictureBefore() const;
     bool Narrowed(const InboundMoment& moment) const;
     bool SettleSign(const InboundMoment& moment);
+    void PauseOnSign();
     void TakeBackSign();
     void PauseForInbound(int64_t picture_bps);
     bool Queueing(const RateReport& report);
@@ -210,6 +220,7 @@ private:
     std::deque<int64_t> pictures_bps_;
     // Paused on the sign of a narrowed way alone, before its queue showed.
     bool on_sign_ = false;
+    bool peer_sign_ = false;  // that sign was a member's
     // The newest sound's queue at the last few watches it came at.
     std::deque<double> newest_s_;
     BeforePause before_sign_;

@@ -547,12 +547,64 @@ TEST(VideoRateController, AMembersWordOfAQueueGrownSteeplyPausesAtOnce)
         VideoRateController controller(400000);
         controller.Update(Clean(400000));
         if (c.paused_before)
-            ASSERT_EQ(controller.Told(0.3, true), Word::kPaused) << c.what;
-        EXPECT_EQ(controller.Told(c.queue_s, c.steep), c.action) << c.what;
+            ASSERT_EQ(controller.Told({0.3, true}), Word::kPaused) << c.what;
+        EXPECT_EQ(controller.Told({c.queue_s, c.steep}), c.action) << c.what;
         const bool paused = c.paused_before || c.action == Word::kPaused;
         EXPECT_EQ(controller.Paused(), paused) << c.what;
         EXPECT_EQ(controller.Target(), paused ? VideoRateController::kMinBps : 400000) << c.what;
     }
+}
+
+// A member's sign of a narrowed way pauses the video as ours would, keeping
+// its size; what comes in to us, clear, does not take it back (the way
+// narrowed may be ours up alone): the member does, within its second, and
+// the video goes on as it was. Later, or after the queue grew steeply, the
+// pause is the way's.
+TEST(VideoRateController, AMembersSignPausesTheVideoUntilTheMemberTakesItBack)
+{
+    using Word = VideoRateController::Word;
+    InboundMoment clear;
+    clear.queue_s = clear.newest_queue_s = 0.0;
+    clear.picture_bps = clear.picture_recent_bps = 300000;
+    clear.picture_silent_s = 0.02;
+    const VideoRateController::ToldWay sign{0.03, false, true};
+    const VideoRateController::ToldWay back{0.0, false, false, true};
+    struct Case {
+        const char* what;
+        int clear_watches;  // before the take back comes
+        bool steep_between;
+        Word action;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"taken back at once",            0, false, Word::kTakenBack},
+        {"taken back within its second", 15, false, Word::kTakenBack},
+        {"taken back too late",          25, false, Word::kWaits},
+        {"the queue grew steeply first",  2, true,  Word::kWaits},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        for (int i = 0; i < 20; ++i)
+            controller.WatchInbound(clear);
+        ASSERT_EQ(controller.Told(sign), Word::kPaused) << c.what;
+        EXPECT_TRUE(controller.Step().paused) << c.what;
+        EXPECT_EQ(controller.Step().size_divisor, 1) << "keeps its size: " << c.what;
+        for (int i = 0; i < c.clear_watches; ++i)
+            controller.WatchInbound(clear);
+        EXPECT_TRUE(controller.Paused()) << "what comes in takes nothing back: " << c.what;
+        if (c.steep_between)
+            EXPECT_EQ(controller.Told({0.3, true}), Word::kWaits) << c.what;
+        EXPECT_EQ(controller.Told(back), c.action) << c.what;
+        const bool again = c.action == Word::kTakenBack;
+        EXPECT_EQ(controller.Paused(), !again) << c.what;
+        EXPECT_EQ(controller.Target(), again ? 400000 : VideoRateController::kMinBps) << c.what;
+    }
+    VideoRateController unsigned_controller(400000);
+    unsigned_controller.Update(Clean(400000));
+    EXPECT_EQ(unsigned_controller.Told(back), Word::kWaits) << "nothing to take back";
+    EXPECT_FALSE(unsigned_controller.Paused());
 }
 
 // The word as it goes through the broker and comes back: what it says of
@@ -563,29 +615,39 @@ TEST(PeerLinks, AMembersWordOnOurVideoIsReadWithinBounds)
     PeerLinks links(
         1001, {}, [](uint32_t, const std::string&) {},
         [](uint32_t, const std::string&, const uint8_t*, size_t, std::chrono::steady_clock::time_point) {});
+    PeerLinks::Reception told{0.02, 50000, 0.3};
+    told.at_once = told.steep = true;
     const std::optional<PeerLinks::Reception> steep =
-        links.Receive(1002, PeerLinks::ReportText("video", {0.02, 50000, 0.3, true}));
+        links.Receive(1002, PeerLinks::ReportText("video", told));
     ASSERT_TRUE(steep);
-    EXPECT_TRUE(steep->steep);
+    EXPECT_TRUE(steep->at_once && steep->steep);
+    EXPECT_FALSE(steep->sign || steep->sign_taken_back);
     EXPECT_DOUBLE_EQ(steep->queue_delay_s, 0.3);
     EXPECT_DOUBLE_EQ(steep->fraction_lost, 0.02);
     EXPECT_EQ(steep->received_bps, 50000);
-    const std::optional<PeerLinks::Reception> standing =
-        links.Receive(1002, PeerLinks::ReportText("video", {0.0, 0, 0.15}));
+    const std::string report = PeerLinks::ReportText("video", {0.0, 0, 0.15});
+    const std::optional<PeerLinks::Reception> standing = links.Receive(1002, report);
     ASSERT_TRUE(standing);
-    EXPECT_FALSE(standing->steep);
-    EXPECT_EQ(PeerLinks::ReportText("video", {0.0, 0, 0.15}).find("steep"), std::string::npos)
-        << "a report without the word goes as before";
-    EXPECT_FALSE(links.Receive(1002, PeerLinks::ReportText("audio", {0.0, 0, 0.4, true})));
+    EXPECT_FALSE(standing->at_once || standing->steep);
+    EXPECT_EQ(report,
+              R"({"kind":"video","lost":0,"queue_delay_s":0.15,"received_bps":0,"type":"receiver-report"})")
+        << "the interval's report goes as before";
+    PeerLinks::Reception signs;
+    signs.at_once = signs.sign = signs.sign_taken_back = true;
+    const std::optional<PeerLinks::Reception> sign =
+        links.Receive(1002, PeerLinks::ReportText("video", signs));
+    ASSERT_TRUE(sign);
+    EXPECT_TRUE(sign->at_once && sign->sign && sign->sign_taken_back && !sign->steep);
+    EXPECT_FALSE(links.Receive(1002, PeerLinks::ReportText("audio", told)));
     EXPECT_FALSE(links.Receive(1002, R"({"type":"offer","sdp":"receiver-report"})"));
     const std::optional<PeerLinks::Reception> wild = links.Receive(
         1002,
-        R"({"type":"receiver-report","kind":"video","lost":7,"received_bps":-5,"queue_delay_s":1e12,"steep":"yes"})");
+        R"({"type":"receiver-report","kind":"video","lost":7,"received_bps":-5,"queue_delay_s":1e12,"steep":"yes","at_once":1})");
     ASSERT_TRUE(wild);
     EXPECT_DOUBLE_EQ(wild->fraction_lost, 1.0);
     EXPECT_EQ(wild->received_bps, 0);
     EXPECT_DOUBLE_EQ(wild->queue_delay_s, 60.0);
-    EXPECT_FALSE(wild->steep);
+    EXPECT_FALSE(wild->steep || wild->at_once);
 }
 
 // A way that fills at once lets little of the sound through: after sound
