@@ -798,6 +798,11 @@ void SignalInstance::ChannelSubscribed(Channel& channel, const std::vector<int>&
         return ChannelFailed(channel, code);
     // Published after the grant, so its echo comes behind the retained
     // presences and closes the gathering.
+    PublishPresence(channel);
+}
+
+void SignalInstance::PublishPresence(Channel& channel)
+{
     const std::string uid = std::to_string(uid_);
     channel.slot->link->Publish(topics::ChannelPresence(channel.name, account_), uid.data(), uid.size(), true,
                                 &channel.presence_mid);
@@ -825,11 +830,8 @@ void SignalInstance::ChannelMessage(Channel& channel, const std::string& topic, 
     }
     if (parsed.kind != topics::ParsedTopic::kChannelPresence)
         return;
-    if (channel.roster->OwnPresenceEmptied(account, !payload.empty())) {
-        const std::string uid = std::to_string(uid_);
-        channel.slot->link->Publish(topics::ChannelPresence(channel.name, account_), uid.data(), uid.size(),
-                                    true, &channel.presence_mid);
-    }
+    if (channel.roster->OwnPresenceEmptied(account, !payload.empty()))
+        PublishPresence(channel);
     std::vector<ChannelRoster::Change> changes;
     const bool closed = channel.roster->OnPresence(account, !payload.empty(), retained, &changes);
     if (closed && !channel.joined) {

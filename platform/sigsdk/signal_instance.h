@@ -178,6 +178,8 @@ private:
                         const std::string& transport_id);
     void ChannelConnected(Channel& channel, int reason);
     void ChannelSubscribed(Channel& channel, const std::vector<int>& granted);
+    // This member's presence in the channel, retained.
+    void PublishPresence(Channel& channel);
     void ChannelMessage(Channel& channel, const std::string& topic, const std::string& payload, bool retained,
                         const std::string& transport_id);
     // The machine's addresses changed: every link is made anew now.
