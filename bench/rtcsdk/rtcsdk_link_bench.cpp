@@ -219,6 +219,16 @@ struct Figures {
     int shaped_bps[2] = {0, 0};  // the video's sent rate at the end of the shaped time
 };
 
+// Where the bare pair never froze there is no ratio: ours is said as it is.
+std::string FrozenRatio(double ours, double bare)
+{
+    if (bare <= 0)
+        return ours > 0 ? "- (bare 0 %)" : "- (neither)";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ours / bare);
+    return text;
+}
+
 double Percentile(std::vector<double> values, double share)
 {
     if (values.empty())
@@ -488,9 +498,8 @@ int main(int argc, char** argv)
         const Figures bare = bench.Run(c, true, seconds);
         Print("bare", bare, false, false);
         if (ours.ok && bare.ok)
-            std::printf("  frozen ours / bare: %.2f|%.2f\n",
-                        bare.frozen[0] > 0 ? ours.frozen[0] / bare.frozen[0] : 0.0,
-                        bare.frozen[1] > 0 ? ours.frozen[1] / bare.frozen[1] : 0.0);
+            std::printf("  frozen ours / bare: %s|%s\n", FrozenRatio(ours.frozen[0], bare.frozen[0]).c_str(),
+                        FrozenRatio(ours.frozen[1], bare.frozen[1]).c_str());
         std::fflush(stdout);
     }
     return 0;
