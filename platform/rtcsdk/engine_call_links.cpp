@@ -169,6 +169,7 @@ void EngineCore::OpenLinks()
     rate_ = VideoRateController(video_rtp::kBitrate);
     overshoot_ = EncoderOvershoot();
     way_queue_.Forget();
+    inbound_queue_.Forget();
     processor_wait_.Forget();
     video_handed_->store(0);
     video_measured_bytes_ = 0;
@@ -229,6 +230,8 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
 {
     if (shut_down_ || !in_call_ || !word.at_once)
         return;
+    if (word.sign || word.paused)
+        AnswerIfClear(uid);
     // The member sees our way queue: the broker links resend after longer
     // waits and the link's control packets hold back, as for a queue on
     // what comes in.
@@ -240,7 +243,8 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     }
     const int target = rate_.Target();
     using Word = VideoRateController::Word;
-    const Word action = rate_.Told({word.queue_delay_s, word.steep, word.sign, word.sign_taken_back});
+    const Word action =
+        rate_.Told({word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear});
     if (action == Word::kWaits)
         return;
     const std::string told = std::to_string(uid) + " told of a queue of " +
@@ -252,12 +256,22 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     } else {
         ApplyVideoStep();
         ApplySoundRate(monitor_, rate_);
-        if (action == Word::kTakenBack)
+        if (action == Word::kTakenBack) {
             Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
                 " took its sign back)");
-        else
+        } else if (action == Word::kWayClear) {
+            // A queue we saw was of its way to us: the pause our sign made
+            // there stays. Sound merely lost was no sign of anything.
+            if (rate_.InboundQueueSeen())
+                sign_told_.first = 0;
+            else
+                TakeSignBack();
+            Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
+                " has our sound in time: our way to it is clear)");
+        } else {
             Log("video target " + std::to_string(rate_.Target()) + " b/s paused (" + told +
                 (word.steep ? ", grown steeply)" : ", on its sign)"));
+        }
     }
     PaceWatches(quality_generation_, rate_.Target() < target || rate_.Paused());
 }
@@ -354,6 +368,8 @@ void EngineCore::WatchInbound()
     const InboundMoment moment = InboundOf(sound, video_->Moments(), queued_uid);
     way_queue_.Measured(std::max(sound.queue_ms, sound.newest_queue_ms) / 1000.0,
                         std::chrono::steady_clock::now());
+    inbound_queue_.Measured(std::max(sound.queue_ms, sound.newest_queue_ms) / 1000.0,
+                            std::chrono::steady_clock::now());
     TellWayQueued();
     const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
@@ -378,7 +394,8 @@ void EngineCore::WatchInbound()
     // room for.
     const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
     if (VideoRateController::QueueWorthTelling(moment, steep))
-        TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign(), !was_paused && rate_.OnSign());
+        TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign(), !was_paused && rate_.OnSign(),
+                  !was_paused && rate_.Paused());
     if (!steep)
         return;
     if (was_paused || !rate_.Paused())
@@ -397,10 +414,10 @@ void EngineCore::WatchInbound()
 // is long. What came through it a moment ago is not told: as the queue
 // stands, the sender's picture thins out of it, and read as what the way
 // carries, that paused a video for a minute on a way with room.
-void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign)
+void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, bool paused)
 {
     const auto now = std::chrono::steady_clock::now();
-    if (now - queue_told_at_ < kRateControlInterval && !sign && !(steep && !told_at_once_))
+    if (now - queue_told_at_ < kRateControlInterval && !sign && !paused && !(steep && !told_at_once_))
         return;
     queue_told_at_ = now;
     told_at_once_ = steep || sign;
@@ -413,8 +430,34 @@ void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign)
     word.at_once = true;
     word.steep = steep;
     word.sign = sign;
+    word.paused = paused;
     for (const char* kind : {"audio", "video"})
         links_->SendReceiverReport(uid, kind, word);
+}
+
+// A member whose way in narrowed paused its own video on what it saw
+// there, and told us so: where its sound comes here in time, and has for
+// a while, its video had room all along, and it hears so at once. (Its
+// word came through the way its sound takes: a queue there would show.)
+void EngineCore::AnswerIfClear(uint32_t uid)
+{
+    if (!audio_ || inbound_queue_.Stands(std::chrono::steady_clock::now()))
+        return;
+    const auto moments = audio_->Moments();
+    const auto it = moments.find(uid);
+    if (it == moments.end())
+        return;
+    const RtpReception::Moment& sound = it->second;
+    const int clear_ms = static_cast<int>(WayQueue::kQueuedS * 1000);
+    if (!sound.Settled() || sound.queue_ms < 0 || sound.queue_ms >= clear_ms || sound.newest_queue_ms < 0 ||
+        sound.newest_queue_ms >= clear_ms || sound.overdue_ms > 0)
+        return;
+    Log("told " + std::to_string(uid) + " its way here is clear (its sound queued " +
+        std::to_string(sound.queue_ms) + " ms)");
+    PeerLinks::Reception word{0.0, 0, sound.queue_ms / 1000.0};
+    word.at_once = word.way_clear = true;
+    links_->SendReceiverReport(uid, "video", word);
+    rate_.OurWayAloneNarrowed();
 }
 
 // Our sign, told a member within its second, is taken back: so is the

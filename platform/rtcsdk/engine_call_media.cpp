@@ -84,6 +84,7 @@ void EngineCore::CloseMedia()
         links_->CloseAll();
     links_.reset();
     way_queue_.Forget();
+    inbound_queue_.Forget();
     TellWayQueued();
     for (auto* channel : {&audio_, &video_}) {
         if (*channel)

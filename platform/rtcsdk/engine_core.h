@@ -167,9 +167,12 @@ private:
     void NoteStandingStill();
     // Tells the member a queue on what it sends us stands, once each rate
     // interval; at once a sign of a way that narrowed, and a queue grown
-    // steeply after a word that said neither (on a narrowed way each word
-    // and its resends lengthen the queue the strokes wait in).
-    void TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign);
+    // steeply after a word that said neither, and a pause of our video on
+    // it (on a narrowed way each word and its resends lengthen the queue
+    // the strokes wait in).
+    void TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, bool paused);
+    // Answers a member's word that it paused on what came in to it.
+    void AnswerIfClear(uint32_t uid);
     void TakeSignBack();
     // Under the lock: uid told of a queue on what we send it.
     void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
@@ -297,6 +300,8 @@ private:
     // links were told one stands.
     WayQueue way_queue_;
     bool way_queued_told_ = false;
+    // The same of what comes in to us alone, as watched here.
+    WayQueue inbound_queue_;
     // When a member was last told of a queue on what it sends us.
     std::chrono::steady_clock::time_point queue_told_at_;
     // That word said the queue grew steeply, or was a sign: either paused

@@ -226,8 +226,12 @@ std::optional<PeerLinks::Reception> PeerLinks::Receive(uint32_t uid, const std::
             reception.steep = report.value(QStringLiteral("steep")).toBool();
             reception.sign = report.value(QStringLiteral("sign")).toBool();
             reception.sign_taken_back = report.value(QStringLiteral("sign_taken_back")).toBool();
+            reception.paused = report.value(QStringLiteral("paused")).toBool();
+            reception.way_clear = report.value(QStringLiteral("way_clear")).toBool();
             std::lock_guard<std::mutex> lock(mutex_);
-            peer_reports_[{uid, kind}] = {reception, std::chrono::steady_clock::now()};
+            // An answer tells nothing of what came of our video.
+            if (!reception.way_clear)
+                peer_reports_[{uid, kind}] = {reception, std::chrono::steady_clock::now()};
             if (kind == "video")
                 return reception;
             return std::nullopt;
@@ -289,6 +293,10 @@ std::string PeerLinks::ReportText(const std::string& kind, const Reception& rece
         report.insert(QStringLiteral("sign"), true);
     if (reception.sign_taken_back)
         report.insert(QStringLiteral("sign_taken_back"), true);
+    if (reception.paused)
+        report.insert(QStringLiteral("paused"), true);
+    if (reception.way_clear)
+        report.insert(QStringLiteral("way_clear"), true);
     return QJsonDocument(report).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -44,6 +44,12 @@ public:
         bool steep = false;
         bool sign = false;
         bool sign_taken_back = false;
+        // The member's own video paused on what it tells of.
+        bool paused = false;
+        // The answer to such a word: the asker's sound comes here in
+        // time, and has for a while (its way to us is clear, whatever it
+        // saw on what came in to it).
+        bool way_clear = false;
     };
 
     // on_key_frame: a peer asked for a key frame of our video;

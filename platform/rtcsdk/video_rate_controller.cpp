@@ -172,6 +172,7 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
     RoomThroughQueue(moment.queue_s, picture_bps);
     RoomAfterSign(moment.queue_s, picture_bps);
     RoomAgain(moment.queue_s, picture_bps);
+    NoteAnswered(moment);
     const bool sign = SettleSign(moment);
     // Held up, the sound still counts as in time at its last coming.
     if (moment.newest_queue_s >= 0 && moment.overdue_s < kSignOverdueS) {
@@ -194,9 +195,12 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
     inbound_s_.push_back(queue_s);
     if (inbound_s_.size() > static_cast<size_t>(kInboundSpanMs / kInboundWatchMs))
         inbound_s_.pop_front();
-    if (!steep || !heard_ || paused_)
+    if (!steep || !heard_ || paused_ || answered_)
         return steep || sign;
+    const BeforePause before = Current();
     PauseForInbound(picture_bps);
+    before_pause_ = before;
+    inbound_pause_ = sign_came_queued_ = true;
     return steep;
 }
 
@@ -209,16 +213,29 @@ bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool st
 
 VideoRateController::Word VideoRateController::Told(const ToldWay& word)
 {
+    if (word.way_clear) {
+        if (!paused_ || !inbound_pause_)
+            return Word::kWaits;
+        TakeBackPause();
+        // What comes in queued is the member's way's: it pauses nothing
+        // here until it comes in time again.
+        answered_ = true;
+        answered_in_time_ = 0;
+        return Word::kWayClear;
+    }
     if (word.sign_taken_back) {
         if (!on_sign_ || !peer_sign_ || !paused_)
             return Word::kWaits;
-        TakeBackSign();
+        TakeBackPause();
         return Word::kTakenBack;
     }
     if (paused_) {
-        // The queue shows: a pause on a sign is the way's now.
+        // The queue shows: a pause on a sign is the way's now, and so is
+        // one on what came in once our own way shows a queue.
         if (word.steep)
             on_sign_ = false;
+        if (word.steep || word.queue_s >= FeedbackPace::kQueuedS)
+            inbound_pause_ = false;
         return Word::kWaits;
     }
     if (word.steep) {
@@ -228,6 +245,7 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
     if (word.sign) {
         PauseOnSign();
         peer_sign_ = true;
+        inbound_pause_ = false;
         return Word::kPaused;
     }
     return word.queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
@@ -275,30 +293,54 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
         // Past the moment it watches the room in, the sign is the way's: the
         // other's picture coming wide again later (its own video back)
         // takes nothing back. A member's sign is its own to take back: what
-        // comes in here says nothing of our way to it.
+        // comes in here says nothing of our way to it. Sound that was held
+        // up but never came queued was lost on the way, not queued on it
+        // (a lossy line): the member, paused on our word, sends no picture
+        // to judge by, and its sound in time is enough.
+        sign_came_queued_ = sign_came_queued_ || moment.newest_queue_s >= kSignQueuedS;
         if (!paused_ || sign_room_watches_ <= 0)
             on_sign_ = false;
         else if (!peer_sign_ && moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
                  moment.overdue_s <= 0 &&
-                 moment.picture_recent_bps >= before_sign_.picture_bps * kSignCollapsed)
-            TakeBackSign();
+                 (!sign_came_queued_ ||
+                  moment.picture_recent_bps >= before_pause_.picture_bps * kSignCollapsed))
+            TakeBackPause();
         return false;
     }
-    if (!heard_ || paused_ || !Narrowed(moment))
+    if (!heard_ || paused_ || answered_ || !Narrowed(moment))
         return false;
     PauseOnSign();
+    sign_came_queued_ = moment.newest_queue_s >= kSignQueuedS;
     // Until the queue tells the room: the way now carries at most what
     // the picture came at as it narrowed.
     queued_at_bps_ = static_cast<int>(PictureBefore() * kSignCollapsed);
     return true;
 }
 
+// After a member's answer that our way is clear, until the sound comes in
+// time again at a few watches in a row.
+void VideoRateController::NoteAnswered(const InboundMoment& moment)
+{
+    if (!answered_)
+        return;
+    const bool in_time = moment.newest_queue_s >= 0 && moment.newest_queue_s < kQueuedInboundS;
+    answered_in_time_ = in_time ? answered_in_time_ + 1 : 0;
+    if (answered_in_time_ >= static_cast<int>(kSignWatches))
+        answered_ = false;
+}
+
+VideoRateController::BeforePause VideoRateController::Current() const
+{
+    return {target_, queued_at_bps_, room_bps_, clean_since_queue_, room_watches_, PictureBefore()};
+}
+
 void VideoRateController::PauseOnSign()
 {
-    before_sign_ = {target_, queued_at_bps_, room_bps_, clean_since_queue_, room_watches_, PictureBefore()};
+    before_pause_ = Current();
     on_sign_ = true;
     peer_sign_ = false;
     Pause(false);
+    inbound_pause_ = true;
     target_ = kMinBps;
     clean_since_queue_ = 0;
     room_watches_ = 0;
@@ -306,16 +348,18 @@ void VideoRateController::PauseOnSign()
     sign_room_bps_.clear();
 }
 
-void VideoRateController::TakeBackSign()
+void VideoRateController::TakeBackPause()
 {
     on_sign_ = false;
+    inbound_pause_ = false;
+    our_way_alone_ = false;
     sign_room_watches_ = 0;
     paused_ = false;
-    target_ = before_sign_.target;
-    queued_at_bps_ = before_sign_.queued_at_bps;
-    room_bps_ = before_sign_.room_bps;
-    clean_since_queue_ = before_sign_.clean_since_queue;
-    room_watches_ = before_sign_.room_watches;
+    target_ = before_pause_.target;
+    queued_at_bps_ = before_pause_.queued_at_bps;
+    room_bps_ = before_pause_.room_bps;
+    clean_since_queue_ = before_pause_.clean_since_queue;
+    room_watches_ = before_pause_.room_watches;
 }
 
 // Paused on a sign, the queue stood a moment only, and the other's picture,
@@ -364,14 +408,15 @@ void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
 // for a second at what the lowest step needs (at its middle: a key frame's
 // burst comes faster a moment) says the way widened (a home's link does
 // so both ways): the video comes back at once and climbs quickly to a
-// little under that rate, then feels its way past it.
+// little under that rate, then feels its way past it. Not where our way
+// out was seen to narrow alone: what comes in says nothing of it.
 void VideoRateController::RoomAgain(double queue_s, int64_t picture_bps)
 {
     const bool in_time = queue_s >= 0 && queue_s < kQueuedInboundS;
     in_time_bps_.push_back(in_time ? picture_bps : -1);
     if (in_time_bps_.size() > static_cast<size_t>(kWidenedWatches))
         in_time_bps_.pop_front();
-    if (!paused_ || room_watches_ > 0 || sign_room_watches_ > 0 || room_bps_ <= 0 ||
+    if (!paused_ || our_way_alone_ || room_watches_ > 0 || sign_room_watches_ > 0 || room_bps_ <= 0 ||
         room_bps_ >= kRoomForLowestBps || in_time_bps_.size() < static_cast<size_t>(kWidenedWatches) ||
         *std::min_element(in_time_bps_.begin(), in_time_bps_.end()) < 0)
         return;
@@ -452,7 +497,7 @@ VideoStep VideoRateController::Step() const
     // it was in a moment.
     if (paused_ && !on_sign_)
         return {2, 2, true};
-    const int target = on_sign_ ? before_sign_.target : target_;
+    const int target = on_sign_ ? before_pause_.target : target_;
     VideoStep step{2, target >= kFullRateBps ? 1 : 2, paused_};
     if (target >= kFullSizeBps)
         step.size_divisor = step.rate_divisor = 1;
@@ -478,6 +523,10 @@ void VideoRateController::UpdatePaused(const RateReport& report, bool queueing)
     // one is the line's, which a paused picture would not mend (on a lossy
     // line no interval is ever clean).
     clean_in_a_row_ = !queueing ? clean_in_a_row_ + 1 : 0;
+    // Only a queue on our way alone: the round trip's may be the member's
+    // way to us.
+    if (report.queue_delay_s > kOneWayQueueingS)
+        inbound_pause_ = false;
     if (clean_in_a_row_ >= CleanToResume())
         Resume();
 }
@@ -488,6 +537,8 @@ void VideoRateController::Resume()
 {
     paused_ = false;
     on_sign_ = false;
+    inbound_pause_ = false;
+    our_way_alone_ = false;
     clean_in_a_row_ = 0;
     since_resume_ = 0;
 }
@@ -501,6 +552,7 @@ void VideoRateController::Pause(bool own_queue)
         failed_resumes_ = std::min(failed_resumes_, 8);
     }
     paused_ = true;
+    inbound_pause_ = false;
     clean_in_a_row_ = 0;
     hold_ = 0;
 }
@@ -533,8 +585,13 @@ int VideoRateController::QueuedAt(const RateReport& report) const
     return last_received_bps_ > 0 ? std::min(last_received_bps_, target_) : target_;
 }
 
-int VideoRateController::Update(const RateReport& report)
+int VideoRateController::Update(const RateReport& given)
 {
+    // Answered that our way is clear, a longer round trip is the member's
+    // way to us: only the member's own measure of ours counts.
+    RateReport report = given;
+    if (answered_)
+        report.round_trip_s = 0;
     if (Unheard(report) && !paused_) {
         target_ = std::max(target_ * 2 / 3, kMinBps);
         return target_;

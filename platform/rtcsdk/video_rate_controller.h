@@ -99,7 +99,9 @@ struct VideoStep {
 // little under it as after a queue of its own. Sooner still, at the first
 // sound that comes late (or stays away) while the other's picture comes
 // queued and thin, the video pauses as it is, keeping its size; sound in
-// time again, with the picture at its rate again, at once takes that back.
+// time again, with the picture at its rate again, at once takes that back
+// (sound that stayed away a moment but never came late was lost, not
+// queued: in time again, it takes the pause back alone).
 class VideoRateController {
 public:
     static constexpr int kFullSizeBps = 100000;
@@ -142,25 +144,36 @@ public:
         bool steep = false;            // the queue grew steeply
         bool sign = false;             // the sign of a narrowed way (see above)
         bool sign_taken_back = false;  // within its second
+        bool way_clear = false;        // the answer to our word that we paused
     };
     // What such a word does at once: a queue that grew steeply pauses the
     // video, as such a queue on what comes in does; so does the member's
     // sign, as our own sign does, and the member alone takes it back (only
     // it sees that way; what comes in to us may be clear); a queue that
     // stands asks for an update of the rate now, not with the next one up
-    // to an interval later.
-    enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack };
+    // to an interval later. A member's answer that our way to it is clear
+    // takes back a pause made on what came in to us alone (a way narrowed
+    // from its side only: our video had room all along).
+    enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack, kWayClear };
     Word Told(const ToldWay& word);
+    // A member paused on what came in to it from us while what comes in
+    // to us from it is clear: our way out narrowed alone, and what comes
+    // in says nothing of it until our video came back.
+    void OurWayAloneNarrowed() { our_way_alone_ = true; }
     // Silent this long, the other's picture no longer comes.
     static constexpr double kPictureGoneS = 0.5;
     int Target() const { return target_; }
     bool Paused() const { return paused_; }
     // Paused on a sign of a narrowed way that may still be taken back.
     bool OnSign() const { return on_sign_; }
+    // Whether the last pause on what came in saw it queued, not only held
+    // up: sound lost on a lossy line holds up as a queue would a moment.
+    bool InboundQueueSeen() const { return sign_came_queued_; }
     VideoStep Step() const;
 
 private:
-    // What a pause on a mere sign changes, kept until the queue shows.
+    // What a pause on what came in alone (a sign, or its queue) changes,
+    // kept until the member answers or the queue shows on our own way.
     struct BeforePause {
         int target = 0;
         int queued_at_bps = 0;
@@ -181,8 +194,10 @@ private:
     bool Narrowed(const InboundMoment& moment) const;
     bool SettleSign(const InboundMoment& moment);
     void PauseOnSign();
-    void TakeBackSign();
+    void TakeBackPause();
     void PauseForInbound(int64_t picture_bps);
+    BeforePause Current() const;
+    void NoteAnswered(const InboundMoment& moment);
     bool Queueing(const RateReport& report);
     bool Clean(const RateReport& report) const;
     double Grown();
@@ -220,10 +235,18 @@ private:
     std::deque<int64_t> pictures_bps_;
     // Paused on the sign of a narrowed way alone, before its queue showed.
     bool on_sign_ = false;
-    bool peer_sign_ = false;  // that sign was a member's
+    bool peer_sign_ = false;         // that sign was a member's
+    bool sign_came_queued_ = false;  // the sound came queued since our pause on it
     // The newest sound's queue at the last few watches it came at.
     std::deque<double> newest_s_;
-    BeforePause before_sign_;
+    BeforePause before_pause_;
+    // Paused on what came in to us alone, no word on our own way since.
+    bool inbound_pause_ = false;
+    // A member answered our way to it is clear: what comes in queued is
+    // its way's, until it comes in time again (watches in a row so far).
+    bool answered_ = false;
+    int answered_in_time_ = 0;
+    bool our_way_alone_ = false;
     int sign_room_watches_ = 0;  // left until it tells the room
     std::vector<int64_t> sign_room_bps_;
     int room_watches_ = 0;             // left until it tells the room

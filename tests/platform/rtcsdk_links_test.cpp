@@ -637,7 +637,18 @@ TEST(PeerLinks, AMembersWordOnOurVideoIsReadWithinBounds)
     const std::optional<PeerLinks::Reception> sign =
         links.Receive(1002, PeerLinks::ReportText("video", signs));
     ASSERT_TRUE(sign);
-    EXPECT_TRUE(sign->at_once && sign->sign && sign->sign_taken_back && !sign->steep);
+    EXPECT_TRUE(sign->at_once && sign->sign && sign->sign_taken_back && !sign->steep && !sign->way_clear);
+    PeerLinks::Reception answer{0.0, 0, 0.01};
+    answer.at_once = answer.way_clear = true;
+    const std::optional<PeerLinks::Reception> clear =
+        links.Receive(1002, PeerLinks::ReportText("video", answer));
+    ASSERT_TRUE(clear);
+    EXPECT_TRUE(clear->at_once && clear->way_clear && !clear->sign && !clear->paused);
+    told.paused = true;
+    const std::optional<PeerLinks::Reception> paused =
+        links.Receive(1002, PeerLinks::ReportText("video", told));
+    ASSERT_TRUE(paused);
+    EXPECT_TRUE(paused->steep && paused->paused && !paused->way_clear);
     EXPECT_FALSE(links.Receive(1002, PeerLinks::ReportText("audio", told)));
     EXPECT_FALSE(links.Receive(1002, R"({"type":"offer","sdp":"receiver-report"})"));
     const std::optional<PeerLinks::Reception> wild = links.Receive(
@@ -715,6 +726,8 @@ TEST(VideoRateController, ASignOfANarrowedWayPausesTheVideoAtOnce)
     const InboundMoment in_time = moment({}, {});
     const Picture thin_queued{90000, 0.05};
     const InboundMoment late = moment({0.05}, thin_queued);
+    // Sound lost on a lossy line holds up as a queue would, a moment.
+    const InboundMoment held_up = moment({0.0, 0.08, 0.12}, {90000, 0.05, 0.02});
     std::vector<InboundMoment> growing{late};
     for (double queue_s : {0.05, 0.1, 0.2, 0.3, 0.4}) {
         growing.push_back(moment({queue_s}, thin_queued));
@@ -745,12 +758,14 @@ TEST(VideoRateController, ASignOfANarrowedWayPausesTheVideoAtOnce)
     // clang-format off
     const Case cases[] = {
         {"sound late, the picture thin",      {late},                                                  true,  true,  1},
-        {"sound held up, the picture coming", {moment({0.0, 0.08, 0.12}, {90000, 0.05, 0.02})},        true,  true,  1},
+        {"sound held up, the picture coming", {held_up},                                               true,  true,  1},
         {"then a queue growing steeply",      growing,                                                 true,  true,  2},
         {"it stays when sound comes in time", growing_then_in_time,                                    true,  true,  2},
         {"sound late once, then in time",     {late, in_time},                                         false, true,  1},
         {"in time, the picture still thin",   {late, moment({}, {90000})},                             true,  true,  1},
         {"in time long after the queue stood", stood,                                                  true,  true,  2},
+        {"held up, in time, the picture gone", {held_up, moment({}, {0, 0.0, 0.6})},                   false, true,  1},
+        {"late, in time, the picture gone",   {late, moment({}, {0, 0.0, 0.6})},                       true,  true,  1},
         {"a key frame's burst",               {moment({0.2}, {460000, 0.1})},                          false, false, 1},
         {"a lossy line",                      {moment({0.0, 0.08, 0.12}, {90000, 0.0, 0.02})},         false, false, 1},
         {"the member stops sending",          {moment({0.0, 0.08, 0.12}, {0, 0.05, 0.11})},            false, false, 1},
@@ -940,6 +955,92 @@ void SignOfANarrowedWay(VideoRateController& controller)
     controller.WatchInbound(moment);
 }
 
+// A member's answer that our way to it is clear takes back a pause made on
+// what came in to us alone (its way to us narrowed, not ours to it): the
+// video goes on as before. A pause on a member's word on our own way, or
+// one that our own way's queue showed since, stays.
+TEST(VideoRateController, AMembersAnswerThatOurWayIsClearTakesBackAPauseOnWhatCameInAlone)
+{
+    using Word = VideoRateController::Word;
+    VideoRateController::ToldWay clear;
+    clear.way_clear = true;
+    const VideoRateController::ToldWay steep_word{0.3, true};
+    auto steep_inbound = [](VideoRateController& controller) {
+        for (double queue_s : {0.0, 0.0, 0.05, 0.12, 0.2, 0.28})
+            controller.WatchInbound(queue_s, 90000);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(VideoRateController&)> pause;
+        Word action;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"our sign",                                 SignOfANarrowedWay, Word::kWayClear},
+        {"a queue grown steeply on the way in",      steep_inbound,      Word::kWayClear},
+        {"our sign, then a member's word of a queue on our way",
+            [&](VideoRateController& c) { SignOfANarrowedWay(c); c.Told(steep_word); },       Word::kWaits},
+        {"our sign, then our own report of a queue",
+            [](VideoRateController& c) { SignOfANarrowedWay(c); c.Update(Queued(90000)); },    Word::kWaits},
+        {"our sign, then a longer round trip alone (the way to us)",
+            [](VideoRateController& c) { SignOfANarrowedWay(c); c.Update({true, 0.0, 0.6, 0, 0, 0.0}); },
+                                                                                               Word::kWayClear},
+        {"the member's sign",
+            [](VideoRateController& c) { c.Told({0.03, false, true}); },                      Word::kWaits},
+        {"a member's word of a queue on our way",
+            [&](VideoRateController& c) { c.Told(steep_word); },                               Word::kWaits},
+        {"our own report of a queue",
+            [](VideoRateController& c) { c.Update(Queued(90000)); c.Update(Queued(90000)); },  Word::kWaits},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        c.pause(controller);
+        ASSERT_TRUE(controller.Paused()) << c.what;
+        const Word action = controller.Told(clear);
+        EXPECT_EQ(action, c.action) << c.what;
+        const bool again = action == Word::kWayClear;
+        EXPECT_EQ(controller.Paused(), !again) << c.what;
+        if (again)
+            EXPECT_EQ(controller.Target(), 400000) << c.what;
+    }
+    VideoRateController sending(400000);
+    sending.Update(Clean(400000));
+    EXPECT_EQ(sending.Told(clear), Word::kWaits) << "nothing to take back";
+    EXPECT_EQ(sending.Target(), 400000);
+
+    // Answered, what comes in queued pauses nothing until it came in time
+    // again; then a new queue does.
+    VideoRateController answered(400000);
+    answered.Update(Clean(400000));
+    steep_inbound(answered);
+    ASSERT_EQ(answered.Told(clear), Word::kWayClear);
+    EXPECT_TRUE(answered.WatchInbound(0.4, 90000)) << "the member still hears of it";
+    for (double queue_s : {0.6, 0.8, 1.0})
+        answered.WatchInbound(queue_s, 90000);
+    EXPECT_FALSE(answered.Paused()) << "the member's way's queue";
+    for (int i = 0; i < 3; ++i)
+        answered.WatchInbound(0.0, 400000);
+    steep_inbound(answered);
+    EXPECT_TRUE(answered.Paused()) << "a new queue, once the sound came in time again";
+
+    // Answered, a round trip grown alone is the member's way to us: our
+    // video goes on; not answered, it is cut.
+    const RateReport long_round_trip{true, 0.0, 1.0, 400000, 400000, 0.0};
+    VideoRateController told_clear(400000);
+    told_clear.Update(Clean(400000));
+    SignOfANarrowedWay(told_clear);
+    ASSERT_EQ(told_clear.Told(clear), Word::kWayClear);
+    told_clear.Update(long_round_trip);
+    EXPECT_FALSE(told_clear.Paused());
+    EXPECT_EQ(told_clear.Target(), 400000);
+    VideoRateController untold(400000);
+    untold.Update(Clean(400000));
+    untold.Update(long_round_trip);
+    EXPECT_LT(untold.Target(), 400000);
+}
+
 // A way that carried less of the other's picture through its queue than
 // twice the lowest target has no room for even that beside the sound: the
 // video waits far longer before it tries again, each try would fill the
@@ -1073,6 +1174,7 @@ TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesW
         int watches_before;  // after the pause, while the room is learnt
         int watches;         // of the picture so
         bool paused;
+        bool our_way_alone = false;  // a member saw our way out narrow alone
     };
     // clang-format off
     const Case cases[] = {
@@ -1081,6 +1183,7 @@ TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesW
         {"120 kb/s, queued",               0.2,  120000, 10, 20, true},
         {"50 kb/s in time",                0.0,  50000,  10, 20, true},
         {"120 kb/s while learning the room", 0.0, 120000, 2, 1, true},
+        {"120 kb/s in time, our way out narrowed alone", 0.0, 120000, 10, 20, true, true},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -1089,6 +1192,8 @@ TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesW
         for (double queue_s : {0.0, 0.1, 0.2, 0.3})
             controller.WatchInbound(queue_s, 55000);
         ASSERT_TRUE(controller.Paused()) << c.what;
+        if (c.our_way_alone)
+            controller.OurWayAloneNarrowed();
         for (int i = 0; i < c.watches_before; ++i)
             controller.WatchInbound(0.3, 55000);
         for (int i = 0; i < c.watches; ++i)
