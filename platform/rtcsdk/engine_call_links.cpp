@@ -234,8 +234,10 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
         AnswerIfClear(uid);
     // The member sees our way queue: the broker links resend after longer
     // waits and the link's control packets hold back, as for a queue on
-    // what comes in.
-    if (word.steep || word.sign || word.queue_delay_s >= WayQueue::kQueuedS) {
+    // what comes in. Not on a sign alone: sound merely lost on a lossy
+    // line signs too, and there the broker links' resends must not wait
+    // twice as long each time.
+    if (word.steep || word.queue_delay_s >= WayQueue::kQueuedS) {
         way_queue_.Measured(std::max(word.queue_delay_s, WayQueue::kQueuedS),
                             std::chrono::steady_clock::now());
         TellWayQueued();
@@ -457,7 +459,17 @@ void EngineCore::AnswerIfClear(uint32_t uid)
     PeerLinks::Reception word{0.0, 0, sound.queue_ms / 1000.0};
     word.at_once = word.way_clear = true;
     links_->SendReceiverReport(uid, "video", word);
-    rate_.OurWayAloneNarrowed();
+    // Its picture too came in time a moment ago, wide: the way in has room
+    // while ours out queued. (Without it, a clear way in says only that
+    // the member sent little.)
+    if (video_) {
+        const auto pictures = video_->Moments();
+        const auto picture = pictures.find(uid);
+        if (picture != pictures.end() && picture->second.queue_ms >= 0 &&
+            picture->second.queue_ms < clear_ms &&
+            picture->second.bits_per_second >= VideoRateController::kRoomForLowestBps)
+            rate_.OurWayAloneNarrowed();
+    }
 }
 
 // Our sign, told a member within its second, is taken back: so is the

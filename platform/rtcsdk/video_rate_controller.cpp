@@ -103,10 +103,6 @@ constexpr int kRoomWatches = 500 / VideoRateController::kInboundWatchMs;
 constexpr int kUnheardUpdates = 4;
 // Video paused again within this many intervals of coming back had no room.
 constexpr int kShortResume = 20;
-// What came through a way that filled, below which the lowest step has no
-// room on it: a picture that comes back starts with a key frame several
-// frames long, and the encoder overshoots its target for a while.
-constexpr int kRoomForLowestBps = 2 * VideoRateController::kMinBps;
 // Watches of the other's picture that come in time before they tell of a
 // way that has room again.
 constexpr int kWidenedWatches = 1000 / VideoRateController::kInboundWatchMs;

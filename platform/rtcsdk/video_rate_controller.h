@@ -107,6 +107,10 @@ public:
     static constexpr int kFullSizeBps = 100000;
     static constexpr int kFullRateBps = 50000;
     static constexpr int kMinBps = 30000;
+    // What came through a way that filled, below which the lowest step has
+    // no room on it: a picture that comes back starts with a key frame
+    // several frames long, and the encoder overshoots its target a while.
+    static constexpr int kRoomForLowestBps = 2 * kMinBps;
     // Clean intervals in a row before paused video comes back; twice as
     // many after each try that found no room, up to the most.
     static constexpr int kCleanToResume = 3;

@@ -193,7 +193,8 @@ GstFlowReturn OnSample(GstAppSink* sink, gpointer data)
 
 double ReportedRoundTrip(uint32_t round_trip, uint32_t last_sender_report)
 {
-    return last_sender_report != 0 ? FixedSeconds(round_trip) : 0;
+    const double seconds = last_sender_report != 0 ? FixedSeconds(round_trip) : 0;
+    return seconds <= kLongestRoundTripS ? seconds : 0;
 }
 
 WebRtcLink::~WebRtcLink()

@@ -50,7 +50,10 @@ struct SendReport {
 // The round trip a receiver report tells (RTP's 16.16 fixed-point seconds),
 // 0 where its receiver had no sender report of ours yet (its last-report
 // stamp 0): worked out of that, the "round trip" is the time of day (25
-// minutes once), and it paused the video of a member just back.
+// minutes once), and it paused the video of a member just back. Nor where
+// it is longer than any way takes: 25 minutes came once with a stamp, as
+// a call climbed back after a narrowed minute, and paused its video.
+constexpr double kLongestRoundTripS = 10.0;
 double ReportedRoundTrip(uint32_t round_trip, uint32_t last_sender_report);
 
 // The media between this member and one other: an audio (Opus) and a video

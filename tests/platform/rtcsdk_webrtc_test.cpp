@@ -344,10 +344,12 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
     }
 }
 
-TEST(WebRtcLink, AReportWithoutOurSenderReportTellsNoRoundTrip)
+TEST(WebRtcLink, AReportTellsNoRoundTripWithoutOurSenderReportOrBeyondAnyWay)
 {
     EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(65536 / 4, 0x12345678), 0.25);
     EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(100031000, 0), 0.0) << "the time of day, not the way's";
+    EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(1526 * 65536, 0x12345678), 0.0) << "no way takes 25 minutes";
+    EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(3 * 65536, 0x12345678), 3.0) << "a long queue's";
 }
 
 // With only relayed paths allowed, every path goes through the relay with
