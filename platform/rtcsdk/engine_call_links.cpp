@@ -231,7 +231,7 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     if (shut_down_ || !in_call_ || !word.at_once)
         return;
     if (word.sign || word.paused)
-        AnswerIfClear(uid);
+        ScheduleAnswer(uid);
     // The member sees our way queue: the broker links resend after longer
     // waits and the link's control packets hold back, as for a queue on
     // what comes in. Not on a sign alone: sound merely lost on a lossy
@@ -439,11 +439,38 @@ void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, b
 
 // A member whose way in narrowed paused its own video on what it saw
 // there, and told us so: where its sound comes here in time, and has for
-// a while, its video had room all along, and it hears so at once. (Its
-// word came through the way its sound takes: a queue there would show.)
-void EngineCore::AnswerIfClear(uint32_t uid)
+// a while, its video had room all along, and it hears so. Not at once:
+// its word may be the first of a way narrowed both ways, ours in filling
+// a few tenths of a second later (so it did, and the member's video came
+// back into it at its full rate).
+void EngineCore::ScheduleAnswer(uint32_t uid)
 {
-    if (!audio_ || inbound_queue_.Stands(std::chrono::steady_clock::now()))
+    const bool picture_wide = PictureComesWide(uid);
+    const uint64_t generation = quality_generation_;
+    loop_.PostAfter(kAnswerAfter, [this, uid, generation, picture_wide] {
+        Lock lock(mutex_);
+        if (generation != quality_generation_ || shut_down_ || !in_call_)
+            return;
+        AnswerIfClear(uid, picture_wide);
+    });
+}
+
+// The member's picture came in time a moment ago, at a rate the lowest
+// step has room for.
+bool EngineCore::PictureComesWide(uint32_t uid) const
+{
+    if (!video_)
+        return false;
+    const auto pictures = video_->Moments();
+    const auto picture = pictures.find(uid);
+    return picture != pictures.end() && picture->second.queue_ms >= 0 &&
+           picture->second.queue_ms < WayQueue::kQueuedS * 1000 &&
+           picture->second.bits_per_second >= VideoRateController::kRoomForLowestBps;
+}
+
+void EngineCore::AnswerIfClear(uint32_t uid, bool picture_wide)
+{
+    if (!audio_ || !links_ || inbound_queue_.Stands(std::chrono::steady_clock::now()))
         return;
     const auto moments = audio_->Moments();
     const auto it = moments.find(uid);
@@ -459,17 +486,11 @@ void EngineCore::AnswerIfClear(uint32_t uid)
     PeerLinks::Reception word{0.0, 0, sound.queue_ms / 1000.0};
     word.at_once = word.way_clear = true;
     links_->SendReceiverReport(uid, "video", word);
-    // Its picture too came in time a moment ago, wide: the way in has room
-    // while ours out queued. (Without it, a clear way in says only that
-    // the member sent little.)
-    if (video_) {
-        const auto pictures = video_->Moments();
-        const auto picture = pictures.find(uid);
-        if (picture != pictures.end() && picture->second.queue_ms >= 0 &&
-            picture->second.queue_ms < clear_ms &&
-            picture->second.bits_per_second >= VideoRateController::kRoomForLowestBps)
-            rate_.OurWayAloneNarrowed();
-    }
+    // Its picture too came in time and wide as it told us: the way in had
+    // room while ours out queued. (Without it, a clear way in says only
+    // that the member sent little.)
+    if (picture_wide)
+        rate_.OurWayAloneNarrowed();
 }
 
 // Our sign, told a member within its second, is taken back: so is the

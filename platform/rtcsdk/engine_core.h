@@ -171,8 +171,12 @@ private:
     // it (on a narrowed way each word and its resends lengthen the queue
     // the strokes wait in).
     void TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, bool paused);
-    // Answers a member's word that it paused on what came in to it.
-    void AnswerIfClear(uint32_t uid);
+    // Answers a member's word that it paused on what came in to it, a
+    // moment later.
+    void ScheduleAnswer(uint32_t uid);
+    bool PictureComesWide(uint32_t uid) const;
+    void AnswerIfClear(uint32_t uid, bool picture_wide);
+    static constexpr std::chrono::milliseconds kAnswerAfter{500};
     void TakeSignBack();
     // Under the lock: uid told of a queue on what we send it.
     void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
