@@ -212,7 +212,11 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
     if (word.way_clear) {
         if (!paused_ || !inbound_pause_)
             return Word::kWaits;
-        TakeBackPause();
+        // Back at the lowest step, not at the rate before: the member's
+        // way in carried our sound in time, which says little of room for
+        // more (a way that narrowed both ways can let a burst through
+        // first, and its queue show only once our video comes again).
+        Resume();
         // What comes in queued is the member's way's: it pauses nothing
         // here until it comes in time again.
         answered_ = true;

@@ -156,8 +156,8 @@ public:
     // it sees that way; what comes in to us may be clear); a queue that
     // stands asks for an update of the rate now, not with the next one up
     // to an interval later. A member's answer that our way to it is clear
-    // takes back a pause made on what came in to us alone (a way narrowed
-    // from its side only: our video had room all along).
+    // ends a pause made on what came in to us alone (a way narrowed from
+    // its side only): the video comes back at the lowest step.
     enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack, kWayClear };
     Word Told(const ToldWay& word);
     // A member paused on what came in to it from us while what comes in

@@ -955,10 +955,10 @@ void SignOfANarrowedWay(VideoRateController& controller)
     controller.WatchInbound(moment);
 }
 
-// A member's answer that our way to it is clear takes back a pause made on
-// what came in to us alone (its way to us narrowed, not ours to it): the
-// video goes on as before. A pause on a member's word on our own way, or
-// one that our own way's queue showed since, stays.
+// A member's answer that our way to it is clear ends a pause made on what
+// came in to us alone (its way to us narrowed, not ours to it): the video
+// comes back at the lowest step. A pause on a member's word on our own
+// way, or one that our own way's queue showed since, stays.
 TEST(VideoRateController, AMembersAnswerThatOurWayIsClearTakesBackAPauseOnWhatCameInAlone)
 {
     using Word = VideoRateController::Word;
@@ -1003,7 +1003,7 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearTakesBackAPauseOnWhatCa
         const bool again = action == Word::kWayClear;
         EXPECT_EQ(controller.Paused(), !again) << c.what;
         if (again)
-            EXPECT_EQ(controller.Target(), 400000) << c.what;
+            EXPECT_EQ(controller.Step(), (VideoStep{2, 2, false})) << c.what;
     }
     VideoRateController sending(400000);
     sending.Update(Clean(400000));
@@ -1032,9 +1032,10 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearTakesBackAPauseOnWhatCa
     told_clear.Update(Clean(400000));
     SignOfANarrowedWay(told_clear);
     ASSERT_EQ(told_clear.Told(clear), Word::kWayClear);
+    const int resumed_at = told_clear.Target();
     told_clear.Update(long_round_trip);
     EXPECT_FALSE(told_clear.Paused());
-    EXPECT_EQ(told_clear.Target(), 400000);
+    EXPECT_GE(told_clear.Target(), resumed_at);
     VideoRateController untold(400000);
     untold.Update(Clean(400000));
     untold.Update(long_round_trip);
