@@ -193,9 +193,7 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
         inbound_s_.pop_front();
     if (!steep || !heard_ || paused_ || answered_)
         return steep || sign;
-    const BeforePause before = Current();
     PauseForInbound(picture_bps);
-    before_pause_ = before;
     inbound_pause_ = sign_came_queued_ = true;
     return steep;
 }

@@ -176,8 +176,7 @@ public:
     VideoStep Step() const;
 
 private:
-    // What a pause on what came in alone (a sign, or its queue) changes,
-    // kept until the member answers or the queue shows on our own way.
+    // What a pause on a mere sign changes, kept until the queue shows.
     struct BeforePause {
         int target = 0;
         int queued_at_bps = 0;
