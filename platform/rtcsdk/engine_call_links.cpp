@@ -20,6 +20,10 @@ namespace velqo::rtcsdk {
 
 namespace {
 
+// What came in a member's sound or picture within this much of the path's
+// best came in time: no queue stood on the way.
+constexpr int kInTimeMs = static_cast<int>(WayQueue::kQueuedS * 1000);
+
 // Counts closer together than this (seconds) make no rate: they wait for
 // a later one.
 constexpr double kShortestSpan = 0.4;
@@ -464,7 +468,7 @@ bool EngineCore::PictureComesWide(uint32_t uid) const
     const auto pictures = video_->Moments();
     const auto picture = pictures.find(uid);
     return picture != pictures.end() && picture->second.queue_ms >= 0 &&
-           picture->second.queue_ms < WayQueue::kQueuedS * 1000 &&
+           picture->second.queue_ms < kInTimeMs &&
            picture->second.bits_per_second >= VideoRateController::kRoomForLowestBps;
 }
 
@@ -477,9 +481,8 @@ void EngineCore::AnswerIfClear(uint32_t uid, bool picture_wide)
     if (it == moments.end())
         return;
     const RtpReception::Moment& sound = it->second;
-    const int clear_ms = static_cast<int>(WayQueue::kQueuedS * 1000);
-    if (!sound.Settled() || sound.queue_ms < 0 || sound.queue_ms >= clear_ms || sound.newest_queue_ms < 0 ||
-        sound.newest_queue_ms >= clear_ms || sound.overdue_ms > 0)
+    if (!sound.Settled() || sound.queue_ms < 0 || sound.queue_ms >= kInTimeMs || sound.newest_queue_ms < 0 ||
+        sound.newest_queue_ms >= kInTimeMs || sound.overdue_ms > 0)
         return;
     Log("told " + std::to_string(uid) + " its way here is clear (its sound queued " +
         std::to_string(sound.queue_ms) + " ms)");

@@ -959,7 +959,7 @@ void SignOfANarrowedWay(VideoRateController& controller)
 // came in to us alone (its way to us narrowed, not ours to it): the video
 // comes back at the lowest step. A pause on a member's word on our own
 // way, or one that our own way's queue showed since, stays.
-TEST(VideoRateController, AMembersAnswerThatOurWayIsClearTakesBackAPauseOnWhatCameInAlone)
+TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInAlone)
 {
     using Word = VideoRateController::Word;
     VideoRateController::ToldWay clear;
