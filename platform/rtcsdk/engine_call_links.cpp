@@ -249,8 +249,8 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     }
     const int target = rate_.Target();
     using Word = VideoRateController::Word;
-    const Word action =
-        rate_.Told({word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear});
+    const Word action = rate_.Told(
+        {word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear, word.paused});
     if (action == Word::kWaits)
         return;
     const std::string told = std::to_string(uid) + " told of a queue of " +

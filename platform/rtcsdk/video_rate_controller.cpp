@@ -96,8 +96,8 @@ constexpr double kSignRoomShare = 0.75;
 // Sound that came this much later than within the span before already
 // waited in a queue (a way's own jitter is far less).
 constexpr double kQueuedInboundS = 0.04;
-// Watches after such a pause (half a second) in which what comes of the
-// picture came through the standing queue.
+// Watches after such a pause (half a second at most) in which what comes
+// of the picture came through the standing queue.
 constexpr int kRoomWatches = 500 / VideoRateController::kInboundWatchMs;
 // Updates (twice a second) without any report.
 constexpr int kUnheardUpdates = 4;
@@ -193,7 +193,7 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
         inbound_s_.pop_front();
     if (!steep || !heard_ || paused_ || answered_)
         return steep || sign;
-    PauseForInbound(picture_bps);
+    PauseForInbound(picture_bps, queue_s);
     inbound_pause_ = sign_came_queued_ = true;
     return steep;
 }
@@ -207,6 +207,8 @@ bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool st
 
 VideoRateController::Word VideoRateController::Told(const ToldWay& word)
 {
+    if (word.paused)
+        room_watches_ = 0;
     if (word.way_clear) {
         if (!paused_ || !inbound_pause_)
             return Word::kWaits;
@@ -249,7 +251,7 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
     return word.queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
 }
 
-void VideoRateController::PauseForInbound(int64_t picture_bps)
+void VideoRateController::PauseForInbound(int64_t picture_bps, double queue_s)
 {
     // No word on our own way: a try to come back later is not held
     // against it.
@@ -259,7 +261,7 @@ void VideoRateController::PauseForInbound(int64_t picture_bps)
         queued_at_bps_ = static_cast<int>(picture_bps);
         room_bps_ = queued_at_bps_;
         clean_since_queue_ = 0;
-        room_watches_ = kRoomWatches;
+        room_watches_ = std::clamp(static_cast<int>(queue_s * 1000) / kInboundWatchMs, 1, kRoomWatches);
     }
 }
 
@@ -386,9 +388,11 @@ void VideoRateController::RoomAfterSign(double queue_s, int64_t picture_bps)
 // the picture just before was partly let through before the way filled.
 // For a moment after, while the queue stands (or holds up the sound
 // altogether), what comes came through it, the way busy all the time: the
-// least of it tells how much room the picture has beside the rest. (Later
-// the other's picture, paused too, thins out of the queue, and what comes
-// tells nothing.)
+// least of it tells how much room the picture has beside the rest. Not
+// for long: the other, told at once, pauses too, and once what it sent
+// before came through the queue (as long as the queue is), its picture
+// thins out and tells nothing; nor once it said it paused of its own
+// accord (its word comes behind its last picture).
 void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
 {
     if (room_watches_ <= 0)

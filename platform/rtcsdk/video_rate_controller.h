@@ -149,6 +149,7 @@ public:
         bool sign = false;             // the sign of a narrowed way (see above)
         bool sign_taken_back = false;  // within its second
         bool way_clear = false;        // the answer to our word that we paused
+        bool paused = false;           // the member paused its own video on it
     };
     // What such a word does at once: a queue that grew steeply pauses the
     // video, as such a queue on what comes in does; so does the member's
@@ -157,7 +158,9 @@ public:
     // stands asks for an update of the rate now, not with the next one up
     // to an interval later. A member's answer that our way to it is clear
     // ends a pause made on what came in to us alone (a way narrowed from
-    // its side only): the video comes back at the lowest step.
+    // its side only): the video comes back at the lowest step. A member
+    // that paused sends no more picture: what comes of it from then on
+    // tells nothing of the room on its way to us.
     enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack, kWayClear };
     Word Told(const ToldWay& word);
     // A member paused on what came in to it from us while what comes in
@@ -198,7 +201,7 @@ private:
     bool SettleSign(const InboundMoment& moment);
     void PauseOnSign();
     void TakeBackPause();
-    void PauseForInbound(int64_t picture_bps);
+    void PauseForInbound(int64_t picture_bps, double queue_s = 0);
     BeforePause Current() const;
     void NoteAnswered(const InboundMoment& moment);
     bool Queueing(const RateReport& report);

@@ -1078,6 +1078,32 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
                 controller.WatchInbound(queue_s, picture_bps);
         };
     };
+    // Told of the queue at once, the other pauses too: once what it sent
+    // before came through the queue (as long as the queue was), its picture
+    // thins out, which tells nothing of the room.
+    auto inbound_then_thin = [](int64_t picture_bps) {
+        return [picture_bps](VideoRateController& controller) {
+            for (double queue : {0.0, 0.1, 0.2, 0.3})
+                controller.WatchInbound(queue, 110000);
+            for (int i = 0; i < 10; ++i)
+                controller.WatchInbound(0.6, i < 6 ? 110000 : picture_bps);
+        };
+    };
+    // The other's word that it paused on what came in to it (our way)
+    // comes behind the last picture it sent.
+    auto inbound_then_told_paused = [](int64_t picture_bps) {
+        return [picture_bps](VideoRateController& controller) {
+            for (double queue : {0.0, 0.1, 0.2, 0.3})
+                controller.WatchInbound(queue, 110000);
+            controller.WatchInbound(0.6, 110000);
+            VideoRateController::ToldWay paused;
+            paused.queue_s = 0.3;
+            paused.steep = paused.paused = true;
+            controller.Told(paused);
+            for (int i = 0; i < 9; ++i)
+                controller.WatchInbound(0.6, picture_bps);
+        };
+    };
     // Paused on the sign of a narrowed way, before its queue stood: what
     // came of the picture while it then stood, but for its first 0.3 s
     // (what came before the way narrowed) and the tail where the other's
@@ -1112,6 +1138,10 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
         {"110 kb/s, then 50 while the queue stood", inbound_then(50000, 0.6),
          VideoRateController::kNoRoomCleanToResume},
         {"110 kb/s, then 50 as it drained", inbound_then(50000, 0.05), VideoRateController::kCleanToResume},
+        {"110 kb/s, thinning to 30 once the queue's length passed", inbound_then_thin(30000),
+         VideoRateController::kCleanToResume},
+        {"110 kb/s, thinning to 30 once the other said it paused", inbound_then_told_paused(30000),
+         VideoRateController::kCleanToResume},
         {"110 kb/s of it came through", inbound(110000), VideoRateController::kCleanToResume},
         {"45 of our 400 kb/s came through", own(400000, 45000), VideoRateController::kNoRoomCleanToResume},
         {"90 of our 400 kb/s came through", own(400000, 90000), VideoRateController::kCleanToResume},
