@@ -86,6 +86,10 @@ constexpr size_t kSignWatches = 3;
 constexpr double kSignOverdueS = 0.06;
 constexpr double kSignFlowingS = 0.04;
 constexpr double kSignCollapsed = 0.35;
+// A queue seen since such a pause: a way that narrowed at once holds all
+// that follows longer and longer, while on a lossy line a piece of sound
+// comes a little late now and then.
+constexpr double kSignQueueGrownS = 2 * kSignQueuedS;
 // Watches after it in which what comes of the picture tells the room, and
 // the first of them left out (the picture's rate spans 0.3 s).
 constexpr int kSignRoomWatches = 1000 / VideoRateController::kInboundWatchMs;
@@ -122,11 +126,14 @@ VideoRateController::VideoRateController(int max_bps, int start_bps)
     target_ = std::clamp(target_, kMinBps, max_bps_);
 }
 
-bool VideoRateController::Queueing(const RateReport& report)
+void VideoRateController::NoteRoundTrip(double round_trip_s)
 {
-    if (report.round_trip_s > 0 &&
-        (shortest_round_trip_s_ <= 0 || report.round_trip_s < shortest_round_trip_s_))
-        shortest_round_trip_s_ = report.round_trip_s;
+    if (round_trip_s > 0 && (shortest_round_trip_s_ <= 0 || round_trip_s < shortest_round_trip_s_))
+        shortest_round_trip_s_ = round_trip_s;
+}
+
+bool VideoRateController::Queueing(const RateReport& report) const
+{
     return report.queue_delay_s > kOneWayQueueingS ||
            (report.round_trip_s > 0 && report.round_trip_s > shortest_round_trip_s_ + kQueueingS);
 }
@@ -195,7 +202,13 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
         return steep || sign;
     PauseForInbound(picture_bps, queue_s);
     inbound_pause_ = sign_came_queued_ = true;
+    queue_since_pause_s_ = queue_s;
     return steep;
+}
+
+bool VideoRateController::InboundQueueSeen() const
+{
+    return queue_since_pause_s_ >= kSignQueueGrownS;
 }
 
 bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool steep)
@@ -298,6 +311,7 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
         // (a lossy line): the member, paused on our word, sends no picture
         // to judge by, and its sound in time is enough.
         sign_came_queued_ = sign_came_queued_ || moment.newest_queue_s >= kSignQueuedS;
+        queue_since_pause_s_ = std::max(queue_since_pause_s_, moment.newest_queue_s);
         if (!paused_ || sign_room_watches_ <= 0)
             on_sign_ = false;
         else if (!peer_sign_ && moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
@@ -311,6 +325,7 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
         return false;
     PauseOnSign();
     sign_came_queued_ = moment.newest_queue_s >= kSignQueuedS;
+    queue_since_pause_s_ = moment.newest_queue_s;
     // Until the queue tells the room: the way now carries at most what
     // the picture came at as it narrowed.
     queued_at_bps_ = static_cast<int>(PictureBefore() * kSignCollapsed);
@@ -592,6 +607,7 @@ int VideoRateController::Update(const RateReport& given)
     // Answered that our way is clear, a longer round trip is the member's
     // way to us: only the member's own measure of ours counts.
     RateReport report = given;
+    NoteRoundTrip(report.round_trip_s);
     if (answered_)
         report.round_trip_s = 0;
     if (Unheard(report) && !paused_) {

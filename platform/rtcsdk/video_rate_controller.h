@@ -174,8 +174,8 @@ public:
     // Paused on a sign of a narrowed way that may still be taken back.
     bool OnSign() const { return on_sign_; }
     // Whether the last pause on what came in saw it queued, not only held
-    // up: sound lost on a lossy line holds up as a queue would a moment.
-    bool InboundQueueSeen() const { return sign_came_queued_; }
+    // up or late a moment: sound on a lossy line does so too.
+    bool InboundQueueSeen() const;
     VideoStep Step() const;
 
 private:
@@ -204,7 +204,8 @@ private:
     void PauseForInbound(int64_t picture_bps, double queue_s = 0);
     BeforePause Current() const;
     void NoteAnswered(const InboundMoment& moment);
-    bool Queueing(const RateReport& report);
+    void NoteRoundTrip(double round_trip_s);
+    bool Queueing(const RateReport& report) const;
     bool Clean(const RateReport& report) const;
     double Grown();
     bool LongQueue(const RateReport& report) const;
@@ -241,8 +242,9 @@ private:
     std::deque<int64_t> pictures_bps_;
     // Paused on the sign of a narrowed way alone, before its queue showed.
     bool on_sign_ = false;
-    bool peer_sign_ = false;         // that sign was a member's
-    bool sign_came_queued_ = false;  // the sound came queued since our pause on it
+    bool peer_sign_ = false;          // that sign was a member's
+    bool sign_came_queued_ = false;   // the sound came queued since our pause on it
+    double queue_since_pause_s_ = 0;  // the most it came queued since
     // The newest sound's queue at the last few watches it came at.
     std::deque<double> newest_s_;
     BeforePause before_pause_;

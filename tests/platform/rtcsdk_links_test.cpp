@@ -1005,6 +1005,25 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
         if (again)
             EXPECT_EQ(controller.Step(), (VideoStep{2, 2, false})) << c.what;
     }
+    // Answered, the pause our sign made at the member is taken back where
+    // its sound came only a little late (so it does on a lossy line), not
+    // where it queued more and more since.
+    auto queued_more = [](VideoRateController& controller) {
+        SignOfANarrowedWay(controller);
+        InboundMoment moment;
+        moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.12;
+        moment.picture_bps = moment.picture_recent_bps = 90000;
+        controller.WatchInbound(moment);
+    };
+    const std::pair<std::function<void(VideoRateController&)>, bool> seen_cases[] = {
+        {SignOfANarrowedWay, false}, {queued_more, true}, {steep_inbound, true}};
+    for (const auto& [pause, queue_seen] : seen_cases) {
+        VideoRateController controller(400000);
+        controller.Update(Clean(400000));
+        pause(controller);
+        ASSERT_EQ(controller.Told(clear), Word::kWayClear);
+        EXPECT_EQ(controller.InboundQueueSeen(), queue_seen) << (queue_seen ? "queued" : "late a moment");
+    }
     VideoRateController sending(400000);
     sending.Update(Clean(400000));
     EXPECT_EQ(sending.Told(clear), Word::kWaits) << "nothing to take back";
