@@ -148,7 +148,8 @@ double VideoRateController::QueueSeconds(const RateReport& report) const
 // measure (a round trip unknown a moment ago tells of no growth).
 bool VideoRateController::SteepRise(const RateReport& report)
 {
-    const bool measured = report.round_trip_s > 0 || report.queue_delay_s > 0;
+    // The receiver's own report measured the queue one way, none included.
+    const bool measured = report.round_trip_s > 0 || report.queue_delay_s > 0 || report.received_bps > 0;
     const bool steep = measured && last_queue_s_ >= 0 && QueueSeconds(report) > last_queue_s_ + kSteepRiseS;
     last_queue_s_ = measured ? QueueSeconds(report) : -1;
     return steep;
@@ -605,10 +606,13 @@ int VideoRateController::QueuedAt(const RateReport& report) const
 int VideoRateController::Update(const RateReport& given)
 {
     // Answered that our way is clear, a longer round trip is the member's
-    // way to us: only the member's own measure of ours counts.
+    // way to us: only the member's own measure of ours counts. So too where
+    // the receiver's own report of the interval measured our way: beside
+    // it, a longer round trip is the way back (the member's way up queued),
+    // which our video does not fill, and pausing it mends nothing.
     RateReport report = given;
     NoteRoundTrip(report.round_trip_s);
-    if (answered_)
+    if (answered_ || report.received_bps > 0)
         report.round_trip_s = 0;
     if (Unheard(report) && !paused_) {
         target_ = std::max(target_ * 2 / 3, kMinBps);

@@ -51,8 +51,9 @@ struct VideoStep {
 
 // The video encoder's target bitrate from the receivers' reports, once an
 // interval: loss above 8 % cuts it by half the loss; a queue on the way
-// (packets a tenth of a second slower than on the path's best, or a round
-// trip grown well past the shortest seen) cuts what is really sent by a
+// (packets a tenth of a second slower than on the path's best, or where
+// the receiver did not measure that, a round trip grown well past the
+// shortest seen) cuts what is really sent by a
 // sixth and at least to under what the receiver really got, by a tenth and
 // by as much more as the queue is long against a second, so the queue
 // drains (a queue of more than 0.4 s, by half and to half of what got

@@ -1045,8 +1045,10 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
     EXPECT_TRUE(answered.Paused()) << "a new queue, once the sound came in time again";
 
     // Answered, a round trip grown alone is the member's way to us: our
-    // video goes on; not answered, it is cut.
-    const RateReport long_round_trip{true, 0.0, 1.0, 400000, 400000, 0.0};
+    // video goes on; not answered, it is cut, unless the receiver's own
+    // report measured our way without a queue: then the longer round trip
+    // is the way back, which our video does not fill.
+    const RateReport long_round_trip{true, 0.0, 1.0, 400000, 0, 0.0};
     VideoRateController told_clear(400000);
     told_clear.Update(Clean(400000));
     SignOfANarrowedWay(told_clear);
@@ -1059,6 +1061,12 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
     untold.Update(Clean(400000));
     untold.Update(long_round_trip);
     EXPECT_LT(untold.Target(), 400000);
+    VideoRateController measured(400000);
+    measured.Update(Clean(400000));
+    measured.Update({true, 0.0, 1.0, 400000, 400000, 0.0});
+    EXPECT_EQ(measured.Target(), 400000);
+    measured.Update({true, 0.0, 1.0, 400000, 400000, 0.3});
+    EXPECT_LT(measured.Target(), 400000) << "a queue our way still cuts";
 }
 
 // A way that carried less of the other's picture through its queue than
