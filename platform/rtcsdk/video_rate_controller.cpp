@@ -235,6 +235,7 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
         // here until it comes in time again.
         answered_ = true;
         answered_in_time_ = 0;
+        unmeasured_since_answer_ = true;
         return Word::kWayClear;
     }
     if (word.sign_taken_back) {
@@ -606,13 +607,17 @@ int VideoRateController::QueuedAt(const RateReport& report) const
 int VideoRateController::Update(const RateReport& given)
 {
     // Answered that our way is clear, a longer round trip is the member's
-    // way to us: only the member's own measure of ours counts. So too where
-    // the receiver's own report of the interval measured our way: beside
-    // it, a longer round trip is the way back (the member's way up queued),
-    // which our video does not fill, and pausing it mends nothing.
+    // way to us: only the member's own measure of ours counts, until one
+    // came (the round trips that come before were timed through that way,
+    // queued until a moment ago). So too where the receiver's own report
+    // of the interval measured our way: beside it, a longer round trip is
+    // the way back (the member's way up queued), which our video does not
+    // fill, and pausing it mends nothing.
     RateReport report = given;
     NoteRoundTrip(report.round_trip_s);
-    if (answered_ || report.received_bps > 0)
+    if (report.received_bps > 0)
+        unmeasured_since_answer_ = false;
+    if (answered_ || unmeasured_since_answer_ || report.received_bps > 0)
         report.round_trip_s = 0;
     if (Unheard(report) && !paused_) {
         target_ = std::max(target_ * 2 / 3, kMinBps);

@@ -255,6 +255,7 @@ private:
     // its way's, until it comes in time again (watches in a row so far).
     bool answered_ = false;
     int answered_in_time_ = 0;
+    bool unmeasured_since_answer_ = false;  // no report of the member's own since
     bool our_way_alone_ = false;
     int sign_room_watches_ = 0;  // left until it tells the room
     std::vector<int64_t> sign_room_bps_;

@@ -1045,9 +1045,10 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
     EXPECT_TRUE(answered.Paused()) << "a new queue, once the sound came in time again";
 
     // Answered, a round trip grown alone is the member's way to us: our
-    // video goes on; not answered, it is cut, unless the receiver's own
-    // report measured our way without a queue: then the longer round trip
-    // is the way back, which our video does not fill.
+    // video goes on, the member's sound in time again or not, until the
+    // member's own report measured our way; not answered, it is cut, unless
+    // the receiver's own report measured our way without a queue: then the
+    // longer round trip is the way back, which our video does not fill.
     const RateReport long_round_trip{true, 0.0, 1.0, 400000, 0, 0.0};
     VideoRateController told_clear(400000);
     told_clear.Update(Clean(400000));
@@ -1055,8 +1056,14 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
     ASSERT_EQ(told_clear.Told(clear), Word::kWayClear);
     const int resumed_at = told_clear.Target();
     told_clear.Update(long_round_trip);
+    for (int i = 0; i < 3; ++i)
+        told_clear.WatchInbound(0.0, 400000);
+    told_clear.Update(long_round_trip);
     EXPECT_FALSE(told_clear.Paused());
     EXPECT_GE(told_clear.Target(), resumed_at);
+    told_clear.Update(Clean(told_clear.Target()));
+    told_clear.Update(long_round_trip);
+    EXPECT_TRUE(told_clear.Paused()) << "measured since: a try that met a queue";
     VideoRateController untold(400000);
     untold.Update(Clean(400000));
     untold.Update(long_round_trip);
