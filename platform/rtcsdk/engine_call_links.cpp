@@ -372,10 +372,10 @@ void EngineCore::WatchInbound()
     uint32_t queued_uid = 0;
     const RtpReception::Moment sound = QueuedSound(&queued_uid);
     const InboundMoment moment = InboundOf(sound, video_->Moments(), queued_uid);
-    way_queue_.Measured(std::max(sound.queue_ms, sound.newest_queue_ms) / 1000.0,
-                        std::chrono::steady_clock::now());
-    inbound_queue_.Measured(std::max(sound.queue_ms, sound.newest_queue_ms) / 1000.0,
-                            std::chrono::steady_clock::now());
+    const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
+    const auto now = std::chrono::steady_clock::now();
+    way_queue_.Measured(queued_ms / 1000.0, now);
+    inbound_queue_.Measured(queued_ms / 1000.0, now);
     TellWayQueued();
     const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
@@ -392,13 +392,12 @@ void EngineCore::WatchInbound()
     }
     if (was_on_sign && !rate_.OnSign() && rate_.Paused())
         Log("the sign stands, the pause is the way's (the sound from " + std::to_string(queued_uid) +
-            " queued " + std::to_string(std::max(sound.queue_ms, sound.newest_queue_ms)) + " ms, overdue " +
-            std::to_string(sound.overdue_ms) + " ms, its picture at " + std::to_string(picture_bps) +
-            " b/s, " + std::to_string(moment.picture_recent_bps) + " b/s at last)");
+            " queued " + std::to_string(queued_ms) + " ms, overdue " + std::to_string(sound.overdue_ms) +
+            " ms, its picture at " + std::to_string(picture_bps) + " b/s, " +
+            std::to_string(moment.picture_recent_bps) + " b/s at last)");
     // Not the picture's: on a lossy line what is sent again comes late by
     // design, and a member told of a queue there cut a video the way had
     // room for.
-    const int queued_ms = std::max(sound.queue_ms, sound.newest_queue_ms);
     if (VideoRateController::QueueWorthTelling(moment, steep))
         TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign(), !was_paused && rate_.OnSign(),
                   !was_paused && rate_.Paused());

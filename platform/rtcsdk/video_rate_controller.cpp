@@ -202,7 +202,7 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
     if (!steep || !heard_ || paused_ || answered_)
         return steep || sign;
     PauseForInbound(picture_bps, queue_s);
-    inbound_pause_ = sign_came_queued_ = true;
+    inbound_pause_ = true;
     queue_since_pause_s_ = queue_s;
     return steep;
 }
@@ -312,13 +312,12 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
         // up but never came queued was lost on the way, not queued on it
         // (a lossy line): the member, paused on our word, sends no picture
         // to judge by, and its sound in time is enough.
-        sign_came_queued_ = sign_came_queued_ || moment.newest_queue_s >= kSignQueuedS;
         queue_since_pause_s_ = std::max(queue_since_pause_s_, moment.newest_queue_s);
         if (!paused_ || sign_room_watches_ <= 0)
             on_sign_ = false;
         else if (!peer_sign_ && moment.newest_queue_s >= 0 && moment.newest_queue_s < kSignInTimeS &&
                  moment.overdue_s <= 0 &&
-                 (!sign_came_queued_ ||
+                 (queue_since_pause_s_ < kSignQueuedS ||
                   moment.picture_recent_bps >= before_pause_.picture_bps * kSignCollapsed))
             TakeBackPause();
         return false;
@@ -326,7 +325,6 @@ bool VideoRateController::SettleSign(const InboundMoment& moment)
     if (!heard_ || paused_ || answered_ || !Narrowed(moment))
         return false;
     PauseOnSign();
-    sign_came_queued_ = moment.newest_queue_s >= kSignQueuedS;
     queue_since_pause_s_ = moment.newest_queue_s;
     // Until the queue tells the room: the way now carries at most what
     // the picture came at as it narrowed.

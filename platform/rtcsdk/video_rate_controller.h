@@ -243,9 +243,9 @@ private:
     std::deque<int64_t> pictures_bps_;
     // Paused on the sign of a narrowed way alone, before its queue showed.
     bool on_sign_ = false;
-    bool peer_sign_ = false;          // that sign was a member's
-    bool sign_came_queued_ = false;   // the sound came queued since our pause on it
-    double queue_since_pause_s_ = 0;  // the most it came queued since
+    bool peer_sign_ = false;  // that sign was a member's
+    // The most the sound came queued since our pause on what came in.
+    double queue_since_pause_s_ = 0;
     // The newest sound's queue at the last few watches it came at.
     std::deque<double> newest_s_;
     BeforePause before_pause_;
