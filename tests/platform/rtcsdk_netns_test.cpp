@@ -46,6 +46,8 @@ constexpr int kStunPort = 3479;
 
 // What a member's last status line said.
 struct Status {
+    // Decoded frames of the peer's video, counted on where the engine made
+    // its receiver anew (a new link after an address change starts at 0).
     long frames = -1;
     QColor pixel;
     int heard = 0;
@@ -111,6 +113,10 @@ private:
                 else if (name == QLatin1String("sent"))
                     status.sent = value.toInt();
             }
+            if (status.frames < receiver_frames_)
+                earlier_receivers_frames_ += receiver_frames_;
+            receiver_frames_ = status.frames;
+            status.frames += earlier_receivers_frames_;
             last_ = status;
             ++lines_;
         }
@@ -118,6 +124,8 @@ private:
 
     QProcess process_;
     Status last_;
+    long receiver_frames_ = 0;
+    long earlier_receivers_frames_ = 0;
     long lines_ = 0;
     QString said_;
     QString history_;
