@@ -15,6 +15,9 @@ namespace velqo::test {
 
 namespace {
 
+// The backend's heartbeat port, fixed in the client.
+constexpr int kClientsHeartbeatPort = 30000;
+
 const std::string kBenchChannel = "bench-lesson";
 
 // The last lines a client wrote, for a reason.
@@ -149,7 +152,8 @@ bool LessonRoom::StartServices(QString* error)
     // The client keeps its heartbeat on the backend's fixed port. When
     // another devserver holds it, that one answers the heartbeats.
     const QStringList broker = ServerArguments();
-    started_with_ = broker + QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000")};
+    started_with_ =
+        broker + QStringList{QStringLiteral("--heartbeat-port"), QString::number(kClientsHeartbeatPort)};
     if (server_.Start(started_with_))
         return true;
     started_with_ = broker;
@@ -169,9 +173,17 @@ void LessonRoom::StopServer()
 bool LessonRoom::RestartServer(QString* error)
 {
     // The last of a repeated option counts: the ports the clients know.
-    if (server_.Start(started_with_ + QStringList{QStringLiteral("--port"), QString::number(stopped_port_),
-                                                  QStringLiteral("--heartbeat-port"),
-                                                  QString::number(stopped_heartbeat_port_)}))
+    const QStringList known_port{QStringLiteral("--port"), QString::number(stopped_port_)};
+    if (server_.Start(
+            started_with_ + known_port +
+            QStringList{QStringLiteral("--heartbeat-port"), QString::number(stopped_heartbeat_port_)}))
+        return true;
+    // The clients' fixed heartbeat port, taken meanwhile by another test
+    // process's devserver: that one answers the heartbeats, as where it
+    // held the port when this room started.
+    if (stopped_heartbeat_port_ == kClientsHeartbeatPort &&
+        server_.Start(started_with_ + known_port +
+                      QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("0")}))
         return true;
     *error = QStringLiteral("devserver: ") + server_.Log();
     return false;
@@ -189,7 +201,8 @@ bool LessonRoom::StartServicesWithOwnHeartbeat(const QStringList& arguments, QSt
         const QString host =
             QStringLiteral("127.%1.%2.%3").arg(1 + n / 65025 % 254).arg(n / 255 % 255).arg(1 + n % 254);
         if (server_.Start(ServerArguments() + arguments +
-                          QStringList{QStringLiteral("--heartbeat-port"), QStringLiteral("30000"),
+                          QStringList{QStringLiteral("--heartbeat-port"),
+                                      QString::number(kClientsHeartbeatPort),
                                       QStringLiteral("--heartbeat-host"), host}))
             return true;
     }
