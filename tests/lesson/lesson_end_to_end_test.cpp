@@ -150,6 +150,23 @@ protected:
         return difference;
     }
 
+    // The teacher's board once the student's shows the same: where each
+    // drew a stroke, the other's comes a moment later (the last grab when
+    // they never agree, which the caller's check then shows).
+    QImage BoardBothShow(const QString& name)
+    {
+        QImage board;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            board = Grab(room_.Teacher(), "velqo::PaintWidget", name + QStringLiteral("-teacher"));
+            const QImage student =
+                Grab(room_.Student(), "velqo::PaintWidget", name + QStringLiteral("-student"));
+            if (BoardDifference(board, student) == 0)
+                break;
+            QThread::msleep(100);
+        }
+        return board;
+    }
+
     // The teacher draws a rectangle (the shape tool's rectangle, a drag
     // "x1 y1 x2 y2") and the student's board comes to show it: the teacher's
     // board, or a null picture when it was not drawn or never shown.
@@ -505,7 +522,7 @@ TEST_F(LessonEndToEnd, TheTeacherEnteringAgainFindsTheBoardsPageAndGrantAsTheyWe
     ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 300 420 380")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 420 160")));
-    const QImage board_one = Grab(teacher, "velqo::PaintWidget", QStringLiteral("reentry-board1-teacher"));
+    const QImage board_one = BoardBothShow(QStringLiteral("reentry-board1"));
     ASSERT_EQ(DifferenceOnceSettled(student, board_one, QStringLiteral("reentry-board1-student")), 0);
     // A second board with a stroke.
     ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::WhiteBoardBarWidget OnCreateWhiteBoard")));
@@ -612,8 +629,7 @@ void LessonEndToEnd::BothDrawThroughAnOutage(const char* grace_ms, bool asked)
     ASSERT_TRUE(GrantAndTakePens(&error)) << error.toStdString();
     ASSERT_TRUE(teacher.Command(QStringLiteral("drag velqo::PaintWidget 80 80 300 140")));
     ASSERT_TRUE(student.Command(QStringLiteral("drag velqo::PaintWidget 80 420 300 480")));
-    QThread::msleep(1000);
-    const QImage before = Grab(teacher, "velqo::PaintWidget", QStringLiteral("outage-before-teacher"));
+    const QImage before = BoardBothShow(QStringLiteral("outage-before"));
     ASSERT_EQ(DifferenceOnceSettled(student, before, QStringLiteral("outage-before-student")), 0);
 
     QElapsedTimer away;
