@@ -182,6 +182,7 @@ void EngineCore::OpenLinks()
     rate_update_boot_ns_ = 0;
     stood_still_at_ = {};
     peer_reports_used_.clear();
+    round_trips_used_.clear();
     ApplyVideoStep();
     audio_->UseLinks(
         [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
@@ -283,11 +284,15 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
 }
 
 // The worst of the peers' fresh reports on kind: a peer's own report
-// counts once (the same one seen again says nothing of the new interval);
-// between them only the round trip of webrtcbin's reports is new.
+// counts once (the same one seen again says nothing of the new interval),
+// and so does the round trip of a receiver report (read again until the
+// next comes, it would count a queue long gone: the member's way to us,
+// queued as that report crossed it, paused a try of our video once the
+// way had cleared).
 RateReport EngineCore::WorstReport(const std::string& kind)
 {
     RateReport worst;
+    bool unchanged = false;
     // A round trip longer than the time since this process stood still was
     // timed across the stop: its control packet left before it.
     const double since_still =
@@ -301,7 +306,12 @@ RateReport EngineCore::WorstReport(const std::string& kind)
         const bool fresh = report.peer_report_at > used;
         used = std::max(used, report.peer_report_at);
         worst.reported = true;
-        if (report.round_trip_s < since_still)
+        auto& mark = round_trips_used_[{uid, kind}];
+        const bool new_round_trip = report.round_trip_mark != mark;
+        mark = report.round_trip_mark;
+        if (!new_round_trip)
+            unchanged = unchanged || report.round_trip_s > 0;
+        else if (report.round_trip_s < since_still)
             worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
         if (!fresh)
             continue;
@@ -312,6 +322,7 @@ RateReport EngineCore::WorstReport(const std::string& kind)
         if (report.received_bps > 0 && (worst.received_bps == 0 || report.received_bps < worst.received_bps))
             worst.received_bps = report.received_bps;
     }
+    worst.round_trip_unchanged = unchanged && worst.round_trip_s <= 0;
     return worst;
 }
 
@@ -332,6 +343,8 @@ void EngineCore::AdaptVideoRate()
     // queue yet, or it just came back). It tells of a queue, not of what
     // arrived: alone, it never raises the target.
     worst.round_trip_s = std::max(worst.round_trip_s, sound.round_trip_s);
+    worst.round_trip_unchanged =
+        worst.round_trip_s <= 0 && (worst.round_trip_unchanged || sound.round_trip_unchanged);
     worst.reported = worst.reported || sound.reported;
     if (rate_.Paused())
         worst = sound;

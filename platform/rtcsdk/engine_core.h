@@ -327,6 +327,8 @@ private:
     int64_t video_sent_bps_ = 0;
     // The latest of each peer's own reports (by uid and kind) taken in.
     std::map<std::pair<uint32_t, std::string>, std::chrono::steady_clock::time_point> peer_reports_used_;
+    // The receiver report (its stamps) whose round trip was last taken in.
+    std::map<std::pair<uint32_t, std::string>, uint64_t> round_trips_used_;
     // The relay credentials an admission brought (empty: the configured ones).
     RelayCredentials relay_credentials_;
     std::chrono::steady_clock::time_point rate_measured_at_;

@@ -364,7 +364,9 @@ std::map<uint32_t, SendReport> PeerLinks::Reports(const std::string& kind)
             report.reported = true;
             report.fraction_lost = own->second.reception.fraction_lost;
             // One path carries both kinds.
-            report.round_trip_s = link->ReportOf(kind == "video" ? "audio" : "video").round_trip_s;
+            const SendReport other = link->ReportOf(kind == "video" ? "audio" : "video");
+            report.round_trip_s = other.round_trip_s;
+            report.round_trip_mark = other.round_trip_mark;
         }
         reports[uid] = report;
     }

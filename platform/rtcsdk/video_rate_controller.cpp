@@ -62,7 +62,8 @@ constexpr int kHoldAfterCut = 4;
 constexpr double kQueueGrowthS = 0.05;
 // A second after a cut the queue must be shorter by this much, or the cut
 // was too small: what we send still fills it (each update is half a
-// second, and the round trip is measured anew with each of them).
+// second, and a receiver report comes with most of them; an update
+// without one leaves the queue unjudged).
 constexpr int kDrainWaitUpdates = 2;
 constexpr double kDrainShrinkS = 0.05;
 // A queue on what comes in this much longer (one way) than within the span
@@ -145,11 +146,14 @@ double VideoRateController::QueueSeconds(const RateReport& report) const
 }
 
 // A queue much longer than the update before's: only a measure against a
-// measure (a round trip unknown a moment ago tells of no growth).
+// measure (a round trip unknown a moment ago tells of no growth; one not
+// measured anew since is still the last measure).
 bool VideoRateController::SteepRise(const RateReport& report)
 {
     // The receiver's own report measured the queue one way, none included.
     const bool measured = report.round_trip_s > 0 || report.queue_delay_s > 0 || report.received_bps > 0;
+    if (!measured && report.round_trip_unchanged)
+        return false;
     const bool steep = measured && last_queue_s_ >= 0 && QueueSeconds(report) > last_queue_s_ + kSteepRiseS;
     last_queue_s_ = measured ? QueueSeconds(report) : -1;
     return steep;
@@ -604,6 +608,8 @@ int VideoRateController::QueuedAt(const RateReport& report) const
 
 int VideoRateController::Update(const RateReport& given)
 {
+    RateReport report = given;
+    NoteRoundTrip(report.round_trip_s);
     // Answered that our way is clear, a longer round trip is the member's
     // way to us: only the member's own measure of ours counts, until one
     // came (the round trips that come before were timed through that way,
@@ -611,8 +617,6 @@ int VideoRateController::Update(const RateReport& given)
     // of the interval measured our way: beside it, a longer round trip is
     // the way back (the member's way up queued), which our video does not
     // fill, and pausing it mends nothing.
-    RateReport report = given;
-    NoteRoundTrip(report.round_trip_s);
     if (report.received_bps > 0)
         unmeasured_since_answer_ = false;
     if (answered_ || unmeasured_since_answer_ || report.received_bps > 0)

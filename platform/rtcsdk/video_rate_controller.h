@@ -19,6 +19,9 @@ struct RateReport {
     // How much longer than on the path's best the receiver's packets
     // travelled (a queue on the way).
     double queue_delay_s = 0;
+    // No receiver report came since the last update: the round trip (0
+    // here) is still the last one's.
+    bool round_trip_unchanged = false;
 };
 
 // What came in from one member a moment ago, read between reports: its

@@ -153,13 +153,15 @@ bool ReadReport(const GstStructure* stats, uint32_t ours, int clock_rate, SendRe
                       nullptr);
     if (internal || !have_report || !gst_structure_get_uint(stats, "rb-ssrc", &about) || about != ours)
         return false;
-    guint fraction = 0, round_trip = 0, jitter = 0, last_sender_report = 0;
+    guint fraction = 0, round_trip = 0, jitter = 0, last_sender_report = 0, since_sender_report = 0;
     gst_structure_get_uint(stats, "rb-fractionlost", &fraction);
     gst_structure_get_uint(stats, "rb-round-trip", &round_trip);
     gst_structure_get_uint(stats, "rb-jitter", &jitter);
     gst_structure_get_uint(stats, "rb-lsr", &last_sender_report);
+    gst_structure_get_uint(stats, "rb-dlsr", &since_sender_report);
     report->fraction_lost = static_cast<double>(fraction) / 256.0;
     report->round_trip_s = ReportedRoundTrip(round_trip, last_sender_report);
+    report->round_trip_mark = (uint64_t{last_sender_report} << 32) | since_sender_report;
     report->jitter_s = static_cast<double>(jitter) / clock_rate;
     report->reported = true;
     return true;

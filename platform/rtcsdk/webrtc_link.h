@@ -35,6 +35,9 @@ struct IceServers {
 struct SendReport {
     double fraction_lost = 0;  // 0 to 1, of the last report
     double round_trip_s = 0;
+    // Which receiver report the round trip is of (its stamps): the same
+    // report is read again until the next comes.
+    uint64_t round_trip_mark = 0;
     double jitter_s = 0;
     bool reported = false;  // a receiver report has come
     // From the peer's own reports only (0: unknown): what reached it, and

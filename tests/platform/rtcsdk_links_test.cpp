@@ -427,7 +427,7 @@ TEST(VideoRateController, AQueueThatGrowsSteeplyPausesAtOnce)
 {
     struct Case {
         const char* what;
-        std::vector<double> round_trips_s;  // 0: unknown
+        std::vector<double> round_trips_s;  // 0: unknown; -1: no new report since
         bool paused;
         int target;
     };
@@ -437,13 +437,17 @@ TEST(VideoRateController, AQueueThatGrowsSteeplyPausesAtOnce)
         {"from 0.1 s to 0.32 s one way",      {0.01, 0.21, 0.65}, true,  VideoRateController::kMinBps},
         {"step by step to the same length",   {0.01, 0.31, 0.51}, false, 249999},
         {"after an unknown round trip",       {0.01, 0.0, 0.51},  false, 300000},
+        {"after an update with no new report", {0.01, -1, 0.51},  true,  VideoRateController::kMinBps},
         {"a rise too small",                  {0.01, 0.40},       false, 322000},
     };
     // clang-format on
     for (const Case& c : cases) {
         VideoRateController controller(400000);
-        for (double round_trip_s : c.round_trips_s)
-            controller.Update(RateReport{true, 0.0, round_trip_s, 400000, 0, 0.0});
+        for (double round_trip_s : c.round_trips_s) {
+            RateReport report{true, 0.0, std::max(round_trip_s, 0.0), 400000, 0, 0.0};
+            report.round_trip_unchanged = round_trip_s < 0;
+            controller.Update(report);
+        }
         EXPECT_EQ(controller.Paused(), c.paused) << c.what;
         EXPECT_EQ(controller.Target(), c.target) << c.what;
     }

@@ -330,6 +330,25 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
         },
         10000));
     EXPECT_LT(longest_s, 0.5);
+    // Each report is told apart from the one before (the same one is read
+    // again until the next comes, and its round trip is no new measure):
+    // read over a tenth of a second, one or two, and a new one before long.
+    const char* reported = a.link.ReportOf("video").reported ? "video" : "audio";
+    std::set<uint64_t> marks;
+    for (int i = 0; i < 20; ++i) {
+        a.link.RefreshReports();
+        marks.insert(a.link.ReportOf(reported).round_trip_mark);
+        QThread::msleep(5);
+    }
+    EXPECT_LE(marks.size(), 3u);
+    EXPECT_EQ(marks.count(0), 0u);
+    const uint64_t last = a.link.ReportOf(reported).round_trip_mark;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            a.link.RefreshReports();
+            return a.link.ReportOf(reported).round_trip_mark != last;
+        },
+        5000));
     for (const char* kind : {"audio", "video"}) {
         const rtcsdk::SendReport report = a.link.ReportOf(kind);
         if (!report.reported)
