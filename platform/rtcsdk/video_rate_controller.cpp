@@ -237,7 +237,7 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
         Resume();
         // What comes in queued is the member's way's: it pauses nothing
         // here until it comes in time again.
-        answered_ = true;
+        answered_ = answered_since_update_ = true;
         answered_in_time_ = 0;
         unmeasured_since_answer_ = true;
         return Word::kWayClear;
@@ -616,10 +616,14 @@ int VideoRateController::Update(const RateReport& given)
     // queued until a moment ago). So too where the receiver's own report
     // of the interval measured our way: beside it, a longer round trip is
     // the way back (the member's way up queued), which our video does not
-    // fill, and pausing it mends nothing.
+    // fill, and pausing it mends nothing. A report read just after the
+    // member's sound came in time again may have crossed its way while it
+    // was still queued: answered at any moment since the last update counts.
     if (report.received_bps > 0)
         unmeasured_since_answer_ = false;
-    if (answered_ || unmeasured_since_answer_ || report.received_bps > 0)
+    const bool answered = answered_ || answered_since_update_;
+    answered_since_update_ = answered_;
+    if (answered || unmeasured_since_answer_ || report.received_bps > 0)
         report.round_trip_s = 0;
     if (Unheard(report) && !paused_) {
         target_ = std::max(target_ * 2 / 3, kMinBps);

@@ -257,6 +257,7 @@ private:
     // A member answered our way to it is clear: what comes in queued is
     // its way's, until it comes in time again (watches in a row so far).
     bool answered_ = false;
+    bool answered_since_update_ = false;  // at any moment since the last update
     int answered_in_time_ = 0;
     bool unmeasured_since_answer_ = false;  // no report of the member's own since
     bool our_way_alone_ = false;

@@ -1068,6 +1068,19 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
     told_clear.Update(Clean(told_clear.Target()));
     told_clear.Update(long_round_trip);
     EXPECT_TRUE(told_clear.Paused()) << "measured since: a try that met a queue";
+    // Read at the first update after the member's sound came in time again,
+    // a round trip may have crossed its way while it was still queued.
+    VideoRateController in_time_since(400000);
+    in_time_since.Update(Clean(400000));
+    SignOfANarrowedWay(in_time_since);
+    ASSERT_EQ(in_time_since.Told(clear), Word::kWayClear);
+    in_time_since.Update(Clean(in_time_since.Target()));
+    for (int i = 0; i < 3; ++i)
+        in_time_since.WatchInbound(0.0, 400000);
+    in_time_since.Update(long_round_trip);
+    EXPECT_FALSE(in_time_since.Paused()) << "timed while the way in was still queued";
+    in_time_since.Update(long_round_trip);
+    EXPECT_TRUE(in_time_since.Paused()) << "timed since: a try that met a queue";
     VideoRateController untold(400000);
     untold.Update(Clean(400000));
     untold.Update(long_round_trip);
