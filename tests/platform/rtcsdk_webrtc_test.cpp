@@ -332,7 +332,8 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
     EXPECT_LT(longest_s, 0.5);
     // Each report is told apart from the one before (the same one is read
     // again until the next comes, and its round trip is no new measure):
-    // read over a tenth of a second, one or two, and a new one before long.
+    // read 20 times over a tenth of a second, a few at most (the reports
+    // come about 0.2 s apart), and a new one before long.
     const char* reported = a.link.ReportOf("video").reported ? "video" : "audio";
     std::set<uint64_t> marks;
     for (int i = 0; i < 20; ++i) {
