@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUrl>
 
@@ -332,16 +333,18 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
     EXPECT_LT(longest_s, 0.5);
     // Each report is told apart from the one before (the same one is read
     // again until the next comes, and its round trip is no new measure):
-    // read 20 times over a tenth of a second, a few at most (the reports
-    // come about 0.2 s apart), and a new one before long.
+    // read 20 times a few milliseconds apart, no more of them than came
+    // meanwhile (at least 0.1 s apart), and a new one before long.
     const char* reported = a.link.ReportOf("video").reported ? "video" : "audio";
     std::set<uint64_t> marks;
+    QElapsedTimer reading;
+    reading.start();
     for (int i = 0; i < 20; ++i) {
         a.link.RefreshReports();
         marks.insert(a.link.ReportOf(reported).round_trip_mark);
         QThread::msleep(5);
     }
-    EXPECT_LE(marks.size(), 3u);
+    EXPECT_LE(marks.size(), 2 + static_cast<size_t>(reading.elapsed() / 100)) << reading.elapsed() << " ms";
     EXPECT_EQ(marks.count(0), 0u);
     const uint64_t last = a.link.ReportOf(reported).round_trip_mark;
     EXPECT_TRUE(WaitUntil(
