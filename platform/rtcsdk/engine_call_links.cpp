@@ -257,7 +257,8 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     const std::string told = std::to_string(uid) + " told of a queue of " +
                              std::to_string(static_cast<int>(word.queue_delay_s * 1000)) + " ms";
     if (action == Word::kUpdateNow) {
-        Log(told + ": the rate follows at once");
+        Log(told + (word.steep ? ", grown steeply just after our step up: the rate follows at once"
+                               : ": the rate follows at once"));
         links_->RefreshReports();
         AdaptVideoRate();
     } else {

@@ -108,6 +108,11 @@ constexpr int kRoomWatches = 500 / VideoRateController::kInboundWatchMs;
 constexpr int kUnheardUpdates = 4;
 // Video paused again within this many intervals of coming back had no room.
 constexpr int kShortResume = 20;
+// Updates after a step up in which a queue that grows steeply is the
+// step's own: the encoder follows within half a second, the member sees
+// the queue grow over half a second more and says so at once, and the
+// next step comes with the next report, two seconds on.
+constexpr int kStepShowsUpdates = 5;
 // Watches of the other's picture that come in time before they tell of a
 // way that has room again.
 constexpr int kWidenedWatches = 1000 / VideoRateController::kInboundWatchMs;
@@ -258,6 +263,8 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
         return Word::kWaits;
     }
     if (word.steep) {
+        if (StepsOwnQueue(word.queue_s))
+            return Word::kUpdateNow;
         PauseForInbound(0);
         return Word::kPaused;
     }
@@ -525,6 +532,15 @@ VideoStep VideoRateController::Step() const
     return step;
 }
 
+// The way carried the rate before the step, from a size the picture keeps
+// when cut: a cut drains the step's queue. A queue no sound waits through
+// still pauses it.
+bool VideoRateController::StepsOwnQueue(double queue_s) const
+{
+    return !paused_ && since_step_ <= kStepShowsUpdates && step_from_bps_ >= kFullSizeBps &&
+           queue_s <= kLostQueueS;
+}
+
 int VideoRateController::CleanToResume() const
 {
     // Each try on a way too narrow for it fills the queue for seconds, and
@@ -642,6 +658,7 @@ int VideoRateController::Update(const RateReport& given)
         return target_;
     }
     since_resume_ = std::min(since_resume_ + 1, kShortResumeNever);
+    since_step_ = std::min(since_step_ + 1, kShortResumeNever);
     double target = target_;
     // A cut starts from what the encoder really sends (a still picture
     // sends less than its target): a cut of the target alone might change
@@ -690,13 +707,20 @@ int VideoRateController::Update(const RateReport& given)
     // paused it has not widened, and stepping down through the lowest
     // steps holds the queue (and the strokes and chat in it) for seconds.
     const bool failed_try = since_resume_ < kShortResume && target_ < kFullSizeBps;
-    if (cut && (target_ == kMinBps || steep || QueueSeconds(report) > kLostQueueS || failed_try)) {
+    const bool steps_own = steep && StepsOwnQueue(QueueSeconds(report));
+    if (cut &&
+        (target_ == kMinBps || (steep && !steps_own) || QueueSeconds(report) > kLostQueueS || failed_try)) {
         // It comes back at the lowest, whatever it paused at.
         Pause(true);
         target = kMinBps;
     }
     NoteReceived(report);
+    const int before = target_;
     target_ = std::clamp(static_cast<int>(target), kMinBps, max_bps_);
+    if (target_ > before && !paused_) {
+        step_from_bps_ = before;
+        since_step_ = 0;
+    }
     return target_;
 }
 

@@ -66,7 +66,9 @@ struct VideoStep {
 // queue no shorter a second after a cut is cut again;
 // one of more than 0.45 s, or one 0.2 s longer than an update before,
 // pauses the video at once (it holds up the sound and all else on the way
-// longer than anyone can wait, or soon will). A clean interval
+// longer than anyone can wait, or soon will), unless it grew just after
+// our own step up from at least the full size: the step made it, and a
+// cut drains it. A clean interval
 // raises it by half (at least 20 kb/s) up to the maximum, but not far above
 // what really arrived; near the rate at which the last queue formed it
 // waits five clean intervals, then goes past it by 15 % (at least 5 kb/s)
@@ -165,6 +167,10 @@ public:
     // its side only): the video comes back at the lowest step. A member
     // that paused sends no more picture: what comes of it from then on
     // tells nothing of the room on its way to us.
+    // A queue grown steeply just after our own step up (not from the
+    // lowest steps) is that step's: the rate is cut at once as for a
+    // queue that stands, and the picture goes on (paused, it would stand
+    // still for seconds on a way that carried the rate before the step).
     enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack, kWayClear };
     Word Told(const ToldWay& word);
     // A member paused on what came in to it from us while what comes in
@@ -222,6 +228,7 @@ private:
     void Pause(bool own_queue);
     void Resume();
     int CleanToResume() const;
+    bool StepsOwnQueue(double queue_s) const;
     int QueuedAt(const RateReport& report) const;
     void NoteReceived(const RateReport& report);
 
@@ -269,6 +276,9 @@ private:
     bool heard_ = false;               // a report came
     int unheard_ = 0;                  // updates since the last
     int since_resume_ = kShortResumeNever;
+    // Our last step up: the target it stepped from, and updates since.
+    int step_from_bps_ = 0;
+    int since_step_ = kShortResumeNever;
 };
 
 }  // namespace velqo::rtcsdk

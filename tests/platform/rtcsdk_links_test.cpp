@@ -559,6 +559,52 @@ TEST(VideoRateController, AMembersWordOfAQueueGrownSteeplyPausesAtOnce)
     }
 }
 
+// A queue that grows steeply just after our own step up from the full
+// size is the step's: it is cut, and the picture goes on. Later, from the
+// lowest steps, or one too long to wait through, still pauses it.
+TEST(VideoRateController, AQueueGrownSteeplyJustAfterOurStepUpIsCutNotPaused)
+{
+    using Word = VideoRateController::Word;
+    struct Case {
+        const char* what;
+        int from_bps;
+        int updates_after_step;
+        double queue_s;
+        bool told;  // the member's word; else the round trip of a report
+        bool paused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"told just after the step",            120000, 1, 0.3, true,  false},
+        {"in a report just after the step",     120000, 1, 0.3, false, false},
+        {"told once the step had shown",        120000, 7, 0.3, true,  true},
+        {"in a report once the step had shown", 120000, 7, 0.3, false, true},
+        {"a step from under the full size",     60000,  1, 0.3, true,  true},
+        {"too long for the sound to wait",      120000, 1, 0.5, true,  true},
+        {"too long, in a report",               120000, 1, 0.5, false, true},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        VideoRateController controller(400000, c.from_bps);
+        const int stepped = controller.Update(Clean(c.from_bps));
+        ASSERT_GT(stepped, c.from_bps) << c.what;
+        // Only webrtcbin's reports since: nothing said of what arrived.
+        for (int i = 1; i < c.updates_after_step; ++i)
+            controller.Update({true, 0.0, 0.05, stepped, 0, 0.0});
+        if (c.told) {
+            const Word action = controller.Told({c.queue_s, true});
+            EXPECT_EQ(action, c.paused ? Word::kPaused : Word::kUpdateNow) << c.what;
+            if (action == Word::kUpdateNow)
+                controller.Update({true, 0.0, 0.0, stepped, 0, c.queue_s});
+        } else {
+            controller.Update({true, 0.0, 0.05 + 2 * c.queue_s, stepped, 0, 0.0});
+        }
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+        if (!c.paused)
+            EXPECT_LT(controller.Target(), c.from_bps) << c.what << ": under the rate before the step";
+    }
+}
+
 // A member's sign of a narrowed way pauses the video as ours would, keeping
 // its size; what comes in to us, clear, does not take it back (the way
 // narrowed may be ours up alone): the member does, within its second, and
