@@ -111,8 +111,10 @@ constexpr int kShortResume = 20;
 // Updates after a step up in which a queue that grows steeply is the
 // step's own: the encoder follows within half a second, the member sees
 // the queue grow over half a second more and says so at once, and the
-// next step comes with the next report, two seconds on.
-constexpr int kStepShowsUpdates = 5;
+// next step comes with the next report, two seconds on. The member's
+// words on the queue (one each half second while it stands) update too,
+// so the count runs faster once it does.
+constexpr int kStepShowsUpdates = 8;
 // Watches of the other's picture that come in time before they tell of a
 // way that has room again.
 constexpr int kWidenedWatches = 1000 / VideoRateController::kInboundWatchMs;

@@ -577,8 +577,8 @@ TEST(VideoRateController, AQueueGrownSteeplyJustAfterOurStepUpIsCutNotPaused)
     const Case cases[] = {
         {"told just after the step",            120000, 1, 0.3, true,  false},
         {"in a report just after the step",     120000, 1, 0.3, false, false},
-        {"told once the step had shown",        120000, 7, 0.3, true,  true},
-        {"in a report once the step had shown", 120000, 7, 0.3, false, true},
+        {"told once the step had shown",        120000, 10, 0.3, true,  true},
+        {"in a report once the step had shown", 120000, 10, 0.3, false, true},
         {"a step from under the full size",     60000,  1, 0.3, true,  true},
         {"too long for the sound to wait",      120000, 1, 0.5, true,  true},
         {"too long, in a report",               120000, 1, 0.5, false, true},
@@ -603,6 +603,20 @@ TEST(VideoRateController, AQueueGrownSteeplyJustAfterOurStepUpIsCutNotPaused)
         if (!c.paused)
             EXPECT_LT(controller.Target(), c.from_bps) << c.what << ": under the rate before the step";
     }
+    // Told first as it stood, cut, then told again grown steeply: still the
+    // step's (the words' own updates count too).
+    VideoRateController cut_first(400000, 120000);
+    const int stepped = cut_first.Update(Clean(120000));
+    for (int i = 0; i < 3; ++i)
+        cut_first.Update({true, 0.0, 0.05, stepped, 0, 0.0});
+    ASSERT_EQ(cut_first.Told({0.12, false}), Word::kUpdateNow);
+    cut_first.Update({true, 0.0, 0.0, stepped, 0, 0.12});
+    const int cut = cut_first.Target();
+    cut_first.Update({true, 0.0, 0.05, cut, 0, 0.0});
+    ASSERT_EQ(cut_first.Told({0.35, true}), Word::kUpdateNow);
+    cut_first.Update({true, 0.0, 0.0, cut, 0, 0.35});
+    EXPECT_FALSE(cut_first.Paused());
+    EXPECT_LT(cut_first.Target(), cut);
 }
 
 // A member's sign of a narrowed way pauses the video as ours would, keeping
