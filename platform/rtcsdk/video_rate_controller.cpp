@@ -234,6 +234,14 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
 {
     if (word.paused)
         room_watches_ = 0;
+    // The member paused as the way narrowed: its picture thins out of the
+    // queue and tells nothing of the room (taken for it, a way of 150 kb/s
+    // looked too narrow for the lowest step, and both members waited a
+    // minute for the other's picture to come wide).
+    if (word.paused || word.sign) {
+        sign_room_muted_ = true;
+        sign_room_bps_.clear();
+    }
     if (word.way_clear) {
         if (!paused_ || !inbound_pause_)
             return Word::kWaits;
@@ -274,6 +282,7 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
         PauseOnSign();
         peer_sign_ = true;
         inbound_pause_ = false;
+        sign_room_muted_ = true;
         return Word::kPaused;
     }
     return word.queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
@@ -374,6 +383,7 @@ void VideoRateController::PauseOnSign()
     room_watches_ = 0;
     sign_room_watches_ = kSignRoomWatches;
     sign_room_bps_.clear();
+    sign_room_muted_ = false;
 }
 
 void VideoRateController::TakeBackPause()
@@ -401,7 +411,8 @@ void VideoRateController::RoomAfterSign(double queue_s, int64_t picture_bps)
         return;
     --sign_room_watches_;
     const bool standing = QueueStands(queue_s);
-    if (paused_ && standing && picture_bps > 0 && sign_room_watches_ < kSignRoomWatches - kSignRoomSkip)
+    if (paused_ && standing && picture_bps > 0 && !sign_room_muted_ &&
+        sign_room_watches_ < kSignRoomWatches - kSignRoomSkip)
         sign_room_bps_.push_back(picture_bps);
     if (sign_room_watches_ > 0 || sign_room_bps_.empty())
         return;

@@ -270,6 +270,7 @@ private:
     bool our_way_alone_ = false;
     int sign_room_watches_ = 0;  // left until it tells the room
     std::vector<int64_t> sign_room_bps_;
+    bool sign_room_muted_ = false;     // the member paused too: no room is told
     int room_watches_ = 0;             // left until it tells the room
     std::deque<int64_t> in_time_bps_;  // the other's picture at the last watches (-1: late)
     int hold_ = 0;                     // updates left while it drains

@@ -1244,6 +1244,23 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
          VideoRateController::kNoRoomCleanToResume},
         {"a sign, then 20 kb/s as it drained", sign_then(watches(20, 0.05, 20000)),
          VideoRateController::kCleanToResume},
+        {"a sign, the other's sign too, then 300 kb/s and 50 while it stood",
+         [&](VideoRateController& c) {
+             SignOfANarrowedWay(c);
+             c.Told({0.06, false, true, false, false, true});
+             for (const auto& [queue_s, picture_bps] : then(watches(6, 0.6, 300000), watches(14, 0.6, 50000)))
+                 c.WatchInbound(queue_s, picture_bps);
+         },
+         VideoRateController::kCleanToResume},
+        {"the other's sign first, then 300 kb/s and 50 while it stood",
+         [&](VideoRateController& c) {
+             for (int i = 0; i < 20; ++i)
+                 c.WatchInbound(0.0, 400000);
+             c.Told({0.06, false, true, false, false, true});
+             for (const auto& [queue_s, picture_bps] : then(watches(6, 0.6, 300000), watches(14, 0.6, 50000)))
+                 c.WatchInbound(queue_s, picture_bps);
+         },
+         VideoRateController::kCleanToResume},
         {"55 kb/s of the other's picture came through", inbound(55000),
          VideoRateController::kNoRoomCleanToResume},
         {"110 kb/s, then 50 while the queue stood", inbound_then(50000, 0.6),
