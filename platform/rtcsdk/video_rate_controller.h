@@ -87,8 +87,9 @@ struct VideoStep {
 // then it comes back at the lowest target, as small as any step there;
 // a queue met before it is back at full size pauses it again at once (the
 // way has not widened), and the next try waits longer. Where what came
-// through as the way filled was under twice the lowest target, it waits a
-// minute of them: there the lowest step does not fit beside the sound
+// through as the way filled was under twice the lowest target (not counting
+// the picture of a member that paused as well: it thins out of the queue),
+// it waits a minute of them: there the lowest step does not fit beside the sound
 // (unless the other's picture comes in meanwhile, in time for a second, at
 // twice the lowest target: the way widened, and the video comes back at
 // once, climbing to a little under that rate before it feels its way past
