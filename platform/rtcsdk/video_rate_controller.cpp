@@ -200,6 +200,7 @@ bool VideoRateController::WatchInbound(const InboundMoment& moment)
         pictures_bps_.pop_front();
     if (moment.queue_s < 0)
         return sign;
+    way_in_s_ = way_in_s_ < 0 ? moment.queue_s : std::min(way_in_s_, moment.queue_s);
     const double queue_s = InboundQueue(moment.queue_s, moment.overdue_s);
     const bool rising = !inbound_s_.empty() &&
                         queue_s > *std::min_element(inbound_s_.begin(), inbound_s_.end()) + kSteepInboundS;
@@ -650,6 +651,15 @@ int VideoRateController::Update(const RateReport& given)
     // was still queued: answered at any moment since the last update counts.
     if (report.received_bps > 0)
         unmeasured_since_answer_ = false;
+    // A report read now came in since the last update, through the queue
+    // the member's sound came in through meanwhile (at every watch): a
+    // round trip that grew by as much is the way back's (the member's try
+    // to come back fills it), and only what it grew beyond may be our
+    // way's. Taken as ours, it paused our video just back at its lowest
+    // step as a try that had no room.
+    const double way_in_s = TakeWayInQueue();
+    if (report.round_trip_s > 0 && way_in_s > 0)
+        report.round_trip_s = std::max(report.round_trip_s - way_in_s, shortest_round_trip_s_);
     const bool answered = answered_ || answered_since_update_;
     answered_since_update_ = answered_;
     if (answered || unmeasured_since_answer_ || report.received_bps > 0)
@@ -735,6 +745,15 @@ int VideoRateController::Update(const RateReport& given)
         since_step_ = 0;
     }
     return target_;
+}
+
+// The least the sound came queued at the watches since the last update
+// (0 where there was none: nothing is known).
+double VideoRateController::TakeWayInQueue()
+{
+    const double least = std::max(way_in_s_, 0.0);
+    way_in_s_ = -1;
+    return least;
 }
 
 void VideoRateController::NoteReceived(const RateReport& report)

@@ -56,7 +56,8 @@ struct VideoStep {
 // interval: loss above 8 % cuts it by half the loss; a queue on the way
 // (packets a tenth of a second slower than on the path's best, or where
 // the receiver did not measure that, a round trip grown well past the
-// shortest seen) cuts what is really sent by a
+// shortest seen, beyond the queue the member's sound comes in through:
+// that is the way back's) cuts what is really sent by a
 // sixth and at least to under what the receiver really got, by a tenth and
 // by as much more as the queue is long against a second, so the queue
 // drains (a queue of more than 0.4 s, by half and to half of what got
@@ -232,6 +233,7 @@ private:
     bool StepsOwnQueue(double queue_s) const;
     int QueuedAt(const RateReport& report) const;
     void NoteReceived(const RateReport& report);
+    double TakeWayInQueue();
 
     int max_bps_;
     int target_;
@@ -281,6 +283,9 @@ private:
     // Our last step up: the target it stepped from, and updates since.
     int step_from_bps_ = 0;
     int since_step_ = kShortResumeNever;
+    // The least queue the sound came in with at the watches since the last
+    // update (-1: no watch).
+    double way_in_s_ = -1;
 };
 
 }  // namespace velqo::rtcsdk

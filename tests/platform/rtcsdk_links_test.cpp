@@ -1005,6 +1005,49 @@ TEST(VideoRateController, ATryBackThatMeetsAQueueUnderTheFullSizePausesAtOnce)
     }
 }
 
+// A round trip grown by the queue the member's sound came in through
+// since the last update (the report came through it too) is the way
+// back's (the member's own try fills it): our video, just back at its
+// lowest step, goes on. A round trip grown beyond that, or where the way
+// in was watched only before the last update, is our try's.
+TEST(VideoRateController, ARoundTripGrownByTheQueueOnTheWayInIsThatWays)
+{
+    struct Case {
+        const char* what;
+        double way_in_s;  // the member's sound came this much queued
+        bool since_last;  // at watches since the last update, not only before it
+        double round_trip_s;
+        bool paused;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"grown by the way in's queue",                0.12, true,  0.29, false},
+        {"grown by much more",                         0.12, true,  0.65, true},
+        {"no queue on the way in",                     0.0,  true,  0.29, true},
+        {"the way in watched before the last update",  0.12, false, 0.29, true},
+    };
+    // clang-format on
+    // {reported, lost, round trip s, sent b/s, received b/s, queueing delay s}
+    const RateReport nothing_new{true, 0.0, 0.05, 30000, 0, 0.0};
+    auto watch = [](VideoRateController& controller, double queue_s) {
+        for (int i = 0; i < 4; ++i)
+            controller.WatchInbound(queue_s, 30000);
+    };
+    for (const Case& c : cases) {
+        VideoRateController controller(400000, VideoRateController::kMinBps);
+        controller.Update(Queued(20000));
+        for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+            controller.Update(Clean(30000));
+        ASSERT_FALSE(controller.Paused()) << c.what;
+        watch(controller, c.way_in_s);
+        controller.Update(nothing_new);
+        if (c.since_last)
+            watch(controller, c.way_in_s);
+        controller.Update({true, 0.0, c.round_trip_s, 30000, 0, 0.0});
+        EXPECT_EQ(controller.Paused(), c.paused) << c.what;
+    }
+}
+
 // A second of the other's picture at 400 kb/s and its sound in time, then
 // both queued, the picture at under a third of that.
 void SignOfANarrowedWay(VideoRateController& controller)
