@@ -115,6 +115,10 @@ constexpr int kShortResume = 20;
 // words on the queue (one each half second while it stands) update too,
 // so the count runs faster once it does.
 constexpr int kStepShowsUpdates = 8;
+// A member's word comes through the queue it tells of (a home's link holds
+// up to about two seconds): its pause and ours within this many watches
+// of each other were on one narrowing.
+constexpr int kTogetherWatches = 3000 / VideoRateController::kInboundWatchMs;
 // Watches of the other's picture that come in time before they tell of a
 // way that has room again.
 constexpr int kWidenedWatches = 1000 / VideoRateController::kInboundWatchMs;
@@ -184,6 +188,8 @@ bool VideoRateController::WatchInbound(double queue_s, int64_t picture_bps, doub
 bool VideoRateController::WatchInbound(const InboundMoment& moment)
 {
     const int64_t picture_bps = moment.picture_bps;
+    member_paused_watches_ = std::max(member_paused_watches_ - 1, 0);
+    our_pause_watches_ = std::max(our_pause_watches_ - 1, 0);
     RoomThroughQueue(moment.queue_s, picture_bps);
     RoomAfterSign(moment.queue_s, picture_bps);
     RoomAgain(moment.queue_s, picture_bps);
@@ -238,10 +244,15 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
     // The member paused as the way narrowed: its picture thins out of the
     // queue and tells nothing of the room (taken for it, a way of 150 kb/s
     // looked too narrow for the lowest step, and both members waited a
-    // minute for the other's picture to come wide).
+    // minute for the other's picture to come wide). Its word comes through
+    // the queue it tells of, after we read the room perhaps: a room read
+    // since our own pause on what came in is forgotten too.
     if (word.paused || word.sign) {
         sign_room_muted_ = true;
         sign_room_bps_.clear();
+        member_paused_watches_ = kTogetherWatches;
+        if (paused_ && our_pause_watches_ > 0)
+            room_bps_ = 0;
     }
     if (word.way_clear) {
         if (!paused_ || !inbound_pause_)
@@ -295,10 +306,19 @@ void VideoRateController::PauseForInbound(int64_t picture_bps, double queue_s)
     // against it.
     Pause(false);
     target_ = kMinBps;
+    our_pause_watches_ = kTogetherWatches;
     if (picture_bps > 0) {
         queued_at_bps_ = static_cast<int>(picture_bps);
-        room_bps_ = queued_at_bps_;
         clean_since_queue_ = 0;
+        // The member paused on the same narrowing: its picture was cut on
+        // our words (it follows them at once) or thins out, and tells no
+        // room (read as room, 60 kb/s of a way of 150 had both members
+        // wait a minute for the other's picture, which neither sent).
+        if (member_paused_watches_ > 0) {
+            room_bps_ = 0;
+            return;
+        }
+        room_bps_ = queued_at_bps_;
         room_watches_ = std::clamp(static_cast<int>(queue_s * 1000) / kInboundWatchMs, 1, kRoomWatches);
     }
 }
@@ -384,7 +404,8 @@ void VideoRateController::PauseOnSign()
     room_watches_ = 0;
     sign_room_watches_ = kSignRoomWatches;
     sign_room_bps_.clear();
-    sign_room_muted_ = false;
+    sign_room_muted_ = member_paused_watches_ > 0;
+    our_pause_watches_ = kTogetherWatches;
 }
 
 void VideoRateController::TakeBackPause()

@@ -286,6 +286,10 @@ private:
     // The least queue the sound came in with at the watches since the last
     // update (-1: no watch).
     double way_in_s_ = -1;
+    // Watches left since the member said it paused (or gave its sign), and
+    // since we paused on what came in or on a sign.
+    int member_paused_watches_ = 0;
+    int our_pause_watches_ = 0;
 };
 
 }  // namespace velqo::rtcsdk

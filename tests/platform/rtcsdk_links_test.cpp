@@ -1270,6 +1270,11 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
                 controller.WatchInbound(queue_s, picture_bps);
         };
     };
+    // The member's word that it paused on what came in to it, our way
+    // clear: it paused on the same narrowing (a home's link narrows both
+    // ways), and its word may come after what came of its picture.
+    VideoRateController::ToldWay member_paused;
+    member_paused.paused = true;
     auto watches = [](int n, double queue_s, int64_t picture_bps) {
         return std::vector<std::pair<double, int64_t>>(static_cast<size_t>(n), {queue_s, picture_bps});
     };
@@ -1295,6 +1300,12 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
                  c.WatchInbound(queue_s, picture_bps);
          },
          VideoRateController::kCleanToResume},
+        {"a sign, then 300 kb/s and 50 while it stood, the other's sign told after that",
+         [&](VideoRateController& c) {
+             sign_then(then(watches(6, 0.6, 300000), watches(14, 0.6, 50000)))(c);
+             c.Told({0.06, false, true, false, false, true});
+         },
+         VideoRateController::kCleanToResume},
         {"the other's sign first, then 300 kb/s and 50 while it stood",
          [&](VideoRateController& c) {
              for (int i = 0; i < 20; ++i)
@@ -1305,6 +1316,26 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
          },
          VideoRateController::kCleanToResume},
         {"55 kb/s of the other's picture came through", inbound(55000),
+         VideoRateController::kNoRoomCleanToResume},
+        {"55 kb/s, the other said it paused just after",
+         [&](VideoRateController& c) {
+             inbound(55000)(c);
+             c.Told(member_paused);
+         },
+         VideoRateController::kCleanToResume},
+        {"55 kb/s, the other said it paused just before",
+         [&](VideoRateController& c) {
+             c.Told(member_paused);
+             inbound(55000)(c);
+         },
+         VideoRateController::kCleanToResume},
+        {"55 kb/s, the other said it paused long before, its picture came since",
+         [&](VideoRateController& c) {
+             c.Told(member_paused);
+             for (int i = 0; i < 80; ++i)
+                 c.WatchInbound(0.0, 400000);
+             inbound(55000)(c);
+         },
          VideoRateController::kNoRoomCleanToResume},
         {"110 kb/s, then 50 while the queue stood", inbound_then(50000, 0.6),
          VideoRateController::kNoRoomCleanToResume},
