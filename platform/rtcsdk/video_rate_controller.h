@@ -89,8 +89,9 @@ struct VideoStep {
 // a queue met before it is back at full size pauses it again at once (the
 // way has not widened), and the next try waits longer. Where what came
 // through as the way filled was under twice the lowest target (not counting
-// the picture of a member that paused as well: it thins out of the queue),
-// it waits a minute of them: there the lowest step does not fit beside the sound
+// the picture of a member that paused as well, within three seconds of
+// us, its word before or after ours: it was cut on our words or thins out
+// of the queue), it waits a minute of them: there the lowest step does not fit beside the sound
 // (unless the other's picture comes in meanwhile, in time for a second, at
 // twice the lowest target: the way widened, and the video comes back at
 // once, climbing to a little under that rate before it feels its way past
