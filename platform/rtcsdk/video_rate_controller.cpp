@@ -246,12 +246,12 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
     // looked too narrow for the lowest step, and both members waited a
     // minute for the other's picture to come wide). Its word comes through
     // the queue it tells of, after we read the room perhaps: a room read
-    // since our own pause on what came in is forgotten too.
+    // of its picture since our own pause on what came in is forgotten too.
     if (word.paused || word.sign) {
         sign_room_muted_ = true;
         sign_room_bps_.clear();
         member_paused_watches_ = kTogetherWatches;
-        if (paused_ && our_pause_watches_ > 0)
+        if (paused_ && our_pause_watches_ > 0 && room_of_picture_)
             room_bps_ = 0;
     }
     if (word.way_clear) {
@@ -319,6 +319,7 @@ void VideoRateController::PauseForInbound(int64_t picture_bps, double queue_s)
             return;
         }
         room_bps_ = queued_at_bps_;
+        room_of_picture_ = true;
         room_watches_ = std::clamp(static_cast<int>(queue_s * 1000) / kInboundWatchMs, 1, kRoomWatches);
     }
 }
@@ -441,6 +442,7 @@ void VideoRateController::RoomAfterSign(double queue_s, int64_t picture_bps)
     std::nth_element(sign_room_bps_.begin(), sign_room_bps_.begin() + sign_room_bps_.size() / 2,
                      sign_room_bps_.end());
     room_bps_ = static_cast<int>(sign_room_bps_[sign_room_bps_.size() / 2] * kSignRoomShare);
+    room_of_picture_ = true;
     queued_at_bps_ = room_bps_;
     clean_since_queue_ = 0;
 }
@@ -463,6 +465,7 @@ void VideoRateController::RoomThroughQueue(double queue_s, int64_t picture_bps)
     if (!paused_ || !standing || picture_bps <= 0 || picture_bps >= room_bps_)
         return;
     room_bps_ = static_cast<int>(picture_bps);
+    room_of_picture_ = true;
     queued_at_bps_ = room_bps_;
 }
 
@@ -731,8 +734,10 @@ int VideoRateController::Update(const RateReport& given)
     if (cut) {
         queued_at_bps_ = QueuedAt(report);
         // Only sent faster than that does what came through tell of the room.
-        if (report.received_bps > 0 && sending >= kRoomForLowestBps)
+        if (report.received_bps > 0 && sending >= kRoomForLowestBps) {
             room_bps_ = static_cast<int>(report.received_bps);
+            room_of_picture_ = false;
+        }
         clean_since_queue_ = 0;
         // The sound and the rest share the way, so a long queue only drains
         // in time well under what got through. A receiver that tells of a

@@ -247,6 +247,7 @@ private:
     // What came through a way that filled under us sending more (0: not
     // known, or the way carried more since).
     int room_bps_ = 0;
+    bool room_of_picture_ = false;  // read of the member's picture, not of ours
     int clean_since_queue_ = 0;
     double cut_queue_s_ = 0;    // the queue the last cut was made for
     double last_queue_s_ = -1;  // the queue of the update before (-1: unknown)

@@ -1346,6 +1346,13 @@ TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
          VideoRateController::kCleanToResume},
         {"110 kb/s of it came through", inbound(110000), VideoRateController::kCleanToResume},
         {"45 of our 400 kb/s came through", own(400000, 45000), VideoRateController::kNoRoomCleanToResume},
+        {"45 of our 400 kb/s came through as it was cut, then the other's words: steep, and that it paused",
+         [&](VideoRateController& c) {
+             c.Update(RateReport{true, 0.0, 0.05, 400000, 45000, 0.15});
+             c.Told({0.3, true});
+             c.Told(member_paused);
+         },
+         VideoRateController::kNoRoomCleanToResume},
         {"90 of our 400 kb/s came through", own(400000, 90000), VideoRateController::kCleanToResume},
     };
     for (const Case& c : cases) {
