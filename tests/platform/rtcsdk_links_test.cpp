@@ -959,6 +959,17 @@ TEST(VideoRateController, PausedVideoComesBackAndRecoversItsRateOnceTheWayClears
               2 + std::min(2 * VideoRateController::kCleanToResume, VideoRateController::kMaxCleanToResume));
 }
 
+// Paused at the lowest step, then back after as many clean reports as
+// it waits.
+VideoRateController BackAtTheLowestStep()
+{
+    VideoRateController controller(400000, VideoRateController::kMinBps);
+    controller.Update(Queued(20000));
+    for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+        controller.Update(Clean(30000));
+    return controller;
+}
+
 // A try back that meets a queue while its picture is still under its full
 // size pauses at once: the way that paused it has not widened, and each
 // cut would hold the queue (and the strokes and chat in it) a second
@@ -981,10 +992,7 @@ TEST(VideoRateController, ATryBackThatMeetsAQueueUnderTheFullSizePausesAtOnce)
     };
     // clang-format on
     for (const Case& c : cases) {
-        VideoRateController controller(400000, VideoRateController::kMinBps);
-        controller.Update(Queued(20000));
-        for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
-            controller.Update(Clean(30000));
+        VideoRateController controller = BackAtTheLowestStep();
         ASSERT_FALSE(controller.Paused()) << c.what;
         for (int i = 0; i < c.clean; ++i)
             controller.Update(Clean(controller.Target()));
@@ -1034,10 +1042,7 @@ TEST(VideoRateController, ARoundTripGrownByTheQueueOnTheWayInIsThatWays)
             controller.WatchInbound(queue_s, 30000);
     };
     for (const Case& c : cases) {
-        VideoRateController controller(400000, VideoRateController::kMinBps);
-        controller.Update(Queued(20000));
-        for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
-            controller.Update(Clean(30000));
+        VideoRateController controller = BackAtTheLowestStep();
         ASSERT_FALSE(controller.Paused()) << c.what;
         watch(controller, c.way_in_s);
         controller.Update(nothing_new);
