@@ -1206,7 +1206,9 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
 // video waits far longer before it tries again, each try would fill the
 // queue the sound, strokes and chat wait in. Where more came through, or
 // came of ours while we sent more, it tries as soon as before; and what
-// came of ours while we sent little tells nothing of the room.
+// came of ours while we sent little tells nothing of the room, nor does
+// the picture of a member that paused on the same narrowing (its word
+// within seconds of our pause, before it or after our reading).
 TEST(VideoRateController, AWayWithoutRoomForTheLowestStepIsTriedSeldom)
 {
     struct Case {
