@@ -294,7 +294,6 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word)
         PauseOnSign();
         peer_sign_ = true;
         inbound_pause_ = false;
-        sign_room_muted_ = true;
         return Word::kPaused;
     }
     return word.queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
