@@ -7,6 +7,10 @@
 # it started again (a sign-out), have ended.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=scripts/client_common.sh
+source "$root/scripts/client_common.sh"
+# Before minutes of building: the client needs a display to show anything.
+mirolan_require_display || exit 1
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh" --client
 client="$root/build/bin/mirolan"
@@ -14,6 +18,4 @@ if [[ ! -x "$client" ]]; then
   echo "The client program (build/bin/mirolan) was not built." >&2
   exit 1
 fi
-# shellcheck source=scripts/client_common.sh
-source "$root/scripts/client_common.sh"
 mirolan_run_client "$root/build/buildtools/devserver" "$client" "" "$@"

@@ -51,10 +51,13 @@ endfunction()
 # <test>/<shards>, each running its share of the cases (GoogleTest's
 # sharding) in a working folder of its own, so that a long suite's waits
 # overlap on several cores. The names made go to _tests in the caller.
+# A binary whose every case skipped exits with MIROLAN_TEST_SKIPPED
+# (tests/support/test_main.cpp), which ctest then reports as skipped.
+set(MIROLAN_TEST_SKIPPED 77)
 function(_mirolan_add_test_run test shards work env)
   if(NOT shards OR shards LESS 2)
     add_test(NAME ${test} COMMAND ${ARGN} WORKING_DIRECTORY ${work})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}")
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" SKIP_RETURN_CODE ${MIROLAN_TEST_SKIPPED})
     set(_tests ${test} PARENT_SCOPE)
     return()
   endif()
@@ -65,7 +68,8 @@ function(_mirolan_add_test_run test shards work env)
     file(MAKE_DIRECTORY ${work}/shard${_number})
     add_test(NAME ${test}/${_number} COMMAND ${ARGN} WORKING_DIRECTORY ${work}/shard${_number})
     set_tests_properties(${test}/${_number} PROPERTIES
-      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}")
+      ENVIRONMENT "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${_index}"
+      SKIP_RETURN_CODE ${MIROLAN_TEST_SKIPPED})
     list(APPEND _made ${test}/${_number})
   endforeach()
   set(_tests ${_made} PARENT_SCOPE)
@@ -135,6 +139,31 @@ function(mirolan_add_test name)
   # they were defined: the web suites, among the longest, go first.
   if(T_WEB)
     set_tests_properties(${_tests} PROPERTIES COST 50)
+  endif()
+endfunction()
+
+# mirolan_add_test_part(<suite> <test> <patterns>): the cases of an unsharded
+# suite that the GoogleTest patterns name (':'-separated, none negative) run
+# as the ctest test <test>, the suite's test runs the others. For cases
+# that need what a machine may lack (an address besides loopback): where
+# they all skip, <test> is reported as skipped, not hidden in a pass.
+function(mirolan_add_test_part suite test patterns)
+  if(NOT TEST ${suite})
+    return()  # a sanitizer tree, which runs the suites elsewhere
+  endif()
+  get_target_property(_shards ${suite} MIROLAN_TEST_SHARDS)
+  if(_shards)
+    message(FATAL_ERROR "mirolan_add_test_part: ${suite} is sharded")
+  endif()
+  get_target_property(_env ${suite} MIROLAN_TEST_ENV)
+  get_target_property(_launcher ${suite} MIROLAN_TEST_LAUNCHER)
+  get_test_property(${suite} LABELS _labels)
+  set_property(TEST ${suite} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${patterns}")
+  _mirolan_add_test_run(${test} "" ${CMAKE_CURRENT_BINARY_DIR} "${_env};GTEST_FILTER=${patterns}"
+                        ${_launcher} $<TARGET_FILE:${suite}>)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+  if(_labels)
+    set_tests_properties(${test} PROPERTIES LABELS "${_labels}")
   endif()
 endfunction()
 

@@ -367,7 +367,7 @@ TEST(WebRtcLink, ThePeersReportsReachTheSender)
     }
 }
 
-TEST(WebRtcLink, AReportTellsNoRoundTripWithoutOurSenderReportOrBeyondAnyWay)
+TEST(ReceiverReport, TellsNoRoundTripWithoutOurSenderReportOrBeyondAnyWay)
 {
     EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(65536 / 4, 0x12345678), 0.25);
     EXPECT_DOUBLE_EQ(rtcsdk::ReportedRoundTrip(100031000, 0), 0.0) << "the time of day, not the way's";

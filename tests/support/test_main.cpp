@@ -32,6 +32,19 @@ using TestApplication = QCoreApplication;
 static void PrepareWebEngine() {}
 #endif
 
+// A binary whose every case was skipped (nothing here it could run on)
+// exits with this code, which ctest reports as skipped (SKIP_RETURN_CODE in
+// cmake/mirolan_targets.cmake); one that ran any case reports as it went.
+static constexpr int kAllCasesSkipped = 77;
+
+static int Outcome(int result)
+{
+    const ::testing::UnitTest& run = *::testing::UnitTest::GetInstance();
+    if (result == 0 && run.skipped_test_count() > 0 && run.successful_test_count() == 0)
+        return kAllCasesSkipped;
+    return result;
+}
+
 int main(int argc, char** argv)
 {
     velqo::test::ProcessGroupGuard::Install();
@@ -41,7 +54,7 @@ int main(int argc, char** argv)
     {
         TestApplication app(argc, argv);
         ::testing::InitGoogleMock(&argc, argv);
-        result = RUN_ALL_TESTS();
+        result = Outcome(RUN_ALL_TESTS());
     }
     velqo::test::TestEnvironment::Cleanup();
     return result;
