@@ -46,6 +46,7 @@ constexpr uint kParent = 600;
 // A second teacher some tests add to the roster.
 constexpr uint kSecondTeacher = 101;
 constexpr uint kSupport = 500;  // technical support, added by the tests that need it
+constexpr uint kAdviser = 400;  // a course adviser, added by the tests that need it
 
 // Records the view operations the checks look at.
 class RecordingClassroomWidget : public ClassroomWidget {
@@ -169,6 +170,7 @@ protected:
                                                               {"200", "sk-200"},
                                                               {"201", "sk-201"},
                                                               {"300", "sk-300"},
+                                                              {"400", "sk-400"},
                                                               {"500", "sk-500"},
                                                               {"600", "sk-600"}}))
             << broker_->Error();
@@ -192,7 +194,7 @@ protected:
         delete presenter_.data();
         CallEngineLibrary::Manager()->Release();
         // Nobody stays in the channel for the next test.
-        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kSupport, kParent}) {
+        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kAdviser, kSupport, kParent}) {
             const std::string account = std::to_string(uid);
             test::RawMqttClient member(broker_->Port(), account, "sk-" + account);
             if (member.Connect() == 0)
