@@ -208,6 +208,12 @@ void TechnicalSupportClassroomPresenter::AddUserTile(uint uid)
     view->SetUserDeviceEnable(uid, false);
 }
 
+void TechnicalSupportClassroomPresenter::EnableClassroomTools(bool on)
+{
+    TeacherClassroomPresenter::EnableClassroomTools(on);
+    GetClassroomView()->SetChatEnable(true);
+}
+
 void TechnicalSupportClassroomPresenter::OnOpenUserSetting(bool open, uint uid)
 {
     DLOG(INFO) << "OnOpenUserSetting: id=>" << uid << ", open=>" << open;
