@@ -87,6 +87,7 @@ public:
     void SetCourseImage(QString, int page, QString path) override { page_images[page] = path; }
     void ShowCourseImage(QString path) override { shown_images.append(path); }
     void AddCoursewareItem(QString id, QString name) override { courseware_items.append({id, name}); }
+    void SelectCoursewarePage(QString id, int page) override { selected_pages.append({id, page}); }
     void RemoveWhiteBoard(int index) override { removed_boards.append(index); }
     void OnCreateBoardLimite() override { ++limit_tips; }
     void OnDeviceTest(bool modal) override
@@ -108,6 +109,7 @@ public:
     QMap<int, QString> page_images;
     QStringList shown_images;
     QList<QPair<QString, QString>> courseware_items;
+    QList<QPair<QString, int>> selected_pages;
     QList<int> removed_boards;
     int limit_tips = 0;
     QList<bool> device_tests;
