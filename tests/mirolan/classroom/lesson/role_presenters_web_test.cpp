@@ -422,10 +422,12 @@ TEST_F(RolePresentersTest, TheTeacherTakesTheFloorOnceAStudentIsOnlineAndRecords
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(first).absolutePath() + "/" + kCourse + ".data"));
 
     // Taking the floor again announces at once, in order, with the board
-    // once something is on it.
+    // once something is on it (its own stroke: the board is its own, no
+    // longer one the others may be handing over).
     auto stroke = std::make_shared<PaintStroke>();
     stroke->SetPoints({QPoint(10, 10), QPoint(60, 40)});
     CoursewaresManager::GetInstance()->AddPageStroke(CoursewaresManager::kWhiteBoardId, 0, stroke);
+    model_->SetAwaitingBoard(false);
     const int before = Codes(*student, kTeacher).size();
     teacher->OnSpeakerChanged(kTeacher);
     EXPECT_EQ(CodesAfter(*student, kTeacher, before, 5), (QStringList{"23", "17", "08", "14", "26"}));
