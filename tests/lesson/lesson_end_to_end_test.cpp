@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iostream>
 #include <signal.h>
 #include <string>
@@ -237,6 +238,18 @@ protected:
                 ASSERT_TRUE(client->Command(QStringLiteral("wait-hidden velqo::NetworkReconnectWidget")))
                     << client->LastDetail().toStdString();
             EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
+                << client->Output().toStdString();
+        }
+    }
+
+    // Each client is told "已下课!" and is back at its main window.
+    static void ExpectLessonOverFor(std::initializer_list<LessonClient*> clients)
+    {
+        for (LessonClient* client : clients) {
+            SCOPED_TRACE(client->Name().toStdString());
+            EXPECT_TRUE(client->WaitForOutput(QStringLiteral("MessageWidget 已下课!"), 30000))
+                << client->Output().toStdString();
+            EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
                 << client->Output().toStdString();
         }
     }
@@ -826,13 +839,7 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
     ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
     ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
-    for (LessonClient* client : {&teacher, &student, &support}) {
-        SCOPED_TRACE(client->Name().toStdString());
-        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("MessageWidget 已下课!"), 30000))
-            << client->Output().toStdString();
-        EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
-            << client->Output().toStdString();
-    }
+    ExpectLessonOverFor({&teacher, &student, &support});
     EXPECT_TRUE(student.Output().contains(QStringLiteral("modal velqo::StudentFeedbackWidget")));
 
     // Support never switched anything on, so nothing went out or was kept.
@@ -868,13 +875,7 @@ TEST_F(LessonEndToEnd, TheStudentsAgreedFinishEndsTheLessonForAllThree)
         << teacher.Output().toStdString();
     EXPECT_TRUE(student.WaitForOutput(QStringLiteral("对方同意了您的下课请求")))
         << student.Output().toStdString();
-    for (LessonClient* client : {&student, &teacher, &support}) {
-        SCOPED_TRACE(client->Name().toStdString());
-        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("MessageWidget 已下课!"), 30000))
-            << client->Output().toStdString();
-        EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
-            << client->Output().toStdString();
-    }
+    ExpectLessonOverFor({&student, &teacher, &support});
     EXPECT_TRUE(teacher.Output().contains(QStringLiteral("modal velqo::TeacherFeedbackWidget")));
     EXPECT_FALSE(teacher.Output().contains(QStringLiteral("确定离开教室?")));
     EXPECT_TRUE(student.Output().contains(QStringLiteral("modal velqo::StudentFeedbackWidget")));
