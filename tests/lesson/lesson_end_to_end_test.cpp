@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <iostream>
 #include <signal.h>
 #include <string>
@@ -237,6 +238,18 @@ protected:
                 ASSERT_TRUE(client->Command(QStringLiteral("wait-hidden velqo::NetworkReconnectWidget")))
                     << client->LastDetail().toStdString();
             EXPECT_TRUE(client->WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 30000, from))
+                << client->Output().toStdString();
+        }
+    }
+
+    // Each client is told "已下课!" and is back at its main window.
+    static void ExpectLessonOverFor(std::initializer_list<LessonClient*> clients)
+    {
+        for (LessonClient* client : clients) {
+            SCOPED_TRACE(client->Name().toStdString());
+            EXPECT_TRUE(client->WaitForOutput(QStringLiteral("MessageWidget 已下课!"), 30000))
+                << client->Output().toStdString();
+            EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
                 << client->Output().toStdString();
         }
     }
@@ -826,13 +839,7 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
     ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
     ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
-    for (LessonClient* client : {&teacher, &student, &support}) {
-        SCOPED_TRACE(client->Name().toStdString());
-        EXPECT_TRUE(client->WaitForOutput(QStringLiteral("MessageWidget 已下课!"), 30000))
-            << client->Output().toStdString();
-        EXPECT_TRUE(client->Command(QStringLiteral("wait-visible ") + kMainWindow))
-            << client->Output().toStdString();
-    }
+    ExpectLessonOverFor({&teacher, &student, &support});
     EXPECT_TRUE(student.Output().contains(QStringLiteral("modal velqo::StudentFeedbackWidget")));
 
     // Support never switched anything on, so nothing went out or was kept.
@@ -841,6 +848,44 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
         EXPECT_FALSE(said.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(said.contains(QStringLiteral("MuteLocalAudio() mute: 1")));
     KeepClientLogs(shots_, {&support});
+}
+
+// The agreed finish: the student's "下课" asks, the teacher answers "同意",
+// and the student's "离开教室" ends the lesson for all three: the teacher
+// finishes it as its own "下课" would ("已下课!" and its form, not a question
+// whether to leave), support follows the teacher's word, and devserver
+// holds the lesson finished.
+TEST_F(LessonEndToEnd, TheStudentsAgreedFinishEndsTheLessonForAllThree)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
+                         kSupportRole);
+    ASSERT_TRUE(SupportEnters(support, &error)) << error.toStdString();
+    const QString support_uid = QString::number(SeedData::AccountOf(kSupportRole).agora_uid);
+    ASSERT_TRUE(teacher.WaitForOutput(QStringLiteral("OnUserJoin => uid:") + support_uid, 20000))
+        << teacher.Output().toStdString();
+
+    ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
+    ASSERT_TRUE(student.Command(QStringLiteral("invoke velqo::StudentClassroomWidget OnFinishCourse")));
+    EXPECT_TRUE(teacher.WaitForOutput(QStringLiteral("对方请求下课？是否同意?")))
+        << teacher.Output().toStdString();
+    EXPECT_TRUE(student.WaitForOutput(QStringLiteral("对方同意了您的下课请求")))
+        << student.Output().toStdString();
+    ExpectLessonOverFor({&student, &teacher, &support});
+    EXPECT_TRUE(teacher.Output().contains(QStringLiteral("modal velqo::TeacherFeedbackWidget")));
+    EXPECT_FALSE(teacher.Output().contains(QStringLiteral("确定离开教室?")));
+    EXPECT_TRUE(student.Output().contains(QStringLiteral("modal velqo::StudentFeedbackWidget")));
+
+    DevStore store;
+    store.Open(DataFolder{room_.Server().DataFolder().toStdString()}.Database());
+    const auto course = store.Course(SeedData::kUpcomingCourse);
+    ASSERT_TRUE(course.has_value());
+    EXPECT_TRUE(course->finished) << "the teacher's finish ends the lesson at the backend";
+    KeepClientLogs(shots_, {&teacher, &student, &support}, QStringLiteral("-agreed-finish"));
 }
 
 // The broker away for less than the grace: nobody is asked anything, and

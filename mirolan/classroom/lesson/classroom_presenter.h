@@ -223,8 +223,9 @@ public slots:
     void OnRequestFinishClassBtnEnable(bool enable);
     void OnRequestAutoDelayCourse(int minutes);
     void OnFinishCourseHttpResponse(FinishCourseResponse reply);
-    // The teacher's "24": the lesson ends here too.
-    void OnFinishClassMsg();
+    // A "24": the teacher's ends the lesson here too; that of the member
+    // whose finish request this side agreed to makes this side finish it.
+    void OnFinishClassMsg(uint sender);
     void OnNetWorkReconnect();
     void OnSetCourseTime(QString text);
     void SetAVReceiveStateOn();

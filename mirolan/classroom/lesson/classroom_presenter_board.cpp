@@ -134,8 +134,9 @@ void ClassroomPresenter::OpenWhiteBoard(int page)
 void ClassroomPresenter::AnnounceBoard()
 {
     // A blank board is no news: one that came back empty (its member left
-    // and entered again) would wipe the boards of those who stayed.
-    if (!coursewares_->HoldsDrawing())
+    // and entered again) would wipe the boards of those who stayed. Nor is
+    // one they are still handing over: its first pieces are theirs.
+    if (!coursewares_->HoldsDrawing() || model_->IsAwaitingBoard())
         return;
     notifier_->SendClear();
     notifier_->SendBoardState();
@@ -192,6 +193,14 @@ void ClassroomPresenter::WelcomeBack(uint member)
 {
     const uint speaker = model_->GetSpeakerUid();
     const bool speaking = speaker != 0 && speaker == OwnUid();
+    if (speaking && model_->IsAwaitingBoard() && coursewares_->HoldsDrawing()) {
+        // Entered again and speaking at once, this side is being handed the
+        // board by those who stayed: handing its first coursewares back
+        // would count as its own change and close the rest as they arrive.
+        // They hold the board already.
+        ResendFailedTexts(false);
+        return;
+    }
     const bool holds_lesson_board = speaker == 0 || speaker == member;
     if (speaking || (holds_lesson_board && coursewares_->HoldsDrawing())) {
         // The pages handed over hold the strokes that failed to go.
@@ -487,7 +496,7 @@ void ClassroomPresenter::OnShowCourseImage(CoursewareImgResponse response)
         view_->SetCourseImage(Text(uuid), page, path);
         if (current == entry && page == current->GetCurrentPage()) {
             view_->SetPage(current->GetPageCount(), page + 1);
-            view_->SetCoursewareSelected(page);
+            view_->SelectCoursewarePage(Text(uuid), page);
         }
     }
     DLOG(INFO) << "OnShowCourseImage path" << path.toStdString();
@@ -497,8 +506,10 @@ void ClassroomPresenter::OnShowCourseImage(CoursewareImgResponse response)
     if (!current || !current->IsCurrentImageUrl(url))
         return;
     ShowLoading(false);
-    // The page bar shows the page on the board, whoever turned to it.
+    // The page bar and the thumbnails show the page on the board, whoever
+    // turned to it (its thumbnail may have arrived while another showed).
     view_->SetPage(current->GetPageCount(), current->GetCurrentPage() + 1);
+    view_->SelectCoursewarePage(Text(uuid), current->GetCurrentPage());
     if (url == coursewares_->GetShownImageUrl()) {
         current->ShowPageStrokes(current->GetCurrentPage());
         if (page == 0)

@@ -151,7 +151,9 @@ void ClassroomPresenter::SendExitClassroomRequest(uint peer)
 
 void ClassroomPresenter::OnTimerTask()
 {
-    if (handshake_.Tick())
+    handshake_.Tick();
+    model_->SetFinishAgreedUid(handshake_.GetAgreedPeer());
+    if (!handshake_.IsCounting())
         finish_request_timer_->stop();
 }
 
@@ -213,6 +215,13 @@ void ClassroomPresenter::AnswerFinishRequest(int role)
     const bool agree = answer == QMessageBox::Yes;
     notifier_->SendInstanceMessage(requester, agree ? "ok" : "no");
     RecordAction(agree ? kActionAgreeFinish : kActionRefuseFinish);
+    if (agree) {
+        // The requester ends the lesson on its side and says so ("24"):
+        // that word, for a while, ends it here too.
+        handshake_.Agree(requester);
+        model_->SetFinishAgreedUid(handshake_.GetAgreedPeer());
+        finish_request_timer_->start();
+    }
 }
 
 void ClassroomPresenter::OnRequestFinishCourse(bool finish)
@@ -269,10 +278,21 @@ void ClassroomPresenter::OnFinishCourseHttpResponse(FinishCourseResponse reply)
     EndLessonHere();
 }
 
-void ClassroomPresenter::OnFinishClassMsg()
+void ClassroomPresenter::OnFinishClassMsg(uint sender)
 {
-    // The rule table lets only the teacher's account end the lesson here.
-    if (lesson_closed_ || model_->GetRole() == kRoleTeacher)
+    if (lesson_closed_)
+        return;
+    if (sender != 0 && sender == handshake_.GetAgreedPeer()) {
+        // The member whose request this side agreed to has ended its side:
+        // this side finishes the lesson for all, as its own finish does.
+        LOG(INFO) << "classroom: " << sender << " ended the lesson as agreed";
+        model_->SetFinished(true);
+        emit SigHttpRequestFinishCourse(true);
+        return;
+    }
+    // Otherwise the rule table lets only the teacher's account end the
+    // lesson here.
+    if (model_->GetRole() == kRoleTeacher)
         return;
     LOG(INFO) << "classroom: the teacher finished the lesson";
     model_->SetFinished(true);

@@ -465,6 +465,17 @@ void ClassroomWidget::SetCoursewareSelected(int index)
         thumbnails_->SetCheckSelected(index);
 }
 
+void ClassroomWidget::SelectCoursewarePage(QString id, int page)
+{
+    if (!thumbnail_enabled_ || !thumbnails_)
+        return;
+    int index = -1;
+    if (!thumbnails_->LookupSectionByCoursewareId(id, index))
+        return;
+    thumbnails_->setCurrentIndex(index);
+    thumbnails_->SetCheckSelected(page);
+}
+
 void ClassroomWidget::RemoveCourseware(QString id)
 {
     if (thumbnails_)

@@ -127,6 +127,9 @@ public:
     virtual void UpdatePageThumbnail(QString courseware_id, int page);
     virtual void SetCoursewareName(QString id, QString name);
     virtual void SetCoursewareSelected(int index);
+    // The page's thumbnail alone selected, in the courseware's section,
+    // which opens.
+    virtual void SelectCoursewarePage(QString id, int page);
     virtual void RemoveCourseware(QString id);
     virtual void RemoveWhiteBoard(int index);
     // Shows whiteboard tab index beside the tabs shown, checked.

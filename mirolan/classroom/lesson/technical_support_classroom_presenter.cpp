@@ -208,6 +208,12 @@ void TechnicalSupportClassroomPresenter::AddUserTile(uint uid)
     view->SetUserDeviceEnable(uid, false);
 }
 
+void TechnicalSupportClassroomPresenter::EnableClassroomTools(bool on)
+{
+    TeacherClassroomPresenter::EnableClassroomTools(on);
+    GetClassroomView()->SetChatEnable(true);
+}
+
 void TechnicalSupportClassroomPresenter::OnOpenUserSetting(bool open, uint uid)
 {
     DLOG(INFO) << "OnOpenUserSetting: id=>" << uid << ", open=>" << open;
@@ -225,6 +231,8 @@ void TechnicalSupportClassroomPresenter::OnOpenUserSetting(bool open, uint uid)
     }
     remote_device_window_->SetUserId(QString::number(uid));
     remote_device_window_->show();
+    // Only this member's answers are taken from now on.
+    GetClassroomModel()->SetAskedUid(uid);
     QJsonObject request;
     request.insert(QStringLiteral("userid"), QString::number(uid));
     const QString json = QString::fromUtf8(QJsonDocument(request).toJson(QJsonDocument::Indented));

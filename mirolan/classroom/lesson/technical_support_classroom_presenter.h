@@ -35,6 +35,9 @@ public:
     bool HasNoSpeakerRequest() override;
     uint CheckSpeakerStates() override;
     void AddUserTile(uint uid) override;
+    // The speaker's tools, but the chat stays: staff write in it whether
+    // they hold the floor or not.
+    void EnableClassroomTools(bool on) override;
 
     // The support tiles, in roster order.
     QList<QPointer<TAUserWidget>> GetSupportTiles() const { return tiles_; }

@@ -71,6 +71,14 @@ public:
     // who stayed may hand it the lesson's board (and the grant).
     bool IsAwaitingBoard() const { return awaiting_board_; }
     void SetAwaitingBoard(bool on) { awaiting_board_ = on; }
+    // The member whose finish request this side agreed to, while its "24"
+    // may still end the lesson here (0: none).
+    uint32_t GetFinishAgreedUid() const { return finish_agreed_uid_; }
+    void SetFinishAgreedUid(uint32_t uid) { finish_agreed_uid_ = uid; }
+    // The member whose system and devices this side asked about (0: none):
+    // its answers are the ones taken.
+    uint32_t GetAskedUid() const { return asked_uid_; }
+    void SetAskedUid(uint32_t uid) { asked_uid_ = uid; }
     bool IsAutoDelayAllowed() const { return auto_delay_allowed_; }
     void SetAutoDelayAllowed(bool on) { auto_delay_allowed_ = on; }
 
@@ -124,6 +132,8 @@ private:
     float scale_x_ = 1.0f;
     float scale_y_ = 1.0f;
     int64_t start_ms_ = 0;
+    uint32_t finish_agreed_uid_ = 0;
+    uint32_t asked_uid_ = 0;
     int32_t role_ = kRoleUnknown;
     DrawPenParam pen_param_;
     ClassRoomModuleInfo classroom_info_;

@@ -152,8 +152,9 @@ signals:
     void SigGetDeviceInfo(QString json);
     void SigSystemInfo(QString json);
     void SigDeviceInfo(QString json);
-    // The teacher finished the lesson ("24" from the teacher's account).
-    void SigFinishClass();
+    // The lesson's end ("24"): from the teacher's account, or from the
+    // member whose finish request this side agreed to.
+    void SigFinishClass(uint sender);
 
 private:
     // A whole message (arrived whole or joined): dispatched when it comes

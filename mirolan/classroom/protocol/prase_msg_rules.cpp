@@ -66,7 +66,9 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         {CODE_22, kNobody, kNever, kAny, nullptr},
         {CODE_SPEAKER_CHANGED, kTeacherAndStaff, kNever, kObject, &M::OnSpeakerChanged},
         // The lesson is the teacher's to finish: its word ends it for all.
-        {CODE_FINISH_CLASS, kTeacherRole, kNever, kAny, &M::OnFinishClass},
+        // The member whose finish request it agreed to announces the end
+        // too, and the teacher then ends it for all.
+        {CODE_FINISH_CLASS, kTeacherRole, AlsoWhen::kFinishAgreed, kAny, &M::OnFinishClass},
         {CODE_RECORD_TIME, kTeacherAndStaff, kNever, kObject, &M::OnRecordTime},
         {CODE_CURRENT_SPEAKER, kTeacherAndStaff, AlsoWhen::kSpeaking, kObject, &M::OnCurrentSpeaker},
         {CODE_LOCK_SCREEN, kTeacherAndStaff, kNever, kObject, &M::OnLockScreen},
@@ -82,11 +84,12 @@ const std::vector<Rule>& PraseMsgManager::Rules()
         // A member's computer is asked about by technical support alone.
         {CODE_GET_SYSTEM_INFO, kTechnicalSupportRole, kNever, kAny, &M::OnInfoRequest},
         {CODE_GET_DEVICE_INFO, kTechnicalSupportRole, kNever, kAny, &M::OnInfoRequest},
-        // A member's answer to a request (DeviceInfoMayAct).
-        {CODE_SYSTEM_INFO, kEveryMember, kNever, kObject, &M::OnSystemInfo},
-        // A member's own devices, or a staff's device choice for this
-        // computer: the handler tells which (DeviceInfoMayAct).
-        {CODE_DEVICE_INFO, kEveryMember, kNever, kObject, &M::OnDeviceInfo},
+        // The answer of the member asked (DeviceInfoMayAct).
+        {CODE_SYSTEM_INFO, kNobody, AlsoWhen::kAsked, kObject, &M::OnSystemInfo},
+        // Technical support's device choice for this computer, or the
+        // devices of the member asked: the handler tells which
+        // (DeviceInfoMayAct).
+        {CODE_DEVICE_INFO, kTechnicalSupportRole, AlsoWhen::kAsked, kObject, &M::OnDeviceInfo},
     };
     return rules;
 }
@@ -119,6 +122,8 @@ SenderFacts PraseMsgManager::FactsOf(uint sender) const
     facts.nobody_speaking = model_ && model_->GetSpeakerUid() == 0;
     facts.boards_blank = !CoursewaresManager::GetInstance()->HoldsDrawing();
     facts.awaiting_board = model_ && model_->IsAwaitingBoard();
+    facts.asked = model_ && sender != 0 && model_->GetAskedUid() == sender;
+    facts.finish_agreed = model_ && sender != 0 && model_->GetFinishAgreedUid() == sender;
     return facts;
 }
 
@@ -255,9 +260,9 @@ void PraseMsgManager::OnAutoDelay(const Received& in)
     PraseDelayFlag(in.message.methodparam);
 }
 
-void PraseMsgManager::OnFinishClass(const Received&)
+void PraseMsgManager::OnFinishClass(const Received& in)
 {
-    emit SigFinishClass();
+    emit SigFinishClass(in.sender);
 }
 
 void PraseMsgManager::OnScroll(const Received& in)
@@ -306,14 +311,15 @@ bool PraseMsgManager::DeviceInfoMayAct(const ClassroomMessage& message, uint sen
                (userid.isString() ? userid.toString() == QString::number(uid) : PeerUid(userid) == uid);
     };
     // A device choice switches this computer's devices: it must name us and
-    // come from the teacher or the staff.
-    if (message.methodtype == CODE_DEVICE_INFO && HasRole(kTeacherAndStaff, SenderRole(sender)) &&
+    // come from technical support, the one role that chooses a member's
+    // devices.
+    if (message.methodtype == CODE_DEVICE_INFO && MayAskForDeviceInformation(SenderRole(sender)) &&
         names(user_info_.agoraUid_))
         return true;
     // A member's answer describes the member's own computer; only technical
-    // support asks, and only its window takes the answer.
+    // support asks, and only its window takes the answer of the member asked.
     const int own_role = model_ ? model_->GetRole() : kRoleUnknown;
-    return names(sender) && MayAskForDeviceInformation(own_role);
+    return model_ && sender == model_->GetAskedUid() && names(sender) && MayAskForDeviceInformation(own_role);
 }
 
 }  // namespace velqo

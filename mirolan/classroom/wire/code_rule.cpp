@@ -27,6 +27,10 @@ bool SenderAllowed(RoleSet roles, AlsoWhen also, const SenderFacts& sender)
         case AlsoWhen::kDrawingOrHandOver:
             return sender.speaking ||
                    (sender.role == kRoleStudent && (sender.drawing_granted || sender.awaiting_board));
+        case AlsoWhen::kAsked:
+            return sender.asked;
+        case AlsoWhen::kFinishAgreed:
+            return sender.finish_agreed;
     }
     return false;
 }

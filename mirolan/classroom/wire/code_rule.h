@@ -56,6 +56,11 @@ enum class AlsoWhen {
     // student who stayed hands its boards and pages to a teacher entering
     // again.
     kDrawingOrHandOver,
+    // The member this side asked about its system and devices.
+    kAsked,
+    // The member whose finish request this side agreed to, within the
+    // handshake's lock-out.
+    kFinishAgreed,
 };
 
 // What the sender is at the moment: its roster role (kRoleUnknown when it
@@ -70,6 +75,10 @@ struct SenderFacts {
     bool boards_blank = false;
     // This side entered and has not changed a board yet.
     bool awaiting_board = false;
+    // The member this side asked about its system and devices.
+    bool asked = false;
+    // The member whose finish request this side agreed to, lately.
+    bool finish_agreed = false;
 };
 
 bool HasRole(RoleSet roles, int role);

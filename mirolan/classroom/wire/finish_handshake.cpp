@@ -14,6 +14,8 @@ bool FinishHandshake::SendRequest()
 
 bool FinishHandshake::Tick()
 {
+    if (agreed_peer_ != 0 && ++agreed_seconds_ >= kLockoutSeconds)
+        agreed_peer_ = 0;
     if (allowed_)
         return false;
     if (++lockout_seconds_ < kLockoutSeconds)
@@ -44,6 +46,14 @@ FinishHandshake::Step FinishHandshake::Receive(const QString& text)
     }
     // An unknown text must not keep the finish texts out.
     return Step::kNothing;
+}
+
+void FinishHandshake::Agree(uint peer)
+{
+    if (ended_)
+        return;
+    agreed_peer_ = peer;
+    agreed_seconds_ = 0;
 }
 
 bool FinishHandshake::Handled()

@@ -4,10 +4,12 @@
 
 namespace velqo {
 
-// The finish-class handshake of one side with the lesson's peer, in three
+// The finish-class handshake of one side with the lesson's peer, in four
 // separate parts: the own request (pending), its lock-out (a new request
-// only after 30 ticks), and the peer text being handled (an answer box
-// open). The lesson's finished flag stays with the model and its clock.
+// only after 30 ticks), the peer text being handled (an answer box open),
+// and the peer's request this side agreed to (for 30 ticks the lesson's
+// end that peer announces counts as agreed). The lesson's finished flag
+// stays with the model and its clock.
 class FinishHandshake {
 public:
     static constexpr int kLockoutSeconds = 30;
@@ -24,8 +26,16 @@ public:
     // The own request: true when it may go out now (then it is pending and
     // the lock-out starts); false during the lock-out.
     bool SendRequest();
-    // One second of the lock-out: true when it has just ended.
+    // One second of the lock-out and of an agreement: true when the
+    // lock-out has just ended.
     bool Tick();
+    // This side answered the peer's request "ok": the peer's end of the
+    // lesson counts as agreed for the next 30 ticks.
+    void Agree(uint peer);
+    // The peer agreed to, while the agreement lasts; 0 otherwise.
+    uint GetAgreedPeer() const { return agreed_peer_; }
+    // Something is still counted: the ticks must go on.
+    bool IsCounting() const { return !allowed_ || agreed_peer_ != 0; }
     // A peer text. Until Handled, the next texts are dropped when this one
     // opens a box ("no", "00").
     Step Receive(const QString& text);
@@ -47,6 +57,8 @@ private:
     int lockout_seconds_ = 0;
     bool text_open_ = false;
     bool ended_ = false;
+    uint agreed_peer_ = 0;
+    int agreed_seconds_ = 0;
 };
 
 }  // namespace velqo

@@ -13,9 +13,10 @@ namespace velqo {
 // A uid sent as a number or as decimal text; 0 when it is neither.
 uint PeerUid(const QJsonValue& value);
 
-// A member's system and device information is for technical support
-// alone: only that role may ask for it ("100", "101") and only a
-// technical-support window takes the answers ("102", "103").
+// A member's system and devices are for technical support alone: only
+// that role may ask about them ("100", "101") or choose a member's devices
+// ("103"), and only a technical-support window takes the answers ("102",
+// "103").
 bool MayAskForDeviceInformation(int role);
 
 // The most a member's system or device information may hold, in bytes.

@@ -60,8 +60,9 @@ QJsonObject Payload(const ClassroomMessage& message)
 
 class ClassroomBoardTest : public ClassroomPresenterTest {
 protected:
-    // A courseware of the user's list with pages page images served by the stub.
-    std::string AddUsersCourseware(int pages)
+    // A courseware of the user's list with pages page images served by the
+    // stub; the list holds it alone, or beside those listed before.
+    std::string AddUsersCourseware(int pages, bool keep_listed = false)
     {
         const std::string id = "cw44-" + std::to_string(++serial_);
         test::HttpReply png;
@@ -84,7 +85,9 @@ protected:
             courseware.coursewareImages.push_back(image);
         }
         CoursewareListResponse list;
-        list.data = {courseware};
+        if (keep_listed)
+            UserManager::GetInstance()->GetCoursewareList(list.data);
+        list.data.push_back(courseware);
         UserManager::GetInstance()->SetCoursewareList(list);
         return id;
     }
@@ -301,6 +304,75 @@ TEST_F(ClassroomBoardTest, CoursewareOpenPageTurnsAndBoardTabsSendTheirSequences
     presenter_->DisconnectCourseImageReply();
     arrive(39);
     EXPECT_FALSE(view_->page_images.contains(39));
+}
+
+// The teacher enters again; the student who stayed hands over both open
+// coursewares and shows page 2 of the second. The teacher noticing the
+// student while the hand-over runs (its presence late) hands nothing of the
+// half-received board back: both coursewares are listed, once each, and
+// the shown page's thumbnail is the one selected.
+TEST_F(ClassroomBoardTest, CoursewaresHandedOverComeBackWholeWithTheShownPageSelected)
+{
+    const std::string first = AddUsersCourseware(3, true);
+    const std::string second = AddUsersCourseware(3, true);
+    StartLesson(kTeacher, kRoleTeacher);
+    // The backend's page list of a courseware a peer names, as its reply
+    // reaches the presenter.
+    presenter_->GetParser()->SetImageListRequest([](const std::string& id) {
+        Courseware listed;
+        UserManager::GetInstance()->GetCourseware(id, listed);
+        CoursewareImgListResponse reply;
+        reply.data = listed.coursewareImages;
+        emit BackendServer::GetInstance()->SigReqCoursewareImgListRet(reply);
+    });
+    WaitOnline(kTeacher);
+    presenter_->SetSpeaker(true);
+    auto student = Peer(kStudent, true);
+    WaitOnline(kStudent);
+    ASSERT_TRUE(test::WaitUntil([&] { return Codes(*student).contains("14"); }, 5000));
+    ASSERT_TRUE(model_->IsAwaitingBoard());
+    const int before = Codes(*student).size();
+
+    Say(*student, kStudent, CODE_OPEN_DOC, first);
+    ASSERT_TRUE(test::WaitUntil([&] { return view_->courseware_items.size() == 1; }, 5000));
+    presenter_->OnUserJoin(QString::number(kStudent), kStudent);
+    Say(*student, kStudent, CODE_OPEN_DOC, second);
+    const auto page_of = [](const std::string& id, int page) {
+        return QJsonObject{
+            {"time", 2},          {"pageNum", page},    {"courseId", QString::fromStdString(id)},
+            {"boardWidth", 1024}, {"boardHeight", 800}, {"boardId", ""},
+            {"drawData", "[]"}};
+    };
+    Say(*student, kStudent, CODE_PAGE_TURN, page_of(first, 0));
+    Say(*student, kStudent, CODE_BOARD_SYNC,
+        QJsonObject{{"time", 3},
+                    {"boardWidth", "1024"},
+                    {"boardHeight", "800"},
+                    {"authDraw", false},
+                    {"version", "2.0"},
+                    {"boardId", "board0"},
+                    {"coursewareId", QString::fromStdString(second)},
+                    {"pageNum", "1"},
+                    {"drawData", "[]"}});
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsAwaitingBoard(); }, 5000));
+
+    QStringList listed;
+    for (const auto& item : view_->courseware_items)
+        listed << item.first;
+    EXPECT_EQ(listed, (QStringList{QString::fromStdString(first), QString::fromStdString(second)}));
+    CoursewaresManager* boards = CoursewaresManager::GetInstance();
+    EXPECT_TRUE(boards->Contains(first));
+    EXPECT_TRUE(boards->Contains(second));
+    ASSERT_NE(boards->GetCurrent(), nullptr);
+    EXPECT_EQ(boards->GetCurrent()->GetId(), second);
+    EXPECT_EQ(boards->GetCurrent()->GetCurrentPage(), 1);
+    for (const QString& code : Codes(*student).mid(before))
+        EXPECT_TRUE(code != "08" && code != "09" && code != "10" && code != "14")
+            << "the teacher sent " << code.toStdString() << " during the hand-over";
+    const QPair<QString, int> shown{QString::fromStdString(second), 1};
+    EXPECT_TRUE(test::WaitUntil(
+        [&] { return !view_->selected_pages.isEmpty() && view_->selected_pages.last() == shown; }, 10000))
+        << "the shown page's thumbnail";
 }
 
 // A courseware without page images (an upload the backend could not turn

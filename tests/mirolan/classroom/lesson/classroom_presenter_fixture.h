@@ -46,6 +46,7 @@ constexpr uint kParent = 600;
 // A second teacher some tests add to the roster.
 constexpr uint kSecondTeacher = 101;
 constexpr uint kSupport = 500;  // technical support, added by the tests that need it
+constexpr uint kAdviser = 400;  // a course adviser, added by the tests that need it
 
 // Records the view operations the checks look at.
 class RecordingClassroomWidget : public ClassroomWidget {
@@ -86,6 +87,7 @@ public:
     void SetCourseImage(QString, int page, QString path) override { page_images[page] = path; }
     void ShowCourseImage(QString path) override { shown_images.append(path); }
     void AddCoursewareItem(QString id, QString name) override { courseware_items.append({id, name}); }
+    void SelectCoursewarePage(QString id, int page) override { selected_pages.append({id, page}); }
     void RemoveWhiteBoard(int index) override { removed_boards.append(index); }
     void OnCreateBoardLimite() override { ++limit_tips; }
     void OnDeviceTest(bool modal) override
@@ -107,6 +109,7 @@ public:
     QMap<int, QString> page_images;
     QStringList shown_images;
     QList<QPair<QString, QString>> courseware_items;
+    QList<QPair<QString, int>> selected_pages;
     QList<int> removed_boards;
     int limit_tips = 0;
     QList<bool> device_tests;
@@ -169,6 +172,7 @@ protected:
                                                               {"200", "sk-200"},
                                                               {"201", "sk-201"},
                                                               {"300", "sk-300"},
+                                                              {"400", "sk-400"},
                                                               {"500", "sk-500"},
                                                               {"600", "sk-600"}}))
             << broker_->Error();
@@ -192,7 +196,7 @@ protected:
         delete presenter_.data();
         CallEngineLibrary::Manager()->Release();
         // Nobody stays in the channel for the next test.
-        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kSupport, kParent}) {
+        for (const uint uid : {kTeacher, kStudent, kOtherStudent, kStranger, kAdviser, kSupport, kParent}) {
             const std::string account = std::to_string(uid);
             test::RawMqttClient member(broker_->Port(), account, "sk-" + account);
             if (member.Connect() == 0)

@@ -272,13 +272,19 @@ TEST_F(ClassroomServicesTest, DeviceQuestionsAreAnsweredForTechnicalSupportAbout
         EXPECT_TRUE(devices.value(kind).toObject().contains("curdevid")) << kind;
     }
 
-    // A device choice acts only from staff and only when it names us.
+    // A device choice acts only from technical support and only when it
+    // names us: the class monitor's and the course adviser's change nothing.
+    model_->AddUser(kAdviser, "adviser", kRoleCourseAdviser);
+    auto adviser = Peer(kAdviser, true);
+    WaitOnline(kAdviser);
     const QJsonObject choice{{"userid", "200"}, {"camera", QJsonObject{{"curdevid", "cam-x"}}}};
     QJsonObject for_other = choice;
     for_other["userid"] = "999";
     Say(*classmate, kOtherStudent, CODE_DEVICE_INFO, choice);
-    Say(*monitor, kStranger, CODE_DEVICE_INFO, for_other);
     Say(*monitor, kStranger, CODE_DEVICE_INFO, choice);
+    Say(*adviser, kAdviser, CODE_DEVICE_INFO, choice);
+    Say(*support, kSupport, CODE_DEVICE_INFO, for_other);
+    Say(*support, kSupport, CODE_DEVICE_INFO, choice);
     ASSERT_TRUE(test::WaitUntil([&] { return lesson->device_choices.size() >= 1; }, 5000));
     EXPECT_FALSE(test::WaitUntil([&] { return lesson->device_choices.size() > 1; }, 300));
     EXPECT_EQ(Parsed(lesson->device_choices[0]).value("userid").toString(), "200");

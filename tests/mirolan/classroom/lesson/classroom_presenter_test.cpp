@@ -156,6 +156,64 @@ TEST_F(ClassroomPresenterTest, TheTeachersFinishEndsTheLessonOfStudentAndStaff)
     }
 }
 
+// The agreed finish: the teacher agrees to the student's request, and the
+// student's "24", sent as it ends its side, makes the teacher finish the
+// lesson for all as its own finish does (backend finish, "24" to all,
+// "已下课!", its form). Support's "24" changes nothing, nor the student's
+// before the agreement or once the lock-out's 30 ticks have passed.
+TEST_F(ClassroomPresenterTest, TheStudentsEndOfAnAgreedFinishEndsTheLessonForAll)
+{
+    StartLesson(kTeacher, kRoleTeacher, true);
+    auto* lesson = static_cast<ReportingPresenter*>(presenter_.data());
+    model_->AddUser(kSupport, "support", kRoleTechnicalSupport);
+    WaitOnline(kTeacher);
+    presenter_->SetSpeaker(true);
+    auto student = Peer(kStudent, true);
+    auto support = Peer(kSupport, true);
+    WaitOnline(kStudent);
+    WaitOnline(kSupport);
+    model_->SetStarted(true);
+    Boxes boxes(QMessageBox::Yes, true);
+    QSignalSpy exit(presenter_.data(), &ClassroomPresenter::SigExit);
+    const QJsonObject over{{"time", 1}};
+    const auto agreed = [&](int times) {
+        student->Publish(topics::Peer("100", "200"), "00");
+        return test::WaitUntil([&] { return PeerTexts(*student, kStudent, kTeacher).size() == times; }, 5000);
+    };
+    const auto finish_asked = [&](int wait_ms) {
+        return test::WaitUntil([&] { return !lesson->finish_requests.isEmpty(); }, wait_ms);
+    };
+
+    Say(*student, kStudent, CODE_FINISH_CLASS, over);
+    ASSERT_TRUE(agreed(1));
+    Say(*support, kSupport, CODE_FINISH_CLASS, over);
+    EXPECT_FALSE(finish_asked(500)) << "the student's before the agreement, support's ever";
+    // The agreement's time over: the student's word is its own again.
+    for (int tick = 0; tick < FinishHandshake::kLockoutSeconds; ++tick)
+        presenter_->OnTimerTask();
+    Say(*student, kStudent, CODE_FINISH_CLASS, over);
+    EXPECT_FALSE(finish_asked(500)) << "after the lock-out";
+    EXPECT_TRUE(presenter_->IsLessonOpen());
+    EXPECT_FALSE(model_->IsFinished());
+
+    ASSERT_TRUE(agreed(2));
+    EXPECT_EQ(PeerTexts(*student, kStudent, kTeacher), (QStringList{"ok", "ok"}));
+    Say(*student, kStudent, CODE_FINISH_CLASS, over);
+    ASSERT_TRUE(finish_asked(5000));
+    EXPECT_EQ(lesson->finish_requests, QStringList{"course-43"});
+    EXPECT_TRUE(model_->IsFinished());
+    EXPECT_EQ(boxes.texts, (QStringList{"对方请求下课？是否同意?", "对方请求下课？是否同意?"}))
+        << "nothing else asked";
+
+    presenter_->OnFinishCourseHttpResponse(FinishAnswer(true));
+    EXPECT_EQ(boxes.texts.last(), "已下课!");
+    EXPECT_EQ(boxes.forms, QStringList{"velqo::TeacherFeedbackWidget"});
+    EXPECT_EQ(exit.count(), 1);
+    EXPECT_FALSE(presenter_->IsLessonOpen());
+    EXPECT_TRUE(test::WaitUntil([&] { return Codes(*support).contains("24"); }, 5000))
+        << "support hears the teacher's finish";
+}
+
 // A finish the backend does not take leaves the lesson as it was: still in
 // the channel, messages still arriving; "下课" then sends the finish again
 // with no new handshake, whatever asked for the first one.

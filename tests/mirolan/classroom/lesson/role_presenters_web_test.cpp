@@ -13,9 +13,11 @@
 #include "mediacall/avc_engine_manager.h"
 #include "mediacall/library/call_engine_library.h"
 #include "mirolan/board/paint_stroke.h"
+#include "mirolan/board/text_edit_ex.h"
 #include "mirolan/classroom/protocol/av_call_engine_callback_qt_impl.h"
 #include "mirolan/classroom/protocol/chatcallback.h"
 #include "mirolan/classroom/wire/classroom_message.h"
+#include "mirolan/classroom/widgets/chat_widget.h"
 #include "mirolan/classroom/widgets/classroom_video_chat_widget.h"
 #include "mirolan/classroom/widgets/classroom_video_chat_widget_ex.h"
 #include "mirolan/classroom/protocol/coursewares_manager.h"
@@ -420,10 +422,12 @@ TEST_F(RolePresentersTest, TheTeacherTakesTheFloorOnceAStudentIsOnlineAndRecords
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(first).absolutePath() + "/" + kCourse + ".data"));
 
     // Taking the floor again announces at once, in order, with the board
-    // once something is on it.
+    // once something is on it (its own stroke: the board is its own, no
+    // longer one the others may be handing over).
     auto stroke = std::make_shared<PaintStroke>();
     stroke->SetPoints({QPoint(10, 10), QPoint(60, 40)});
     CoursewaresManager::GetInstance()->AddPageStroke(CoursewaresManager::kWhiteBoardId, 0, stroke);
+    model_->SetAwaitingBoard(false);
     const int before = Codes(*student, kTeacher).size();
     teacher->OnSpeakerChanged(kTeacher);
     EXPECT_EQ(CodesAfter(*student, kTeacher, before, 5), (QStringList{"23", "17", "08", "14", "26"}));
@@ -789,8 +793,9 @@ TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
 // Technical support watches with its camera and microphone off. Taking the
 // floor whenever the teacher goes keeps the speaker's tools, but its call
 // sends only what it switched on itself, its own tile shows that, and it
-// records nothing; what it switched on stays on the next time; the
-// teacher's finish ends its lesson without a sound sent.
+// records nothing; what it switched on stays on the next time; its chat
+// input stays whoever holds the floor; the teacher's finish ends its lesson
+// without a sound sent.
 TEST_F(RolePresentersTest, StaffOnTheFloorSendOnlyWhatTheySwitchedOnThemselves)
 {
     auto* view = new SupportView;
@@ -821,6 +826,12 @@ TEST_F(RolePresentersTest, StaffOnTheFloorSendOnlyWhatTheySwitchedOnThemselves)
         return camera ? tile->GetVideoUserWidget()->GetCameraButton()
                       : tile->GetVideoUserWidget()->GetMicphoneButton();
     };
+    const auto can_chat = [&] {
+        ChatWidget* chat = panel->GetChatWidget();
+        return chat && chat->isEnabled() && chat->GetInputEdit()->isVisibleTo(view) &&
+               chat->GetSendButton()->isVisibleTo(view);
+    };
+    EXPECT_TRUE(can_chat()) << "support's chat input while the teacher speaks";
     bool lesson_over = false;
     test::ScopedModalAnswerer answerer([&](QObject* dialog) {
         if (auto* box = qobject_cast<MessageWidget*>(dialog))
@@ -881,6 +892,8 @@ TEST_F(RolePresentersTest, StaffOnTheFloorSendOnlyWhatTheySwitchedOnThemselves)
         }
         camera_before = step.camera;
         EXPECT_FALSE(Call()->IsAudioRecording()) << "staff record nothing";
+        if (!over)
+            EXPECT_TRUE(can_chat()) << "support's chat input";
         if (!step.speaking)
             continue;
         EXPECT_TRUE(view->tools_on) << "the speaker's tools";

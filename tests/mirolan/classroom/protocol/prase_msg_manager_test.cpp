@@ -91,7 +91,8 @@ public:
                          [=](QString json) { add("system " + json); });
         QObject::connect(parser, &PraseMsgManager::SigDeviceInfo,
                          [=](QString json) { add("device " + json); });
-        QObject::connect(parser, &PraseMsgManager::SigFinishClass, [=] { add("finish-class"); });
+        QObject::connect(parser, &PraseMsgManager::SigFinishClass,
+                         [=](uint sender) { add("finish-class " + QString::number(sender)); });
     }
     QStringList Take()
     {
@@ -178,12 +179,13 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
         {CODE_SCROLL, Object({{"pos", "x"}}), {}},
         {CODE_GET_SYSTEM_INFO, "{\"userid\":\"200\"}", {"get-system {\"userid\":\"200\"}"}, kSupport},
         {CODE_GET_DEVICE_INFO, "{\"userid\":\"200\"}", {"get-device {\"userid\":\"200\"}"}, kSupport},
-        {CODE_DEVICE_INFO, "{\"userid\": \"200\"}", {"device {\"userid\": \"200\"}"}},
+        {CODE_DEVICE_INFO, "{\"userid\": \"200\"}", {"device {\"userid\": \"200\"}"}, kSupport},
+        {CODE_DEVICE_INFO, "{\"userid\": \"200\"}", {}},
         {CODE_BOARD_SIZE, "", {}},
         {CODE_13, "x", {}},
         {CODE_START_COURSE, Object({{"data", "start-course"}}), {}},
         // The lesson ends by the teacher's word alone.
-        {CODE_FINISH_CLASS, Object({{"time", 1}}), {"finish-class"}},
+        {CODE_FINISH_CLASS, Object({{"time", 1}}), {"finish-class 100"}},
         {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, kSupport},
         {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, 300},
         {CODE_FINISH_CLASS, Object({{"time", 1}}), {}, 600},
@@ -195,6 +197,16 @@ TEST_F(PraseMsgManagerTest, DispatchTable)
         Deliver(c.sender, Envelope(c.code, c.payload));
         EXPECT_EQ(log_->Take(), c.signals_seen) << c.code << " " << c.payload;
     }
+    // And by the member whose finish request this side agreed to, while
+    // the agreement lasts.
+    const std::string finish = Envelope(CODE_FINISH_CLASS, Object({{"time", 1}}));
+    model_.SetFinishAgreedUid(300);
+    Deliver(kSupport, finish);
+    Deliver(300, finish);
+    EXPECT_EQ(log_->Take(), QStringList{"finish-class 300"});
+    model_.SetFinishAgreedUid(0);
+    Deliver(300, finish);
+    EXPECT_TRUE(log_->Take().isEmpty());
 }
 
 TEST_F(PraseMsgManagerTest, OwnMessagesAndOtherChannelsAreNotActedOn)
@@ -218,12 +230,15 @@ TEST_F(PraseMsgManagerTest, OwnMessagesAndOtherChannelsAreNotActedOn)
     EXPECT_TRUE(log_->Take().isEmpty());
 }
 
-// The lock and a device choice come from the teacher or staff; the
-// questions for a member's system and devices from technical support only.
+// The lock comes from the teacher or staff; the questions for a member's
+// system and devices, and a choice of its devices, from technical support
+// only (never the class monitor or the course adviser).
 TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
 {
+    constexpr uint32_t kAdviser = 400;
     Start(100, kRoleTeacher);
     model_.AddUser(kSupport, "support", kRoleTechnicalSupport);
+    model_.AddUser(kAdviser, "adviser", kRoleCourseAdviser);
     const std::string ask_system = Envelope(CODE_GET_SYSTEM_INFO, "{\"userid\":\"100\"}");
     const std::string lock = Envelope(CODE_LOCK_SCREEN, Object({{"filterhook", true}}));
     const std::string ask = Envelope(CODE_GET_DEVICE_INFO, "{\"userid\":\"100\"}");
@@ -235,14 +250,26 @@ TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
         bool acted;
     };
     const Case cases[] = {
-        {300, lock, true},           {200, lock, false},
-        {600, lock, false},          {999, lock, false},
-        {kSupport, ask, true},       {kSupport, ask_system, true},
-        {300, ask, false},           {300, ask_system, false},
-        {200, ask, false},           {200, ask_system, false},
-        {600, ask, false},           {999, ask_system, false},
-        {300, choice_for_me, true},  {300, choice_for_other, false},
-        {200, choice_for_me, false}, {300, Envelope(CODE_DEVICE_INFO, "not json"), false},
+        {300, lock, true},
+        {200, lock, false},
+        {600, lock, false},
+        {999, lock, false},
+        {kSupport, ask, true},
+        {kSupport, ask_system, true},
+        {300, ask, false},
+        {300, ask_system, false},
+        {200, ask, false},
+        {200, ask_system, false},
+        {600, ask, false},
+        {999, ask_system, false},
+        {kSupport, choice_for_me, true},
+        {kSupport, choice_for_other, false},
+        {300, choice_for_me, false},
+        {kAdviser, choice_for_me, false},
+        {200, choice_for_me, false},
+        {kSupport, Envelope(CODE_DEVICE_INFO, "not json"), false},
+        {kAdviser, ask, false},
+        {kAdviser, ask_system, false},
     };
     for (const Case& c : cases) {
         Deliver(c.sender, c.text);
@@ -252,7 +279,8 @@ TEST_F(PraseMsgManagerTest, PrivilegedCodesNeedATeacherOrStaffSender)
 
 // The answers to the device questions ("102" the system, "103" the
 // devices) describe the sender's own computer: only a technical-support
-// client takes them, from anyone describing itself, and none too large.
+// client takes them, from the member it asked describing itself, and none
+// too large.
 TEST_F(PraseMsgManagerTest, OnlyTechnicalSupportTakesAMembersOwnAnswers)
 {
     const std::string padding(kMaxDeviceAnswerBytes, ' ');
@@ -281,12 +309,22 @@ TEST_F(PraseMsgManagerTest, OnlyTechnicalSupportTakesAMembersOwnAnswers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code + " for role " + std::to_string(c.own_role));
         Start(kSupport, c.own_role);
+        model_.SetAskedUid(200);
         Deliver(200, Envelope(c.code, Object(c.payload)));
         EXPECT_EQ(log_->Take().size(), c.taken ? 1 : 0);
     }
     Start(kSupport, kRoleTechnicalSupport);
+    model_.SetAskedUid(200);
     Deliver(200, Envelope(CODE_SYSTEM_INFO, "not json"));
     EXPECT_TRUE(log_->Take().isEmpty());
+    // A member that was not asked (or no longer is) describing itself.
+    for (const std::string& code : {CODE_SYSTEM_INFO, CODE_DEVICE_INFO})
+        Deliver(300, Envelope(code, Object({{"userid", "300"}})));
+    EXPECT_TRUE(log_->Take().isEmpty());
+    model_.SetAskedUid(300);
+    Deliver(200, Envelope(CODE_DEVICE_INFO, Object(students_own)));
+    Deliver(300, Envelope(CODE_DEVICE_INFO, Object({{"userid", "300"}})));
+    EXPECT_EQ(log_->Take().size(), 1);
 }
 
 TEST_F(PraseMsgManagerTest, AJoinedMessageIsJudgedByItsRealSender)

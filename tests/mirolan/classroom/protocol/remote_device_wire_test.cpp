@@ -96,13 +96,18 @@ TEST_F(RemoteDeviceWireTest, RefreshReachesTheParticipantInOrder)
     EXPECT_EQ(heard_, (QStringList{"100 " + request, "101 " + request}));
 }
 
+// A device choice too: the class monitor's account chooses nothing.
 TEST_F(RemoteDeviceWireTest, TheChosenCameraReachesTheParticipantAsSent)
 {
     window_.SetDeviceInfo(QString::fromUtf8(kDevices));
     Adjust()->CameraList()->setCurrentIndex(2);
     Adjust()->SendButton()->click();
     ASSERT_EQ(engine_.channel_messages.size(), 1u);
+    const auto sent = engine_.channel_messages;
     DeliverSent(kStaff);
+    EXPECT_TRUE(heard_.isEmpty());
+    engine_.channel_messages = sent;
+    DeliverSent(kSupportUid);
     ASSERT_EQ(heard_.size(), 1);
     ASSERT_TRUE(heard_[0].startsWith("103 "));
     const QJsonObject choice = QJsonDocument::fromJson(heard_[0].mid(4).toUtf8()).object();

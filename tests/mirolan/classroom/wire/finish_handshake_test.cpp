@@ -102,5 +102,43 @@ TEST(FinishHandshakeTest, StateTable)
     }
 }
 
+// Agreeing to the peer's request lets its end of the lesson count for the
+// lock-out's 30 ticks, beside an own request's lock-out.
+TEST(FinishHandshakeTest, AnAgreementLastsThirtyTicks)
+{
+    FinishHandshake handshake;
+    EXPECT_FALSE(handshake.IsCounting());
+    ASSERT_EQ(handshake.Receive("00"), Step::kAsk);
+    ASSERT_TRUE(handshake.Handled());
+    handshake.Agree(200);
+    EXPECT_EQ(handshake.GetAgreedPeer(), 200u);
+    EXPECT_TRUE(handshake.IsCounting());
+    EXPECT_TRUE(handshake.IsRequestAllowed()) << "agreeing is no request of our own";
+    for (int tick = 0; tick < 29; ++tick)
+        handshake.Tick();
+    EXPECT_EQ(handshake.GetAgreedPeer(), 200u);
+    handshake.Tick();
+    EXPECT_EQ(handshake.GetAgreedPeer(), 0u);
+    EXPECT_FALSE(handshake.IsCounting());
+
+    // A request of our own after agreeing: each counts its own time.
+    handshake.Agree(200);
+    for (int tick = 0; tick < 10; ++tick)
+        handshake.Tick();
+    ASSERT_TRUE(handshake.SendRequest());
+    for (int tick = 0; tick < 20; ++tick)
+        handshake.Tick();
+    EXPECT_EQ(handshake.GetAgreedPeer(), 0u);
+    EXPECT_TRUE(handshake.IsCounting()) << "the own request's lock-out goes on";
+    for (int tick = 0; tick < 10; ++tick)
+        handshake.Tick();
+    EXPECT_FALSE(handshake.IsCounting());
+
+    // Nothing is agreed once the lesson has ended.
+    handshake.EndLesson();
+    handshake.Agree(200);
+    EXPECT_EQ(handshake.GetAgreedPeer(), 0u);
+}
+
 }  // namespace
 }  // namespace velqo
