@@ -4,6 +4,7 @@
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/report_hand_over.h"
 #include "platform/sigsdk/signal_errors.h"
+#include "platform/sigsdk/way_tuning.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -192,6 +193,7 @@ void CallSession::Start()
     link.password = settings_.key;
     link.will_topic = call_topics::Member(settings_.channel, settings_.uid);
     link.will_payload = call_topics::kDropped;
+    link.way = sigsdk::WayTuning::OfThisMachine();
     link_ = std::make_unique<sigsdk::MqttLink>(link, relay_.get());
     if (!link_->Start())
         return Fail(kRtcErrorBrokerFailed, "no connection to the broker could be started");

@@ -7,7 +7,7 @@
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/video_rtp.h"
-#include "platform/sigsdk/mqtt_link.h"
+#include "platform/sigsdk/way_tuning.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -632,14 +632,14 @@ void EngineCore::ApplyVideoStep()
 
 // The lesson's strokes and chat wait in a queue on the way as the media
 // do: the broker links resend what is only queued after twice the wait
-// each time while one stands (see sigsdk::MqttLink::SetWayQueued).
+// each time while one stands (see sigsdk::WayTuning).
 void EngineCore::TellWayQueued()
 {
     const bool queued = way_queue_.Stands(std::chrono::steady_clock::now());
     if (queued == way_queued_told_)
         return;
     way_queued_told_ = queued;
-    sigsdk::MqttLink::SetWayQueued(queued);
+    sigsdk::WayTuning::OfThisMachine()->SetQueued(queued);
     Log(queued ? "a queue stands on the way: the broker links resend after longer waits"
                : "no queue on the way: the broker links resend after short waits again");
 }

@@ -1,6 +1,7 @@
 #include "platform/sigsdk/mqtt_link.h"
 
 #include "platform/sigsdk/signal_errors.h"
+#include "platform/sigsdk/way_tuning.h"
 
 #include "libbedrock/thread_latency.h"
 
@@ -15,9 +16,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace velqo::sigsdk {
 
@@ -84,52 +87,6 @@ MessageTags TagsOf(const mosquitto_property* properties)
     return tags;
 }
 
-// The links of this process, told of the way's state all at once.
-struct Links {
-    std::mutex mutex;
-    std::vector<MqttLink*> links;
-    bool way_queued = false;
-};
-
-Links& AllLinks()
-{
-    // Never destroyed: a link may outlive the statics.
-    static Links* links = new Links;
-    return *links;
-}
-
-// What we send is a few small messages at a time: a lost one is sent
-// again after the same wait each time, not twice as long as the last (on
-// a lossy way several tries in a row are lost now and then, and every
-// stroke and chat line behind them waits for the one that gets through).
-// Not while a queue stands on the way: the wait is the round trip's of
-// before the queue, so every try comes while the message still waits in
-// it, and the tries, sent again every 0.2 s, lengthen the queue the
-// strokes wait in. Twice as long each time, a few tries go in the second
-// it takes to drain. (The kernel keeps the waits the same only once a loss
-// was noted, which a congestion control that models the way, BBR, never
-// does.) Called under the links' lock, so that a connection and a change
-// of the way's state never cross.
-void SetLinearTimeouts(int fd, bool way_queued)
-{
-    const int linear = way_queued ? 0 : 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, sizeof linear);
-}
-
-// Unacknowledged bytes fail the socket after the user timeout, so a link
-// whose packets vanish is found even while it has something to send.
-void TuneSocket(mosquitto* client, int timeout_ms)
-{
-    const int fd = mosquitto_socket(client);
-    if (fd < 0)
-        return;
-    if (timeout_ms > 0)
-        ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &timeout_ms, sizeof timeout_ms);
-    Links& all = AllLinks();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    SetLinearTimeouts(fd, all.way_queued);
-}
-
 // Whatever slips past the broker's cap is dropped before it is copied.
 bool OverCap(const mosquitto_message* message)
 {
@@ -150,32 +107,42 @@ MqttLink::MqttLink(LinkSettings settings, LinkListener* listener)
     : settings_(std::move(settings)), listener_(listener)
 {
     InitLibrary();
-    Links& all = AllLinks();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    all.links.push_back(this);
 }
 
 MqttLink::~MqttLink()
 {
     Stop(false);
-    Links& all = AllLinks();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    all.links.erase(std::find(all.links.begin(), all.links.end(), this));
 }
 
-void MqttLink::SetWayQueued(bool queued)
+// Unacknowledged bytes fail the socket after the user timeout, so a link
+// whose packets vanish is found even while it has something to send. The
+// way's tuning gets a duplicate of the socket: libmosquitto closes its own
+// number at a loss, before it reports it, and that number may be another
+// file's by the time the way changes.
+void MqttLink::TuneSocket()
 {
-    Links& all = AllLinks();
-    std::lock_guard<std::mutex> lock(all.mutex);
-    if (queued == all.way_queued)
+    const int fd = mosquitto_socket(client_);
+    if (fd < 0)
         return;
-    all.way_queued = queued;
-    // (A socket libmosquitto closed a moment before its report may be
-    // another's by now: this option is harmless to any.)
-    for (MqttLink* link : all.links)
-        if (link->client_)
-            if (const int fd = mosquitto_socket(link->client_); fd >= 0)
-                SetLinearTimeouts(fd, queued);
+    if (settings_.user_timeout_ms > 0)
+        ::setsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &settings_.user_timeout_ms,
+                     sizeof settings_.user_timeout_ms);
+    if (!settings_.way)
+        return WayTuning::Apply(fd, false);
+    ReleaseTunedSocket();
+    tuned_socket_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (tuned_socket_ >= 0)
+        settings_.way->Tune(tuned_socket_);
+}
+
+// Right after libmosquitto closed its own: the connection ends with it.
+void MqttLink::ReleaseTunedSocket()
+{
+    if (tuned_socket_ < 0)
+        return;
+    settings_.way->Forget(tuned_socket_);
+    ::close(tuned_socket_);
+    tuned_socket_ = -1;
 }
 
 bool MqttLink::Start()
@@ -184,11 +151,7 @@ bool MqttLink::Start()
         return running_;
     connected_ = false;
     const bool clean_start = settings_.session_expiry_s == 0 || !settings_.resume;
-    {
-        // The way's state reaches the client from other threads.
-        std::lock_guard<std::mutex> lock(AllLinks().mutex);
-        client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
-    }
+    client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
     if (!client_)
         return false;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -201,16 +164,17 @@ bool MqttLink::Start()
                               1, true, nullptr);
     if (!SetUpTls())
         return true;  // reported as a refusal, nothing to run
-    mosquitto_connect_v5_callback_set(
-        client_, [](mosquitto* client, void* self, int reason, int, const mosquitto_property*) {
-            MqttLink* link = LinkOf(self);
-            if (reason == 0)
-                TuneSocket(client, link->settings_.user_timeout_ms);
-            link->connected_ = reason == 0;
-            link->listener_->OnLinkConnected(reason);
-        });
+    mosquitto_connect_v5_callback_set(client_,
+                                      [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
+                                          MqttLink* link = LinkOf(self);
+                                          if (reason == 0)
+                                              link->TuneSocket();
+                                          link->connected_ = reason == 0;
+                                          link->listener_->OnLinkConnected(reason);
+                                      });
     mosquitto_disconnect_v5_callback_set(client_,
                                          [](mosquitto*, void* self, int reason, const mosquitto_property*) {
+                                             LinkOf(self)->ReleaseTunedSocket();
                                              LinkOf(self)->connected_ = false;
                                              LinkOf(self)->listener_->OnLinkLost(reason);
                                          });
@@ -305,12 +269,9 @@ void MqttLink::Stop(bool with_will)
     if (thread_.joinable())
         thread_.join();
     running_ = false;
-    mosquitto* client = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(AllLinks().mutex);
-        std::swap(client, client_);
-    }
-    mosquitto_destroy(client);
+    mosquitto_destroy(client_);
+    client_ = nullptr;
+    ReleaseTunedSocket();
 }
 
 int MqttLink::Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/sigsdk/message_publisher.h"
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -9,6 +11,8 @@
 struct mosquitto;
 
 namespace velqo::sigsdk {
+
+class WayTuning;
 
 struct LinkSettings {
     std::string host = "127.0.0.1";
@@ -37,18 +41,11 @@ struct LinkSettings {
     // TLS to the broker when set: the CA file that must have signed the
     // broker's certificate, whose name must match host.
     std::string tls_ca_file;
+    // The way the link's socket is tuned for (null: as a way with no queue).
+    std::shared_ptr<WayTuning> way;
     // The network thread hands each message on as soon as it comes: it asks
     // for a short scheduling slice (RequestShortSlice).
     bool prompt = false;
-};
-
-// What a message carries beside its payload: the sender's transport id (the
-// MQTT 5 user property "tid", empty when the sender gave none), and for a
-// sent message how long the broker may keep it (MQTT 5 message expiry, in
-// seconds; 0 for as long as the receiver's session).
-struct MessageTags {
-    std::string transport_id;
-    unsigned expiry_s = 0;
 };
 
 // What a link reports, on the link's network thread.
@@ -71,7 +68,7 @@ protected:
 // One MQTT 5 connection to the broker on libmosquitto's network thread.
 // After a loss (or a refused first connection) the thread ends: connecting
 // again is the owner's, see Restart.
-class MqttLink {
+class MqttLink final : public MessagePublisher {
 public:
     MqttLink(LinkSettings settings, LinkListener* listener);
     ~MqttLink();
@@ -94,21 +91,19 @@ public:
 
     // libmosquitto's result (0 queued); mid is set on success.
     int Publish(const std::string& topic, const char* data, size_t size, bool retain, int* mid,
-                const MessageTags& tags = {});
+                const MessageTags& tags = {}) override;
     int Subscribe(const std::vector<std::string>& filters, int* mid);
     int Unsubscribe(const std::string& filter);
     int Socket() const;
-
-    // Whether a queue stands on this machine's way (a call measured one):
-    // every link of the process resends a lost message after the same
-    // short wait each time only while none does. From any thread.
-    static void SetWayQueued(bool queued);
 
 private:
     // The object libmosquitto hands its callbacks.
     static MqttLink* LinkOf(void* self) { return static_cast<MqttLink*>(self); }
     // False (reported to the listener) when the CA file is unusable.
     bool SetUpTls();
+    // On the network thread, once connected, and after a loss.
+    void TuneSocket();
+    void ReleaseTunedSocket();
 
     LinkSettings settings_;
     LinkListener* listener_;
@@ -125,6 +120,8 @@ private:
     std::atomic<bool> connected_{false};
     std::atomic<bool> stopping_{false};
     mosquitto* client_ = nullptr;
+    // The socket's duplicate the way tunes, while connected.
+    int tuned_socket_ = -1;
     bool running_ = false;
     std::thread thread_;
 };

@@ -17,8 +17,6 @@ namespace {
 constexpr int kRefused = 128;  // MQTT reason codes from here on are failures
 constexpr char kOnline[] = "1";
 constexpr char kOffline[] = "0";
-// Sends failed unanswered that are remembered for a send again.
-constexpr size_t kMaxUnanswered = 1024;
 
 std::string Text(const char* data, size_t size)
 {
@@ -41,11 +39,6 @@ std::string RandomHex()
 std::string RandomClientId(const std::string& kind)
 {
     return "mirolan-" + kind + "-" + RandomHex();
-}
-
-size_t Digest(const std::string& topic, const std::string& payload)
-{
-    return std::hash<std::string>()(topic + '\0' + payload);
 }
 
 bool Refused(const std::vector<int>& granted, int* code)
@@ -164,7 +157,7 @@ struct SignalInstance::Channel {
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
     : app_id_(std::move(app_id)),
       options_(std::move(options)),
-      transport_prefix_(RandomHex() + "-"),
+      ledger_(RandomHex() + "-"),
       loop_(true, "signal loop")
 {
     RegisterInstance(this);
@@ -187,10 +180,7 @@ void SignalInstance::ShutDown()
     for (auto& [name, channel] : channels_)
         channel->slot->Stop(true);
     if (session_) {
-        {
-            std::lock_guard<std::mutex> lock(send_mutex_);
-            send_link_ = nullptr;
-        }
+        ledger_.Detach();
         session_->Stop(true);
     }
 }
@@ -213,10 +203,7 @@ void SignalInstance::Logout()
 {
     // Nothing sent from now on goes out: what the logout waits for is what
     // was sent before it.
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        send_link_ = nullptr;
-    }
+    ledger_.Detach();
     PostRequest([this] { DoLogout(); });
 }
 
@@ -251,77 +238,31 @@ void SignalInstance::MessageInstantSend(const char* account, size_t account_size
                                         const char* message, size_t message_size, const char* message_id,
                                         size_t message_id_size)
 {
-    std::string sender;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        sender = send_account_;
-    }
-    Send(topics::Peer(Text(account, account_size), sender), message, message_size,
+    Send(topics::Peer(Text(account, account_size), ledger_.Account()), message, message_size,
          Text(message_id, message_id_size), options_.peer_text_lifetime_s);
 }
 
 void SignalInstance::MessageChannelSend(const char* channel, size_t channel_size, const char* message,
                                         size_t message_size, const char* message_id, size_t message_id_size)
 {
-    std::string sender;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        sender = send_account_;
-    }
-    Send(topics::ChannelMessage(Text(channel, channel_size), sender), message, message_size,
+    Send(topics::ChannelMessage(Text(channel, channel_size), ledger_.Account()), message, message_size,
          Text(message_id, message_id_size), 0);
 }
 
 void SignalInstance::Send(const std::string& topic, const char* message, size_t message_size,
                           std::string message_id, unsigned expiry_s)
 {
-    auto fail = [&](int code) {
+    auto fail = [this, &message_id](int code) {
         loop_.Post([this, message_id, code] {
             Deliver([&](ICallBack& c) { c.OnMessageSendError(message_id.data(), message_id.size(), code); });
         });
     };
     if (message_size > kMaxMessageSize)
         return fail(kSignalMessageTooLong);
-    std::lock_guard<std::mutex> lock(send_mutex_);
-    Outgoing outgoing{std::move(message_id), topic,
-                      message ? std::string(message, message_size) : std::string(), std::string(), expiry_s};
-    outgoing.transport_id = TransportIdFor(topic, outgoing.payload);
-    if (holding_) {
-        held_.push_back(std::move(outgoing));
-        return;
-    }
-    int mid = 0;
-    if (!send_link_ || send_link_->Publish(topic, outgoing.payload.data(), outgoing.payload.size(), false,
-                                           &mid, {outgoing.transport_id, outgoing.expiry_s}) != 0) {
-        // Never handed to the broker; a send again may still carry the id
-        // of one that failed unanswered before.
-        RememberUnanswered(outgoing);
-        return fail(kSignalNotConnected);
-    }
-    // Under the lock, so the acknowledgement finds it.
-    pending_[mid] = std::move(outgoing);
-}
-
-std::string SignalInstance::TransportIdFor(const std::string& topic, const std::string& payload)
-{
-    if (!unanswered_.empty()) {
-        const size_t digest = Digest(topic, payload);
-        for (auto it = unanswered_.begin(); it != unanswered_.end(); ++it) {
-            if (it->first != digest)
-                continue;
-            std::string id = std::move(it->second);
-            unanswered_.erase(it);
-            return id;
-        }
-    }
-    return transport_prefix_ + std::to_string(++next_transport_);
-}
-
-void SignalInstance::RememberUnanswered(const Outgoing& outgoing)
-{
-    if (unanswered_.size() >= kMaxUnanswered)
-        unanswered_.pop_front();
-    unanswered_.emplace_back(Digest(outgoing.topic, outgoing.payload), outgoing.transport_id);
+    // Never handed to the broker: a send again may still carry its id.
+    if (!ledger_.Send(message_id, topic, message ? std::string(message, message_size) : std::string(),
+                      expiry_s))
+        fail(kSignalNotConnected);
 }
 
 void SignalInstance::Deliver(Event event)
@@ -352,6 +293,7 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     settings.will_topic = will_topic;
     settings.will_payload = will_payload;
     settings.prompt = true;
+    settings.way = options_.way;
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())
         return nullptr;
@@ -459,7 +401,7 @@ void SignalInstance::DoLogout()
 
 void SignalInstance::FinishLogoutWhenAnswered()
 {
-    if (phase_ == Phase::kLoggingOut && offline_mid_ < 0 && !HasPendingSends())
+    if (phase_ == Phase::kLoggingOut && offline_mid_ < 0 && !ledger_.HasPending())
         FinishLogout();
 }
 
@@ -472,12 +414,6 @@ void SignalInstance::FinishLogout()
         deferred_.pop_front();
         request();
     }
-}
-
-bool SignalInstance::HasPendingSends()
-{
-    std::lock_guard<std::mutex> lock(send_mutex_);
-    return !pending_.empty();
 }
 
 // Leaves every channel (their last wills empty the presences), drops the
@@ -500,10 +436,7 @@ void SignalInstance::StopRequests()
     if (grace_timer_)
         loop_.Cancel(grace_timer_);
     grace_timer_ = 0;
-    std::lock_guard<std::mutex> lock(send_mutex_);
-    send_link_ = nullptr;
-    send_account_.clear();
-    holding_ = false;
+    ledger_.Close();
 }
 
 // Ends the connection (its last will marks the account offline) and fails
@@ -528,20 +461,11 @@ void SignalInstance::CloseSession(bool with_will)
 
 void SignalInstance::FailPendingSends(int code)
 {
-    std::vector<std::string> ids;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        for (const auto& entry : pending_) {
-            ids.push_back(entry.second.id);
-            RememberUnanswered(entry.second);
-        }
-        for (const Outgoing& outgoing : held_) {
-            ids.push_back(outgoing.id);
-            RememberUnanswered(outgoing);
-        }
-        pending_.clear();
-        held_.clear();
-    }
+    ReportSendErrors(ledger_.FailAll(), code);
+}
+
+void SignalInstance::ReportSendErrors(const std::vector<std::string>& ids, int code)
+{
     for (const std::string& id : ids)
         Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), code); });
 }
@@ -605,11 +529,7 @@ void SignalInstance::SessionSubscribed(const std::vector<int>& granted)
             Deliver([code](ICallBack& c) { c.OnLoginFailed(code); });
         return;
     }
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        send_link_ = session_->link.get();
-        send_account_ = account_;
-    }
+    ledger_.Open(session_->link.get(), account_);
     phase_ = Phase::kOnline;
     TryFlush();
     const int fd = session_->link->Socket();
@@ -731,14 +651,9 @@ void SignalInstance::LeaveOnceSaid(const std::string& name, std::chrono::steady_
     Deliver([&](ICallBack& c) { c.OnChannelLeaved(name.data(), name.size(), kSignalOk); });
 }
 
-bool SignalInstance::SayingIn(const std::string& name)
+bool SignalInstance::SayingIn(const std::string& name) const
 {
-    std::lock_guard<std::mutex> lock(send_mutex_);
-    const std::string topic = topics::ChannelMessage(name, send_account_);
-    const auto to_channel = [&topic](const Outgoing& outgoing) { return outgoing.topic == topic; };
-    return std::any_of(pending_.begin(), pending_.end(),
-                       [&](const auto& entry) { return to_channel(entry.second); }) ||
-           std::any_of(held_.begin(), held_.end(), to_channel);
+    return ledger_.WaitingOn(topics::ChannelMessage(name, ledger_.Account()));
 }
 
 void SignalInstance::RemoveChannel(const std::string& name, bool with_will)
@@ -905,15 +820,7 @@ void SignalInstance::HandleLost(uint64_t link_id, int reason)
 
 void SignalInstance::SessionLost()
 {
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        send_link_ = nullptr;
-        holding_ = true;
-        // Ahead of what was held already, in the order sent.
-        for (auto it = pending_.rbegin(); it != pending_.rend(); ++it)
-            held_.push_front(std::move(it->second));
-        pending_.clear();
-    }
+    ledger_.HoldInFlight();
     const auto recent = std::chrono::steady_clock::now() - options_.reconnect_grace;
     for (auto& [name, channel] : channels_) {
         if (!channel->joined || channel->settling)
@@ -982,13 +889,8 @@ bool SignalInstance::ChannelSettled(const Channel& channel) const
 
 void SignalInstance::TryFlush()
 {
-    if (phase_ != Phase::kOnline)
+    if (phase_ != Phase::kOnline || !ledger_.Holding())
         return;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        if (!holding_)
-            return;
-    }
     for (const auto& [name, channel] : channels_)
         if (!ChannelSettled(*channel))
             return;
@@ -1004,25 +906,7 @@ void SignalInstance::Flush()
         channel->settling = false;
         channel->awaited.clear();
     }
-    std::vector<std::string> failed;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        holding_ = false;
-        for (Outgoing& outgoing : held_) {
-            int mid = 0;
-            if (send_link_ &&
-                send_link_->Publish(outgoing.topic, outgoing.payload.data(), outgoing.payload.size(), false,
-                                    &mid, {outgoing.transport_id, outgoing.expiry_s}) == 0) {
-                pending_[mid] = std::move(outgoing);
-            } else {
-                RememberUnanswered(outgoing);
-                failed.push_back(outgoing.id);
-            }
-        }
-        held_.clear();
-    }
-    for (const std::string& id : failed)
-        Deliver([&](ICallBack& c) { c.OnMessageSendError(id.data(), id.size(), kSignalNotConnected); });
+    ReportSendErrors(ledger_.Release(), kSignalNotConnected);
 }
 
 void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, const std::string& payload,
@@ -1068,15 +952,10 @@ bool SignalInstance::AnswerSend(uint64_t link_id, int mid, int reason)
 
 bool SignalInstance::DeliverAnswer(int mid, int reason)
 {
-    std::string id;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        auto it = pending_.find(mid);
-        if (it == pending_.end())
-            return false;
-        id = std::move(it->second.id);
-        pending_.erase(it);
-    }
+    const std::optional<std::string> answered = ledger_.Answer(mid);
+    if (!answered)
+        return false;
+    const std::string& id = *answered;
     if (reason < kRefused)
         Deliver([&](ICallBack& c) { c.OnMessageSendSuccess(id.data(), id.size()); });
     else
@@ -1131,10 +1010,7 @@ void SignalInstance::AwaitKeptMembers(Channel& channel)
     kept->second.members.erase(members);
     if (channel.awaited.empty())
         return;
-    {
-        std::lock_guard<std::mutex> lock(send_mutex_);
-        holding_ = true;
-    }
+    ledger_.Hold();
     if (!grace_timer_)
         grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
             grace_timer_ = 0;

@@ -4,6 +4,7 @@
 #include "platform/sigsdk/event_loop.h"
 #include "platform/sigsdk/i_call_back.h"
 #include "platform/sigsdk/seen_messages.h"
+#include "platform/sigsdk/send_ledger.h"
 #include "platform/sigsdk/signal_options.h"
 
 #include <atomic>
@@ -88,13 +89,6 @@ private:
     class LinkRelay;
     struct LinkSlot;
     struct Channel;
-    struct Outgoing {
-        std::string id;
-        std::string topic;
-        std::string payload;
-        std::string transport_id;
-        unsigned expiry_s = 0;
-    };
     // The client ids of an account's links whose sessions the broker keeps.
     // And the other members each channel had when the session was lost:
     // what is sent once it is joined again waits for them (as within the
@@ -127,13 +121,13 @@ private:
     // Closes the session, reports the logout and runs the requests that
     // waited for it.
     void FinishLogout();
-    bool HasPendingSends();
     // Everything of a session but its connection: channels, queries, sends.
     void LeaveAll(bool with_will);
     // Drops the queries and the session's timers and refuses further sends.
     void StopRequests();
     void CloseSession(bool with_will);
     void FailPendingSends(int code);
+    void ReportSendErrors(const std::vector<std::string>& ids, int code);
     void DoJoin(const std::string& name);
     void KeepMembers();
     void AwaitKeptMembers(Channel& channel);
@@ -141,7 +135,7 @@ private:
     void LeaveOnceSaid(const std::string& name, std::chrono::steady_clock::time_point until);
     // Whether what this member said in the channel still waits for the
     // broker's answer (or for the connection, to be sent).
-    bool SayingIn(const std::string& name);
+    bool SayingIn(const std::string& name) const;
     static constexpr std::chrono::milliseconds kLeaveCheck{10};
     void DoQuery(const std::string& account);
     void RemoveChannel(const std::string& name, bool with_will);
@@ -190,10 +184,6 @@ private:
     // On the caller's thread.
     void Send(const std::string& topic, const char* message, size_t message_size, std::string message_id,
               unsigned expiry_s);
-    // Under send_mutex_: the transport id of a message to topic, the failed
-    // one's when it is sent again.
-    std::string TransportIdFor(const std::string& topic, const std::string& payload);
-    void RememberUnanswered(const Outgoing& outgoing);
 
     const std::string app_id_;
     const SignalOptions options_;
@@ -227,19 +217,7 @@ private:
     uint64_t address_timer_ = 0;
 
     // Shared with the senders' threads.
-    std::mutex send_mutex_;
-    MqttLink* send_link_ = nullptr;
-    std::string send_account_;
-    // In flight by message id, and held back while reconnecting (what was
-    // in flight at the loss first).
-    std::map<int, Outgoing> pending_;
-    std::deque<Outgoing> held_;
-    bool holding_ = false;
-    const std::string transport_prefix_;
-    uint64_t next_transport_ = 0;
-    // Sends failed without an answer: a digest of topic and payload, and
-    // the transport id they went with; the oldest are forgotten.
-    std::deque<std::pair<size_t, std::string>> unanswered_;
+    SendLedger ledger_;
 
     AddressWatch address_watch_;
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/sigsdk/way_tuning.h"
+
 #include <chrono>
+#include <memory>
 #include <string>
 
 namespace velqo::sigsdk {
@@ -55,6 +58,9 @@ struct SignalOptions {
     // reports of one change), not when the old one is found dead.
     bool watch_addresses = true;
     std::chrono::milliseconds address_settle{200};
+    // The way the broker links' sockets are tuned for; the call that
+    // measures it tells it whether a queue stands.
+    std::shared_ptr<WayTuning> way = WayTuning::OfThisMachine();
 };
 
 // "host:port" (a port from 1 to 65535, "[::1]:1883" for IPv6); false leaves

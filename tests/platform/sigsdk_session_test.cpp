@@ -4,6 +4,7 @@
 // machine's address changes.
 #include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/mqtt_link.h"
+#include "platform/sigsdk/way_tuning.h"
 #include "platform/sigsdk/seen_messages.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_instance.h"
@@ -241,11 +242,12 @@ TEST_F(SignalSessionTest, EachSendersTransportIdIsDeliveredOnce)
                                         "overlong id", "overlong id", "last"}));
 }
 
-// While a queue stands on the way, every link of the process (those that
+// While a queue stands on the way, every link handed that way (those that
 // connect meanwhile too) resends a lost message after twice the wait each
 // time: the same short wait fires while the message only waits in the
-// queue. Once it drained, after the same wait again.
-TEST_F(SignalSessionTest, LinksResendAfterTheSameWaitOnlyWhileNoQueueStandsOnTheWay)
+// queue. Once it drained, after the same wait again. A link on another way
+// keeps its own state, and a stopped link's socket is no longer touched.
+TEST_F(SignalSessionTest, LinksResendAfterTheSameWaitOnlyWhileNoQueueStandsOnTheirWay)
 {
     struct Listener : sigsdk::LinkListener {
         std::atomic<bool> connected{false};
@@ -258,40 +260,55 @@ TEST_F(SignalSessionTest, LinksResendAfterTheSameWaitOnlyWhileNoQueueStandsOnThe
     struct Link {
         Listener listener;
         std::unique_ptr<sigsdk::MqttLink> link;
-        bool Connect(const std::string& account, int port)
+        bool Connect(const std::string& account, int port, std::shared_ptr<sigsdk::WayTuning> way)
         {
             sigsdk::LinkSettings settings;
             settings.port = port;
             settings.client_id = account;
             settings.user = account;
             settings.password = "key-" + account;
+            settings.way = std::move(way);
             link = std::make_unique<sigsdk::MqttLink>(settings, &listener);
             const auto until = steady_clock::now() + std::chrono::seconds(8);
             while (link->Start() && !listener.connected && steady_clock::now() < until)
                 std::this_thread::sleep_for(milliseconds(10));
             return listener.connected;
         }
-        int Linear() const
+        int Linear() const { return LinearOf(link->Socket()); }
+        static int LinearOf(int fd)
         {
             int linear = -1;
             socklen_t size = sizeof linear;
-            ::getsockopt(link->Socket(), IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, &size);
+            ::getsockopt(fd, IPPROTO_TCP, TCP_THIN_LINEAR_TIMEOUTS, &linear, &size);
             return linear;
         }
     };
-    struct Drained {
-        ~Drained() { sigsdk::MqttLink::SetWayQueued(false); }
-    } drained;
-    Link before, during;
-    ASSERT_TRUE(before.Connect("2003", broker_->Port()));
+    auto way = std::make_shared<sigsdk::WayTuning>();
+    auto other_way = std::make_shared<sigsdk::WayTuning>();
+    Link before, during, elsewhere;
+    ASSERT_TRUE(before.Connect("2003", broker_->Port(), way));
+    ASSERT_TRUE(elsewhere.Connect("2002", broker_->Port(), other_way));
     EXPECT_EQ(before.Linear(), 1);
-    sigsdk::MqttLink::SetWayQueued(true);
+    way->SetQueued(true);
     EXPECT_EQ(before.Linear(), 0);
-    ASSERT_TRUE(during.Connect("2004", broker_->Port()));
+    EXPECT_EQ(elsewhere.Linear(), 1);
+    ASSERT_TRUE(during.Connect("2004", broker_->Port(), way));
     EXPECT_EQ(during.Linear(), 0);
-    sigsdk::MqttLink::SetWayQueued(false);
+    way->SetQueued(false);
     EXPECT_EQ(before.Linear(), 1);
     EXPECT_EQ(during.Linear(), 1);
+
+    // The numbers the stopped link's sockets had go to sockets of others.
+    before.link->Stop(false);
+    std::vector<int> others;
+    for (int i = 0; i < 4; ++i)
+        others.push_back(::socket(AF_INET, SOCK_STREAM, 0));
+    way->SetQueued(true);
+    way->SetQueued(false);
+    for (int fd : others) {
+        EXPECT_EQ(Link::LinearOf(fd), 0) << fd;
+        ::close(fd);
+    }
 }
 
 // The broker starts anew and holds nobody's session: a member back first
