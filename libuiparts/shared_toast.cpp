@@ -18,18 +18,21 @@ TransientMessage*& SharedToast()
 }
 
 // A toast of its own sits in the middle of the screen, one inside a parent
-// in the middle of the parent.
+// in the middle of the parent. Every notice comes to the top, also one
+// already showing: a window raised since (the lesson window activated)
+// would hide it for the rest of its time.
 void ShowOnTop(QWidget* toast)
 {
-    if (toast->isVisible())
-        return;
-    toast->setWindowFlags(toast->windowFlags() | Qt::WindowStaysOnTopHint);
-    toast->adjustSize();
-    if (toast->isWindow())
-        CenterWindow(toast);
-    else
-        toast->move(toast->parentWidget()->rect().center() - toast->rect().center());
-    toast->show();
+    if (!toast->isVisible()) {
+        toast->setWindowFlags(toast->windowFlags() | Qt::WindowStaysOnTopHint);
+        toast->adjustSize();
+        if (toast->isWindow())
+            CenterWindow(toast);
+        else
+            toast->move(toast->parentWidget()->rect().center() - toast->rect().center());
+        toast->show();
+    }
+    toast->raise();
 }
 
 }  // namespace

@@ -24,11 +24,17 @@ const char kToastStyle[] = "border:none; border-radius: 6px;";
 
 // A notice is never clicked: the mouse reaches what lies under it (a
 // stroke begun on the board where a toast shows is drawn), and showing it
-// takes the focus from nobody.
+// takes the focus from nobody. A notice of its own is no window a window
+// manager should keep: one unmapped it at will or stacked it under a
+// full-screen lesson window, so it goes past the window manager and sits
+// on top of whatever was mapped before it.
 void TransientMessage::LetInputThrough()
 {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
-                   Qt::WindowDoesNotAcceptFocus);
+    Qt::WindowFlags flags = windowFlags() | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                            Qt::WindowDoesNotAcceptFocus;
+    if (isWindow())
+        flags |= Qt::BypassWindowManagerHint;
+    setWindowFlags(flags);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_ShowWithoutActivating);
 }

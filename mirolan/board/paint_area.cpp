@@ -60,6 +60,12 @@ PaintArea::PaintArea(QWidget* parent)
     setBackgroundRole(QPalette::Light);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
+    // The area the window gives the board is larger than the board drawn
+    // on (its ratio is fixed, a page may be narrower): what lies around the
+    // board takes no stroke, so it must not look like board.
+    QPalette around = viewport()->palette();
+    around.setColor(viewport()->backgroundRole(), OffBoardColour());
+    viewport()->setPalette(around);
     paint_widget_ = new PaintWidget();
     setWidget(paint_widget_);
     // The drag's queued segments are on the layer before it is shown.

@@ -11,6 +11,7 @@
 #include "mirolan/board/paint_stroke.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QPen>
 #include <QPixmap>
@@ -31,6 +32,9 @@ class PaintArea : public QScrollArea {
     Q_OBJECT
 public:
     explicit PaintArea(QWidget* parent = nullptr);
+
+    // What shows around the board, where nothing draws: plainly no board.
+    static QColor OffBoardColour() { return QColor(0xb8, 0xbd, 0xc7); }
 
     // The name the creating window gives the board ("board0", "board1", ...);
     // empty until then.

@@ -14,6 +14,9 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+
 namespace velqo {
 
 namespace {
@@ -24,6 +27,7 @@ const QString kCamera = QStringLiteral("camera");
 const QString kDevList = QStringLiteral("devlist");
 const QString kCurDevId = QStringLiteral("curdevid");
 const QString kUserId = QStringLiteral("userid");
+constexpr int kSliderMax = 100;
 
 QFont PageFont()
 {
@@ -49,6 +53,20 @@ int ChosenEntry(const QJsonObject& device)
             chosen = i;
     }
     return chosen;
+}
+
+// The volume the member's record gives the entry put first (0 to 100);
+// none when the record carries no number there.
+std::optional<int> ChosenVolume(const QJsonObject& device)
+{
+    const QJsonArray list = device.value(kDevList).toArray();
+    const int chosen = ChosenEntry(device);
+    if (chosen >= list.size())
+        return std::nullopt;
+    const QJsonValue volume = list.at(chosen).toObject().value(QStringLiteral("volume"));
+    if (!volume.isDouble())
+        return std::nullopt;
+    return std::clamp(volume.toInt(), 0, kSliderMax);
 }
 
 // A group of a device list over a volume row (when there is a slider) and
@@ -77,7 +95,7 @@ QGroupBox* DeviceGroup(const QString& title, QComboBox* list, QSlider* slider, Q
 QSlider* VolumeSlider(QWidget* parent)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
-    slider->setRange(0, 100);
+    slider->setRange(0, kSliderMax);
     return slider;
 }
 
@@ -182,6 +200,11 @@ void RemoteDeviceAdjustWidget::SetDeviceInfo(const QString& text)
     FillList(playout_list_, kPlayout, received);
     FillList(microphone_list_, kMicrophone, received);
     FillList(camera_list_, kCamera, received);
+    // The sliders show the volumes the member's record says it has.
+    if (const auto volume = ChosenVolume(received.value(kPlayout).toObject()))
+        SetPlayoutVolume(*volume);
+    if (const auto volume = ChosenVolume(received.value(kMicrophone).toObject()))
+        SetMicrophoneVolume(*volume);
 }
 
 void RemoteDeviceAdjustWidget::FillList(QComboBox* list, const QString& kind, const QJsonObject& received)

@@ -500,6 +500,12 @@ private:
         } else if (command == QLatin1String("choose-file") && !args.isEmpty()) {
             chosen_file_ = args.join(QLatin1Char(' '));
             ok = true;
+        } else if (command == QLatin1String("window-id") && args.size() == 1) {
+            // The X window of a shown window of that class, for the test to
+            // read what the X server itself says of it.
+            QWidget* widget = FindWidget(args[0]);
+            ok = widget != nullptr && widget->isWindow();
+            detail = ok ? QString::number(widget->winId()) : QStringLiteral("no such window shown");
         } else if (command == QLatin1String("windows")) {
             QStringList names;
             for (QWidget* top : QApplication::topLevelWidgets()) {

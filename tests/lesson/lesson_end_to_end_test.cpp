@@ -16,7 +16,9 @@
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/resident_memory.h"
 #include "tests/support/test_environment.h"
+#include "tests/support/wait_until.h"
 #include "tests/support/tls_certificates.h"
+#include "tests/support/window_manager.h"
 #include "tests/support/wire_mqtt_client.h"
 
 #include <QDir>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iostream>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <utility>
@@ -434,6 +437,51 @@ TEST_F(LessonEndToEnd, WithoutTheMediaLibraryTheClientSaysSoOnceAndGoesOn)
 // teacher opens a courseware with the mouse and comes back to the board,
 // mutes its microphone, leaves and enters again; no stroke is lost on
 // either side.
+// The X window of a client's shown window of that class; 0 when none
+// shows within a few seconds.
+WId ShownWindow(LessonClient& client, const char* widget)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        if (client.Command(QStringLiteral("window-id ") + QLatin1String(widget), 5000))
+            return client.LastDetail().toULongLong();
+        QThread::msleep(100);
+    }
+    return 0;
+}
+
+// Notices in the lesson show, as the X server says, above the lesson
+// window for their time, and the next one too: without a window manager,
+// then under openbox.
+TEST_F(LessonEndToEnd, NoticesShowAboveTheLessonWindowWithAndWithoutAWindowManager)
+{
+    QString error;
+    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    const WId lesson = ShownWindow(teacher, kClassroom);
+    ASSERT_NE(lesson, 0u) << teacher.LastDetail().toStdString();
+    for (const bool managed : {false, true}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        std::unique_ptr<test::WindowManager> manager;
+        if (managed) {
+            manager = std::make_unique<test::WindowManager>();
+            ASSERT_TRUE(manager->Running()) << manager->Output().toStdString();
+        }
+        for (int notice = 0; notice < 2; ++notice) {
+            SCOPED_TRACE(notice == 0 ? "a notice" : "the next one");
+            // "课件和白板只能同时打开3个" for two seconds.
+            ASSERT_TRUE(teacher.Command(QStringLiteral("invoke velqo::ClassroomWidget OnCreateBoardLimite")));
+            const WId toast = ShownWindow(teacher, "velqo::TransientMessage");
+            ASSERT_NE(toast, 0u) << "Qt shows no toast";
+            EXPECT_TRUE(test::WaitUntil(
+                [&] { return test::IsViewable(toast) && test::ShownAbove(toast, lesson); }, 3000))
+                << "the toast is not shown above the lesson window";
+            EXPECT_TRUE(test::WaitUntil([&] { return !test::IsViewable(toast); }, 5000))
+                << "the toast outstays its time";
+        }
+    }
+    Grab(teacher, kClassroom, QStringLiteral("notices_teacher"));
+}
+
 TEST_F(LessonEndToEnd, StrokesSurviveBoardSwitchesAndTheTeacherEnteringAgain)
 {
     QString error;
@@ -833,6 +881,22 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
     const int support_from = support.Output().size();
     ASSERT_GE(TeacherLeavesAndEntersAgain(&error), 0) << error.toStdString();
     EXPECT_TRUE(support.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"), 20000, support_from));
+    // The returning speaker's picture comes back on support's tile.
+    const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
+    QString tiles;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        ASSERT_TRUE(support.Command(QStringLiteral("tiles ") + staff_window));
+        tiles = support.LastDetail();
+        const QStringList each = tiles.split(QLatin1Char(';'));
+        if (std::any_of(each.begin(), each.end(), [&](const QString& one) {
+                return one.contains(teacher_name) && one.contains(QStringLiteral("picture"));
+            }))
+            break;
+        tiles.clear();
+        QThread::msleep(500);
+    }
+    EXPECT_FALSE(tiles.isEmpty()) << "support shows no picture of the returning teacher: "
+                                  << support.LastDetail().toStdString();
     Grab(support, staff_window.toLatin1().constData(), QStringLiteral("i100_support_after_teacher"));
 
     // The finish: the student agrees, and the lesson is over on all three.

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace velqo {
 namespace {
 
@@ -73,6 +75,79 @@ TEST(TransientMessage, ANoticeInsideTheWindowLetsAPressThrough)
     ASSERT_TRUE(test::ClickOnScreen(middle)) << "no XTEST here";
     EXPECT_TRUE(QTest::qWaitFor([&] { return under.board.presses == 1; }, 2000));
     EXPECT_EQ(under.board.last, middle);
+}
+
+// The lesson window: frameless over the screen's work area, taking the top
+// and the focus again whenever it is activated (a click, a courseware
+// opened).
+struct ClassroomOnScreen {
+    PressedBoard window;
+    ClassroomOnScreen()
+    {
+        window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        window.setGeometry(QApplication::primaryScreen()->availableGeometry());
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        TakeTheTop();
+    }
+    void TakeTheTop()
+    {
+        window.raise();
+        window.activateWindow();
+        QTest::qWait(200);
+    }
+};
+
+// What the X server shows, not what Qt believes: the toast is mapped and
+// stacked above the lesson window's top-level window (its frame under a
+// window manager).
+bool ToastShownOver(TransientMessage* toast, const QWidget& window)
+{
+    return test::IsViewable(toast->winId()) && test::ShownAbove(toast->winId(), window.winId());
+}
+
+// Notices in a lesson ("课件和白板只能同时打开3个", "上麦请求已发送!"): each one
+// shows above the lesson window for its time, the next one too, and a
+// press where it shows still reaches the board; under openbox and without
+// a window manager.
+TEST(TransientMessage, EveryToastShowsAboveTheLessonWindowForItsTime)
+{
+    for (const bool managed : {true, false}) {
+        SCOPED_TRACE(managed ? "under openbox" : "without a window manager");
+        std::unique_ptr<test::WindowManager> manager;
+        if (managed) {
+            manager = std::make_unique<test::WindowManager>();
+            ASSERT_TRUE(manager->Running()) << "openbox did not start: " << manager->Output().toStdString();
+        }
+        ClassroomOnScreen lesson;
+        TransientMessage* toast = creatTransientMessage();
+
+        transientInformation(nullptr, QStringLiteral("课件和白板只能同时打开3个"), QString(), 1);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ToastShownOver(toast, lesson.window); }, 3000))
+            << "the first toast is not shown above the lesson window";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !test::IsViewable(toast->winId()); }, 3000))
+            << "the first toast stays past its time";
+        EXPECT_FALSE(toast->isVisible());
+
+        lesson.TakeTheTop();
+        transientInformation(nullptr, QStringLiteral("上麦请求已发送!"), QString(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ToastShownOver(toast, lesson.window); }, 3000))
+            << "the next toast is not shown above the lesson window";
+
+        // A notice while one shows replaces its text and shows above the
+        // window that took the top meanwhile.
+        lesson.TakeTheTop();
+        transientInformation(nullptr, QStringLiteral("对方拒绝了您的上麦请求!"), QString(), 2);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ToastShownOver(toast, lesson.window); }, 3000))
+            << "a toast shown again stays under the lesson window";
+
+        const QPoint middle = toast->geometry().center();
+        ASSERT_TRUE(test::ClickOnScreen(middle)) << "no XTEST here";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return lesson.window.presses == 1; }, 2000))
+            << "the press stopped at the toast";
+        HideSharedToast();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !test::IsViewable(toast->winId()); }, 2000));
+    }
 }
 
 }  // namespace

@@ -75,6 +75,73 @@ std::vector<uint32_t> WindowManager::Property(xcb_atom_t atom)
     return std::vector<uint32_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+namespace {
+
+using Connection = std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)>;
+
+Connection Connect()
+{
+    return Connection(xcb_connect(nullptr, nullptr), xcb_disconnect);
+}
+
+// The child of the root that holds window, or none.
+xcb_window_t TopLevelOf(xcb_connection_t* c, xcb_window_t window)
+{
+    for (int depth = 0; window != XCB_WINDOW_NONE && depth < 64; ++depth) {
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), free);
+        if (!tree)
+            return XCB_WINDOW_NONE;
+        if (tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+    return XCB_WINDOW_NONE;
+}
+
+}  // namespace
+
+bool IsViewable(WId window)
+{
+    Connection connection = Connect();
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t* c = connection.get();
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)),
+                                        nullptr),
+        free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+int RootStackingIndex(WId window)
+{
+    Connection connection = Connect();
+    if (xcb_connection_has_error(connection.get()))
+        return -1;
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t top = TopLevelOf(c, static_cast<xcb_window_t>(window));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+        xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr), free);
+    if (!tree || top == XCB_WINDOW_NONE)
+        return -1;
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    for (int i = 0; i < count; ++i) {
+        if (children[i] == top)
+            return i;
+    }
+    return -1;
+}
+
+bool ShownAbove(WId upper, WId lower)
+{
+    const int top = RootStackingIndex(upper);
+    const int bottom = RootStackingIndex(lower);
+    return top >= 0 && bottom >= 0 && top > bottom;
+}
+
 bool ClickOnScreen(const QPoint& at)
 {
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, nullptr),

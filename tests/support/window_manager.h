@@ -42,6 +42,15 @@ private:
     bool running_ = false;
 };
 
+// What the X server itself says of a window, with or without a window
+// manager: whether it is mapped and viewable, and where the top-level
+// window that holds it (its frame under a window manager) sits among the
+// root's children, bottom first (-1 when it is not there).
+bool IsViewable(WId window);
+int RootStackingIndex(WId window);
+// Whether the X server shows upper's top-level window above lower's.
+bool ShownAbove(WId upper, WId lower);
+
 // A click of the left button at a point of the screen, made by the X server
 // itself (XTEST): it reaches whichever window is there, as a user's does.
 // False when the server has no XTEST.

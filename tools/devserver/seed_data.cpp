@@ -32,10 +32,15 @@ const std::vector<SeedAccount> kAccounts = {
      "a0000000-0000-4000-8000-000000000006"},
 };
 
-const char* const kStarTags[5][3] = {
-    {"迟到早退", "网络卡顿", "讲解不清"}, {"互动较少", "节奏偏快", "声音不清"},
-    {"准时上课", "内容适中", "还需改进"}, {"讲解清楚", "互动积极", "准备充分"},
-    {"讲解生动", "耐心细致", "收获很大"},
+// Six tags a level, one for each box of the rating form, worse to better;
+// none repeats.
+constexpr int kTagsPerStar = 6;
+const char* const kStarTags[5][kTagsPerStar] = {
+    {"迟到早退", "网络卡顿", "讲解不清", "态度敷衍", "准备不足", "拖堂严重"},
+    {"互动较少", "节奏偏快", "声音不清", "重点不明", "耐心不够", "板书潦草"},
+    {"准时上课", "内容适中", "还需改进", "讲解一般", "互动一般", "课件清楚"},
+    {"讲解清楚", "互动积极", "准备充分", "耐心解答", "重点突出", "课堂有序"},
+    {"讲解生动", "耐心细致", "收获很大", "幽默风趣", "善于鼓励", "思路清晰"},
 };
 
 const char* Uuid(int role)
@@ -99,6 +104,8 @@ void SeedData::Prepare(DevStore& store, const DataFolder& folder, const ServerCl
         Seed(store, folder, clock);
         store.SetMeta(kSeededKey, "1");
     }
+    // A data folder seeded when a level had fewer tags gets the rest.
+    SeedStarTags(store);
     Reschedule(store, clock);
 }
 
@@ -108,7 +115,6 @@ void SeedData::Seed(DevStore& store, const DataFolder& folder, const ServerClock
     SeedAccounts(store);
     SeedCourses(store, clock);
     SeedCourseware(store, folder, clock);
-    SeedStarTags(store);
 }
 
 void SeedData::SeedAccounts(DevStore& store)
@@ -179,10 +185,14 @@ void SeedData::SeedCourseware(DevStore& store, const DataFolder& folder, const S
 void SeedData::SeedStarTags(DevStore& store)
 {
     for (int star = 1; star <= 5; ++star) {
-        for (int k = 0; k < 3; ++k) {
+        const std::vector<StarTagRow> kept = store.StarTags(star);
+        for (int k = 0; k < kTagsPerStar; ++k) {
             const std::string uuid =
                 "b0000000-0000-4000-8000-0000000000" + std::to_string(star) + std::to_string(k);
-            store.AddStarTag(StarTagRow{uuid, star, kStarTags[star - 1][k]});
+            const bool there = std::any_of(kept.begin(), kept.end(),
+                                           [&uuid](const StarTagRow& tag) { return tag.uuid == uuid; });
+            if (!there)
+                store.AddStarTag(StarTagRow{uuid, star, kStarTags[star - 1][k]});
         }
     }
 }

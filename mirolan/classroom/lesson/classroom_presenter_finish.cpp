@@ -302,6 +302,9 @@ void ClassroomPresenter::OnFinishClassMsg(uint sender)
 void ClassroomPresenter::EndLessonHere()
 {
     finish_request_ = FinishRequest::kNone;
+    // Behind the end box and the forms the lesson's time has run out.
+    if (clock_)
+        clock_->Stop();
     LeaveClassroomChannels();
     const QPointer<ClassroomPresenter> self(this);
     showInformation(view_.get(), QStringLiteral("已下课!"), QStringLiteral("离开教室"), false,

@@ -33,8 +33,8 @@ WindowHandle Handle(WId id)
 TeacherClassroomPresenter::TeacherClassroomPresenter()
     : TeacherClassroomPresenter(new TeacherClassroomWidget, new ClassroomModel)
 {
+    // The switch starts off, as the student's screen does: one click locks.
     ClassroomPresenter::InitClassroomView();
-    GetClassroomView()->SetLockScreenChecked(true);
 }
 
 TeacherClassroomPresenter::TeacherClassroomPresenter(QWidget* view, ClassroomModel* model)

@@ -68,6 +68,14 @@ QString ClassroomTime::FormatSeconds(int seconds)
     return QString::fromLatin1(text);
 }
 
+void ClassroomTime::Stop()
+{
+    if (class_timer_)
+        class_timer_->stop();
+    if (wait_timer_)
+        wait_timer_->stop();
+}
+
 bool ClassroomTime::IsWaiting() const
 {
     return wait_timer_ && wait_timer_->isActive();

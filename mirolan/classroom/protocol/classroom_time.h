@@ -43,6 +43,9 @@ public:
     static QString FormatSeconds(int seconds);
     static constexpr int kMaxClockSeconds = 100 * 3600 - 1;
 
+    // The lesson is over: the clock counts no more and asks for nothing.
+    void Stop();
+
     // Where the clock stands.
     bool IsWaiting() const;
     bool IsRunning() const;

@@ -11,8 +11,9 @@ class AvCallEngine;
 // (classroom code "103"): "userid" (the own uid as decimal text) and, for
 // "playout", "microphone" and "camera", the engine's devices ("devlist",
 // in the order of its device map: "devindex", "devname", "devid", and for
-// speakers and microphones "mute" false and "volume" 60) with the one in
-// use ("curdevid").
+// speakers and microphones "mute" false and "volume", the engine's volume
+// of the device in use from 0 to 100, 60 when the engine cannot tell) with
+// the one in use ("curdevid").
 QJsonObject DeviceInfoRecord(AvCallEngine& engine, unsigned uid);
 // The record as indented JSON text.
 QString DeviceInfoText(AvCallEngine& engine, unsigned uid);

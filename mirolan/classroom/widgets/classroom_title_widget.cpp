@@ -84,6 +84,12 @@ ClassroomTitleWidget::ClassroomTitleWidget(QWidget* parent)
     connect(exit_button_, &QPushButton::clicked, this, [this](bool) { emit SigExitClassroom(); });
     connect(remote_assist_button_, &QPushButton::clicked, this, [this](bool) { emit SigRemoteAssist(); });
     connect(lock_screen_check_box_, &QCheckBox::clicked, this, &ClassroomTitleWidget::OnLockScreen);
+    // The tool tip says what the padlock shows, however the state was set
+    // (a click, a lock another member sent).
+    connect(lock_screen_check_box_, &QCheckBox::toggled, this, [this](bool locked) {
+        lock_screen_check_box_->setToolTip(locked ? QStringLiteral("霸屏已开启")
+                                                  : QStringLiteral("霸屏已关闭"));
+    });
     connect(device_test_button_, &QPushButton::clicked, this, &ClassroomTitleWidget::OnDeviceTest);
     connect(device_test_button_, &PushButtonBase::SigMouseIn, this,
             &ClassroomTitleWidget::OnDeviceTestMouseIn);
@@ -333,9 +339,7 @@ void ClassroomTitleWidget::OnTest() {}
 
 void ClassroomTitleWidget::OnLockScreen(bool)
 {
-    const bool locked = lock_screen_check_box_->isChecked();
-    emit SigLockScreen(locked);
-    lock_screen_check_box_->setToolTip(locked ? QStringLiteral("霸屏已开启") : QStringLiteral("霸屏已关闭"));
+    emit SigLockScreen(lock_screen_check_box_->isChecked());
 }
 
 void ClassroomTitleWidget::OnDeviceTestMouseIn()

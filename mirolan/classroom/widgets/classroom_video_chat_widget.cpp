@@ -277,8 +277,14 @@ void ClassroomVideoChatWidget::SetUserInkboardState(uint id, int state)
 
 void ClassroomVideoChatWidget::SetUserOnlineState(uint id, int state)
 {
-    if (VideoUserWidget* strip = GetUserWidget(id))
-        strip->SetOnlineState(state);
+    VideoUserWidget* strip = GetUserWidget(id);
+    if (!strip)
+        return;
+    const bool was_online = strip->IsOnline();
+    strip->SetOnlineState(state);
+    // The last frame of a member that went is no picture of it.
+    if (was_online && state != 1 && video_pair_)
+        video_pair_->SetVideoVisible(id, false);
 }
 
 void ClassroomVideoChatWidget::SetUserCameraOpenState(uint id, bool opened)

@@ -233,6 +233,8 @@ void ClassroomVideoChatWidgetEx::SetUserInkboardState(uint id, int state)
 
 void ClassroomVideoChatWidgetEx::SetUserOnlineState(uint id, int state)
 {
+    UserWidget* shown = GetTile(id);
+    const bool was_online = shown && shown->GetVideoUserWidget()->IsOnline();
     ClassroomVideoChatWidget::SetUserOnlineState(id, state);
     UserWidget* tile = GetTile(id);
     if (!tile)
@@ -241,6 +243,9 @@ void ClassroomVideoChatWidgetEx::SetUserOnlineState(uint id, int state)
     // The local user's own tile keeps the picture it got when it was made.
     if (id == UserManager::GetInstance()->GetAgoraUid())
         return;
+    // The last frame of a member that went is no picture of it.
+    if (was_online && state != 1)
+        tile->SetVideoVisible(false);
     const QString folder = UiDirectoryManager()->GetSkinsDirPath() + QLatin1String(kImageFolder);
     tile->SetBackgroundImage(
         folder + (state == 1 ? QStringLiteral("video_no_signal.png") : QStringLiteral("video_default.png")));

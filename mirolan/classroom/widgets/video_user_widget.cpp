@@ -133,12 +133,21 @@ void VideoUserWidget::SetRole(const QString& role)
 
 void VideoUserWidget::SetOnlineState(int state)
 {
+    const bool was_online = online_;
+    online_ = state == 1;
     if (state == 1) {
         state_label_->setText(QStringLiteral("(在线)"));
         setEnabled(true);
         return;
     }
     state_label_->setText(QStringLiteral("(离线)"));
+    // A member that goes has nothing on: its switches show off (what the
+    // member itself chose is kept for its return). Said again of a member
+    // still away, the state leaves what the call has said since.
+    if (was_online) {
+        SetCameraOpenState(false);
+        SetMicphoneOpenState(false);
+    }
     camera_button_->setEnabled(false);
     micphone_button_->setEnabled(false);
     setEnabled(false);

@@ -26,6 +26,8 @@ public:
 
     // 1 online; any other value offline, which also disables both toggles.
     virtual void SetOnlineState(int state);
+    // Whether the last state set was online (1).
+    bool IsOnline() const { return online_; }
 
     void SetName(const QString& name);
     void SetRole(const QString& role);
@@ -69,6 +71,7 @@ private:
 
     bool beauty_closed_by_user_ = false;
     bool camera_closed_by_user_ = false;
+    bool online_ = false;
     bool micphone_closed_by_user_ = false;
     QLabel* name_label_ = nullptr;
     QLabel* state_label_ = nullptr;

@@ -229,15 +229,6 @@ TEST_F(FormTest, TeacherCommentRefusedByTheBackendStaysOpen)
 
 class RatingTest : public FormTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        // Level 5 offers a fourth tag, so that boxes and tags differ in number.
-        DevStore store;
-        store.Open((test::Server().DataFolder() + "/devserver.sqlite").toStdString());
-        if (store.StarTags(5).size() == 3)
-            store.AddStarTag(StarTagRow{kFourthTag, 5, "课后有作业"});
-    }
-
     std::vector<StarTagRow> Tags(int star)
     {
         DevStore store;
@@ -259,8 +250,6 @@ protected:
         }));
         test::Settle();
     }
-
-    static constexpr const char* kFourthTag = "b0000000-0000-4000-8000-000000000053";
 };
 
 TEST_F(RatingTest, ThirdStarLightsThreeAndShowsItsTags)
@@ -277,7 +266,10 @@ TEST_F(RatingTest, ThirdStarLightsThreeAndShowsItsTags)
     for (int i = 0; i < StudentFeedbackWidget::kBoxes; ++i)
         EXPECT_TRUE(form.TagBox(i)->isVisible()) << i;
     EXPECT_TRUE(form.GetCommitButton()->isEnabled());
-    EXPECT_EQ(form.GetTagText(3), QStringLiteral("教学态度恶劣/敷衍"));
+    const std::vector<StarTagRow> tags = Tags(3);
+    ASSERT_EQ(tags.size(), static_cast<size_t>(StudentFeedbackWidget::kBoxes));
+    for (int i = 0; i < StudentFeedbackWidget::kBoxes; ++i)
+        EXPECT_EQ(form.GetTagText(i).toStdString(), tags[static_cast<size_t>(i)].content) << i;
     EXPECT_EQ(form.GetTagText(6), QString());
 }
 
@@ -305,6 +297,48 @@ TEST_F(RatingTest, RatingSendsItsKeysInOrderAndCloses)
                                  tags[0].uuid + "," + tags[2].uuid + R"("})");
 }
 
+// Every level offers a tag for each box, none the same, worse tags for fewer
+// stars; whichever box is chosen, the rating is accepted.
+TEST_F(RatingTest, EveryLevelOffersATagForEachBoxAndAnyChoiceIsAccepted)
+{
+    QStringList seen;
+    for (int index = 0; index < StudentFeedbackWidget::kStars; ++index) {
+        SCOPED_TRACE(index + 1);
+        const std::vector<StarTagRow> tags = Tags(index + 1);
+        EXPECT_EQ(tags.size(), static_cast<size_t>(StudentFeedbackWidget::kBoxes));
+        for (const StarTagRow& tag : tags) {
+            const QString text = QString::fromStdString(tag.content);
+            EXPECT_FALSE(seen.contains(text)) << tag.content;
+            seen << text;
+        }
+    }
+    EXPECT_TRUE(seen.mid(0, StudentFeedbackWidget::kBoxes).contains(QStringLiteral("迟到早退")));
+    EXPECT_TRUE(seen.mid(4 * StudentFeedbackWidget::kBoxes).contains(QStringLiteral("讲解生动")));
+
+    LogIn(kRoleStudent);
+    for (const int box : {1, StudentFeedbackWidget::kBoxes - 1}) {
+        SCOPED_TRACE(box);
+        boxes_.clear();
+        const std::size_t before = Submissions("student_comment").size();
+        StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
+        form.show();
+        Choose(form, 4);
+        for (int i = 0; i < StudentFeedbackWidget::kBoxes; ++i)
+            EXPECT_NE(form.GetTagText(i), QStringLiteral("教学态度恶劣/敷衍")) << i;
+        form.TagBox(box)->setChecked(true);
+        form.GetCommitButton()->click();
+        ASSERT_TRUE(WaitForBox(kSent)) << boxes_.join(" | ").toStdString();
+        const std::vector<std::string> bodies = Submissions("student_comment");
+        ASSERT_EQ(bodies.size(), before + 1);
+        EXPECT_NE(bodies.back().find(std::string(R"("classAppraiseStarUuids":")") +
+                                     Tags(5)[static_cast<size_t>(box)].uuid + R"(")"),
+                  std::string::npos)
+            << bodies.back();
+    }
+}
+
+// Another backend may offer a level fewer tags than there are boxes: a box
+// beyond them stands for no tag and sends nothing.
 TEST_F(RatingTest, BoxesWithoutATagOfTheLevelSendNothing)
 {
     LogIn(kRoleStudent);
@@ -312,8 +346,13 @@ TEST_F(RatingTest, BoxesWithoutATagOfTheLevelSendNothing)
     StudentFeedbackWidget form(QString::fromStdString(kEnded), QString());
     form.show();
     Choose(form, 4);
-    EXPECT_EQ(form.GetTagText(3), QStringLiteral("课后有作业"));
-    EXPECT_EQ(form.GetTagText(4), QStringLiteral("教学态度恶劣/敷衍"));
+    const std::vector<StarTagRow> seeded = Tags(5);
+    ASSERT_GE(seeded.size(), 4u);
+    StarCommentResponse four;
+    four.star = "5";
+    for (size_t i = 0; i < 4; ++i)
+        four.data.push_back({seeded[i].uuid, seeded[i].content});
+    form.OnReqStarCommentRet(four);
     form.TagBox(4)->setChecked(true);
     form.GetCommitButton()->click();
     EXPECT_EQ(boxes_, QStringList{QStringLiteral("请选择标签")});
@@ -323,7 +362,7 @@ TEST_F(RatingTest, BoxesWithoutATagOfTheLevelSendNothing)
     ASSERT_TRUE(WaitForBox(kSent));
     const std::vector<std::string> bodies = Submissions("student_comment");
     ASSERT_EQ(bodies.size(), before + 1);
-    EXPECT_NE(bodies.back().find(std::string(R"("classAppraiseStarUuids":")") + kFourthTag + R"(")"),
+    EXPECT_NE(bodies.back().find(std::string(R"("classAppraiseStarUuids":")") + seeded[3].uuid + R"(")"),
               std::string::npos)
         << bodies.back();
 }

@@ -189,6 +189,46 @@ TEST_F(RemoteDeviceWindowTest, VolumeSlidersMoveOnlyTheirNumbers)
     EXPECT_TRUE(messenger_.sent.empty());
 }
 
+// A speaker list whose entries carry the volumes given.
+QJsonObject SpeakersWithVolumes(const QJsonValue& first, const QJsonValue& second)
+{
+    QJsonObject speakers = Device({{"p1", "扬声器 1"}, {"p2", "扬声器 2"}}, "p2");
+    QJsonArray list = speakers.value("devlist").toArray();
+    QJsonObject one = list[0].toObject();
+    QJsonObject two = list[1].toObject();
+    one.insert("volume", first);
+    two.insert("volume", second);
+    speakers.insert("devlist", QJsonArray{one, two});
+    return speakers;
+}
+
+// The sliders show the volumes of the devices in use as the member's record
+// says them; a record without a number leaves a slider as it was.
+TEST_F(RemoteDeviceWindowTest, VolumeSlidersShowTheVolumesOfTheMembersRecord)
+{
+    struct Case {
+        const char* name;
+        QJsonValue first;
+        QJsonValue in_use;
+        int shown;
+    };
+    const Case cases[] = {
+        {"the device in use", 30, 100, 100},
+        {"another volume", 30, 45, 45},
+        {"no number", 30, "loud", 45},
+        {"beyond the slider", 0, 400, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject info = DeviceInfo("30002", kCameras);
+        info.insert("playout", SpeakersWithVolumes(c.first, c.in_use));
+        window_.SetDeviceInfo(Text(info));
+        EXPECT_EQ(Adjust()->PlayoutSlider()->value(), c.shown);
+        EXPECT_EQ(Adjust()->PlayoutValue()->text(), QString::number(c.shown));
+    }
+    EXPECT_TRUE(messenger_.sent.empty()) << "showing a volume sends nothing";
+}
+
 TEST_F(RemoteDeviceWindowTest, MachineInfoFillsTheSevenLinesAsPlainText)
 {
     const QJsonObject info{{"ipaddr", "10.0.0.8"}, {"netsrv", "电信"},    {"os", "<b>Debian</b> 12"},

@@ -5,7 +5,10 @@
 #include "libbedrock/modal_hook.h"
 #include "libcomms/network_exchange.h"
 #include "mirolan/classroom/wire/classroom_message.h"
+#include "mirolan/classroom/protocol/classroom_time.h"
 #include "mirolan/classroom/protocol/prase_msg_manager.h"
+#include "mirolan/classroom/widgets/classroom_title_widget.h"
+#include "mirolan/session/user_manager.h"
 #include "mirolan/constants/message_codes.h"
 #include "mirolan/support/teacher_feedback_widget.h"
 #include "tests/mirolan/classroom/lesson/classroom_presenter_fixture.h"
@@ -13,6 +16,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -234,6 +239,56 @@ TEST_F(LessonEndTest, ALessonEndingWhileAHandlerWaitsForAPageListEndsCleanly)
 
     StartLesson(kTeacher, kRoleTeacher);
     WaitOnline(kTeacher);
+}
+
+// The course of the session with times of its own, for one test; the
+// course without times (an idle clock) again afterwards.
+struct CourseTimes {
+    explicit CourseTimes(const char* start, const char* end)
+    {
+        UserManager::GetInstance()->SetCourseInfo(
+            QStringLiteral(R"({"courseUuid":"course-43","startTime":"%1","endTime":"%2"})")
+                .arg(QLatin1String(start), QLatin1String(end))
+                .toStdString());
+    }
+    ~CourseTimes() { UserManager::GetInstance()->SetCourseInfo(R"({"startTime":"","endTime":""})"); }
+};
+
+// Behind "已下课!" and the forms after it the lesson's time is up: the clock
+// counts no more, however the lesson ended.
+TEST_F(LessonEndTest, TheLessonClockStopsWhenTheLessonEnds)
+{
+    const CourseTimes all_day("00:00", "23:59");
+    for (const End end : {End::kFinishAnswer, End::kPeerAgreed}) {
+        SCOPED_TRACE(end == End::kFinishAnswer ? "the backend's answer" : "the peer's agreement");
+        ClassroomPresenter* lesson = StartLesson(kTeacher, kRoleTeacher);
+        ClassroomTime* clock = lesson->GetLessonClock();
+        ASSERT_TRUE(clock && clock->IsRunning()) << "the lesson's clock does not count";
+        QObject home;  // the main window's place while the lesson runs
+        QObject::connect(lesson, &ClassroomPresenter::SigExit, &home,
+                         [lesson] { ModalHook::DeleteAfterModalRuns(lesson); });
+        QStringList seen;
+        bool counting_behind_the_end = false;
+        test::ScopedModalAnswerer answerer([&](QObject* dialog) -> int {
+            const QString label = Label(dialog);
+            seen << label;
+            if (label.contains(QStringLiteral("已下课")) ||
+                label.contains(QStringLiteral("FeedbackWidget"))) {
+                const QString shown = view_->GetTitleWidget()->GetExitButton()->text();
+                QTest::qWait(1500);
+                counting_behind_the_end |= clock->IsRunning() || clock->IsWaiting() ||
+                                           view_->GetTitleWidget()->GetExitButton()->text() != shown;
+            }
+            if (auto* box = qobject_cast<MessageWidget*>(dialog))
+                return test::BoxButton(box, QMessageBox::Yes) ? test::Click(box, QMessageBox::Yes)
+                                                              : test::CloseFromTitleBar(box);
+            return 0;
+        });
+        EndLesson(end, lesson, view_);
+        EXPECT_TRUE(seen.join(" | ").contains(QStringLiteral("已下课!"))) << seen.join(" | ").toStdString();
+        EXPECT_FALSE(counting_behind_the_end) << "the clock counted behind the end of the lesson";
+        EXPECT_TRUE(test::WaitUntil([&] { return presenter_.isNull(); }, 3000)) << "the presenter stays";
+    }
 }
 
 }  // namespace

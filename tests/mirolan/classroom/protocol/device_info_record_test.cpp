@@ -29,6 +29,8 @@ TEST(DeviceInfoRecord, ListsEachKindInMapOrderWithTheDeviceInUse)
     AgoraEngineHolder holder(context);
     AgoraAvCallEngine engine(nullptr, true, &holder);
     ASSERT_TRUE(engine.SetAudioDevice(L"mic-a"));
+    // The member's own volume, not a fixed one: 204 of the engine's 255 is 80 of 100.
+    ASSERT_TRUE(engine.SetAudioVolume(204));
 
     const QString text = DeviceInfoText(engine, 1001);
     EXPECT_TRUE(text.contains(QStringLiteral("\n    \"")));  // indented
@@ -42,7 +44,8 @@ TEST(DeviceInfoRecord, ListsEachKindInMapOrderWithTheDeviceInUse)
     EXPECT_EQ(
         microphones[0].toObject(),
         (QJsonObject{
-            {"devindex", 0}, {"devname", "Mic A"}, {"devid", "mic-a"}, {"mute", false}, {"volume", 60}}));
+            {"devindex", 0}, {"devname", "Mic A"}, {"devid", "mic-a"}, {"mute", false}, {"volume", 80}}));
+    EXPECT_EQ(microphones[1].toObject().value(QStringLiteral("volume")).toInt(), 80);
     EXPECT_EQ(microphones[1].toObject().value(QStringLiteral("devname")).toString(),
               QStringLiteral("麦克风 B"));
     EXPECT_EQ(microphones[1].toObject().value(QStringLiteral("devindex")).toInt(), 1);

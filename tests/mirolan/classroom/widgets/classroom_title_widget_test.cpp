@@ -94,7 +94,9 @@ TEST_F(TitleBarTest, TheCrossOfALostConnectionGoesOnceBackAndNothingElseDoes)
     EXPECT_TRUE(shows("network_7.png")) << "an unknown quality keeps the cross until back";
 }
 
-TEST_F(TitleBarTest, LockScreenClicksSignalAndRetitleButTheStateSetterIsSilent)
+// The tool tip always names the state the padlock shows; only a click
+// tells the lesson.
+TEST_F(TitleBarTest, LockScreenClicksSignalAndTheStateSetterIsSilentButRetitles)
 {
     QCheckBox* lock = title_->GetLockScreenCheckBox();
     QSignalSpy locked(title_, &ClassroomTitleWidget::SigLockScreen);
@@ -110,9 +112,10 @@ TEST_F(TitleBarTest, LockScreenClicksSignalAndRetitleButTheStateSetterIsSilent)
     title_->SetLockScreenState(true);
     EXPECT_TRUE(lock->isChecked());
     EXPECT_EQ(locked.count(), 2);
-    EXPECT_EQ(lock->toolTip(), QStringLiteral("霸屏已关闭"));
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("霸屏已开启"));
     title_->SetLockScreenState();
     EXPECT_FALSE(lock->isChecked());
+    EXPECT_EQ(lock->toolTip(), QStringLiteral("霸屏已关闭"));
 
     title_->EnableLockScreen(false);
     EXPECT_FALSE(lock->isEnabled());

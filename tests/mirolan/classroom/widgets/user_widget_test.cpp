@@ -198,6 +198,42 @@ TEST_F(TileTest, DefaultTileHasAllBitsUid)
     EXPECT_EQ(tile.GetVideoWindowId(), tile.GetVideoWidget()->GetVideoLabel()->winId());
 }
 
+// A member gone (left, its link cut, the lesson over) shows nothing on, on
+// support's list and on the tiles alike, and no last frame; what it chose
+// itself stays for its return.
+TEST_F(TileTest, AMemberGoneOfflineShowsMutedAndCleared)
+{
+    TAUserWidget listed(nullptr);
+    UserWidget tile(QStringLiteral("李雷"), QStringLiteral("学生"), 42);
+    for (VideoUserWidget* strip : {static_cast<VideoUserWidget*>(&listed), tile.GetVideoUserWidget()}) {
+        strip->SetOnlineState(1);
+        strip->SetCameraOpenState(true);
+        strip->SetMicphoneOpenState(true);
+        strip->GetMicphoneButton()->setEnabled(true);
+        strip->GetMicphoneButton()->click();  // the member's own choice: microphone closed
+        strip->SetMicphoneOpenState(true);
+        ASSERT_TRUE(strip->IsMicphoneClosedByUser());
+
+        strip->SetOnlineState(2);
+        EXPECT_EQ(strip->GetStateLabel()->text(), QStringLiteral("(离线)"));
+        for (QPushButton* button : {strip->GetCameraButton(), strip->GetMicphoneButton()}) {
+            EXPECT_FALSE(button->isChecked());
+            EXPECT_FALSE(button->isEnabled());
+        }
+        EXPECT_TRUE(strip->GetCameraButton()->styleSheet().contains("camera_disabled"));
+        EXPECT_TRUE(strip->GetMicphoneButton()->styleSheet().contains("micphone_disabled"));
+        EXPECT_EQ(strip->GetCameraButton()->toolTip(), QStringLiteral("打开视频"));
+        EXPECT_TRUE(strip->IsMicphoneClosedByUser()) << "the member's own choice is kept";
+        EXPECT_FALSE(strip->IsCameraClosedByUser());
+
+        // Said again of a member still away, the state leaves what the
+        // call has said since (its picture came).
+        strip->SetCameraOpenState(true);
+        strip->SetOnlineState(2);
+        EXPECT_TRUE(strip->GetCameraButton()->isChecked());
+    }
+}
+
 TEST_F(TileTest, SupportStripAsksToOpenSettingsAndFollowsTheOnlineState)
 {
     TAUserWidget strip(nullptr);
