@@ -7,6 +7,7 @@ MIROLAN_DEVSERVER_PID=""
 MIROLAN_BROKER_PID=""
 MIROLAN_BROKER_FOLDER=""
 MIROLAN_BROKER_ARGS=()
+MIROLAN_CLIENTS_LOCK=""
 
 # Says in one line why the client cannot open its windows here, and fails.
 mirolan_require_display() {
@@ -78,7 +79,8 @@ mirolan_devserver_up() {
     heartbeat=(--heartbeat-host "$heartbeat_host")
   fi
   mkdir -p "$data"
-  "$server" --data "$data" --port "$port" "${heartbeat[@]}" "${MIROLAN_BROKER_ARGS[@]}" >>"$data/devserver.log" 2>&1 &
+  mirolan_exec_unlocked "$server" --data "$data" --port "$port" "${heartbeat[@]}" "${MIROLAN_BROKER_ARGS[@]}" \
+    >>"$data/devserver.log" 2>&1 &
   MIROLAN_DEVSERVER_PID=$!
   local _
   for _ in $(seq 100); do
@@ -134,7 +136,7 @@ mirolan_broker_up() {
     mirolan_broker_down
     return 1
   fi
-  "$broker" -c "$MIROLAN_BROKER_FOLDER/mosquitto.conf" >/dev/null 2>&1 &
+  mirolan_exec_unlocked "$broker" -c "$MIROLAN_BROKER_FOLDER/mosquitto.conf" >/dev/null 2>&1 &
   MIROLAN_BROKER_PID=$!
   local _
   for _ in $(seq 100); do
@@ -170,28 +172,54 @@ mirolan_broker_down() {
   fi
 }
 
+# The tree whose clients share the broker and devserver: the build (or the
+# installation) that holds devserver ($1) in its buildtools/ folder. Its
+# program folders (build/bin, each second client's folder) lie below it.
+mirolan_services_scope() {
+  (cd "$(dirname "$1")/.." && pwd)
+}
+
+# The lock file of the scope $1: one a tree, outside it (an installation
+# holds only its own files).
+mirolan_clients_lock() {
+  echo "${XDG_RUNTIME_DIR:-/tmp}/mirolan-clients-$(id -u)-$(printf '%s' "$1" | md5sum | cut -c1-16).lock"
+}
+
 # True when a client, its browser program or its updater runs from the
-# program folder $1 (as a process of this user).
+# folder $1 or a program folder below it (as a process of this user). A
+# client that was killed is gone from the list with its process.
 mirolan_programs_run() {
-  local proc exe
-  for proc in /proc/[0-9]*; do
-    exe="$(readlink "$proc/exe" 2>/dev/null)" || continue
-    case "$exe" in
-      "$1/mirolan" | "$1/webviewer" | "$1/update") return 0 ;;
-    esac
+  # One find for all: a command per process took tens of seconds on a busy
+  # machine.
+  local found name patterns=()
+  for name in mirolan webviewer update; do
+    patterns+=(-lname "$1/$name" -o -lname "$1/*/$name" -o)
   done
-  return 1
+  unset 'patterns[-1]'
+  found="$(find /proc -mindepth 2 -maxdepth 2 -name exe \( "${patterns[@]}" \) -print -quit 2>/dev/null)"
+  [[ -n "$found" ]]
+}
+
+# Runs a command in place of this (background) shell without the lock of
+# mirolan_run_client: a service must not hold it.
+mirolan_exec_unlocked() {
+  if [[ -n "${MIROLAN_CLIENTS_LOCK:-}" ]]; then
+    exec "$@" {MIROLAN_CLIENTS_LOCK}>&-
+  fi
+  exec "$@"
 }
 
 # Waits, when this script started the broker or devserver, until no program
-# of the folder $1 runs any more: a sign-out, the reset-password page and
-# an update end the client and start it again, and the new client still
-# needs them.
+# of the scope $1 runs any more and no other script of it holds the lock
+# (fd $2 here; each holds it shared from before it looks for the services to
+# its end): a second client on the same services, a sign-out, the
+# reset-password page and an update that end the client and start it again,
+# all still need them.
 mirolan_wait_for_programs() {
   if [[ -z "$MIROLAN_DEVSERVER_PID$MIROLAN_BROKER_PID" ]]; then
     return 0
   fi
-  while mirolan_programs_run "$1"; do
+  while mirolan_programs_run "$1" || ! flock -x -n "$2"; do
     sleep 1
   done
 }
@@ -200,21 +228,28 @@ mirolan_wait_for_programs() {
 # arguments after the first three, after the broker and devserver ($1) that
 # its folder's configuration asks for, devserver keeping its data in $3
 # (empty: the default folder), and ends the script with the client's exit
-# status once no program of its folder runs any more.
+# status. A script that started the services stops them once no client of
+# the same tree runs any more, whichever script started that client.
 mirolan_run_client() {
   local server="$1" client="$2" data="$3"
   shift 3
-  local folder
+  local folder scope
   folder="$(dirname "$client")"
+  scope="$(mirolan_services_scope "$server")"
   mirolan_require_display || exit 1
   trap mirolan_services_down EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
+  exec {MIROLAN_CLIENTS_LOCK}>>"$(mirolan_clients_lock "$scope")"
+  # Held shared to the script's end: the script that started the services
+  # does not stop them under a start that just found them.
+  flock -s "$MIROLAN_CLIENTS_LOCK"
   mirolan_broker_up "$server" "$folder/mirolan.cfg"
   mirolan_devserver_up "$server" "$folder/mirolan.cfg" "$data"
   local status=0
-  "$client" "$@" || status=$?
-  mirolan_wait_for_programs "$folder"
+  # Nor does the client hold it: what it starts may outlive it.
+  "$client" "$@" {MIROLAN_CLIENTS_LOCK}>&- || status=$?
+  mirolan_wait_for_programs "$scope" "$MIROLAN_CLIENTS_LOCK"
   exit "$status"
 }
 

@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kRefused = 128;  // MQTT reason codes from here on are failures
 constexpr std::chrono::milliseconds kLeaveWait{1000};
+// How often a member the broker lost is listened for.
+constexpr std::chrono::milliseconds kHeldCheck{500};
 
 std::string RandomClientId()
 {
@@ -177,6 +179,8 @@ CallSession::~CallSession()
         loop_->Cancel(leave_timer_);
     if (lost_timer_)
         loop_->Cancel(lost_timer_);
+    if (held_timer_)
+        loop_->Cancel(held_timer_);
     StopLink(true);
 }
 
@@ -420,6 +424,16 @@ void CallSession::ReportJoinedMember(uint32_t uid)
 
 void CallSession::ReportNewJoin(uint32_t uid, const MemberState& state)
 {
+    const auto held = held_.find(uid);
+    if (held != held_.end()) {
+        // What was held was an earlier join: it is gone, and the new one
+        // arrives as the roster reports it.
+        if (!held->second.session.empty() && held->second.session != state.session) {
+            held_.erase(held);
+            listener_->MemberLeft(uid, kUserOfflineDropped);
+        }
+        return;
+    }
     const auto known = states_.find(uid);
     if (known == states_.end() || known->second.session.empty() || known->second.session == state.session)
         return;
@@ -471,16 +485,68 @@ void CallSession::OnMessage(const std::string& topic, const std::string& payload
     for (const sigsdk::ChannelRoster::Change& change : changes) {
         const uint32_t uid = static_cast<uint32_t>(std::stoul(change.account));
         if (change.joined) {
-            ReportJoinedMember(uid);
+            const auto held = held_.find(uid);
+            if (held == held_.end()) {
+                ReportJoinedMember(uid);
+                continue;
+            }
+            // Back on the broker, never gone from the call.
+            const MemberState was = held->second;
+            held_.erase(held);
+            listener_->MemberHeld(uid, false);
+            if (!(was == states_[uid]))
+                listener_->MemberChanged(uid, was, states_[uid]);
         } else {
             const int reason =
                 last_payload_[uid] == call_topics::kDropped ? kUserOfflineDropped : kUserOfflineQuit;
-            states_.erase(uid);
-            listener_->MemberLeft(uid, reason);
+            MemberGone(uid, reason, uid == parsed.uid && payload.empty());
         }
     }
+    // A held member that says it leaves has left.
+    if (payload.empty() && held_.erase(parsed.uid) > 0)
+        listener_->MemberLeft(parsed.uid, kUserOfflineQuit);
     if (before && parsed.uid != settings_.uid && !(*before == state))
         listener_->MemberChanged(parsed.uid, *before, state);
+}
+
+void CallSession::MemberGone(uint32_t uid, int reason, bool said_goodbye)
+{
+    const auto known = states_.find(uid);
+    const MemberState last = known == states_.end() ? MemberState{} : known->second;
+    states_.erase(uid);
+    if (said_goodbye || !listener_->MemberHeard(uid))
+        return listener_->MemberLeft(uid, reason);
+    held_[uid] = last;
+    listener_->MemberHeld(uid, true);
+    WatchHeld();
+}
+
+void CallSession::WatchHeld()
+{
+    if (held_timer_ || held_.empty())
+        return;
+    std::weak_ptr<CallSession> self = weak_from_this();
+    held_timer_ = loop_->PostAfter(kHeldCheck, [self] {
+        if (auto session = self.lock()) {
+            session->held_timer_ = 0;
+            session->CheckHeld();
+        }
+    });
+}
+
+void CallSession::CheckHeld()
+{
+    if (call_.IsEnding())
+        return;
+    std::vector<uint32_t> silent;
+    for (const auto& [uid, state] : held_)
+        if (!listener_->MemberHeard(uid))
+            silent.push_back(uid);
+    for (uint32_t uid : silent) {
+        held_.erase(uid);
+        listener_->MemberLeft(uid, kUserOfflineDropped);
+    }
+    WatchHeld();
 }
 
 void CallSession::OnPublished(int mid, int reason)

@@ -58,6 +58,12 @@ public:
     virtual void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) = 0;
     // A pair message to this member from uid (calls with media links only).
     virtual void PairMessage(uint32_t uid, const std::string& payload) = 0;
+    // Whether uid's media came in a moment ago: the call still reaches it,
+    // whatever the broker says.
+    virtual bool MemberHeard(uint32_t uid) = 0;
+    // The broker lost uid while its media still came (held), or uid is
+    // present on the broker again (not held): no departure nor arrival.
+    virtual void MemberHeld(uint32_t uid, bool held) = 0;
 
 protected:
     ~CallListener() = default;
@@ -128,6 +134,14 @@ private:
     // A member present under another join than the one known is reported
     // as gone and come again, so that its media start afresh.
     void ReportNewJoin(uint32_t uid, const MemberState& state);
+    // uid is no longer present on the broker. Only its own emptied presence
+    // says it left the call; a will, or its absence from what the broker
+    // holds after a reconnection, says the broker lost it, which it may
+    // have while its media still comes: then it is held until it is
+    // present again or its media falls silent too.
+    void MemberGone(uint32_t uid, int reason, bool said_goodbye);
+    void WatchHeld();
+    void CheckHeld();
 
     Settings settings_;
     sigsdk::EventLoop* loop_;
@@ -142,9 +156,12 @@ private:
     uint64_t join_timer_ = 0;
     uint64_t leave_timer_ = 0;
     uint64_t lost_timer_ = 0;
+    uint64_t held_timer_ = 0;
     std::function<void()> leave_done_;
     sigsdk::ChannelRoster roster_;
     std::map<uint32_t, MemberState> states_;
+    // Members the broker lost whose media still comes, with their last state.
+    std::map<uint32_t, MemberState> held_;
     std::map<uint32_t, std::string> last_payload_;
     std::map<int, Clock::time_point> level_sent_;
     std::chrono::microseconds round_trip_{-1};

@@ -433,6 +433,30 @@ void EngineCore::MemberLeft(uint32_t uid, int reason)
     Emit([uid, reason](IRtcEngineEventHandler& h) { h.OnUserOffline(uid, reason); });
 }
 
+// Any packet of the member's audio or video counts: a member that sends
+// neither (both muted) is judged by its broker presence alone.
+bool EngineCore::MemberHeard(uint32_t uid)
+{
+    Lock lock(mutex_);
+    for (const std::shared_ptr<MediaChannel>& channel : {audio_, video_}) {
+        if (!channel)
+            continue;
+        const auto moments = channel->Moments();
+        const auto moment = moments.find(uid);
+        if (moment != moments.end() && moment->second.silent_ms >= 0 &&
+            std::chrono::milliseconds(moment->second.silent_ms) < RtpReception::kSilenceBeginsAnew)
+            return true;
+    }
+    return false;
+}
+
+void EngineCore::MemberHeld(uint32_t uid, bool held)
+{
+    Log("member " + std::to_string(uid) +
+        (held ? " is lost to the broker while its media still comes: it stays in the call"
+              : " is back on the broker"));
+}
+
 void EngineCore::MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now)
 {
     UpdateMemberMedia(uid, before, now);

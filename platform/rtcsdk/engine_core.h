@@ -108,6 +108,8 @@ public:
     void MemberLeft(uint32_t uid, int reason) override;
     void MemberChanged(uint32_t uid, const MemberState& before, const MemberState& now) override;
     void PairMessage(uint32_t uid, const std::string& payload) override;
+    bool MemberHeard(uint32_t uid) override;
+    void MemberHeld(uint32_t uid, bool held) override;
 
 private:
     using Lock = std::unique_lock<std::mutex>;

@@ -2,6 +2,7 @@
 // desktop entry and its registration for the client's scheme, a link opened
 // through xdg-open (no desktop, no browser) reaching the installed client
 // through the launcher, and an uninstall that leaves only the user's data.
+// And the broker and devserver that the clients of one program tree share.
 #include "libbedrock/password_hash.h"
 #include "libbedrock/time_stamps.h"
 #include "tools/devserver/seed_data.h"
@@ -17,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTcpServer>
+#include <QTcpSocket>
 
 #include <gtest/gtest.h>
 
@@ -469,6 +471,90 @@ TEST_F(InstallTest, TheInstalledProgramsStartWithEveryBindingResolved)
         process.waitForFinished(5000);
         EndProgramsOfTheInstallation();
     }
+}
+
+// True when something takes connections on loopback's port.
+bool Answers(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+    return socket.waitForConnected(1000);
+}
+
+// Two clients of one program tree, each started from a program folder of its
+// own as ./run.sh and scripts/second_client.sh start them: the first start
+// brings up the broker and devserver, the second uses them. They stay while
+// either client runs, whichever ends first (killed, it leaves nothing that
+// would keep them), and go after the last. The clients are stand-ins (a
+// copy of sleep named "mirolan"): what is tried is how the scripts share the
+// services, which a client's own single instance per role does not touch.
+TEST_F(InstallTest, TheServicesOfATreeStayWhileAnyOfItsClientsRunsAndGoAfterTheLast)
+{
+    const QString tree = root_ + "/tree";
+    const QString server = tree + "/buildtools/devserver";
+    ASSERT_TRUE(QDir().mkpath(tree + "/buildtools"));
+    ASSERT_TRUE(QFile::link(MIROLAN_BUILD_DIR "/buildtools/devserver", server));
+    const int backend = FreeTcpPort();
+    const int broker = FreeTcpPort();
+    ASSERT_GT(backend, 0);
+    ASSERT_GT(broker, 0);
+    const QString heartbeat = QStringLiteral("127.%1.%2.%3")
+                                  .arg(QRandomGenerator::global()->bounded(1, 255))
+                                  .arg(QRandomGenerator::global()->bounded(1, 255))
+                                  .arg(QRandomGenerator::global()->bounded(2, 255));
+    const QString teacher = tree + "/bin/mirolan";
+    const QString student = tree + "/second-client/role-1/mirolan";
+    for (const QString& client : {teacher, student}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(client).path()));
+        ASSERT_TRUE(QFile::copy("/bin/sleep", client));
+        ASSERT_EQ(RunCommand(server, {"--write-config", QFileInfo(client).path() + "/mirolan.cfg", "--port",
+                                      QString::number(backend), "--heartbeat-host", heartbeat}),
+                  0);
+    }
+    environment_.insert("MIROLAN_RTC_BROKER", "127.0.0.1:" + QString::number(broker));
+    environment_.insert("QT_QPA_PLATFORM", "offscreen");
+    auto start = [&](Run& run, const QString& client) {
+        run.process = std::make_unique<QProcess>();
+        run.process->setProcessEnvironment(environment_);
+        run.process->setProcessChannelMode(QProcess::MergedChannels);
+        QProcess* process = run.process.get();
+        QObject::connect(process, &QProcess::readyRead, process,
+                         [&run, process] { run.output += process->readAll(); });
+        process->start("bash", {"-c",
+                                "source \"$0/scripts/client_common.sh\" && "
+                                "mirolan_run_client \"$1\" \"$2\" \"$3\" 600",
+                                MIROLAN_SOURCE_DIR, server, client, root_ + "/devserver-data"});
+        return process->waitForStarted(kStepMs);
+    };
+    auto end_client = [](const QString& client, int signal) {
+        const std::vector<pid_t> pids = ProcessesOf(client);
+        for (pid_t pid : pids)
+            ::kill(pid, signal);
+        return !pids.empty() && WaitUntil([&] { return ProcessesOf(client).empty(); }, 10000);
+    };
+
+    ASSERT_TRUE(start(first_, teacher));
+    ASSERT_TRUE(WaitUntil([&] { return Answers(backend) && Answers(broker); }, kStartMs))
+        << first_.output.data();
+    ASSERT_TRUE(start(second_, student));
+    ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(student).size() == 1; }, kStartMs))
+        << second_.output.data();
+    EXPECT_TRUE(second_.Output().contains("already answers")) << second_.output.data();
+
+    // The teacher's client closes: the student's services stay.
+    ASSERT_TRUE(end_client(teacher, SIGTERM));
+    Settle(3000);
+    EXPECT_EQ(first_.process->state(), QProcess::Running) << first_.output.data();
+    EXPECT_TRUE(Answers(backend));
+    EXPECT_TRUE(Answers(broker));
+
+    // The student's is killed: the last client is gone, and so are they.
+    ASSERT_TRUE(end_client(student, SIGKILL));
+    auto ended = [](Run& run) { return run.process->state() == QProcess::NotRunning; };
+    EXPECT_TRUE(WaitUntil([&] { return ended(first_); }, 15000)) << first_.output.data();
+    EXPECT_TRUE(WaitUntil([&] { return ended(second_); }, 5000)) << second_.output.data();
+    EXPECT_FALSE(Answers(backend));
+    EXPECT_FALSE(Answers(broker));
 }
 
 }  // namespace

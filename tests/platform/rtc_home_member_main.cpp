@@ -4,8 +4,9 @@
 //   "status frames=<n> pixel=#rrggbb heard=<0-255> target=<b/s> sent=<b/s>"
 // (the peer's decoded frames, the window's pixel where the cyan bar of the
 // test camera's colour bars falls, the peer's loudest volume since the last
-// line, and the own video's encoder target and sent rate). Ends when its
-// standard input closes.
+// line, and the own video's encoder target and sent rate), and a line for
+// each arrival, departure and change of its broker connection. Ends when
+// its standard input closes.
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/rtc_broker_address.h"
 #include "platform/rtcsdk/rtc_engine.h"
@@ -39,7 +40,17 @@ public:
     {
         Say("joined " + std::to_string(uid));
     }
+    void OnRejoinChannelSuccess(const char*, unsigned uid, int) override
+    {
+        Say("rejoined " + std::to_string(uid));
+    }
     void OnUserJoined(unsigned uid, int) override { Say("user-joined " + std::to_string(uid)); }
+    void OnUserOffline(unsigned uid, int reason) override
+    {
+        Say("user-offline " + std::to_string(uid) + " " + std::to_string(reason));
+    }
+    void OnConnectionInterrupted() override { Say("connection-interrupted"); }
+    void OnConnectionLost() override { Say("connection-lost"); }
     void OnError(int err, const char* message) override
     {
         Say("error " + std::to_string(err) + " " + (message ? message : ""));

@@ -5,6 +5,7 @@
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/sigsdk/signal_instance.h"
 #include "tests/platform/rtc_call_fixture.h"
+#include "tests/support/link_cutter.h"
 #include "tests/support/raw_mqtt_client.h"
 #include "tests/support/signal_recorder.h"
 #include "tests/support/tls_certificates.h"
@@ -376,6 +377,56 @@ TEST_F(RtcCallTest, AMemberWhoseProgramDiesIsReportedDropped)
     ASSERT_TRUE(Has(c->events, "user-joined", 1001));
     QTest::qWait(200);
     EXPECT_EQ(c->events.Count("user-joined"), 1u);
+}
+
+// One member's link to the broker alone goes half-open: the broker gives it
+// up and tells the others it dropped, but its sound still comes to them
+// straight, so it stays in their call, and once its link is back it is
+// simply there. Cut off again and silent too, it leaves.
+TEST_F(RtcCallTest, AMemberTheBrokerLostStaysInTheCallWhileItsSoundComesAndLeavesOnceSilent)
+{
+    LinkCutter cutter(broker_->Port());
+    ASSERT_GT(cutter.Port(), 0);
+    auto a = Joined(1001);
+    adjust_ = [&](RtcEngineContext& context) { context.broker_port = cutter.Port(); };
+    auto b = Joined(1002);
+    adjust_ = nullptr;
+    ASSERT_TRUE(Has(a->events, "user-joined", 1002));
+    a->parameters->SetObject("che.audio.volume_indication", R"({"interval":100,"smooth":3})");
+    auto hears_b = [](const RtcEvent& e) {
+        return e.kind == "volume" && e.text.find("1002:") != std::string::npos;
+    };
+    ASSERT_TRUE(a->events.WaitFor(hears_b));
+    RawMqttClient watcher(broker_->Port(), call_topics::CallUser(kChannel, 1003), "ck-1003");
+    ASSERT_EQ(watcher.Connect(), 0);
+    watcher.Subscribe(call_topics::MemberFilter(kChannel));
+    auto dropped = [&] {
+        size_t count = 0;
+        for (const auto& [topic, payload] : watcher.Messages())
+            count += topic == call_topics::Member(kChannel, 1002) && payload == call_topics::kDropped;
+        return count;
+    };
+
+    // The broker gives the link up after one and a half keep-alives.
+    cutter.SetMode(LinkCutter::Mode::kCut);
+    ASSERT_TRUE(WaitUntil([&] { return dropped() == 1; }, 25000)) << broker_->Log();
+    a->events.Clear();
+    QTest::qWait(2000);
+    EXPECT_EQ(a->events.Count("user-offline"), 0u);
+    EXPECT_TRUE(a->events.WaitFor(hears_b));
+    cutter.SetMode(LinkCutter::Mode::kPass);
+    ASSERT_TRUE(b->events.WaitFor("rejoined", 30000));
+    QTest::qWait(1000);
+    EXPECT_EQ(a->events.Count("user-offline"), 0u);
+    EXPECT_EQ(a->events.Count("user-joined"), 0u);
+
+    cutter.SetMode(LinkCutter::Mode::kCut);
+    ASSERT_EQ(b->engine->LeaveChannel(), kRtcOk);
+    EXPECT_TRUE(a->events.WaitFor(
+        [](const RtcEvent& e) {
+            return e.kind == "user-offline" && e.uid == 1002 && e.a == kUserOfflineDropped;
+        },
+        25000));
 }
 
 TEST_F(RtcCallTest, ABriefOutageOnlyInterruptsTheCallWhichRejoinsByItself)

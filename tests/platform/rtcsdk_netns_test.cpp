@@ -28,6 +28,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringList>
@@ -35,6 +36,8 @@
 #include <QUdpSocket>
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
 namespace velqo::test {
@@ -245,6 +248,33 @@ protected:
         return shown && heard;
     }
 
+    // Over span, the teacher's picture moves on at the student in every
+    // stretch of two seconds; the stretches in which it stood, in seconds
+    // from now (empty: none).
+    std::string PictureStoodStill(std::chrono::seconds span)
+    {
+        std::string stood;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < std::chrono::milliseconds(span).count()) {
+            const qint64 at = clock.elapsed();
+            const long before = student_->Last().frames;
+            if (!student_->WaitFor([&](const Status& s) { return s.frames > before + 5 && IsCyan(s.pixel); },
+                                   2000))
+                stood += std::to_string(at / 1000) + "s ";
+            Settle(static_cast<int>(std::max<qint64>(0, 2000 - (clock.elapsed() - at))));
+        }
+        return stood;
+    }
+
+    // Neither member saw the other leave the call.
+    void ExpectNobodyLeft()
+    {
+        for (HomeMember* member : {teacher_.get(), student_.get()})
+            EXPECT_FALSE(member->Said().contains(QStringLiteral("user-offline")))
+                << member->Said().toStdString();
+    }
+
     // The allocations the relay made for uid (its log names each request's
     // user, "<expiry>:<uid>").
     int AllocationsOf(unsigned uid) const
@@ -346,6 +376,58 @@ TEST_F(NetworkCallTest, AfterTheSendersAddressChangesThePictureIsBackWithinThree
         << student_->History() << "teacher:\n"
         << teacher_->History() << teacher_->Said().toStdString();
     EXPECT_EQ(AllocationsOf(Uid(kRoleTeacher)), 2) << "a relay address from the new one" << relay_.Log(0);
+}
+
+// The broker stops for 6 s: both members' signalling goes and comes back,
+// their media links carry on meanwhile, and nobody leaves the call.
+TEST_F(NetworkCallTest, ThroughASixSecondBrokerStopThePictureKeepsComingAndNobodyLeaves)
+{
+    ASSERT_TRUE(StartBackend(kSecret));
+    ASSERT_TRUE(StartLesson());
+    broker_.Stop();
+    EXPECT_EQ(PictureStoodStill(std::chrono::seconds(6)), "") << student_->History();
+    bool restarted = false;
+    ASSERT_TRUE(lab_.Inside(NetworkLab::kPublic, [&] { restarted = broker_.Start(); })) << lab_.Error();
+    ASSERT_TRUE(restarted) << broker_.Error();
+    for (HomeMember* member : {teacher_.get(), student_.get()})
+        EXPECT_TRUE(WaitUntil([&] { return member->Said().contains(QStringLiteral("rejoined")); }, 30000))
+            << member->Said().toStdString();
+    EXPECT_EQ(PictureStoodStill(std::chrono::seconds(4)), "") << student_->History();
+    EXPECT_TRUE(teacher_->WaitFor([](const Status& s) { return s.heard > 0; }, 5000));
+    ExpectNobodyLeft();
+}
+
+// The teacher's link to the broker alone goes half-open for 30 s: the
+// broker gives it up and tells the student it dropped, the teacher finds
+// its link dead and tries again and again, and all the while the media
+// comes both ways. Once the way is back the teacher says it is there again.
+TEST_F(NetworkCallTest, ThroughAHalfOpenLinkToTheBrokerThePictureKeepsComingAndNobodyLeaves)
+{
+    ASSERT_TRUE(StartBackend(kSecret));
+    ASSERT_TRUE(StartLesson());
+    ASSERT_TRUE(lab_.SetSilent(NetworkLab::kHomeA, broker_.TlsPort(), true)) << lab_.Error();
+    EXPECT_EQ(PictureStoodStill(std::chrono::seconds(30)), "") << student_->History();
+    EXPECT_TRUE(teacher_->Said().contains(QStringLiteral("connection-interrupted")))
+        << teacher_->Said().toStdString();
+    EXPECT_TRUE(teacher_->WaitFor([](const Status& s) { return s.heard > 0; }, 5000));
+    ASSERT_TRUE(lab_.SetSilent(NetworkLab::kHomeA, broker_.TlsPort(), false)) << lab_.Error();
+    EXPECT_TRUE(WaitUntil([&] { return teacher_->Said().contains(QStringLiteral("rejoined")); }, 30000))
+        << teacher_->Said().toStdString();
+    EXPECT_EQ(PictureStoodStill(std::chrono::seconds(4)), "") << student_->History();
+    ExpectNobodyLeft();
+}
+
+// A teacher whose machine falls silent altogether, media and broker, is
+// one the call cannot reach: the student sees it drop once the broker gives
+// its link up.
+TEST_F(NetworkCallTest, AMemberSilentOnMediaAndBrokerLeavesTheCall)
+{
+    ASSERT_TRUE(StartBackend(kSecret));
+    ASSERT_TRUE(StartLesson());
+    ASSERT_TRUE(lab_.SetSilent(NetworkLab::kHomeA, 0, true)) << lab_.Error();
+    const QString dropped = QStringLiteral("user-offline %1 1").arg(Uid(kRoleTeacher));
+    EXPECT_TRUE(WaitUntil([&] { return student_->Said().contains(dropped); }, 30000))
+        << student_->Said().toStdString();
 }
 
 // A relay that refuses the credentials never blocks the direct path: with

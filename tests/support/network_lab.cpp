@@ -273,6 +273,23 @@ std::string NetworkLab::MoveHome(Place home)
     return moved ? machine : std::string();
 }
 
+bool NetworkLab::SetSilent(Place home, int port, bool silent)
+{
+    if (home != kHomeA && home != kHomeB)
+        return false;
+    const std::string action = silent ? "-I" : "-D";
+    std::vector<std::string> out{"netns", kIptables, action, "OUTPUT", "-o", "eth0"};
+    std::vector<std::string> in{"netns", kIptables, action, "INPUT", "-i", "eth0"};
+    if (port > 0) {
+        const std::string number = std::to_string(port);
+        out.insert(out.end(), {"-d", kPublicAddress, "-p", "tcp", "--dport", number});
+        in.insert(in.end(), {"-s", kPublicAddress, "-p", "tcp", "--sport", number});
+    }
+    out.insert(out.end(), {"-j", "DROP"});
+    in.insert(in.end(), {"-j", "DROP"});
+    return Run(home, out) && Run(home, in);
+}
+
 long NetworkLab::PacketsBetweenHomes()
 {
     QProcess process;

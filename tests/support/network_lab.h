@@ -62,6 +62,11 @@ public:
     // (the connections made from it go silent). The machine's address
     // afterwards, empty on failure.
     std::string MoveHome(Place home);
+    // What the home machine exchanges with the public address over TCP
+    // port (0: everything it exchanges with anyone) vanishes without a
+    // trace, both ways, as on a half-open link; silent false lets it through
+    // again.
+    bool SetSilent(Place home, int port, bool silent);
 
     const std::string& Error() const { return error_; }
 
