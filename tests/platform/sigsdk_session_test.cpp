@@ -3,6 +3,7 @@
 // passes), what arrives meanwhile handed over once, and the reports of the
 // machine's address changes.
 #include "platform/sigsdk/address_watch.h"
+#include "platform/sigsdk/client_ids.h"
 #include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/seen_messages.h"
 #include "platform/sigsdk/signal_errors.h"
@@ -262,7 +263,7 @@ TEST_F(SignalSessionTest, LinksResendAfterTheSameWaitOnlyWhileNoQueueStandsOnThe
         {
             sigsdk::LinkSettings settings;
             settings.port = port;
-            settings.client_id = account;
+            settings.client_id = sigsdk::ClientIds::Session(account);
             settings.user = account;
             settings.password = "key-" + account;
             link = std::make_unique<sigsdk::MqttLink>(settings, &listener);
@@ -346,10 +347,38 @@ TEST(SeenMessages, ForgetsTheOldestIdsPastItsBound)
     EXPECT_FALSE(seen.FirstTime("1", "a"));
     EXPECT_TRUE(seen.FirstTime("2", "a"));
     EXPECT_TRUE(seen.FirstTime("1", "b"));
-    EXPECT_EQ(seen.Size(), 2u);
-    // ("1", "a") was the oldest: forgotten.
+    EXPECT_TRUE(seen.FirstTime("1", "c"));
+    EXPECT_EQ(seen.Size(), 3u);
+    // ("1", "a") was that sender's oldest: forgotten; the others are kept.
     EXPECT_TRUE(seen.FirstTime("1", "a"));
-    EXPECT_FALSE(seen.FirstTime("1", "b"));
+    EXPECT_FALSE(seen.FirstTime("1", "c"));
+    EXPECT_FALSE(seen.FirstTime("2", "a"));
+}
+
+// One member sending ids without end must not make another member's repeat
+// look new: each sender's ids are remembered apart.
+TEST(SeenMessages, OneSendersManyIdsLeaveAnothersRemembered)
+{
+    sigsdk::SeenMessages seen;
+    ASSERT_TRUE(seen.FirstTime("2002", "hello-1"));
+    for (size_t i = 0; i < sigsdk::SeenMessages::kDefaultCapacity * 4 + 16; ++i)
+        seen.FirstTime("2666", "junk-" + std::to_string(i));
+    EXPECT_FALSE(seen.FirstTime("2002", "hello-1"));
+    EXPECT_LE(seen.Size(), sigsdk::SeenMessages::kDefaultCapacity + 1);
+}
+
+// Senders are bounded too: the one heard from longest ago goes first.
+TEST(SeenMessages, TheSenderHeardFromLongestAgoIsForgottenPastTheSenderBound)
+{
+    sigsdk::SeenMessages seen(8, 2);
+    EXPECT_TRUE(seen.FirstTime("1", "a"));
+    EXPECT_TRUE(seen.FirstTime("2", "a"));
+    EXPECT_FALSE(seen.FirstTime("1", "a"));  // "1" heard from again: "2" is the oldest now
+    EXPECT_TRUE(seen.FirstTime("3", "a"));
+    EXPECT_EQ(seen.Senders(), 2u);
+    EXPECT_FALSE(seen.FirstTime("1", "a"));
+    EXPECT_FALSE(seen.FirstTime("3", "a"));
+    EXPECT_TRUE(seen.FirstTime("2", "a"));
 }
 
 // One netlink report, as the kernel writes it.
