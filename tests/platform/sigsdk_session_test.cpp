@@ -167,6 +167,40 @@ TEST_F(SignalSessionTest, WhatArrivesWhileALinkIsSilentComesOnceWithTheNextLogin
     EXPECT_EQ(sender->events.Count("send-failed"), 0u);
 }
 
+// The broker restarts while a member's link is down: what the lesson said
+// before the restart and after it waits in the member's kept session and
+// comes with its next login, in order. Disabled: the broker hands both
+// over (brokeraccess' guard tests show it with a bare client), but the
+// member hears neither yet; the client's part is still to be found.
+TEST_F(SignalSessionTest, DISABLED_WhatIsKeptForAnAbsentMemberOutlivesABrokerRestart)
+{
+    LinkCutter cutter(broker_->Port());
+    ASSERT_NE(cutter.Port(), 0);
+    // The sender's grace outlasts the restart: it stays logged in.
+    auto sender = Make("2003", broker_->Port(), milliseconds(10000));
+    auto receiver = Make("2004", cutter.Port());
+    ASSERT_TRUE(sender->Join()) << sender->events.Dump();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    cutter.SetMode(LinkCutter::Mode::kCut);
+    ASSERT_TRUE(sender->events.WaitFor("user-left", 20000)) << sender->events.Dump();
+    ASSERT_TRUE(receiver->events.WaitFor("logout", 20000)) << receiver->events.Dump();
+
+    sender->Say("before the restart");
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 1)) << sender->events.Dump();
+    broker_->Stop();
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    sender->Say("after the restart");
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 2, 15000)) << sender->events.Dump();
+
+    cutter.SetMode(LinkCutter::Mode::kPass);
+    receiver->events.Clear();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    ASSERT_TRUE(receiver->Heard("after the restart")) << receiver->events.Dump();
+    EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"before the restart", "after the restart"}))
+        << receiver->events.Dump();
+    EXPECT_EQ(sender->events.Count("send-failed"), 0u) << sender->events.Dump();
+}
+
 // The sender's link turns deaf: its message reaches the broker and the
 // receiver, but the acknowledgement never comes back, so the send fails
 // when the session ends. Sent again byte for byte after the next login, it
