@@ -2,6 +2,7 @@
 
 #include "platform/rtcsdk/call_topics.h"
 #include "platform/rtcsdk/rtc_errors.h"
+#include "platform/sigsdk/client_ids.h"
 #include "platform/sigsdk/report_hand_over.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/way_tuning.h"
@@ -22,11 +23,11 @@ constexpr std::chrono::milliseconds kLeaveWait{1000};
 // How often a member the broker lost is listened for.
 constexpr std::chrono::milliseconds kHeldCheck{500};
 
-std::string RandomClientId()
+std::string RandomSessionTag()
 {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string id = "mirolan-call-";
+    std::string id = "mirolan-call-";  // told to the others, never a client id
     uint64_t value = engine();
     for (int i = 0; i < 16; ++i, value >>= 4)
         id += kHex[value & 0xF];
@@ -165,7 +166,7 @@ CallSession::CallSession(Settings settings, sigsdk::EventLoop* loop, CallListene
       loop_(loop),
       listener_(listener),
       state_(state),
-      session_(RandomClientId()),
+      session_(RandomSessionTag()),
       roster_(std::to_string(settings_.uid))
 {
     state_.session = session_;
@@ -192,8 +193,8 @@ void CallSession::Start()
     link.host = settings_.host;
     link.port = settings_.port;
     link.tls_ca_file = settings_.tls_ca_file;
-    link.client_id = RandomClientId();
     link.user = call_topics::CallUser(settings_.channel, settings_.uid);
+    link.client_id = sigsdk::ClientIds::Call(link.user);
     link.password = settings_.key;
     link.will_topic = call_topics::Member(settings_.channel, settings_.uid);
     link.will_payload = call_topics::kDropped;

@@ -24,6 +24,8 @@ enum SignalError : int {
     // The broker's certificate or name was not accepted: told as an error
     // event, the login then failing with 201 (102 once logged in).
     kSignalTlsFailed = 1011,
+    // More channels joined at once than the broker keeps links for.
+    kSignalTooManyChannels = 1012,
 };
 
 // The largest message accepted for sending or taken on receipt, in bytes.

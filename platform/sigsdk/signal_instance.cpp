@@ -1,6 +1,7 @@
 #include "platform/sigsdk/signal_instance.h"
 
 #include "platform/sigsdk/channel_roster.h"
+#include "platform/sigsdk/client_ids.h"
 #include "platform/sigsdk/instance_registry.h"
 #include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/report_hand_over.h"
@@ -23,8 +24,7 @@ std::string Text(const char* data, size_t size)
     return data ? std::string(data, size) : std::string();
 }
 
-// Client ids only have to be unique on the broker; the account is the user
-// name the access rules look at.
+// The prefix of this instance's transport ids.
 std::string RandomHex()
 {
     static thread_local std::mt19937_64 engine{std::random_device{}()};
@@ -34,11 +34,6 @@ std::string RandomHex()
     for (int i = 0; i < 16; ++i, value >>= 4)
         text += kHex[value & 0xF];
     return text;
-}
-
-std::string RandomClientId(const std::string& kind)
-{
-    return "mirolan-" + kind + "-" + RandomHex();
 }
 
 bool Refused(const std::vector<int>& granted, int* code)
@@ -357,7 +352,7 @@ void SignalInstance::DoLogin(std::string account, std::string token, uint32_t ui
     KeptIds& kept = kept_[account_];
     const bool resume = !kept.session.empty();
     if (!resume)
-        kept.session = RandomClientId("s");
+        kept.session = ClientIds::Session(account_);
     session_ = OpenLink(kept.session, resume, topics::Status(account_), kOffline);
     if (!session_)
         return fail(kSignalNotConnected);
@@ -605,10 +600,11 @@ void SignalInstance::DoJoin(const std::string& name)
     if (channels_.count(name))
         return fail(kSignalAlreadyJoined);
     // The will empties this member's presence when the connection dies.
-    std::string& client_id = kept_[account_].channels[name];
-    const bool resume = !client_id.empty();
-    if (!resume)
-        client_id = RandomClientId("c");
+    const std::string client_id = ChannelClientId(name);
+    if (client_id.empty())
+        return fail(kSignalTooManyChannels);
+    const bool resume = kept_[account_].channels.count(name) > 0;
+    kept_[account_].channels[name] = client_id;
     auto slot = OpenLink(client_id, resume, topics::ChannelPresence(name, account_), std::string());
     if (!slot)
         return fail(kSignalNotConnected);
@@ -625,6 +621,33 @@ void SignalInstance::DoJoin(const std::string& name)
     });
     AwaitKeptMembers(*channel);
     channels_[name] = std::move(channel);
+}
+
+// The broker takes an account's channel links under a few ids of its own
+// only: a channel kept from before keeps its id; a new one takes a free
+// slot, else the slot of a kept channel not joined now (whose session the
+// broker then drops). Empty when every slot is a joined channel's.
+std::string SignalInstance::ChannelClientId(const std::string& name)
+{
+    KeptIds& kept = kept_[account_];
+    auto known = kept.channels.find(name);
+    if (known != kept.channels.end())
+        return known->second;
+    for (int slot = 0; slot < ClientIds::kChannelSlots; ++slot) {
+        const std::string id = ClientIds::Channel(account_, slot);
+        if (std::none_of(kept.channels.begin(), kept.channels.end(),
+                         [&](const auto& entry) { return entry.second == id; }))
+            return id;
+    }
+    for (auto it = kept.channels.begin(); it != kept.channels.end(); ++it) {
+        if (!channels_.count(it->first)) {
+            const std::string id = it->second;
+            kept.members.erase(it->first);
+            kept.channels.erase(it);
+            return id;
+        }
+    }
+    return std::string();
 }
 
 void SignalInstance::DoLeave(const std::string& name)

@@ -131,6 +131,7 @@ private:
     void DoJoin(const std::string& name);
     void KeepMembers();
     void AwaitKeptMembers(Channel& channel);
+    std::string ChannelClientId(const std::string& name);
     void DoLeave(const std::string& name);
     void LeaveOnceSaid(const std::string& name, std::chrono::steady_clock::time_point until);
     // Whether what this member said in the channel still waits for the

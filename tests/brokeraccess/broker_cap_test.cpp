@@ -23,7 +23,8 @@ protected:
     {
         broker_ = new MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(kChannel, {{"11", "k11"}, {"12", "k12"}})) << broker_->Error();
+        ASSERT_TRUE(broker_->Provision(kChannel, {{"11", "k11"}, {"12", "k12"}, {"13", "k13"}}))
+            << broker_->Error();
     }
     static void TearDownTestSuite()
     {
@@ -84,7 +85,9 @@ TEST_F(BrokerCapTest, AMemberMessageOverTheCapNeverReachesTheChannel)
 }
 
 // A member whose client falls behind while another floods the channel still
-// gets the lesson's own message that comes after the flood.
+// gets everything the broker took, and the lesson's own message from a
+// third member after the flood. The flood past the flooder's bound is
+// refused to the flooder.
 TEST_F(BrokerCapTest, AMemberFallingBehindAFloodLosesNothing)
 {
     RawMqttClient reader(broker_->Port(), "12", "k12");
@@ -93,19 +96,23 @@ TEST_F(BrokerCapTest, AMemberFallingBehindAFloodLosesNothing)
     const std::string topic = topics::ChannelMessage(kChannel, "11");
     RawMqttClient flooding(broker_->Port(), "11", "k11");
     ASSERT_EQ(flooding.Connect(), 0);
+    RawMqttClient speaker(broker_->Port(), "13", "k13");
+    ASSERT_EQ(speaker.Connect(), 0);
 
     reader.HoldReading(true);
     // Well past what the broker queues for a member by default.
     constexpr size_t kFlood = 3000;
+    size_t taken = 0;
     for (size_t i = 0; i < kFlood; ++i)
-        ASSERT_EQ(flooding.Publish(topic, "flood " + std::to_string(i)), 0) << i;
-    ASSERT_EQ(flooding.Publish(topic, "the lesson goes on"), 0);
+        taken += flooding.Publish(topic, "flood " + std::to_string(taken)) == 0 ? 1 : 0;
+    ASSERT_GT(taken, 1000u);
+    ASSERT_EQ(speaker.Publish(topics::ChannelMessage(kChannel, "13"), "the lesson goes on"), 0);
     reader.HoldReading(false);
 
-    ASSERT_TRUE(reader.WaitForMessages(kFlood + 1, 30000)) << reader.Messages().size();
+    ASSERT_TRUE(reader.WaitForMessages(taken + 1, 30000)) << reader.Messages().size();
     const auto got = reader.Messages();
-    ASSERT_EQ(got.size(), kFlood + 1);
-    for (size_t i = 0; i < kFlood; ++i)
+    ASSERT_EQ(got.size(), taken + 1);
+    for (size_t i = 0; i < taken; ++i)
         EXPECT_EQ(got[i].second, "flood " + std::to_string(i));
     EXPECT_EQ(got.back().second, "the lesson goes on");
 }

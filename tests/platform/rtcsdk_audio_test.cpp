@@ -11,6 +11,7 @@
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/rtp_header.h"
 #include "platform/rtcsdk/rtp_reception.h"
+#include "platform/sigsdk/client_ids.h"
 #include "tests/platform/rtc_call_fixture.h"
 #include "tests/platform/rtp_test_packets.h"
 #include "tests/support/wait_until.h"
@@ -772,10 +773,12 @@ TEST_F(RtcAudioTest, APeersAnnouncedAddressIsTakenOnlyWhenNumeric)
         QProcess publish;
         const std::string state =
             R"({"uid":1003,"audioMuted":false,"media":{"host":")" + host + R"(","ports":{"audio":40123}}})";
+        const std::string user = call_topics::CallUser(kChannel, 1003);
         publish.start(QStringLiteral("mosquitto_pub"),
-                      {QStringLiteral("-p"), QString::number(broker_->Port()), QStringLiteral("-u"),
-                       QString::fromStdString(call_topics::CallUser(kChannel, 1003)), QStringLiteral("-P"),
-                       QStringLiteral("ck-1003"), QStringLiteral("-r"), QStringLiteral("-t"),
+                      {QStringLiteral("-p"), QString::number(broker_->Port()), QStringLiteral("-i"),
+                       QString::fromStdString(sigsdk::ClientIds::Call(user)), QStringLiteral("-u"),
+                       QString::fromStdString(user), QStringLiteral("-P"), QStringLiteral("ck-1003"),
+                       QStringLiteral("-r"), QStringLiteral("-t"),
                        QString::fromStdString(call_topics::Member(kChannel, 1003)), QStringLiteral("-m"),
                        QString::fromStdString(state)});
         return publish.waitForFinished(5000) && publish.exitCode() == 0;

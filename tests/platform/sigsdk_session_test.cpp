@@ -3,6 +3,7 @@
 // passes), what arrives meanwhile handed over once, and the reports of the
 // machine's address changes.
 #include "platform/sigsdk/address_watch.h"
+#include "platform/sigsdk/client_ids.h"
 #include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/way_tuning.h"
 #include "platform/sigsdk/seen_messages.h"
@@ -167,6 +168,40 @@ TEST_F(SignalSessionTest, WhatArrivesWhileALinkIsSilentComesOnceWithTheNextLogin
     EXPECT_EQ(sender->events.Count("send-failed"), 0u);
 }
 
+// The broker restarts while a member's link is down: what the lesson said
+// before the restart and after it waits in the member's kept session and
+// comes with its next login, in order. Disabled: the broker hands both
+// over (brokeraccess' guard tests show it with a bare client), but the
+// member hears neither yet; the client's part is still to be found.
+TEST_F(SignalSessionTest, DISABLED_WhatIsKeptForAnAbsentMemberOutlivesABrokerRestart)
+{
+    LinkCutter cutter(broker_->Port());
+    ASSERT_NE(cutter.Port(), 0);
+    // The sender's grace outlasts the restart: it stays logged in.
+    auto sender = Make("2003", broker_->Port(), milliseconds(10000));
+    auto receiver = Make("2004", cutter.Port());
+    ASSERT_TRUE(sender->Join()) << sender->events.Dump();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    cutter.SetMode(LinkCutter::Mode::kCut);
+    ASSERT_TRUE(sender->events.WaitFor("user-left", 20000)) << sender->events.Dump();
+    ASSERT_TRUE(receiver->events.WaitFor("logout", 20000)) << receiver->events.Dump();
+
+    sender->Say("before the restart");
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 1)) << sender->events.Dump();
+    broker_->Stop();
+    ASSERT_TRUE(broker_->Start()) << broker_->Error();
+    sender->Say("after the restart");
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 2, 15000)) << sender->events.Dump();
+
+    cutter.SetMode(LinkCutter::Mode::kPass);
+    receiver->events.Clear();
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    ASSERT_TRUE(receiver->Heard("after the restart")) << receiver->events.Dump();
+    EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"before the restart", "after the restart"}))
+        << receiver->events.Dump();
+    EXPECT_EQ(sender->events.Count("send-failed"), 0u) << sender->events.Dump();
+}
+
 // The sender's link turns deaf: its message reaches the broker and the
 // receiver, but the acknowledgement never comes back, so the send fails
 // when the session ends. Sent again byte for byte after the next login, it
@@ -264,7 +299,7 @@ TEST_F(SignalSessionTest, LinksResendAfterTheSameWaitOnlyWhileNoQueueStandsOnThe
         {
             sigsdk::LinkSettings settings;
             settings.port = port;
-            settings.client_id = account;
+            settings.client_id = sigsdk::ClientIds::Session(account);
             settings.user = account;
             settings.password = "key-" + account;
             settings.way = std::move(way);
@@ -363,10 +398,38 @@ TEST(SeenMessages, ForgetsTheOldestIdsPastItsBound)
     EXPECT_FALSE(seen.FirstTime("1", "a"));
     EXPECT_TRUE(seen.FirstTime("2", "a"));
     EXPECT_TRUE(seen.FirstTime("1", "b"));
-    EXPECT_EQ(seen.Size(), 2u);
-    // ("1", "a") was the oldest: forgotten.
+    EXPECT_TRUE(seen.FirstTime("1", "c"));
+    EXPECT_EQ(seen.Size(), 3u);
+    // ("1", "a") was that sender's oldest: forgotten; the others are kept.
     EXPECT_TRUE(seen.FirstTime("1", "a"));
-    EXPECT_FALSE(seen.FirstTime("1", "b"));
+    EXPECT_FALSE(seen.FirstTime("1", "c"));
+    EXPECT_FALSE(seen.FirstTime("2", "a"));
+}
+
+// One member sending ids without end must not make another member's repeat
+// look new: each sender's ids are remembered apart.
+TEST(SeenMessages, OneSendersManyIdsLeaveAnothersRemembered)
+{
+    sigsdk::SeenMessages seen;
+    ASSERT_TRUE(seen.FirstTime("2002", "hello-1"));
+    for (size_t i = 0; i < sigsdk::SeenMessages::kDefaultCapacity * 4 + 16; ++i)
+        seen.FirstTime("2666", "junk-" + std::to_string(i));
+    EXPECT_FALSE(seen.FirstTime("2002", "hello-1"));
+    EXPECT_LE(seen.Size(), sigsdk::SeenMessages::kDefaultCapacity + 1);
+}
+
+// Senders are bounded too: the one heard from longest ago goes first.
+TEST(SeenMessages, TheSenderHeardFromLongestAgoIsForgottenPastTheSenderBound)
+{
+    sigsdk::SeenMessages seen(8, 2);
+    EXPECT_TRUE(seen.FirstTime("1", "a"));
+    EXPECT_TRUE(seen.FirstTime("2", "a"));
+    EXPECT_FALSE(seen.FirstTime("1", "a"));  // "1" heard from again: "2" is the oldest now
+    EXPECT_TRUE(seen.FirstTime("3", "a"));
+    EXPECT_EQ(seen.Senders(), 2u);
+    EXPECT_FALSE(seen.FirstTime("1", "a"));
+    EXPECT_FALSE(seen.FirstTime("3", "a"));
+    EXPECT_TRUE(seen.FirstTime("2", "a"));
 }
 
 // One netlink report, as the kernel writes it.

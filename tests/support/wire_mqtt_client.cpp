@@ -1,5 +1,7 @@
 #include "tests/support/wire_mqtt_client.h"
 
+#include "platform/sigsdk/client_ids.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -71,7 +73,9 @@ WireMqttClient::Answer WireMqttClient::Connect()
     // Protocol "MQTT" level 5; user name, password, clean start; keep-alive
     // 60 s; no properties.
     std::string body = Text("MQTT") + '\x05' + '\xC2' + '\x00' + '\x3C' + '\x00';
-    body += Text("hostile-" + user_) + Text(user_) + Text(password_);
+    // An id of the account's own: the broker refuses others.
+    body += Text(sigsdk::ClientIds::Channel(user_, sigsdk::ClientIds::kChannelSlots - 1)) + Text(user_) +
+            Text(password_);
     const std::string head = std::string(1, '\x10') + Length(body.size()) + body;
     return Send(head, nullptr, 0);
 }

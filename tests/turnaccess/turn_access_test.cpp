@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QNetworkInterface>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
@@ -122,6 +123,44 @@ TEST(TurnPeers, PrivatePeersAreRefusedUnlessTheirRangeIsAllowed)
         EXPECT_EQ(probe.Permit(socket, c.peer, credentials.username, credentials.password), c.answer)
             << c.peer;
     probe.Release(socket, credentials.username, credentials.password);
+}
+
+// The relay listens on one address, but its host has others (another
+// interface, the address the world reaches it on): a member must reach
+// none of them through it, unless the deployment says otherwise.
+TEST(TurnPeers, EveryAddressOfTheRelaysHostIsRefusedUnlessOwnPeersAreAllowed)
+{
+    std::vector<std::string> others;
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback())
+            others.push_back(address.toString().toStdString());
+    if (others.empty())
+        GTEST_SKIP() << "this host has no address but loopback";
+    for (const bool allowed : {false, true}) {
+        TurnRelay relay;
+        turnaccess::TurnSettings settings;
+        settings.listen_address = "127.0.0.1";
+        settings.port = 0;
+        settings.secret = kSecret;
+        settings.external_address = "203.0.113.77";
+        settings.allow_own_peers = allowed;
+        // The host's private addresses are refused as private ones anyway:
+        // allowed here, only the host's own rule may refuse them.
+        settings.allowed_peer_ranges = {"10.0.0.0/8", "172.16.0.0/12", "192.168.0.0/16"};
+        ASSERT_TRUE(relay.Start(settings)) << relay.Error();
+        const TurnProbe probe("127.0.0.1", relay.Port());
+        const TurnCredentials credentials =
+            TurnCredentials::Issue(kSecret, "1001", Now(), std::chrono::hours(1));
+        QUdpSocket socket;
+        ASSERT_EQ(probe.Allocate(socket, credentials.username, credentials.password), 0) << relay.Log();
+        std::vector<std::string> peers = others;
+        peers.push_back(settings.external_address);
+        for (const std::string& peer : peers)
+            EXPECT_EQ(probe.Permit(socket, peer, credentials.username, credentials.password),
+                      allowed ? 0 : 403)
+                << peer << (allowed ? " with own peers allowed" : "");
+        probe.Release(socket, credentials.username, credentials.password);
+    }
 }
 
 // The members learn their outside address from a STUN service of its own

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -84,6 +85,52 @@ std::string BrokerFiles::LogPath() const
     return folder_ + "/mosquitto.log";
 }
 
+std::string BrokerFiles::RetainedPath() const
+{
+    return folder_ + "/retained";
+}
+
+void BrokerFiles::SetRateBound(double messages_per_s, double message_burst, double bytes_per_s,
+                               double byte_burst)
+{
+    rate_lines_ = "plugin_opt_messages_per_s " + std::to_string(messages_per_s) +
+                  "\nplugin_opt_message_burst " + std::to_string(message_burst) +
+                  "\nplugin_opt_bytes_per_s " + std::to_string(bytes_per_s) + "\nplugin_opt_byte_burst " +
+                  std::to_string(byte_burst) + "\n";
+}
+
+std::string BrokerFiles::FindGuard()
+{
+    // Beside the running program, as installed; else where the build put it.
+    const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QString installed = QFileInfo(beside).absolutePath() + QStringLiteral("/mirolan_broker_guard.so");
+    if (QFile::exists(installed))
+        return installed.toStdString();
+#ifdef MIROLAN_BROKER_GUARD
+    if (QFile::exists(QStringLiteral(MIROLAN_BROKER_GUARD)))
+        return MIROLAN_BROKER_GUARD;
+#endif
+    return std::string();
+}
+
+// The broker's user may not reach the build's folders: the guard is read
+// from the broker's own.
+std::string BrokerFiles::CopyGuard(std::string* error) const
+{
+    const std::string found = FindGuard();
+    const QString copy = QString::fromStdString(folder_ + "/mirolan_broker_guard.so");
+    if (found.empty()) {
+        *error = "the broker guard plugin (mirolan_broker_guard.so) is not built";
+        return std::string();
+    }
+    QFile::remove(copy);
+    if (!QFile::copy(QString::fromStdString(found), copy)) {
+        *error = "cannot copy the broker guard plugin " + found;
+        return std::string();
+    }
+    return copy.toStdString();
+}
+
 std::string BrokerFiles::AdminPath() const
 {
     return folder_ + "/admin";
@@ -133,16 +180,23 @@ bool BrokerFiles::Write(int port, const std::string& admin_user, const std::stri
     if (!QFile::exists(QString::fromStdString(StorePath())) &&
         !(WriteStore(admin_user, admin_password, error) && WriteAdmin(admin_user, admin_password, error)))
         return false;
-    return WriteConfig(port, error) && HandToBroker(error);
+    // The administrator the store was made with, when it was.
+    std::string admin = admin_user;
+    std::string password;
+    ReadAdmin(AdminPath(), &admin, &password);
+    return WriteConfig(port, admin, error) && HandToBroker(error);
 }
 
-bool BrokerFiles::WriteConfig(int port, std::string* error) const
+bool BrokerFiles::WriteConfig(int port, const std::string& admin_user, std::string* error) const
 {
     const std::string plugin = FindPlugin();
     if (plugin.empty()) {
         *error = "mosquitto's dynamic-security plugin is not installed";
         return false;
     }
+    const std::string guard = CopyGuard(error);
+    if (guard.empty())
+        return false;
     std::string tls_lines = TlsListenerLines(error);
     if (tls_port_ != 0 && tls_lines.empty())
         return false;
@@ -150,7 +204,14 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         "# Written by brokeraccess: a private broker on loopback.\n"
         "per_listener_settings false\n"
         "allow_anonymous false\n"
-        "persistence false\n"
+        // Kept sessions and what is queued for them outlive a restart of
+        // the broker; saved every half minute besides at its end, so a
+        // broker that dies loses that much at most.
+        "persistence true\n"
+        "persistence_location " +
+        folder_ +
+        "/\n"
+        "autosave_interval 30\n"
         // A member's message is at most the cap: a larger payload is refused
         // with "packet too large", a larger packet ends its connection.
         "message_size_limit " +
@@ -162,25 +223,26 @@ bool BrokerFiles::WriteConfig(int port, std::string* error) const
         // round trip, seconds behind a narrow way's queue). The members'
         // own ends do the same.
         "set_tcp_nodelay true\n"
-        // A member who reads slowly for a while keeps a flooding member's
-        // burst queued instead of losing the lesson's own messages behind
-        // it (the broker keeps 1000 by default and drops the rest); the
-        // bytes bound what one member's queue may hold. The same bounds
-        // hold for a member who is away: its sessions are kept (the
-        // signalling client asks for ten minutes) with what arrives
-        // meanwhile, and a session that asks to be kept forever goes after
-        // an hour.
+        // A member who reads slowly for a while, or is away, keeps what
+        // the others send meanwhile: the guard holds each account to a
+        // lesson's pace, so these bounds hold more than one member can send
+        // while a session is kept (the signalling client asks for ten
+        // minutes). A session goes when its client asks, and after an hour
+        // whatever it asked (the broker counts this bound in hours).
         "persistent_client_expiration 1h\n"
         "max_queued_messages 100000\n"
         "max_queued_bytes " +
-        std::to_string(std::uint64_t{1024} * sigsdk::kMaxMessageSize) +
+        std::to_string(std::uint64_t{512} * sigsdk::kMaxMessageSize) +
         "\n"
         "listener " +
         std::to_string(port) +
         " 127.0.0.1\n"
+        // The guard first: it judges the client id before the
+        // dynamic-security plugin judges the password.
         "plugin " +
-        plugin + "\nplugin_opt_config_file " + StorePath() + "\nlog_dest file " + LogPath() +
-        "\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\n" + tls_lines;
+        guard + "\nplugin_opt_admin " + admin_user + "\nplugin_opt_retained_file " + RetainedPath() + "\n" +
+        rate_lines_ + "plugin " + plugin + "\nplugin_opt_config_file " + StorePath() + "\nlog_dest file " +
+        LogPath() + "\nlog_type error\nlog_type warning\nlog_type notice\nlog_type information\n" + tls_lines;
     return WriteFile(QString::fromStdString(ConfigPath()), QByteArray::fromStdString(config), error);
 }
 

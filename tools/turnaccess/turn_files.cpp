@@ -48,13 +48,13 @@ std::vector<std::string> TurnFiles::OwnAddresses(const TurnSettings& settings)
         if (!plain.isNull() && std::find(own.begin(), own.end(), text) == own.end())
             own.push_back(text);
     };
+    // Every address of this machine, whichever one the relay listens on: a
+    // peer on another interface of the host is the host all the same.
     const QHostAddress listening(QString::fromStdString(settings.listen_address));
-    if (IsWildcard(listening)) {
-        for (const QHostAddress& address : QNetworkInterface::allAddresses())
-            add(address);
-    } else {
+    if (!IsWildcard(listening))
         add(listening);
-    }
+    for (const QHostAddress& address : QNetworkInterface::allAddresses())
+        add(address);
     if (!settings.external_address.empty())
         add(QHostAddress(QString::fromStdString(settings.external_address)));
     return own;

@@ -83,10 +83,10 @@ public:
     // A range as the relay takes it, from an address, "from-to" or
     // "address/bits" (IPv4 or IPv6); empty when the text is none of them.
     static std::string NormalRange(const std::string& text);
-    // The addresses the relay itself is reached on: the listening address
-    // (every address of this machine when it listens on all of them) and
-    // the external one. Forwarding to them would open the relay's host to
-    // whatever its firewall keeps out.
+    // The addresses of the relay's host: the listening address, every
+    // address of this machine (the files are written where the relay runs)
+    // and the external one. Forwarding to them would open the relay's host
+    // to whatever its firewall keeps out.
     static std::vector<std::string> OwnAddresses(const TurnSettings& settings);
     // range without the given addresses (IPv4 ranges are split around them;
     // others are kept whole), as "from-to" or single addresses.
