@@ -251,7 +251,8 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     const int target = rate_.Target();
     using Word = VideoRateController::Word;
     const Word action = rate_.Told(
-        {word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear, word.paused});
+        {word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear, word.paused},
+        std::chrono::steady_clock::now());
     if (action == Word::kWaits)
         return;
     const std::string told = std::to_string(uid) + " told of a queue of " +
@@ -359,7 +360,7 @@ void EngineCore::AdaptVideoRate()
     const VideoStep step_before = rate_.Step();
     way_queue_.Measured(std::max(worst.queue_delay_s, sound.queue_delay_s), std::chrono::steady_clock::now());
     TellWayQueued();
-    rate_.Update(worst);
+    rate_.Update(worst, std::chrono::steady_clock::now());
     ApplyVideoStep();
     ApplySoundRate(monitor_, rate_);
     if (rate_.Target() != before || rate_.Step() != step_before)
@@ -394,7 +395,7 @@ void EngineCore::WatchInbound()
     const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
     const bool was_on_sign = rate_.OnSign();
-    const bool steep = rate_.WatchInbound(moment);
+    const bool steep = rate_.WatchInbound(moment, now);
     if (was_paused && !rate_.Paused()) {
         ApplyVideoStep();
         ApplySoundRate(monitor_, rate_);
