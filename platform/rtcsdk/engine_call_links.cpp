@@ -272,7 +272,7 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
             // A queue we saw was of its way to us: the pause our sign made
             // there stays. Sound merely lost was no sign of anything.
             if (rate_.InboundQueueSeen())
-                sign_told_.first = 0;
+                member_words_.KeepSign();
             else
                 TakeSignBack();
             Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
@@ -436,12 +436,8 @@ void EngineCore::WatchInbound()
 // carries, that paused a video for a minute on a way with room.
 void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, bool paused)
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - queue_told_at_ < kRateControlInterval && !sign && !paused && !(steep && !told_at_once_))
+    if (!member_words_.Tell(uid, steep, sign, paused, std::chrono::steady_clock::now()))
         return;
-    queue_told_at_ = now;
-    told_at_once_ = steep || sign;
-    sign_told_ = sign ? std::make_pair(uid, now) : std::make_pair(0u, now);
     Log("told " + std::to_string(uid) + " of a queue of " + std::to_string(queued_ms) + " ms" +
         (steep  ? ", grown steeply"
          : sign ? ", on a sign"
@@ -514,9 +510,8 @@ void EngineCore::AnswerIfClear(uint32_t uid, bool picture_wide)
 // pause it made there.
 void EngineCore::TakeSignBack()
 {
-    const auto [uid, at] = sign_told_;
-    sign_told_.first = 0;
-    if (uid == 0 || std::chrono::steady_clock::now() - at > kSignToldFor)
+    const uint32_t uid = member_words_.TakeSignBack(std::chrono::steady_clock::now());
+    if (uid == 0)
         return;
     Log("told " + std::to_string(uid) + " the sign is taken back");
     PeerLinks::Reception word;
