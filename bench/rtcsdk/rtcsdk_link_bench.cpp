@@ -64,6 +64,7 @@ constexpr char kLesson[] = "link-bench-lesson";
 constexpr int kStunPort = 3479;
 constexpr auto kWarmUp = std::chrono::seconds(10);
 constexpr auto kRecoveryWatch = std::chrono::seconds(45);
+constexpr auto kFirstMeasure = std::chrono::seconds(1);
 constexpr auto kSettle = std::chrono::seconds(10);
 
 struct Status {
@@ -409,8 +410,12 @@ public:
             PumpUntil(
                 [&] {
                     for (int i = 0; i < 2; ++i) {
+                        // Only what was measured since: a member that stood still
+                        // says what it sent before for a moment (its next measure
+                        // of what it sent spans the stop, and is left out).
                         const Status last = members[i]->Statuses().back();
-                        if (figures.recovery_s[i] < 0 && last.sent >= figures.clean_bps[i] * 9 / 10)
+                        if (figures.recovery_s[i] < 0 && last.at > cleared + kFirstMeasure &&
+                            last.sent >= figures.clean_bps[i] * 9 / 10)
                             figures.recovery_s[i] = std::chrono::duration<double>(last.at - cleared).count();
                     }
                     return figures.recovery_s[0] >= 0 && figures.recovery_s[1] >= 0;
