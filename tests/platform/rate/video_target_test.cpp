@@ -121,6 +121,7 @@ TEST(VideoTarget, GrowsOnlyAsFarAsWhatArrivedAndBearsLossAtTheFullSize)
     EXPECT_EQ(fed.target.LastPhase(), Phase::kDecrease);
     EXPECT_EQ(fed.After(500ms, {true, 0.07, 0.05, 0, 200000, 0.0}), 202500) << "7 % lost: held";
     EXPECT_EQ(fed.target.LastPhase(), Phase::kHold);
+    EXPECT_EQ(fed.After(500ms, {true, 0.09, 0.05, 0, 200000, 0.0}), 193387) << "9 % lost: 4.5 % off";
     for (int i = 0; i < 10; ++i)
         fed.After(500ms, {true, 0.9, 0.05, 0, 0, 0.0});
     EXPECT_EQ(fed.target.Bps(), VideoRates::kFullSizeBps);
