@@ -1195,5 +1195,34 @@ TEST(VideoRateController, PausedWithoutRoomItComesBackOnceTheOthersPictureComesW
     EXPECT_TRUE(controller.Paused());
 }
 
+// Paused on a queue at the lowest step, the video comes back after three
+// clean reports in a row; paused again within ten seconds of coming back,
+// the next try waits for six.
+TEST(VideoRateController, ATryBackWaitsThreeCleanReportsAndTwiceAsManyAfterAShortOne)
+{
+    struct Case {
+        int silent_updates;  // between coming back and the next queue
+        int clean_to_resume;
+    };
+    for (const Case c : {Case{18, 6}, Case{19, 3}}) {
+        ClockedController controller(400000, VideoRateController::kMinBps);
+        controller.Update(Queued(90000));
+        ASSERT_TRUE(controller.Paused());
+        for (int i = 0; i < 3; ++i)
+            controller.Update(Clean(90000));
+        ASSERT_FALSE(controller.Paused());
+        for (int i = 0; i < c.silent_updates; ++i)
+            controller.Update({false, 0.0, 0.0, 0, 0, 0.0});
+        controller.Update(Queued(90000));
+        ASSERT_TRUE(controller.Paused()) << c.silent_updates;
+        for (int i = 1; i < c.clean_to_resume; ++i) {
+            controller.Update(Clean(90000));
+            EXPECT_TRUE(controller.Paused()) << c.silent_updates << ": clean report " << i;
+        }
+        controller.Update(Clean(90000));
+        EXPECT_FALSE(controller.Paused()) << c.silent_updates;
+    }
+}
+
 }  // namespace
 }  // namespace velqo::test
