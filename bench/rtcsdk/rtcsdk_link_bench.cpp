@@ -21,7 +21,9 @@
 // sends 90 % of its clean rate again. Each run: joining, 10 s clean, then
 // the case's time shaped (30 s for loss and 500 kbit/s, 40 s for 150 and
 // 80 kbit/s, 60 s for the minute of 150 kbit/s followed by up to 45 s
-// clean); about 14 minutes in all. --quick halves the shaped times;
+// clean; a last case stops both members' programs for 20 s on a clear
+// link, as a laptop's sleep, and watches them recover); about 16 minutes
+// in all. --quick halves the shaped times;
 // --case N runs the N-th case alone, --ours without the bare pair.
 // MIROLAN_LINK_BENCH_LOGS names a folder for the engines' logs;
 // MIROLAN_LINK_BENCH_TRACE prints the members' lines as they come.
@@ -42,7 +44,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -60,6 +64,7 @@ constexpr char kLesson[] = "link-bench-lesson";
 constexpr int kStunPort = 3479;
 constexpr auto kWarmUp = std::chrono::seconds(10);
 constexpr auto kRecoveryWatch = std::chrono::seconds(45);
+constexpr auto kFirstMeasure = std::chrono::seconds(1);
 constexpr auto kSettle = std::chrono::seconds(10);
 
 struct Status {
@@ -109,6 +114,21 @@ public:
         }
     }
     void PairWith(Member* partner) { partner_ = partner; }
+    // Stops the member program, or lets it go on, with what it runs under
+    // (a laptop's sleep: its client stands still, the way stays).
+    void Signal(int signal)
+    {
+        std::vector<pid_t> all{static_cast<pid_t>(process_.processId())};
+        for (size_t i = 0; i < all.size(); ++i) {
+            std::ifstream children("/proc/" + std::to_string(all[i]) + "/task/" + std::to_string(all[i]) +
+                                   "/children");
+            pid_t child = 0;
+            while (children >> child)
+                all.push_back(child);
+        }
+        for (pid_t pid : all)
+            ::kill(pid, signal);
+    }
     const std::vector<Status>& Statuses() const { return statuses_; }
     const std::vector<Delay>& Delays() const { return delays_; }
     // The last status at or before at.
@@ -203,6 +223,7 @@ struct Case {
     int seconds;
     bool then_clean;
     bool up_only = false;  // home A's way down stays clear
+    bool stopped = false;  // both members stand still the case's time, the link clear
 };
 
 // What one run measured, each way: [0] the teacher's (home A), [1] the
@@ -342,13 +363,20 @@ public:
         const auto start = Clock::now();
         for (int i = 0; i < 2; ++i)
             figures.clean_bps[i] = MeanSent(*members[i], start - std::chrono::seconds(5), start);
-        Shape(c.rate_kbit, c.loss, c.up_only);
+        if (c.stopped)
+            for (Member* member : members)
+                member->Signal(SIGSTOP);
+        else
+            Shape(c.rate_kbit, c.loss, c.up_only);
         // The moment the engines' logs are read against.
         if (qEnvironmentVariableIsSet("MIROLAN_LINK_BENCH_TRACE"))
             std::printf(
                 "  shaped at %s\n",
                 QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8().constData());
         Pump(std::chrono::seconds(seconds));
+        if (c.stopped)
+            for (Member* member : members)
+                member->Signal(SIGCONT);
         const auto end = Clock::now();
         for (int i = 0; i < 2; ++i) {
             const Status from = members[i]->At(start);
@@ -382,8 +410,12 @@ public:
             PumpUntil(
                 [&] {
                     for (int i = 0; i < 2; ++i) {
+                        // Only what was measured since: a member that stood still
+                        // says what it sent before for a moment (its next measure
+                        // of what it sent spans the stop, and is left out).
                         const Status last = members[i]->Statuses().back();
-                        if (figures.recovery_s[i] < 0 && last.sent >= figures.clean_bps[i] * 9 / 10)
+                        if (figures.recovery_s[i] < 0 && last.at > cleared + kFirstMeasure &&
+                            last.sent >= figures.clean_bps[i] * 9 / 10)
                             figures.recovery_s[i] = std::chrono::duration<double>(last.at - cleared).count();
                     }
                     return figures.recovery_s[0] >= 0 && figures.recovery_s[1] >= 0;
@@ -478,6 +510,7 @@ int main(int argc, char** argv)
         {"80 kbit/s", 80, 0, 40, false},
         {"150 kbit/s a minute, then clean", 150, 0, 60, true},
         {"80 kbit/s up alone", 80, 0, 40, false, true},
+        {"both stopped 20 s, then clean", 0, 0, 20, true, false, true},
     };
     LinkBench bench;
     if (!bench.SetUp())

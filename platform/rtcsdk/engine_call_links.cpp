@@ -251,7 +251,8 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     const int target = rate_.Target();
     using Word = VideoRateController::Word;
     const Word action = rate_.Told(
-        {word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear, word.paused});
+        {word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear, word.paused},
+        std::chrono::steady_clock::now());
     if (action == Word::kWaits)
         return;
     const std::string told = std::to_string(uid) + " told of a queue of " +
@@ -271,7 +272,7 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
             // A queue we saw was of its way to us: the pause our sign made
             // there stays. Sound merely lost was no sign of anything.
             if (rate_.InboundQueueSeen())
-                sign_told_.first = 0;
+                member_words_.KeepSign();
             else
                 TakeSignBack();
             Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
@@ -359,7 +360,7 @@ void EngineCore::AdaptVideoRate()
     const VideoStep step_before = rate_.Step();
     way_queue_.Measured(std::max(worst.queue_delay_s, sound.queue_delay_s), std::chrono::steady_clock::now());
     TellWayQueued();
-    rate_.Update(worst);
+    rate_.Update(worst, std::chrono::steady_clock::now());
     ApplyVideoStep();
     ApplySoundRate(monitor_, rate_);
     if (rate_.Target() != before || rate_.Step() != step_before)
@@ -394,7 +395,7 @@ void EngineCore::WatchInbound()
     const int64_t picture_bps = moment.picture_bps;
     const bool was_paused = rate_.Paused();
     const bool was_on_sign = rate_.OnSign();
-    const bool steep = rate_.WatchInbound(moment);
+    const bool steep = rate_.WatchInbound(moment, now);
     if (was_paused && !rate_.Paused()) {
         ApplyVideoStep();
         ApplySoundRate(monitor_, rate_);
@@ -435,12 +436,8 @@ void EngineCore::WatchInbound()
 // carries, that paused a video for a minute on a way with room.
 void EngineCore::TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, bool paused)
 {
-    const auto now = std::chrono::steady_clock::now();
-    if (now - queue_told_at_ < kRateControlInterval && !sign && !paused && !(steep && !told_at_once_))
+    if (!member_words_.Tell(uid, steep, sign, paused, std::chrono::steady_clock::now()))
         return;
-    queue_told_at_ = now;
-    told_at_once_ = steep || sign;
-    sign_told_ = sign ? std::make_pair(uid, now) : std::make_pair(0u, now);
     Log("told " + std::to_string(uid) + " of a queue of " + std::to_string(queued_ms) + " ms" +
         (steep  ? ", grown steeply"
          : sign ? ", on a sign"
@@ -513,9 +510,8 @@ void EngineCore::AnswerIfClear(uint32_t uid, bool picture_wide)
 // pause it made there.
 void EngineCore::TakeSignBack()
 {
-    const auto [uid, at] = sign_told_;
-    sign_told_.first = 0;
-    if (uid == 0 || std::chrono::steady_clock::now() - at > kSignToldFor)
+    const uint32_t uid = member_words_.TakeSignBack(std::chrono::steady_clock::now());
+    if (uid == 0)
         return;
     Log("told " + std::to_string(uid) + " the sign is taken back");
     PeerLinks::Reception word;

@@ -11,6 +11,7 @@
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
+#include "platform/rtcsdk/rate/member_words.h"
 #include "platform/rtcsdk/video_rate_controller.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
@@ -308,15 +309,8 @@ private:
     bool way_queued_told_ = false;
     // The same of what comes in to us alone, as watched here.
     WayQueue inbound_queue_;
-    // When a member was last told of a queue on what it sends us.
-    std::chrono::steady_clock::time_point queue_told_at_;
-    // That word said the queue grew steeply, or was a sign: either paused
-    // the member's video, and a word of steep growth after it waits its turn.
-    bool told_at_once_ = false;
-    // Whom our last sign was told to (0: none since), and when; a take back
-    // later than a sign's second would come after it stood.
-    std::pair<uint32_t, std::chrono::steady_clock::time_point> sign_told_;
-    static constexpr std::chrono::milliseconds kSignToldFor{1000};
+    // When members are told of a queue on what they send us.
+    MemberWords member_words_;
     // Whether the inbound watch and the links' reports are quick, and
     // whether the watch runs (it stops itself at its next turn once calm).
     WatchPace watch_pace_;

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace velqo::rtcsdk {
+
+// The rate control's clock: every unit is handed the moment of each input
+// and keeps its windows as durations.
+using RateClock = std::chrono::steady_clock;
+using RateTime = RateClock::time_point;
+using std::chrono::milliseconds;
+
+// What the receivers' reports said in one interval (the worst of them) and
+// what we sent meanwhile.
+struct RateReport {
+    bool reported = false;     // no report: nothing is known, nothing changes
+    double fraction_lost = 0;  // 0 to 1
+    double round_trip_s = 0;   // 0: unknown
+    int64_t sent_bps = 0;      // what left here in the interval (0: unknown)
+    // What reached the receiver, by its own report of this interval (0: no
+    // such report came: nothing says the way is clear).
+    int64_t received_bps = 0;
+    // How much longer than on the path's best the receiver's packets
+    // travelled (a queue on the way).
+    double queue_delay_s = 0;
+    // No receiver report came since the last update: the round trip (0
+    // here) is still the last one's.
+    bool round_trip_unchanged = false;
+};
+
+// What came in from one member a moment ago, read between reports: its
+// sound and its picture.
+struct InboundMoment {
+    double queue_s = -1;             // the sound's last few packets' (-1: none came a moment ago)
+    double newest_queue_s = -1;      // the newest one's alone
+    double overdue_s = 0;            // how long its next sound is overdue
+    double silent_s = -1;            // since its newest sound came (-1: none came yet)
+    int64_t picture_bps = 0;         // over 0.3 s (0: unknown)
+    int64_t picture_recent_bps = 0;  // over the last 0.1 s
+    double picture_silent_s = -1;    // since its newest picture packet came
+    double picture_queue_s = -1;     // as newest_queue_s, of the picture
+};
+
+// How the picture is sent at a target: its size and frame rate divided, or
+// not at all. The frame rate is kept longest: fewer pixels first.
+struct VideoStep {
+    int size_divisor = 1;
+    int rate_divisor = 1;
+    bool paused = false;
+
+    bool operator==(const VideoStep& other) const
+    {
+        return size_divisor == other.size_divisor && rate_divisor == other.rate_divisor &&
+               paused == other.paused;
+    }
+    bool operator!=(const VideoStep& other) const { return !(*this == other); }
+};
+
+// The video's rates that matter across the units.
+struct VideoRates {
+    static constexpr int kFullSizeBps = 100000;
+    static constexpr int kFullRateBps = 50000;
+    static constexpr int kMinBps = 30000;
+    // What came through a way that filled, below which the lowest step has
+    // no room on it: a picture that comes back starts with a key frame
+    // several frames long, and the encoder overshoots its target a while.
+    static constexpr int kRoomForLowestBps = 2 * kMinBps;
+};
+
+}  // namespace velqo::rtcsdk
