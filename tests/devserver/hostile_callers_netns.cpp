@@ -232,9 +232,7 @@ TEST_F(DevServerManySlowCallers, AMembersRequestIsAnsweredWhileThousandsWait)
             if (fd < 0)
                 return;
             slow.push_back(fd);
-            SendText(fd, k % 2 ? "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nX-Slow: "
-                               : "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nContent-Type: "
-                                 "application/json\r\nContent-Length: 200\r\n\r\n{");
+            SendUnfinishedLogin(fd, k % 2 == 0);
         }
     }));
     ASSERT_EQ(slow.size(), 1000u);

@@ -76,6 +76,13 @@ bool SendText(int fd, const std::string& text)
     return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
 }
 
+bool SendUnfinishedLogin(int fd, bool in_body)
+{
+    return SendText(fd, in_body ? "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nContent-Type: "
+                                  "application/json\r\nContent-Length: 200\r\n\r\n{"
+                                : "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nX-Slow: ");
+}
+
 std::string RawPost(int port, const std::string& path, const std::string& body, const char* source,
                     int timeout_ms)
 {

@@ -24,6 +24,8 @@ void CloseAll(std::vector<int>& fds);
 // What one read brings within timeout_ms.
 std::string ReadSome(int fd, int timeout_ms);
 bool SendText(int fd, const std::string& text);
+// A login request that stops inside its body, or inside its head.
+bool SendUnfinishedLogin(int fd, bool in_body);
 // A whole HTTP exchange on a connection from source (any when null): the
 // reply's body, empty when none came within timeout_ms.
 std::string RawPost(int port, const std::string& path, const std::string& body, const char* source = nullptr,

@@ -61,9 +61,7 @@ TEST_F(DevServerSlowCallers, HoldNoThreadAndAreCutOff)
                 return;
             slow.push_back(fd);
             // Half of them stop inside the head, half inside the body.
-            SendText(fd, i % 2 ? "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nX-Slow: "
-                               : "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nContent-Type: "
-                                 "application/json\r\nContent-Length: 200\r\n\r\n{");
+            SendUnfinishedLogin(fd, i % 2 == 0);
         }
     }));
     ASSERT_EQ(slow.size(), 256u);
@@ -191,19 +189,9 @@ protected:
             return;
         store_.Open(
             (TestEnvironment::MakeFolder(QStringLiteral("heartbeat-lab")) + "/store.sqlite").toStdString());
-        AccountRow member;
-        member.uuid = "member-uuid";
-        member.phone = "13800000009";
-        member.agora_uid = 9;
-        store_.AddAccount(member);
-        store_.AddSession(kMemberToken, member.uuid, "PC", "device", 0);
+        AddMember("member-uuid", 9, kMemberToken);
         // An account keeps one channel: the second member is another account.
-        AccountRow other;
-        other.uuid = "other-uuid";
-        other.phone = "13800000010";
-        other.agora_uid = 10;
-        store_.AddAccount(other);
-        store_.AddSession(kOtherToken, other.uuid, "PC", "device", 0);
+        AddMember("other-uuid", 10, kOtherToken);
         HeartbeatLimits limits;
         limits.first_beat = std::chrono::seconds(1);
         limits.silence = std::chrono::seconds(3);
@@ -217,6 +205,16 @@ protected:
     {
         if (server_)
             server_->Stop();
+    }
+
+    void AddMember(const std::string& uuid, uint32_t uid, const char* token)
+    {
+        AccountRow member;
+        member.uuid = uuid;
+        member.phone = "138000000" + std::to_string(uid);
+        member.agora_uid = uid;
+        store_.AddAccount(member);
+        store_.AddSession(token, member.uuid, "PC", "device", 0);
     }
 
     // A member's connection from place with a session, its first heartbeat
