@@ -68,8 +68,8 @@ void HttpClientQtImpl::UploadCourseware(const char* url, std::map<std::string, s
         const int check = CheckUploadFile(original == parts.end() ? std::string() : original->second);
         if (check != 0)
             return ErrorBody(check, std::string());
-        return ReadReply(
-            NetworkExchange::PostMultipart(NetworkExchange::HttpUrl(Text(url)), CoursewareUploadBody(parts)));
+        return ReadReply(NetworkExchange::PostMultipart(
+            WithFormToken(NetworkExchange::HttpUrl(Text(url)), parts), CoursewareUploadBody(parts)));
     });
 }
 
@@ -79,8 +79,8 @@ void HttpClientQtImpl::UploadFile(const char* url, const char* path, std::map<st
         const int check = CheckUploadFile(Text(path));
         if (check != 0)
             return ErrorBody(check, std::string());
-        return ReadReply(NetworkExchange::PostMultipart(NetworkExchange::HttpUrl(Text(url)),
-                                                        FileUploadBody(Text(path), args)));
+        return ReadReply(NetworkExchange::PostMultipart(
+            WithFormToken(NetworkExchange::HttpUrl(Text(url)), args), FileUploadBody(Text(path), args)));
     });
 }
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QHttpPart>
 #include <QNetworkRequest>
 
@@ -81,6 +83,19 @@ QHttpMultiPart* CoursewareUploadBody(const std::map<std::string, std::string>& p
             body->append(TextPart(name, value));
     }
     return body;
+}
+
+QUrl WithFormToken(const QUrl& url, const std::map<std::string, std::string>& parts)
+{
+    const auto token = parts.find("token");
+    if (token == parts.end() || token->second.empty() || !url.isValid() || url.isEmpty())
+        return url;
+    QUrlQuery query(url);
+    query.removeAllQueryItems(QStringLiteral("token"));
+    query.addQueryItem(QStringLiteral("token"), QString::fromStdString(token->second));
+    QUrl with_token(url);
+    with_token.setQuery(query);
+    return with_token;
 }
 
 }  // namespace velqo

@@ -7,6 +7,7 @@
 
 class QHttpMultiPart;
 class QString;
+class QUrl;
 
 namespace velqo {
 
@@ -26,5 +27,10 @@ QHttpMultiPart* FileUploadBody(const std::string& path, const std::map<std::stri
 // parts named by the file name alone (empty when unreadable); all others are
 // text parts.
 QHttpMultiPart* CoursewareUploadBody(const std::map<std::string, std::string>& parts);
+
+// The upload's address with the session token of its form ("token") in its
+// query as well, so that a server can refuse a stranger's upload from the
+// request's head, before reading the body; url unchanged without one.
+QUrl WithFormToken(const QUrl& url, const std::map<std::string, std::string>& parts);
 
 }  // namespace velqo

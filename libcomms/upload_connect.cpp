@@ -69,6 +69,8 @@ void UploadConnect::SetResult(const QString& result)
 
 void UploadConnect::AppendHttpPart(const QString& name, const QString& value)
 {
+    if (name == QLatin1String("token"))
+        form_token_ = value.toStdString();
     QHttpPart part;
     part.setHeader(QNetworkRequest::ContentDispositionHeader,
                    QStringLiteral("form-data; name=\"%1\"").arg(HeaderSafe(name)));
@@ -114,7 +116,7 @@ void UploadConnect::Start()
     if (started_)
         return;  // one object, one transfer
     started_ = true;
-    const QUrl url = NetworkExchange::HttpUrl(url_.toStdString());
+    const QUrl url = WithFormToken(NetworkExchange::HttpUrl(url_.toStdString()), {{"token", form_token_}});
     if (!url.isValid()) {
         qDebug().noquote() << "upload Failed: " + LogMask::Masked(url_) +
                                   ", error message:not an http address";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -64,6 +66,7 @@ private slots:
 private:
     QString url_;
     QString file_path_;
+    std::string form_token_;  // the form's "token", which the address carries too
     mutable QString result_;
     mutable bool result_stale_ = false;  // received_ has bytes result_ lacks
     QNetworkAccessManager* manager_;

@@ -217,8 +217,16 @@ bool MirolanApplicationEx::RunFromUrl()
     socket_reply_ = std::make_unique<SocketReply>(this);
     QObject::connect(UserManager::GetInstance(), &UserManager::SigHeartBeatState, socket_reply_.get(),
                      &SocketReply::OnSocketReply);
-    // A failed login shows as a failed course lookup on the first attempt.
+    // A failed login shows as a failed course lookup on the first attempt;
+    // the failure page then says why the login was refused.
+    QString refused_login;
+    const QMetaObject::Connection login_watch = QObject::connect(
+        facade, &BackendServer::SigReqLoginRet, facade, [&refused_login](const LoginResponse& response) {
+            if (response.hasError)
+                refused_login = QStringLiteral("登录失败：") + QString::fromStdString(response.message);
+        });
     facade->ReqLoginHashed(params.user, params.userPwd, params.timestemp, false);
+    QObject::disconnect(login_watch);
     // The blocking login has filled the session when it succeeded.
     if (!UserManager::GetInstance()->GetToken().empty())
         StartUserActionLog();
@@ -228,6 +236,7 @@ bool MirolanApplicationEx::RunFromUrl()
     auto dialog = std::make_unique<ClassroomEnterWidget>();
     dialog->SetEnterDelay(ClassroomEnterWidget::kDefaultEnterDelayMs);
     dialog->SetCourseId(QString::fromStdString(params.courseUuid));
+    dialog->SetFailureReason(refused_login);
     // Only the retry slot of the main window is used; it is never shown.
     auto retry_window = std::make_unique<MainWindow>();
     ConnectLaunchEntering(dialog.get(), retry_window.get());

@@ -107,15 +107,24 @@ QWidget* ClassroomEnterWidget::BuildFailurePage(const QString& folder)
     retry_->setFont(FontManager::GetFont(FontManager::kFont14));
     retry_->setFixedSize(112, 30);
     retry_->setStyleSheet(QLatin1String(kRetryStyle));
-    auto* hint = new QLabel(QStringLiteral("若长时间不能进入教室，请检查网络"), page);
-    hint->setFont(FontManager::GetFont(FontManager::kFont12));
-    hint->setStyleSheet(QStringLiteral("QLabel{color:#727a89;}"));
+    hint_ = new QLabel(QStringLiteral("若长时间不能进入教室，请检查网络"), page);
+    hint_->setFont(FontManager::GetFont(FontManager::kFont12));
+    hint_->setStyleSheet(QStringLiteral("QLabel{color:#727a89;}"));
+    // A refused login's reason may be longer than the network hint.
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignCenter);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(warning, 0, kCentre);
     column->addWidget(retry_, 0, kCentre);
-    column->addWidget(hint, 0, kCentre);
+    column->addWidget(hint_, 0, kCentre);
     return page;
+}
+
+void ClassroomEnterWidget::SetFailureReason(const QString& reason)
+{
+    if (hint_ && !reason.isEmpty())
+        hint_->setText(reason);
 }
 
 void ClassroomEnterWidget::SetLoadingAnimation(const QString& path)

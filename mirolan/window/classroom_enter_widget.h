@@ -33,6 +33,10 @@ public:
 
     void SetCourseId(const QString& course_id) { course_id_ = course_id; }
     void SetEnterDelay(int milliseconds) { enter_delay_ms_ = milliseconds; }
+    // Why entering cannot succeed (a refused login, with the server's own
+    // words): the failure page says it in place of its network hint.
+    void SetFailureReason(const QString& reason);
+    QLabel* GetFailureHint() const { return hint_; }
 
     QStackedWidget* GetPages() const { return pages_; }
     MessageBoxTitleWidget* GetTitle() const { return title_; }
@@ -61,6 +65,7 @@ private:
     MessageBoxTitleWidget* title_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLabel* loading_ = nullptr;
+    QLabel* hint_ = nullptr;
     QString course_id_;
     int enter_delay_ms_ = kDefaultEnterDelayMs;
     // Not a child: the label only shows it.

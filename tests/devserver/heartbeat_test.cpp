@@ -227,13 +227,14 @@ TEST(DevServerHeartbeat, AFullChannelMakesRoomForAMember)
     store.AddSession("member-session", member.uuid, "PC", "device", 0);
     LessonAttendance attendance;
     HeartbeatLimits limits;
-    limits.per_address = HeartbeatServer::kMaxClients;
+    limits.strangers = 16;
+    limits.per_address = limits.strangers;
     HeartbeatServer server(store, false, &attendance, limits);
     const int port = server.Bind(0);
     ASSERT_GT(port, 0);
     ASSERT_TRUE(server.Start());
     std::vector<std::unique_ptr<Channel>> strangers;
-    for (std::size_t i = 0; i < HeartbeatServer::kMaxClients; ++i) {
+    for (std::size_t i = 0; i < limits.strangers; ++i) {
         strangers.push_back(std::make_unique<Channel>(port));
         // A heartbeat of no session: answered, but no member's.
         strangers.back()->Write(QByteArray::fromStdString(Heartbeat(1, "m", "no-session")));

@@ -119,7 +119,9 @@ private:
         add(QStringLiteral("form-data; name=\"file\"; filename=\"lesson.db\""), "board messages");
         const QString path =
             QString::fromStdString(FindEndpoint(UrlConfigurator::req_upload_record_file)->path);
-        return CodeOf(NetworkExchange::PostMultipart(QUrl(server_.Url(path)), parts));
+        // As the client does, the form's token rides in the address too.
+        return CodeOf(NetworkExchange::PostMultipart(
+            QUrl(server_.Url(path) + "?token=" + QString::fromStdString(Token(role))), parts));
     }
 
     DevServerProcess server_;

@@ -90,9 +90,14 @@ TEST_F(DevServerLimits, AChunkedBodyIsCutOffAtTheCap)
     QByteArray chunks;
     for (int k = 0; k < 3; ++k)
         chunks += "800\r\n" + QByteArray(0x800, 'x') + "\r\n";  // 6 KiB, and never the last chunk
+    // Past the cap the connection ends at once, the rest unread: an HTTP
+    // answer goes out only for a whole request.
+    QElapsedTimer cut;
+    cut.start();
     const QByteArray answer =
         Exchange(server_.Port(), Post("/api/course/enter", "Transfer-Encoding: chunked\r\n"), chunks);
-    ASSERT_TRUE(answer.startsWith("HTTP/1.1 413")) << answer.toStdString();
+    EXPECT_TRUE(answer.isEmpty()) << answer.toStdString();
+    EXPECT_LT(cut.elapsed(), 4000) << "cut off at the cap, not left to time out";
     EXPECT_TRUE(server_.Running());
     EXPECT_TRUE(HttpGet(server_.Url("/files/none")).status == 404);
 }

@@ -10,6 +10,7 @@
 #include "libbedrock/api/login_records.h"
 #include "libcomms/network_exchange.h"
 #include "libcomms/struct_json_writer.h"
+#include "tests/devserver/lab_callers.h"
 #include "tests/support/dev_server_admission.h"
 #include "tests/support/dev_server_process.h"
 #include "tests/support/network_lab_test.h"
@@ -43,80 +44,6 @@
 namespace velqo::test {
 namespace {
 
-constexpr char kServer[] = "192.0.2.1";  // NetworkLab::kPublicAddress
-
-// A TCP connection to address:port made on the calling thread (so in its
-// network); -1 when it fails.
-int Connect(const char* address, int port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in peer{};
-    peer.sin_family = AF_INET;
-    peer.sin_port = htons(static_cast<uint16_t>(port));
-    ::inet_pton(AF_INET, address, &peer.sin_addr);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) == 0)
-        return fd;
-    if (fd >= 0)
-        ::close(fd);
-    return -1;
-}
-
-// The server has closed its end (whatever it sent before is dropped).
-bool ClosedByServer(int fd)
-{
-    char buffer[256];
-    for (;;) {
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got > 0)
-            continue;
-        return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
-    }
-}
-
-int OpenOnes(const std::vector<int>& fds)
-{
-    int open = 0;
-    for (const int fd : fds)
-        open += ClosedByServer(fd) ? 0 : 1;
-    return open;
-}
-
-void CloseAll(std::vector<int>& fds)
-{
-    for (const int fd : fds)
-        ::close(fd);
-    fds.clear();
-}
-
-// What one read brings within timeout_ms.
-std::string ReadSome(int fd, int timeout_ms)
-{
-    pollfd watched{fd, POLLIN, 0};
-    if (::poll(&watched, 1, timeout_ms) != 1)
-        return std::string();
-    char buffer[256];
-    const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-    return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
-}
-
-bool SendText(int fd, const std::string& text)
-{
-    return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-}
-
-class LabTest : public NetworkLabTest {
-protected:
-    // devserver on the public address.
-    void StartServer()
-    {
-        server_.RunIn(lab_.Prefix(NetworkLab::kPublic));
-        ASSERT_TRUE(server_.Start({QStringLiteral("--listen"), QString::fromLatin1(kServer)}))
-            << server_.Log().toStdString();
-    }
-
-    DevServerProcess server_;
-};
-
 using DevServerSlowCallers = LabTest;
 
 // 256 connections from one home send their request (head or body) a byte
@@ -134,9 +61,7 @@ TEST_F(DevServerSlowCallers, HoldNoThreadAndAreCutOff)
                 return;
             slow.push_back(fd);
             // Half of them stop inside the head, half inside the body.
-            SendText(fd, i % 2 ? "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nX-Slow: "
-                               : "POST /api/user/login HTTP/1.1\r\nHost: lab\r\nContent-Type: "
-                                 "application/json\r\nContent-Length: 200\r\n\r\n{");
+            SendUnfinishedLogin(fd, i % 2 == 0);
         }
     }));
     ASSERT_EQ(slow.size(), 256u);
@@ -144,7 +69,8 @@ TEST_F(DevServerSlowCallers, HoldNoThreadAndAreCutOff)
     std::string token;
     ASSERT_TRUE(lab_.Inside(NetworkLab::kHomeB, [&] { token = LogInAt(server_.BaseUrl(), 1); }));
     EXPECT_FALSE(token.empty()) << server_.Log().toStdString();
-    EXPECT_TRUE(WaitUntil([&] { return OpenOnes(slow) <= 16; }, 5000)) << OpenOnes(slow) << " still open";
+    // One address holds 32 connections at most.
+    EXPECT_TRUE(WaitUntil([&] { return OpenOnes(slow) <= 32; }, 5000)) << OpenOnes(slow) << " still open";
 
     // The rest keep trickling a byte each until the server lets them go.
     const auto trickled = [&] {
@@ -263,13 +189,9 @@ protected:
             return;
         store_.Open(
             (TestEnvironment::MakeFolder(QStringLiteral("heartbeat-lab")) + "/store.sqlite").toStdString());
-        AccountRow member;
-        member.uuid = "member-uuid";
-        member.phone = "13800000009";
-        member.agora_uid = 9;
-        store_.AddAccount(member);
-        store_.AddSession(kMemberToken, member.uuid, "PC", "device", 0);
-        store_.AddSession(kOtherToken, member.uuid, "PC", "device", 0);
+        AddMember("member-uuid", 9, kMemberToken);
+        // An account keeps one channel: the second member is another account.
+        AddMember("other-uuid", 10, kOtherToken);
         HeartbeatLimits limits;
         limits.first_beat = std::chrono::seconds(1);
         limits.silence = std::chrono::seconds(3);
@@ -283,6 +205,16 @@ protected:
     {
         if (server_)
             server_->Stop();
+    }
+
+    void AddMember(const std::string& uuid, uint32_t uid, const char* token)
+    {
+        AccountRow member;
+        member.uuid = uuid;
+        member.phone = "138000000" + std::to_string(uid);
+        member.agora_uid = uid;
+        store_.AddAccount(member);
+        store_.AddSession(token, member.uuid, "PC", "device", 0);
     }
 
     // A member's connection from place with a session, its first heartbeat

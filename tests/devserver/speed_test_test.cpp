@@ -54,7 +54,10 @@ TEST(DevServerSpeedTest, UploadsAreCountedUpToTheBodyCap)
     EXPECT_EQ(QJsonDocument::fromJson(counted.body).object().value("bytes").toInt(), int(kSpeedTestChunk));
     const ExchangeOutcome too_large =
         HttpPostJson(Server().Url(kSpeedTestUploadPath), std::string(2 * 1024 * 1024, 'x'));
-    EXPECT_EQ(too_large.status, 413);
+    // Refused from the announced length; a caller that pushes its body
+    // without waiting may see the connection end before the 413.
+    EXPECT_TRUE(too_large.status == 413 || too_large.status == 0) << too_large.status;
+    EXPECT_FALSE(QJsonDocument::fromJson(too_large.body).object().contains("bytes"));
 }
 
 }  // namespace

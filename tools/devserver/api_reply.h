@@ -36,7 +36,8 @@ struct HttpAnswer {
     int status = 200;
     std::string body;
     std::string content_type = "application/json; charset=utf-8";
-    std::string file;  // when set: send this file instead of body
+    std::string file;          // when set: send this file instead of body
+    uint64_t file_length = 0;  // of file: its first bytes only (0: all of it)
 };
 
 // The envelope alone, for replies without data.

@@ -1,30 +1,29 @@
 #include "tools/devserver/body_reader.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 namespace velqo {
 
-BodyOutcome ReadWholeBody(const httplib::ContentReader& reader, std::size_t cap, std::string& body)
+bool WholeBody::Take(const char* data, std::size_t length)
 {
-    bool too_large = false;
-    const bool read = reader([&](const char* data, std::size_t length) {
-        if (body.size() + length > cap) {
-            too_large = true;
-            return false;
-        }
-        body.append(data, length);
-        return true;
-    });
-    if (too_large)
-        return BodyOutcome::kTooLarge;
-    return read ? BodyOutcome::kRead : BodyOutcome::kMalformed;
+    if (too_large_ || body_.size() + length > cap_) {
+        too_large_ = true;
+        return false;
+    }
+    body_.append(data, length);
+    return true;
 }
 
-FormReader::FormReader(std::size_t cap, std::string temp_folder)
-    : cap_(cap), temp_folder_(std::move(temp_folder))
+FormReader::FormReader(std::size_t cap, std::string temp_folder, const std::string& boundary)
+    : cap_(cap),
+      temp_folder_(std::move(temp_folder)),
+      stream_(
+          boundary, [this](const MultipartStream::PartHead& part) { return BeginPart(part); },
+          [this](const char* data, std::size_t length) { return TakeContent(data, length); })
 {
+    if (boundary.empty())
+        failure_ = BodyOutcome::kMalformed;
 }
 
 FormReader::~FormReader()
@@ -34,19 +33,33 @@ FormReader::~FormReader()
         std::remove(file.path.c_str());
 }
 
-BodyOutcome FormReader::Read(const httplib::ContentReader& reader)
+bool FormReader::Take(const char* data, std::size_t length)
 {
-    const bool read = reader([this](const httplib::MultipartFormData& part) { return BeginPart(part); },
-                             [this](const char* data, std::size_t length) { return Take(data, length); });
+    if (failure_ != BodyOutcome::kRead)
+        return false;
+    total_ += length;
+    if (total_ > cap_) {
+        failure_ = BodyOutcome::kTooLarge;
+        return false;
+    }
+    if (stream_.Feed(data, length))
+        return true;
+    if (failure_ == BodyOutcome::kRead)
+        failure_ = BodyOutcome::kMalformed;
+    return false;
+}
+
+BodyOutcome FormReader::Finish()
+{
     const bool closed = CloseFile();
     if (failure_ != BodyOutcome::kRead)
         return failure_;
     if (!closed)
         return BodyOutcome::kStoreFailed;
-    return read ? BodyOutcome::kRead : BodyOutcome::kMalformed;
+    return stream_.Complete() ? BodyOutcome::kRead : BodyOutcome::kMalformed;
 }
 
-bool FormReader::BeginPart(const httplib::MultipartFormData& part)
+bool FormReader::BeginPart(const MultipartStream::PartHead& part)
 {
     if (!CloseFile()) {
         failure_ = BodyOutcome::kStoreFailed;
@@ -68,13 +81,8 @@ bool FormReader::BeginPart(const httplib::MultipartFormData& part)
     return true;
 }
 
-bool FormReader::Take(const char* data, std::size_t length)
+bool FormReader::TakeContent(const char* data, std::size_t length)
 {
-    total_ += length;
-    if (total_ > cap_) {
-        failure_ = BodyOutcome::kTooLarge;
-        return false;
-    }
     if (file_ == nullptr) {
         std::string& value = fields[current_field_];
         if (value.size() + length > kMaxFieldBytes) {

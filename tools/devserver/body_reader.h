@@ -5,10 +5,10 @@
 // temporary folder. A body over the cap stops the reading at the cap.
 
 #include "tools/devserver/api_request.h"
-
-#include <httplib.h>
+#include "tools/devserver/multipart_stream.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,26 +22,43 @@ enum class BodyOutcome {
     kStoreFailed,  // a file could not be written
 };
 
-BodyOutcome ReadWholeBody(const httplib::ContentReader& reader, std::size_t cap, std::string& body);
+// A body kept in memory up to a cap.
+class WholeBody {
+public:
+    explicit WholeBody(std::size_t cap) : cap_(cap) {}
+    // False once the body grew past the cap.
+    bool Take(const char* data, std::size_t length);
+    BodyOutcome Outcome() const { return too_large_ ? BodyOutcome::kTooLarge : BodyOutcome::kRead; }
+    std::string& Text() { return body_; }
+
+private:
+    std::size_t cap_;
+    bool too_large_ = false;
+    std::string body_;
+};
 
 // Form fields beyond this size are refused as too large.
 inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
 
 class FormReader {
 public:
-    FormReader(std::size_t cap, std::string temp_folder);
+    // boundary: from the request's Content-Type.
+    FormReader(std::size_t cap, std::string temp_folder, const std::string& boundary);
     ~FormReader();  // removes the files nobody took
     FormReader(const FormReader&) = delete;
     FormReader& operator=(const FormReader&) = delete;
 
-    BodyOutcome Read(const httplib::ContentReader& reader);
+    // A piece of the body; false once reading has failed.
+    bool Take(const char* data, std::size_t length);
+    // After the last piece: how the reading went.
+    BodyOutcome Finish();
 
     std::map<std::string, std::string> fields;
     std::vector<UploadedFile> files;
 
 private:
-    bool BeginPart(const httplib::MultipartFormData& part);
-    bool Take(const char* data, std::size_t length);
+    bool BeginPart(const MultipartStream::PartHead& part);
+    bool TakeContent(const char* data, std::size_t length);
     bool CloseFile();
 
     std::size_t cap_;
@@ -50,6 +67,7 @@ private:
     BodyOutcome failure_ = BodyOutcome::kRead;
     std::string current_field_;
     std::FILE* file_ = nullptr;
+    MultipartStream stream_;
 };
 
 }  // namespace velqo

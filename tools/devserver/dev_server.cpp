@@ -12,36 +12,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <httplib.h>
-
-#include <fstream>
+#include <functional>
 #include <memory>
 
 namespace velqo {
 
 namespace {
 
-using httplib::ContentReader;
-using httplib::Request;
-using httplib::Response;
-
-constexpr std::size_t kFileChunk = 64 * 1024;
-constexpr time_t kKeepAliveSeconds = 1;
-// Enough for eight addresses at their allowance of connections.
-constexpr std::size_t kServingThreads = 128;
-
-std::size_t AnnouncedLength(const Request& request)
+uint64_t AnnouncedLength(const HttpCall& call)
 {
-    const std::string text = request.get_header_value("Content-Length");
-    return text.empty() ? 0 : static_cast<std::size_t>(std::strtoull(text.c_str(), nullptr, 10));
-}
-
-std::map<std::string, std::string> QueryOf(const Request& request)
-{
-    std::map<std::string, std::string> query;
-    for (const auto& [name, value] : request.params)
-        query.emplace(name, value);
-    return query;
+    const std::string text = call.Header("content-length");
+    return text.empty() ? 0 : std::strtoull(text.c_str(), nullptr, 10);
 }
 
 HttpAnswer TooLarge()
@@ -76,15 +57,11 @@ std::string ContentTypeOf(const std::string& path)
 }
 
 // The client's courseware uploads come as multipart/mixed whose parts carry
-// form-data dispositions; they are read as the form they are. The request
-// is the server's own object, handed to this hook as const only.
-void AcceptMixedForm(const Request& request)
+// form-data dispositions; they are read as the form they are.
+bool IsForm(const HttpCall& call)
 {
-    static const std::string mixed = "multipart/mixed";
-    auto& headers = const_cast<httplib::Headers&>(request.headers);
-    const auto found = headers.find("Content-Type");
-    if (found != headers.end() && found->second.compare(0, mixed.size(), mixed) == 0)
-        found->second.replace(0, mixed.size(), "multipart/form-data");
+    const std::string type = call.Header("content-type");
+    return type.rfind("multipart/form-data", 0) == 0 || type.rfind("multipart/mixed", 0) == 0;
 }
 
 // A relative path whose every component is a safe name, or empty.
@@ -98,25 +75,82 @@ std::string SafeRelativePath(const std::string& path)
     return parts.join(QLatin1Char('/')).toStdString();
 }
 
+// A request whose body, if any, is not wanted: what comes is dropped.
+class PlainExchange : public HttpExchange {
+public:
+    explicit PlainExchange(std::function<HttpAnswer()> answer) : answer_(std::move(answer)) {}
+    bool Take(const char*, std::size_t) override { return true; }
+    HttpAnswer Finish() override { return answer_(); }
+
+private:
+    std::function<HttpAnswer()> answer_;
+};
+
+// A body read into memory up to a cap, then answered.
+class WholeBodyExchange : public HttpExchange {
+public:
+    WholeBodyExchange(std::size_t cap, std::function<HttpAnswer(std::string)> answer)
+        : body_(cap), answer_(std::move(answer))
+    {
+    }
+    bool Take(const char* data, std::size_t size) override { return body_.Take(data, size); }
+    HttpAnswer Finish() override
+    {
+        if (body_.Outcome() != BodyOutcome::kRead)
+            return ForBody(body_.Outcome());
+        return answer_(std::move(body_.Text()));
+    }
+
+private:
+    WholeBody body_;
+    std::function<HttpAnswer(std::string)> answer_;
+};
+
+// A form whose files go to the temporary folder as they come.
+class FormExchange : public HttpExchange {
+public:
+    FormExchange(std::size_t cap, std::string temporary, const std::string& boundary,
+                 std::function<HttpAnswer(FormReader&)> answer)
+        : form_(cap, std::move(temporary), boundary), answer_(std::move(answer))
+    {
+    }
+    bool Take(const char* data, std::size_t size) override { return form_.Take(data, size); }
+    HttpAnswer Finish() override
+    {
+        const BodyOutcome outcome = form_.Finish();
+        if (outcome != BodyOutcome::kRead)
+            return ForBody(outcome);
+        // The form keeps its files until the handler has taken what it wants.
+        return answer_(form_);
+    }
+
+private:
+    FormReader form_;
+    std::function<HttpAnswer(FormReader&)> answer_;
+};
+
+template <typename Exchange, typename... Arguments>
+std::unique_ptr<HttpExchange> Make(Arguments&&... arguments)
+{
+    return std::make_unique<Exchange>(std::forward<Arguments>(arguments)...);
+}
+
 }  // namespace
 
-DevServer::DevServer(ServerContext context, RouteTable routes, BodyLimits limits,
-                     ConnectionWarden::Limits pace)
+DevServer::DevServer(ServerContext context, RouteTable routes, BodyLimits limits, HttpFront::Limits pace)
     : context_(std::move(context)),
       routes_(std::move(routes)),
       limits_(limits),
-      http_(std::make_unique<httplib::Server>()),
-      warden_(pace)
+      speed_test_file_(context_.folder.Temporary() + "/speed-test.bin"),
+      front_([this](const HttpCall& call, HttpAnswer& refusal) { return Open(call, refusal); }, pace)
 {
-    Install();
 }
 
 DevServer::~DevServer() = default;
 
 int DevServer::Bind(const std::string& address, int port)
 {
-    const int bound =
-        port == 0 ? http_->bind_to_any_port(address) : (http_->bind_to_port(address, port) ? port : -1);
+    const int bound = front_.Bind(address, port);
     if (bound > 0)
         context_.port = bound;
     return bound > 0 ? bound : -1;
@@ -124,158 +158,110 @@ int DevServer::Bind(const std::string& address, int port)
 
 bool DevServer::Run()
 {
-    warden_.Start(context_.port);
-    const bool served = http_->listen_after_bind();
-    warden_.Stop();
-    return served;
+    if (!WriteSpeedTestFile(speed_test_file_))
+        WriteRequestLog("cannot write " + speed_test_file_);
+    return front_.Run();
 }
 
 void DevServer::Stop()
 {
-    http_->stop();
+    front_.Stop();
 }
 
-std::size_t DevServer::BodyCap(const std::string& path) const
+std::unique_ptr<HttpExchange> DevServer::Open(const HttpCall& call, HttpAnswer& refusal)
 {
-    const Endpoint* endpoint = FindEndpointByPath(path);
-    return endpoint && endpoint->body == EndpointBody::kMultipart ? limits_.upload : limits_.json;
+    if (const Endpoint* endpoint = FindEndpointByPath(call.path))
+        return OpenEndpoint(*endpoint, call, refusal);
+    return OpenPage(call, refusal);
 }
 
-void DevServer::Install()
+std::unique_ptr<HttpExchange> DevServer::OpenPage(const HttpCall& call, HttpAnswer& refusal)
 {
-    InstallLimits();
-    InstallPace();
-    InstallReporting();
-    for (const Endpoint& endpoint : EndpointTable())
-        InstallEndpoint(endpoint);
-    InstallFiles();
-    http_->Get(kResetPasswordPath,
-               [this](const Request&, Response& response) { Send(ResetPasswordPage(), response); });
-    InstallSpeedTest();
-}
-
-void DevServer::InstallSpeedTest()
-{
-    http_->Get(kSpeedTestPath,
-               [this](const Request&, Response& response) { Send(SpeedTestPage(), response); });
-    http_->Get(kSpeedTestDownloadPath, [this](const Request& request, Response& response) {
-        Send(SpeedTestDownload(request.get_param_value("bytes")), response);
-    });
+    // A HEAD is a GET whose body the library leaves out.
+    const bool get = call.method == "GET" || call.method == "HEAD";
+    if (get && call.path == kResetPasswordPath)
+        return Make<PlainExchange>([] { return ResetPasswordPage(); });
+    if (get && call.path == kSpeedTestPath)
+        return Make<PlainExchange>([] { return SpeedTestPage(); });
+    if (get && call.path == kSpeedTestDownloadPath) {
+        const auto bytes = call.query.find("bytes");
+        const std::string asked = bytes == call.query.end() ? std::string() : bytes->second;
+        return Make<PlainExchange>([this, asked] { return SpeedTestDownload(asked, speed_test_file_); });
+    }
     // The body is counted and dropped; the JSON cap bounds it.
-    http_->Post(
-        kSpeedTestUploadPath, [this](const Request&, Response& response, const ContentReader& reader) {
-            std::string body;
-            const BodyOutcome outcome = ReadWholeBody(reader, limits_.json, body);
-            Send(outcome == BodyOutcome::kRead ? SpeedTestUploaded(body.size()) : ForBody(outcome), response);
-        });
-}
-
-void DevServer::InstallLimits()
-{
-    http_->set_payload_max_length(std::max(limits_.json, limits_.upload));
-    // Stopping waits for idle kept-alive connections; keep that wait short.
-    http_->set_keep_alive_timeout(kKeepAliveSeconds);
-    // A reply goes out in two writes (head, body); on a kept-alive connection
-    // the second would wait for the client's delayed acknowledgement.
-    http_->set_tcp_nodelay(true);
-    // An announced body over the cap is refused before any of it is read.
-    http_->set_expect_100_continue_handler([this](const Request& request, Response& response) {
-        if (AnnouncedLength(request) <= BodyCap(request.path))
-            return 100;
-        Send(TooLarge(), response);
-        return 413;
-    });
-    http_->set_pre_routing_handler([this](const Request& request, Response& response) {
-        warden_.HeadRead(request.remote_addr, request.remote_port);
-        if (AnnouncedLength(request) <= BodyCap(request.path)) {
-            AcceptMixedForm(request);
-            return httplib::Server::HandlerResponse::Unhandled;
+    if (call.method == "POST" && call.path == kSpeedTestUploadPath) {
+        if (AnnouncedLength(call) > limits_.json) {
+            refusal = TooLarge();
+            return nullptr;
         }
-        Send(TooLarge(), response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+        return Make<WholeBodyExchange>(limits_.json,
+                                       [](std::string body) { return SpeedTestUploaded(body.size()); });
+    }
+    const std::string files = kFilesPath;
+    if (get && call.path.size() > files.size() && call.path.compare(0, files.size(), files) == 0) {
+        const std::string relative = call.path.substr(files.size());
+        return Make<PlainExchange>([this, relative] { return ServeFile(relative); });
+    }
+    refusal = ErrorReply(api_code::kNotFound, "no such path: " + call.path, 404);
+    return nullptr;
 }
 
-void DevServer::InstallPace()
+std::unique_ptr<HttpExchange> DevServer::OpenEndpoint(const Endpoint& endpoint, const HttpCall& call,
+                                                      HttpAnswer& refusal)
 {
-    // A connection holds a thread for as long as it lasts; the warden lets no
-    // address hold more than its allowance, and the pool has room for
-    // several addresses' worth besides the callers on this machine.
-    http_->new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
-    http_->set_post_routing_handler([this](const Request& request, Response&) {
-        warden_.Answered(request.remote_addr, request.remote_port);
-    });
-}
-
-void DevServer::InstallReporting()
-{
-    http_->set_error_handler([this](const Request& request, Response& response) {
-        if (response.body.empty() && response.status == 404)
-            Send(ErrorReply(api_code::kNotFound, "no such path: " + request.path, 404), response);
-    });
-    http_->set_logger([](const Request& request, const Response& response) {
-        const std::size_t size = response.body.empty() ? response.content_length_ : response.body.size();
-        WriteRequestLog(RequestLogLine(request.method, request.path, response.status, response.body, size));
-    });
-}
-
-void DevServer::InstallEndpoint(const Endpoint& endpoint)
-{
+    const bool get = call.method == "GET" || call.method == "HEAD";
+    if (get != (endpoint.method == EndpointMethod::kGet) || (!get && call.method != "POST")) {
+        refusal = ErrorReply(api_code::kMethodNotAllowed, "method not allowed", 405);
+        return nullptr;
+    }
     const Endpoint* entry = &endpoint;
-    const HttpAnswer wrong_method = ErrorReply(api_code::kMethodNotAllowed, "method not allowed", 405);
     if (endpoint.method == EndpointMethod::kGet) {
-        http_->Get(endpoint.path, [this, entry](const Request& request, Response& response) {
-            Send(Call(*entry, request, nullptr), response);
+        return Make<PlainExchange>([this, entry, call] {
+            return Dispatch(*entry, ApiRequest(call.query, std::string(), {}, {}).From(call.peer));
         });
-        http_->Post(endpoint.path,
-                    [this, wrong_method](const Request&, Response& response, const ContentReader&) {
-                        Send(wrong_method, response);
-                    });
-        return;
     }
-    http_->Post(endpoint.path,
-                [this, entry](const Request& request, Response& response, const ContentReader& reader) {
-                    Send(Call(*entry, request, &reader), response);
-                });
-    http_->Get(endpoint.path,
-               [this, wrong_method](const Request&, Response& response) { Send(wrong_method, response); });
-}
-
-void DevServer::InstallFiles()
-{
-    const std::string pattern = std::string(kFilesPath) + "(.+)";
-    http_->Get(pattern, [this](const Request& request, Response& response) {
-        Send(ServeFile(request.matches[1]), response);
+    const bool is_form = IsForm(call);
+    if (is_form != (endpoint.body == EndpointBody::kMultipart)) {
+        refusal = ErrorReply(api_code::kBadRequest,
+                             is_form ? "a JSON body is expected" : "a form is expected", 400);
+        return nullptr;
+    }
+    if (is_form)
+        return OpenForm(endpoint, call, refusal);
+    if (AnnouncedLength(call) > limits_.json) {
+        refusal = TooLarge();
+        return nullptr;
+    }
+    return Make<WholeBodyExchange>(limits_.json, [this, entry, call](std::string body) {
+        return Dispatch(*entry, ApiRequest(call.query, std::move(body), {}, {}).From(call.peer));
     });
 }
 
-HttpAnswer DevServer::Call(const Endpoint& endpoint, const Request& request, const ContentReader* reader)
+// A form is read only for a caller whose session the address shows: a
+// stranger's upload is refused before any of it is written.
+std::unique_ptr<HttpExchange> DevServer::OpenForm(const Endpoint& endpoint, const HttpCall& call,
+                                                  HttpAnswer& refusal)
 {
-    // With its body read, the call is the handler's to work on, for as long
-    // as that takes.
-    const auto work = [&](ApiRequest call) {
-        warden_.Working(request.remote_addr, request.remote_port);
-        return Dispatch(endpoint, call.From(request.remote_addr));
-    };
-    if (reader == nullptr)
-        return work(ApiRequest(QueryOf(request), std::string(), {}, {}));
-    const bool is_form = request.is_multipart_form_data();
-    if (is_form != (endpoint.body == EndpointBody::kMultipart))
-        return ErrorReply(api_code::kBadRequest, is_form ? "a JSON body is expected" : "a form is expected",
-                          400);
-    if (!is_form) {
-        std::string body;
-        const BodyOutcome outcome = ReadWholeBody(*reader, limits_.json, body);
-        if (outcome != BodyOutcome::kRead)
-            return ForBody(outcome);
-        return work(ApiRequest(QueryOf(request), std::move(body), {}, {}));
+    if (AnnouncedLength(call) > limits_.upload) {
+        refusal = TooLarge();
+        return nullptr;
     }
-    FormReader form(limits_.upload, context_.folder.Temporary());
-    const BodyOutcome outcome = form.Read(*reader);
-    if (outcome != BodyOutcome::kRead)
-        return ForBody(outcome);
-    // The form keeps its files until the handler has taken what it wants.
-    return work(ApiRequest(QueryOf(request), std::string(), form.fields, form.files));
+    const auto token = call.query.find("token");
+    if (token == call.query.end() || !context_.Caller(token->second)) {
+        refusal = NotLoggedIn();
+        return nullptr;
+    }
+    const std::string boundary = MultipartStream::BoundaryOf(call.Header("content-type"));
+    if (boundary.empty()) {
+        refusal = ErrorReply(api_code::kBadRequest, "a form without a boundary", 400);
+        return nullptr;
+    }
+    const Endpoint* entry = &endpoint;
+    return Make<FormExchange>(
+        limits_.upload, context_.folder.Temporary(), boundary, [this, entry, call](FormReader& form) {
+            return Dispatch(*entry,
+                            ApiRequest(call.query, std::string(), form.fields, form.files).From(call.peer));
+        });
 }
 
 HttpAnswer DevServer::Dispatch(const Endpoint& endpoint, const ApiRequest& request)
@@ -300,30 +286,6 @@ HttpAnswer DevServer::ServeFile(const std::string& relative) const
     answer.file = context_.FilePath(safe);
     answer.content_type = ContentTypeOf(safe);
     return answer;
-}
-
-void DevServer::Send(const HttpAnswer& answer, Response& response) const
-{
-    response.status = answer.status;
-    // A refusal may come before the request's body was read; what is left of
-    // that body must not be taken for the next request of a kept-alive
-    // connection.
-    if (answer.status >= 400)
-        response.set_header("Connection", "close");
-    if (answer.file.empty()) {
-        response.set_content(answer.body, answer.content_type.c_str());
-        return;
-    }
-    auto stream = std::make_shared<std::ifstream>(answer.file, std::ios::binary);
-    const auto size = static_cast<std::size_t>(QFileInfo(QString::fromStdString(answer.file)).size());
-    response.set_content_provider(size, answer.content_type.c_str(),
-                                  [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                      std::string chunk(std::min(length, kFileChunk), '\0');
-                                      stream->seekg(static_cast<std::streamoff>(offset));
-                                      stream->read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-                                      const auto got = static_cast<std::size_t>(stream->gcount());
-                                      return got > 0 && sink.write(chunk.data(), got);
-                                  });
 }
 
 }  // namespace velqo

@@ -1,20 +1,13 @@
 #pragma once
 
 #include "tools/devserver/api_reply.h"
-#include "tools/devserver/connection_warden.h"
+#include "tools/devserver/http_front.h"
 #include "tools/devserver/route_table.h"
 #include "tools/devserver/server_context.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-class ContentReader;
-}  // namespace httplib
 
 namespace velqo {
 
@@ -28,15 +21,16 @@ struct BodyLimits {
     std::size_t upload = 128 * 1024 * 1024;
 };
 
-// The development backend's HTTP side: every endpoint of the
-// endpoint table answered by its handler, the files folder, the
-// reset-password and speed-test pages, one log line per request on standard
-// error. Slow callers are cut off by a warden (pace) and wait for no one:
-// the server's pool has threads enough for every address's allowance.
+// The development backend's HTTP side: every endpoint of the endpoint table
+// answered by its handler, the files folder, the reset-password and
+// speed-test pages, one log line per request on standard error. What a
+// request is, who may send its body and how large it may be are decided
+// from its head: a form's sender shows its session in the address, so a
+// stranger's upload is refused before any of it is read.
 class DevServer {
 public:
     DevServer(ServerContext context, RouteTable routes, BodyLimits limits,
-              ConnectionWarden::Limits pace = ConnectionWarden::Limits{});
+              HttpFront::Limits pace = HttpFront::Limits{});
     ~DevServer();
     DevServer(const DevServer&) = delete;
     DevServer& operator=(const DevServer&) = delete;
@@ -48,27 +42,24 @@ public:
     bool Run();
     // From any thread.
     void Stop();
+    // After Run: a handler was still at work when the stop's wait ran out.
+    bool LeftWorkBehind() const { return front_.LeftWorkBehind(); }
 
 private:
-    void Install();
-    void InstallLimits();
-    void InstallPace();
-    void InstallReporting();
-    void InstallEndpoint(const Endpoint& endpoint);
-    void InstallFiles();
-    void InstallSpeedTest();
-    std::size_t BodyCap(const std::string& path) const;
-    HttpAnswer Call(const Endpoint& endpoint, const httplib::Request& request,
-                    const httplib::ContentReader* reader);
+    std::unique_ptr<HttpExchange> Open(const HttpCall& call, HttpAnswer& refusal);
+    std::unique_ptr<HttpExchange> OpenPage(const HttpCall& call, HttpAnswer& refusal);
+    std::unique_ptr<HttpExchange> OpenEndpoint(const Endpoint& endpoint, const HttpCall& call,
+                                               HttpAnswer& refusal);
+    std::unique_ptr<HttpExchange> OpenForm(const Endpoint& endpoint, const HttpCall& call,
+                                           HttpAnswer& refusal);
     HttpAnswer Dispatch(const Endpoint& endpoint, const ApiRequest& request);
     HttpAnswer ServeFile(const std::string& relative) const;
-    void Send(const HttpAnswer& answer, httplib::Response& response) const;
 
     ServerContext context_;
     RouteTable routes_;
     BodyLimits limits_;
-    std::unique_ptr<httplib::Server> http_;
-    ConnectionWarden warden_;
+    std::string speed_test_file_;
+    HttpFront front_;
 };
 
 }  // namespace velqo

@@ -185,7 +185,43 @@ std::optional<AccountRow> DevStore::AccountByToken(const std::string& token)
 {
     if (token.empty())
         return std::nullopt;
-    return OneAccount("WHERE uuid = (SELECT account_uuid FROM sessions WHERE token = ?)", token);
+    auto account = OneAccount("WHERE uuid = (SELECT account_uuid FROM sessions WHERE token = ?)", token);
+    if (account && !TouchSession(token)) {
+        RemoveSession(token);
+        return std::nullopt;
+    }
+    return account;
+}
+
+bool DevStore::TouchSession(const std::string& token)
+{
+    std::lock_guard<std::mutex> guard(use_lock_);
+    const SteadyClock::time_point now = SteadyClock::now();
+    const auto found = last_use_.find(token);
+    if (found != last_use_.end() && now - found->second > idle_limit_) {
+        last_use_.erase(found);
+        return false;
+    }
+    last_use_[token] = now;
+    return true;
+}
+
+void DevStore::RemoveSession(const std::string& token)
+{
+    Guard guard(lock_);
+    SqliteStatement(db_, "DELETE FROM sessions WHERE token = ?").Bind(1, token).Run();
+}
+
+void DevStore::SetSessionIdleLimit(std::chrono::milliseconds limit)
+{
+    std::lock_guard<std::mutex> guard(use_lock_);
+    idle_limit_ = limit;
+}
+
+bool DevStore::SessionReplaced(const std::string& token)
+{
+    std::lock_guard<std::mutex> guard(use_lock_);
+    return replaced_.count(token) != 0;
 }
 
 std::vector<AccountRow> DevStore::Accounts()
@@ -215,16 +251,42 @@ bool DevStore::CountLogin(const std::string& account_uuid)
 void DevStore::AddSession(const std::string& token, const std::string& account_uuid,
                           const std::string& device_type, const std::string& device_id, int64_t created_ms)
 {
-    Guard guard(lock_);
-    SqliteStatement insert(
-        db_,
-        "INSERT INTO sessions(token, account_uuid, device_type, device_id, created_ms) VALUES(?, ?, ?, ?, ?)");
-    insert.Bind(1, token)
-        .Bind(2, account_uuid)
-        .Bind(3, device_type)
-        .Bind(4, device_id)
-        .Bind(5, created_ms)
-        .Run();
+    std::vector<std::string> older;
+    {
+        Guard guard(lock_);
+        SqliteTransaction transaction(db_);
+        SqliteStatement same_device(
+            db_, "SELECT token FROM sessions WHERE account_uuid = ? AND device_type = ? AND device_id = ?");
+        same_device.Bind(1, account_uuid).Bind(2, device_type).Bind(3, device_id);
+        while (same_device.Step())
+            older.push_back(same_device.Text(0));
+        SqliteStatement(db_,
+                        "DELETE FROM sessions WHERE account_uuid = ? AND device_type = ? AND device_id = ?")
+            .Bind(1, account_uuid)
+            .Bind(2, device_type)
+            .Bind(3, device_id)
+            .Run();
+        SqliteStatement insert(
+            db_,
+            "INSERT INTO sessions(token, account_uuid, device_type, device_id, created_ms) VALUES(?, ?, ?, ?, ?)");
+        insert.Bind(1, token)
+            .Bind(2, account_uuid)
+            .Bind(3, device_type)
+            .Bind(4, device_id)
+            .Bind(5, created_ms)
+            .Run();
+        transaction.Commit();
+    }
+    std::lock_guard<std::mutex> guard(use_lock_);
+    const SteadyClock::time_point now = SteadyClock::now();
+    // Replaced tokens are told so for as long as a session could have lasted.
+    for (auto it = replaced_.begin(); it != replaced_.end();)
+        it = now - it->second > idle_limit_ ? replaced_.erase(it) : std::next(it);
+    for (const std::string& token : older) {
+        last_use_.erase(token);
+        replaced_[token] = now;
+    }
+    last_use_[token] = now;
 }
 
 void DevStore::AddCourse(const CourseRow& course, const std::vector<MemberRow>& members)

@@ -3,6 +3,8 @@
 #include "tools/devserver/sqlite_statement.h"
 #include "tools/devserver/store_records.h"
 
+#include <chrono>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -35,8 +37,14 @@ public:
     std::vector<AccountRow> Accounts();
     // Counts a successful login; true when it was the account's first.
     bool CountLogin(const std::string& account_uuid);
+    // A login's session. The account's older sessions on the same device end:
+    // a login replaces the one before it rather than piling tokens up.
     void AddSession(const std::string& token, const std::string& account_uuid, const std::string& device_type,
                     const std::string& device_id, int64_t created_ms);
+    // A session not used (by a call or a heartbeat) for this long ends.
+    void SetSessionIdleLimit(std::chrono::milliseconds limit);
+    // The session was ended by a newer login of its account on its device.
+    bool SessionReplaced(const std::string& token);
 
     void AddCourse(const CourseRow& course, const std::vector<MemberRow>& members);
     std::optional<CourseRow> Course(const std::string& uuid);
@@ -75,8 +83,18 @@ private:
     std::optional<AccountRow> OneAccount(const char* sql, const std::string& key);
     std::optional<CourseRow> CourseUnlocked(const std::string& uuid);
 
+    using SteadyClock = std::chrono::steady_clock;
+    // False when the session has been idle past the limit (it ends then).
+    bool TouchSession(const std::string& token);
+    void RemoveSession(const std::string& token);
+
     std::mutex lock_;
     SqliteDatabase db_;
+    // What sessions do is kept in memory: a restart counts as their use.
+    std::mutex use_lock_;
+    std::chrono::milliseconds idle_limit_{std::chrono::hours(2)};
+    std::map<std::string, SteadyClock::time_point> last_use_;
+    std::map<std::string, SteadyClock::time_point> replaced_;
 };
 
 }  // namespace velqo

@@ -111,7 +111,7 @@ int HeartbeatServer::Bind(int port, const std::string& host)
     }
     socklen_t length = sizeof address;
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener_, 16) != 0 ||
+        ::listen(listener_, SOMAXCONN) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         !MakeNonBlocking(listener_)) {
         ::close(listener_);
@@ -177,30 +177,27 @@ void HeartbeatServer::Accept()
             ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (socket < 0)
             return;
-        if (!MakeRoom(peer.sin_addr.s_addr)) {
-            ::close(socket);
-            continue;
-        }
+        MakeRoom(peer.sin_addr.s_addr);
         auto client = std::make_unique<Client>();
         client->address = peer.sin_addr.s_addr;
         clients_.emplace(socket, std::move(client));
     }
 }
 
-bool HeartbeatServer::MakeRoom(uint32_t address)
+void HeartbeatServer::MakeRoom(uint32_t address)
 {
-    const auto strangers = std::count_if(clients_.begin(), clients_.end(), [address](const auto& entry) {
-        return entry.second->address == address && !entry.second->Member();
-    });
-    if (static_cast<std::size_t>(strangers) >= limits_.per_address)
+    std::size_t of_address = 0;
+    std::size_t strangers = 0;
+    for (const auto& entry : clients_) {
+        if (entry.second->Member())
+            continue;
+        ++strangers;
+        of_address += entry.second->address == address ? 1 : 0;
+    }
+    if (of_address >= limits_.per_address)
         Drop(OldestStranger(address));
-    if (clients_.size() < kMaxClients)
-        return true;
-    const int oldest = OldestStranger(0);
-    if (oldest < 0)
-        return false;
-    Drop(oldest);
-    return true;
+    else if (strangers >= limits_.strangers)
+        Drop(OldestStranger(0));
 }
 
 int HeartbeatServer::OldestStranger(uint32_t address) const
@@ -254,10 +251,12 @@ void HeartbeatServer::Heard(int socket, Client& client, const std::string& token
         return;
     if (attendance_)
         attendance_->Beating(account_uuid);
-    // A session keeps one channel: an older one was left behind by its client.
+    // An account keeps one channel, its newest: an older one was left behind
+    // by its client, or is another login's, which the newer one replaces.
+    // So no account can fill the channel, whatever tokens it holds.
     std::vector<int> replaced;
     for (const auto& [other, entry] : clients_) {
-        if (other != socket && entry->Member() && entry->token == token)
+        if (other != socket && entry->Member() && entry->account_uuid == account_uuid)
             replaced.push_back(other);
     }
     for (const int other : replaced)
@@ -306,7 +305,8 @@ bool HeartbeatServer::Answer(const std::string& text, int& reply, std::string* t
     }
     // The token stays out of the log, as in the request lines.
     const bool known = store_.AccountByToken(heartbeat.token).has_value();
-    reply = answer_elsewhere_ ? kReplyElsewhere : kReplyAlive;
+    // A session a newer login of its account replaced: that client is told.
+    reply = answer_elsewhere_ || store_.SessionReplaced(heartbeat.token) ? kReplyElsewhere : kReplyAlive;
     if (token)
         *token = heartbeat.token;
     WriteRequestLog(Now() + " HEARTBEAT type=" + std::to_string(heartbeat.type) +

@@ -10,7 +10,9 @@
 // come soon, or that falls silent for far longer than the clients' 15 s
 // interval, is closed; one address holds only a few connections that carry
 // no member's session; and when the channel is full, the oldest of those
-// makes room, so a member's heartbeat is always served.
+// makes room, so a member's heartbeat is always served. An account holds
+// one connection, its newest, so members fill the channel with one
+// connection each at most, and no account's connections push out another's.
 
 #include <atomic>
 #include <chrono>
@@ -34,6 +36,10 @@ struct HeartbeatLimits {
     std::chrono::milliseconds silence{std::chrono::seconds(45)};
     // Connections of one address without a member's session.
     std::size_t per_address = 4;
+    // Connections without a member's session (not yet beating, or beating
+    // with no session); beyond this a new one takes the place of the
+    // oldest. Members are not counted: each account holds one connection.
+    std::size_t strangers = 1024;
 };
 
 inline constexpr int kHeartbeatDefaultPort = 30000;
@@ -42,9 +48,6 @@ class HeartbeatServer {
 public:
     static constexpr int kReplyAlive = 1;
     static constexpr int kReplyElsewhere = 3;
-    // Beyond this a new connection takes the place of the oldest one
-    // without a member's session, or is closed when there is none.
-    static constexpr std::size_t kMaxClients = 64;
 
     // attendance (may be null) learns which accounts keep the channel.
     HeartbeatServer(DevStore& store, bool answer_elsewhere, LessonAttendance* attendance = nullptr,
@@ -69,8 +72,9 @@ private:
 
     void Serve();
     void Accept();
-    // Makes room for a connection from address; false when there is none.
-    bool MakeRoom(uint32_t address);
+    // Makes room for a connection from address: one of its strangers, or
+    // the oldest stranger of all, goes when there are too many.
+    void MakeRoom(uint32_t address);
     // False when the client is done with (closed, overflowing, not reading).
     bool Read(int socket, Client& client);
     // A heartbeat came: its session decides whether the client is a member.

@@ -106,7 +106,7 @@ HttpAnswer LogIn(ServerContext& context, const LoginAttempt& attempt, bool staff
             context.throttle.Failed(attempt.account, peer);
         return *refused;
     }
-    context.throttle.Succeeded(attempt.account);
+    context.throttle.Succeeded(attempt.account, peer);
     return Welcome(context, *account, attempt);
 }
 

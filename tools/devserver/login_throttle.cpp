@@ -9,13 +9,14 @@ namespace {
 // Beyond this many remembered keys the quiet ones are forgotten first.
 constexpr std::size_t kKeysBeforeForgetting = 4096;
 
-std::string AccountKey(const std::string& account)
+// The address is the pair's last part: an account cannot end in a newline.
+std::string PairKey(const std::string& account, const std::string& address)
 {
-    return "account:" + account;
+    return "pair:" + account + "\n" + address;
 }
 
 // Callers on this machine's loopback (the tests, ./run.sh's clients) are
-// counted per account only: one address for all of them.
+// counted by the pair only: one address for all of them.
 std::string AddressKey(const std::string& address)
 {
     const bool loopback = address.rfind("127.", 0) == 0 || address == "::1" || address.empty();
@@ -32,7 +33,7 @@ std::chrono::seconds LoginThrottle::Wait(const std::string& account, const std::
 {
     std::lock_guard<std::mutex> guard(mutex_);
     const Clock::time_point now = Clock::now();
-    return std::max(Remaining(AccountKey(account), now), Remaining(AddressKey(address), now));
+    return std::max(Remaining(PairKey(account, address), now), Remaining(AddressKey(address), now));
 }
 
 void LoginThrottle::Failed(const std::string& account, const std::string& address)
@@ -41,15 +42,15 @@ void LoginThrottle::Failed(const std::string& account, const std::string& addres
     const Clock::time_point now = Clock::now();
     if (counts_.size() > kKeysBeforeForgetting)
         Forget(now);
-    Count(AccountKey(account), rules_.free_per_account, now);
+    Count(PairKey(account, address), rules_.free_per_pair, now);
     if (!AddressKey(address).empty())
         Count(AddressKey(address), rules_.free_per_address, now);
 }
 
-void LoginThrottle::Succeeded(const std::string& account)
+void LoginThrottle::Succeeded(const std::string& account, const std::string& address)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    counts_.erase(AccountKey(account));
+    counts_.erase(PairKey(account, address));
 }
 
 void LoginThrottle::Count(const std::string& key, int free, Clock::time_point now)

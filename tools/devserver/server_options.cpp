@@ -67,6 +67,7 @@ const OptionRow kOptions[] = {
     {"now", "seconds", "Start the clock at these seconds since 1970."},
     {"max-body", "bytes", "Largest JSON body in bytes."},
     {"max-upload", "bytes", "Largest upload in bytes."},
+    {"session-idle", "seconds", "A session unused (no call, no heartbeat) this long ends (default 7200)."},
     {"broker", "host:port", "Provision lesson admissions on the Mosquitto broker at host:port (with "
                             "--write-broker: its loopback listener)."},
     {"broker-admin-file", "file", "The broker administrator's user name and password, one a line."},
@@ -245,17 +246,21 @@ bool ServerOptions::Parse(const QStringList& arguments, ServerOptions& options, 
     int64_t port = kDevServerDefaultPort;
     int64_t heartbeat_port = kHeartbeatDefaultPort;
     int64_t now = 0;
+    int64_t session_idle = options.session_idle_seconds;
     auto json = static_cast<int64_t>(options.limits.json);
     auto upload = static_cast<int64_t>(options.limits.upload);
     if (!ReadNumber(parser, QStringLiteral("port"), 0, 65535, port) ||
         !ReadNumber(parser, QStringLiteral("now"), 0, INT64_MAX / 1000, now) ||
         !ReadNumber(parser, QStringLiteral("max-body"), 1, INT32_MAX, json) ||
         !ReadNumber(parser, QStringLiteral("max-upload"), 1, INT64_MAX, upload) ||
-        !ReadNumber(parser, QStringLiteral("heartbeat-port"), 0, 65535, heartbeat_port)) {
-        message = "--port, --now, --max-body, --max-upload and --heartbeat-port take a number in range";
+        !ReadNumber(parser, QStringLiteral("heartbeat-port"), 0, 65535, heartbeat_port) ||
+        !ReadNumber(parser, QStringLiteral("session-idle"), 1, INT32_MAX, session_idle)) {
+        message =
+            "--port, --now, --max-body, --max-upload, --heartbeat-port and --session-idle take a number in range";
         return false;
     }
     options.port = static_cast<int>(port);
+    options.session_idle_seconds = session_idle;
     options.heartbeat_port = static_cast<int>(heartbeat_port);
     options.heartbeat_elsewhere = parser.isSet(QStringLiteral("heartbeat-elsewhere"));
     if (!ReadAddresses(parser, options, message))

@@ -37,8 +37,9 @@ struct ServerOptions {
     std::string public_name = kDevServerHost;
     std::optional<int64_t> now;  // pins the clock's start (seconds since 1970)
     BodyLimits limits;
-    std::string write_config;  // write a client configuration file and stop
-    std::string write_broker;  // write a private broker's files and stop
+    int64_t session_idle_seconds = 2 * 3600;  // a session unused this long ends
+    std::string write_config;                 // write a client configuration file and stop
+    std::string write_broker;                 // write a private broker's files and stop
     // The Mosquitto broker that admissions are provisioned on (none when the
     // host is empty) and its administrator's credentials file.
     std::string broker_host;

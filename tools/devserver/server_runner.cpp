@@ -9,7 +9,9 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <thread>
 
 namespace velqo {
@@ -33,6 +35,17 @@ sigset_t StopSignals()
     sigaddset(&stop_signals, SIGTERM);
     sigaddset(&stop_signals, SIGINT);
     return stop_signals;
+}
+
+// Every connection, idle or slow, holds a descriptor: allow as many as the
+// system lets this process have.
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
 }
 
 bool PrepareFolder(const DataFolder& folder, std::string& error)
@@ -62,6 +75,13 @@ int Serve(DevServer& server)
     const bool served = server.Run();
     pthread_kill(waiter.native_handle(), SIGTERM);  // wakes the waiter if serving ended by itself
     waiter.join();
+    if (server.LeftWorkBehind()) {
+        // A handler still at work (an Office conversion) is not waited for:
+        // a stop ends the process within its bound, whatever callers asked.
+        std::fputs("devserver: stopped with a handler still at work\n", stderr);
+        std::fflush(stdout);
+        std::_Exit(served ? 0 : 1);
+    }
     return served ? 0 : Fail("serving stopped with an error");
 }
 
@@ -73,10 +93,12 @@ int RunDevServer(const ServerOptions& options, BrokerAccess& broker)
     const ServerClock clock = options.now ? ServerClock(*options.now) : ServerClock();
     DevStore store;
     std::string error;
+    RaiseDescriptorLimit();
     if (!PrepareFolder(folder, error))
         return Fail(error);
     try {
         store.Open(folder.Database());
+        store.SetSessionIdleLimit(std::chrono::seconds(options.session_idle_seconds));
         SeedData::Prepare(store, folder, clock);
     } catch (const std::exception& failure) {
         return Fail(failure.what());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace velqo {
@@ -99,7 +100,23 @@ HttpAnswer SpeedTestPage()
     return HtmlPage("Mirolan 网络测速", kPageBody);
 }
 
-HttpAnswer SpeedTestDownload(const std::string& bytes_text)
+bool WriteSpeedTestFile(const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::string block(64 * 1024, '\0');
+    bool written = true;
+    for (std::size_t at = 0; at < kSpeedTestMaxDownload && written; at += block.size()) {
+        // Not all one byte, so nothing on the way can squeeze it.
+        for (std::size_t i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(((at + i) * 2654435761u) >> 13);
+        written = std::fwrite(block.data(), 1, block.size(), file) == block.size();
+    }
+    return std::fclose(file) == 0 && written;
+}
+
+HttpAnswer SpeedTestDownload(const std::string& bytes_text, const std::string& file)
 {
     const bool digits = !bytes_text.empty() && std::all_of(bytes_text.begin(), bytes_text.end(),
                                                            [](char c) { return c >= '0' && c <= '9'; });
@@ -112,10 +129,8 @@ HttpAnswer SpeedTestDownload(const std::string& bytes_text)
                   : kSpeedTestChunk;
     HttpAnswer answer;
     answer.content_type = "application/octet-stream";
-    answer.body.resize(size);
-    // Not all one byte, so nothing on the way can squeeze it.
-    for (std::size_t i = 0; i < size; ++i)
-        answer.body[i] = static_cast<char>((i * 2654435761u) >> 13);
+    answer.file = file;
+    answer.file_length = size;
     return answer;
 }
 

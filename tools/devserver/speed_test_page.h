@@ -16,9 +16,13 @@ inline constexpr std::size_t kSpeedTestMaxDownload = 8 * 1024 * 1024;
 inline constexpr std::size_t kSpeedTestChunk = 512 * 1024;
 
 HttpAnswer SpeedTestPage();
+// Writes the download's bytes (kSpeedTestMaxDownload of them) to path, from
+// which every download is sent; false when it cannot.
+bool WriteSpeedTestFile(const std::string& path);
 // bytes_text: the requested size in decimal; empty, malformed or zero gives
 // kSpeedTestChunk, anything larger than kSpeedTestMaxDownload that size.
-HttpAnswer SpeedTestDownload(const std::string& bytes_text);
+// The answer sends that much of the file WriteSpeedTestFile wrote.
+HttpAnswer SpeedTestDownload(const std::string& bytes_text, const std::string& file);
 // The number of bytes an upload brought, as {"bytes": N}.
 HttpAnswer SpeedTestUploaded(std::size_t bytes);
 

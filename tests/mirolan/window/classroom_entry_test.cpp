@@ -79,6 +79,22 @@ TEST_F(ClassroomEnterWidgetTest, AsksOnceAfterTheDelayAndOnEveryRetry)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A launch link's refused login: the failure page says why, in the
+// server's words, where it would otherwise send the user to the network.
+TEST_F(ClassroomEnterWidgetTest, TheFailurePageTellsWhyTheLoginWasRefused)
+{
+    ClassroomEnterWidget dialog;
+    const QString network_hint = dialog.GetFailureHint()->text();
+    dialog.SetFailureReason(QString());
+    EXPECT_EQ(dialog.GetFailureHint()->text(), network_hint) << "no reason keeps the hint";
+    const QString held_back = QStringLiteral("登录失败：登录过于频繁，请58秒后再试");
+    dialog.SetFailureReason(held_back);
+    dialog.OnEnterResult(false);
+    EXPECT_EQ(dialog.GetPages()->currentIndex(), ClassroomEnterWidget::kFailurePage);
+    EXPECT_EQ(dialog.GetFailureHint()->text(), held_back);
+    EXPECT_TRUE(dialog.GetPages()->currentWidget()->isAncestorOf(dialog.GetFailureHint()));
+}
+
 // Runs the dialog modally with what happens during the run.
 int RunModally(ClassroomEnterWidget& dialog, const std::function<void()>& during)
 {
