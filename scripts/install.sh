@@ -279,6 +279,10 @@ do_install() {
   done
   cp -a --remove-destination "$build/bin/." "$prefix/bin/"
   cp -a --remove-destination "$build/buildtools/devserver" "$prefix/buildtools/"
+  # The private broker's plugin, which devserver finds beside itself.
+  if [[ -f "$build/buildtools/mirolan_broker_guard.so" ]]; then
+    cp -a --remove-destination "$build/buildtools/mirolan_broker_guard.so" "$prefix/buildtools/"
+  fi
   cp --remove-destination "$root/scripts/launcher.sh" "$root/scripts/client_common.sh" \
     "$root/scripts/install.sh" "$prefix/scripts/"
   chmod 755 "$prefix/scripts/launcher.sh" "$prefix/scripts/install.sh"

@@ -101,7 +101,8 @@ void BrokerFiles::SetRateBound(double messages_per_s, double message_burst, doub
 
 std::string BrokerFiles::FindGuard()
 {
-    // Beside the running program, as installed; else where the build put it.
+    // Beside the running program (devserver in the build or as installed);
+    // else where the build put it.
     const QString beside = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
     const QString installed = QFileInfo(beside).absolutePath() + QStringLiteral("/mirolan_broker_guard.so");
     if (QFile::exists(installed))
