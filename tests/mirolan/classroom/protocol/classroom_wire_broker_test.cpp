@@ -54,7 +54,8 @@ protected:
     {
         broker_ = new test::MosquittoBroker;
         ASSERT_TRUE(broker_->Start()) << broker_->Error();
-        ASSERT_TRUE(broker_->Provision(test::kLessonChannel, {{"100", "sk-100"}, {"200", "sk-200"}}))
+        ASSERT_TRUE(broker_->Provision(test::kLessonChannel,
+                                       {{"100", "sk-100"}, {"200", "sk-200"}, {"300", "sk-300"}}))
             << broker_->Error();
         ::setenv("MIROLAN_RTC_BROKER", broker_->Address().c_str(), 1);
     }
@@ -258,20 +259,22 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     };
     for (const auto& [code, payload] : controls)
         ASSERT_LT(hostile.Publish(topic, WriteEnvelope({code, payload, ""})), 128) << code;
-    // Ten thousand extensions.
+    // A thousand extensions: within the broker's burst for one account, so
+    // all reach the teacher (what goes past the burst is the sender's loss,
+    // the broker guard's tests show).
+    constexpr int kExtensions = 1000;
     const std::string extend = Envelope(CODE_DELAY_COURSE, {{"delayTime", 240}});
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < kExtensions; ++i)
         ASSERT_LT(hostile.Publish(topic, extend), 128) << i;
 
     // The real student's line comes behind all of it.
     test::ChatRecorder student_events;
     AgoraChatEngine student(&student_events);
     ASSERT_TRUE(Enter(student, student_events, "sk-200", 200));
-    const size_t expected = 1 + 2 + controls.size() + 10000 + 1;
+    const size_t expected = 1 + 2 + controls.size() + kExtensions + 1;
     NotifyMsgManager student_side(&student);
     student_side.SendChat(QStringLiteral("老师好"));
-    // Ten thousand messages through the broker: the bound is for the
-    // sanitizer build on a loaded machine.
+    // The bound is for the sanitizer build on a loaded machine.
     ASSERT_TRUE(teacher_events.WaitForCount("channel ", expected, 240000));
     pump.Run();
 
@@ -293,10 +296,11 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     const int64_t end_rss = HeldBytes();
     EXPECT_LT(end_rss - start_rss, 50ll << 20) << start_rss << " -> " << end_rss;
 
-    // A member entering later is not handed the retained replays.
+    // A member entering later is not handed the retained replays. It is an
+    // account of its own: the broker holds one session an account.
     test::ChatRecorder late_events;
     AgoraChatEngine late(&late_events);
-    ASSERT_TRUE(Enter(late, late_events, "sk-100", 100));
+    ASSERT_TRUE(Enter(late, late_events, "sk-300", 300));
     notifier.SendChat(QStringLiteral("still here"));
     ASSERT_TRUE(late_events.WaitForCount("channel ", 1));
     EXPECT_FALSE(late_events.WaitForCount("channel ", 2, 300));
