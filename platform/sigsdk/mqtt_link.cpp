@@ -41,6 +41,8 @@ void ShortenNetworkThreadSlice()
 }
 
 constexpr char kTransportIdKey[] = "tid";
+// CONNACK's flag: the broker had a session for the client id.
+constexpr int kSessionPresent = 0x01;
 // Ours are a random prefix and a count; a longer one is no sender's of
 // ours, and kept in the receivers' memory of ids it would only fill it.
 constexpr size_t kMaxTransportIdSize = 64;
@@ -150,8 +152,13 @@ bool MqttLink::Start()
     if (client_)
         return running_;
     connected_ = false;
-    const bool clean_start = settings_.session_expiry_s == 0 || !settings_.resume;
-    client_ = mosquitto_new(settings_.client_id.c_str(), clean_start, this);
+    // Mosquitto saves at its end only the sessions whose last connection
+    // did not start clean: a kept session started clean would not outlive a
+    // restart of the broker. So a kept session is never started clean; a
+    // stale one found on the first connection is ended and made anew.
+    fresh_ = settings_.session_expiry_s > 0 && !settings_.resume;
+    renewing_ = false;
+    client_ = mosquitto_new(settings_.client_id.c_str(), settings_.session_expiry_s == 0, this);
     if (!client_)
         return false;
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -164,23 +171,29 @@ bool MqttLink::Start()
                               1, true, nullptr);
     if (!SetUpTls())
         return true;  // reported as a refusal, nothing to run
-    mosquitto_connect_v5_callback_set(client_,
-                                      [](mosquitto*, void* self, int reason, int, const mosquitto_property*) {
-                                          MqttLink* link = LinkOf(self);
-                                          if (reason == 0)
-                                              link->TuneSocket();
-                                          link->connected_ = reason == 0;
-                                          link->listener_->OnLinkConnected(reason);
-                                      });
+    mosquitto_connect_v5_callback_set(
+        client_, [](mosquitto*, void* self, int reason, int flags, const mosquitto_property*) {
+            MqttLink* link = LinkOf(self);
+            if (reason == 0 && link->fresh_ && (flags & kSessionPresent))
+                return link->EndStaleSession();
+            link->fresh_ = false;
+            if (reason == 0)
+                link->TuneSocket();
+            link->connected_ = reason == 0;
+            link->listener_->OnLinkConnected(reason);
+        });
     mosquitto_disconnect_v5_callback_set(client_,
                                          [](mosquitto*, void* self, int reason, const mosquitto_property*) {
-                                             LinkOf(self)->ReleaseTunedSocket();
-                                             LinkOf(self)->connected_ = false;
-                                             LinkOf(self)->listener_->OnLinkLost(reason);
+                                             MqttLink* link = LinkOf(self);
+                                             link->ReleaseTunedSocket();
+                                             link->connected_ = false;
+                                             if (!link->renewing_)
+                                                 link->listener_->OnLinkLost(reason);
                                          });
     mosquitto_message_v5_callback_set(client_, [](mosquitto*, void* self, const mosquitto_message* message,
                                                   const mosquitto_property* properties) {
-        if (OverCap(message))
+        // What a stale session held is not this session's.
+        if (OverCap(message) || LinkOf(self)->renewing_)
             return;
         std::string payload(static_cast<const char*>(message->payload),
                             static_cast<size_t>(message->payloadlen));
@@ -216,8 +229,17 @@ void MqttLink::Run()
         ShortenNetworkThreadSlice();
     std::chrono::steady_clock::time_point give_up{};
     for (;;) {
-        if (mosquitto_loop(client_, stopping_ ? kStoppingWaitMs : kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
-            return;
+        if (mosquitto_loop(client_, stopping_ ? kStoppingWaitMs : kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS) {
+            if (!renewing_ || stopping_)
+                return;
+            // The stale session is gone: the same client connects again.
+            renewing_ = false;
+            if (mosquitto_reconnect_async(client_) != MOSQ_ERR_SUCCESS) {
+                listener_->OnLinkLost(MOSQ_ERR_NO_CONN);
+                return;
+            }
+            continue;
+        }
         if (!stopping_)
             continue;
         // Nothing to say to a broker never reached; a goodbye not written
@@ -228,6 +250,19 @@ void MqttLink::Run()
         if (give_up.time_since_epoch().count() == 0)
             give_up = now + std::chrono::seconds(1);
     }
+}
+
+// The broker kept a session for this id from before (a program that ended
+// without logging out): it ends now, without the last will, and what it
+// held is dropped, as a clean start would have done.
+void MqttLink::EndStaleSession()
+{
+    renewing_ = true;
+    mosquitto_property* properties = nullptr;
+    mosquitto_property_add_int32(&properties, MQTT_PROP_SESSION_EXPIRY_INTERVAL, 0);
+    if (mosquitto_disconnect_v5(client_, MQTT_RC_NORMAL_DISCONNECTION, properties) != MOSQ_ERR_SUCCESS)
+        renewing_ = false;
+    mosquitto_property_free_all(&properties);
 }
 
 bool MqttLink::SetUpTls()

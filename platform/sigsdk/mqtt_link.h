@@ -33,9 +33,9 @@ struct LinkSettings {
     int user_timeout_ms = 0;
     // A session the broker keeps for this client id while it is away, for
     // this many seconds (0: none, every connection starts clean). With it,
-    // the first connection starts clean unless resume is set, and every
-    // reconnection takes up the session: the subscriptions stay and what
-    // arrived meanwhile (QoS 1) is handed over.
+    // the first connection starts with an empty session unless resume is
+    // set, and every reconnection takes up the session: the subscriptions
+    // stay and what arrived meanwhile (QoS 1) is handed over.
     unsigned session_expiry_s = 0;
     bool resume = false;
     // TLS to the broker when set: the CA file that must have signed the
@@ -104,6 +104,8 @@ private:
     // On the network thread, once connected, and after a loss.
     void TuneSocket();
     void ReleaseTunedSocket();
+    // On the network thread, at the first connection's acceptance.
+    void EndStaleSession();
 
     LinkSettings settings_;
     LinkListener* listener_;
@@ -119,6 +121,10 @@ private:
     // Between the broker's acceptance and the loss, on the network thread.
     std::atomic<bool> connected_{false};
     std::atomic<bool> stopping_{false};
+    // Network thread: a kept session not yet taken up (it must start
+    // empty), and a stale one being ended meanwhile.
+    bool fresh_ = false;
+    bool renewing_ = false;
     mosquitto* client_ = nullptr;
     // The socket's duplicate the way tunes, while connected.
     int tuned_socket_ = -1;

@@ -170,10 +170,9 @@ TEST_F(SignalSessionTest, WhatArrivesWhileALinkIsSilentComesOnceWithTheNextLogin
 
 // The broker restarts while a member's link is down: what the lesson said
 // before the restart and after it waits in the member's kept session and
-// comes with its next login, in order. Disabled: the broker hands both
-// over (brokeraccess' guard tests show it with a bare client), but the
-// member hears neither yet; the client's part is still to be found.
-TEST_F(SignalSessionTest, DISABLED_WhatIsKeptForAnAbsentMemberOutlivesABrokerRestart)
+// comes with its next login, in order. The member's links had connected
+// once only, so their sessions were new ones: the broker saves those too.
+TEST_F(SignalSessionTest, WhatIsKeptForAnAbsentMemberOutlivesABrokerRestart)
 {
     LinkCutter cutter(broker_->Port());
     ASSERT_NE(cutter.Port(), 0);
@@ -200,6 +199,35 @@ TEST_F(SignalSessionTest, DISABLED_WhatIsKeptForAnAbsentMemberOutlivesABrokerRes
     EXPECT_EQ(receiver->Heard(), (std::vector<std::string>{"before the restart", "after the restart"}))
         << receiver->events.Dump();
     EXPECT_EQ(sender->events.Count("send-failed"), 0u) << sender->events.Dump();
+}
+
+// A program that ended without logging out leaves its sessions on the
+// broker. The next program's first login starts empty ones: what the old
+// ones held (a line, a peer text) is not handed over.
+TEST_F(SignalSessionTest, AFirstLoginStartsEmptySessionsOverStaleOnes)
+{
+    auto sender = Make("2003", broker_->Port());
+    ASSERT_TRUE(sender->Join()) << sender->events.Dump();
+    {
+        RawMqttClient stale_channel(broker_->Port(), "2004", "key-2004",
+                                    sigsdk::ClientIds::Channel("2004", 0), 600);
+        RawMqttClient stale_session(broker_->Port(), "2004", "key-2004", sigsdk::ClientIds::Session("2004"),
+                                    600);
+        ASSERT_EQ(stale_channel.Connect(), 0);
+        ASSERT_EQ(stale_session.Connect(), 0);
+        ASSERT_EQ(stale_channel.Subscribe(topics::ChannelMessageFilter(kKeptLesson)), std::vector<int>{1});
+        ASSERT_EQ(stale_session.Subscribe(topics::PeerFilter("2004")), std::vector<int>{1});
+    }
+    sender->Say("for the old session");
+    sender->Tell("2004", "old peer text");
+    ASSERT_TRUE(sender->events.WaitForCount("sent", 2)) << sender->events.Dump();
+
+    auto receiver = Make("2004", broker_->Port());
+    ASSERT_TRUE(receiver->Join()) << receiver->events.Dump();
+    sender->Say("for the new session");
+    ASSERT_TRUE(receiver->Heard("for the new session")) << receiver->events.Dump();
+    EXPECT_EQ(receiver->Heard(), std::vector<std::string>{"for the new session"}) << receiver->events.Dump();
+    EXPECT_EQ(receiver->events.Count("instant"), 0u) << receiver->events.Dump();
 }
 
 // The sender's link turns deaf: its message reaches the broker and the
