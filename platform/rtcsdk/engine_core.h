@@ -180,7 +180,7 @@ private:
     bool PictureComesWide(uint32_t uid) const;
     void AnswerIfClear(uint32_t uid, bool picture_wide);
     static constexpr std::chrono::milliseconds kAnswerAfter{500};
-    void TakeSignBack();
+    void SendSignWord(VideoRateController::Tell tell);
     // Under the lock: uid told of a queue on what we send it.
     void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
     // The sound that comes in from the member whose queue is longest, or
@@ -301,6 +301,8 @@ private:
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
     VideoRateController rate_{video_rtp::kBitrate};
+    // Its last decision: what the engine applies and reads.
+    VideoRateController::Decision rate_now_ = rate_.Standing();
     // What the encoder is asked for to send the target.
     EncoderOvershoot overshoot_;
     // A queue measured on the way of the call, and whether the broker
