@@ -33,7 +33,7 @@ constexpr auto kStillAfter = std::chrono::seconds(2);
 // What the way's reports and the sound say just after a stop is of the
 // stop: the peers' reports sent meanwhile come at once, and so does sound
 // that waited in the socket. A round of reports later they are of the way
-// again (the round trips are sorted out on their own, see WorstReport).
+// again (the round trips are sorted out on their own, see FreshReports).
 constexpr auto kJudgedAfterStill = std::chrono::seconds(3);
 
 // Within kJudgedAfterStill of the process's last stop (none: never).
@@ -191,8 +191,7 @@ void EngineCore::OpenLinks()
     rate_measured_at_ = std::chrono::steady_clock::now();
     rate_update_boot_ns_ = 0;
     stood_still_at_ = {};
-    peer_reports_used_.clear();
-    round_trips_used_.clear();
+    fresh_reports_.Forget();
     ApplyVideoStep();
     audio_->UseLinks(
         [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
@@ -291,47 +290,13 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
     PaceWatches(quality_generation_, rate_now_.target_bps < target || rate_now_.Paused());
 }
 
-// The worst of the peers' fresh reports on kind: a peer's own report
-// counts once (the same one seen again says nothing of the new interval),
-// and so does the round trip of a receiver report (read again until the
-// next comes, it would count a queue long gone: the member's way to us,
-// queued as that report crossed it, paused a try of our video once the
-// way had cleared).
-RateReport EngineCore::WorstReport(const std::string& kind)
+// A round trip longer than the time since this process stood still was
+// timed across the stop: its control packet left before it.
+double EngineCore::SinceStill() const
 {
-    RateReport worst;
-    bool unchanged = false;
-    // A round trip longer than the time since this process stood still was
-    // timed across the stop: its control packet left before it.
-    const double since_still =
-        stood_still_at_ == std::chrono::steady_clock::time_point{}
-            ? HUGE_VAL
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - stood_still_at_).count();
-    for (const auto& [uid, report] : links_->Reports(kind)) {
-        if (!report.reported)
-            continue;
-        auto& used = peer_reports_used_[{uid, kind}];
-        const bool fresh = report.peer_report_at > used;
-        used = std::max(used, report.peer_report_at);
-        worst.reported = true;
-        auto& mark = round_trips_used_[{uid, kind}];
-        const bool new_round_trip = report.round_trip_mark != mark;
-        mark = report.round_trip_mark;
-        if (!new_round_trip)
-            unchanged = unchanged || report.round_trip_s > 0;
-        else if (report.round_trip_s < since_still)
-            worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
-        if (!fresh)
-            continue;
-        // The peer's own count, after what retransmission mended and over
-        // a longer span than webrtcbin's reports of a moment.
-        worst.fraction_lost = std::max(worst.fraction_lost, report.peer_fraction_lost);
-        worst.queue_delay_s = std::max(worst.queue_delay_s, report.queue_delay_s);
-        if (report.received_bps > 0 && (worst.received_bps == 0 || report.received_bps < worst.received_bps))
-            worst.received_bps = report.received_bps;
-    }
-    worst.round_trip_unchanged = unchanged && worst.round_trip_s <= 0;
-    return worst;
+    return stood_still_at_ == std::chrono::steady_clock::time_point{}
+               ? HUGE_VAL
+               : std::chrono::duration<double>(std::chrono::steady_clock::now() - stood_still_at_).count();
 }
 
 // The worst of the peers' reports on our video drives the encoder's target
@@ -340,8 +305,8 @@ RateReport EngineCore::WorstReport(const std::string& kind)
 void EngineCore::AdaptVideoRate()
 {
     // The links' latest receiver reports, read just now.
-    RateReport worst = WorstReport("video");
-    const RateReport sound = WorstReport("audio");
+    RateReport worst = fresh_reports_.Worst("video", links_->Reports("video"), SinceStill());
+    const RateReport sound = fresh_reports_.Worst("audio", links_->Reports("audio"), SinceStill());
     if (JustAfterStop(stood_still_at_)) {
         MeasureVideoSent();
         return;
