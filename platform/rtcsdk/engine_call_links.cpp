@@ -52,20 +52,9 @@ int64_t BootNs()
     return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-// A way too narrow for the full picture is narrow for the sound too: it
-// takes less of it, so that it keeps its frames; one that just holds the
-// full picture has no room for the full sound's more beside it.
-int SoundBitrate(const VideoRateController::Decision& rate)
-{
-    if (rate.Paused())
-        return audio_rtp::kLeastBitrate;
-    return rate.target_bps < 2 * VideoRateController::kFullSizeBps ? audio_rtp::kNarrowBitrate
-                                                                   : audio_rtp::kBitrate;
-}
-
 void ApplySoundRate(MicrophoneMonitor& monitor, const VideoRateController::Decision& rate)
 {
-    monitor.SetBitrate(SoundBitrate(rate), rate.Paused() ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
+    monitor.SetBitrate(rate.sound_bps, rate.sound_frame_ms);
 }
 
 // The decision's state in the log: paused, or the step it sends at.

@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/video_rate_controller.h"
 
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/feedback_pace.h"
 
 #include <algorithm>
@@ -82,6 +83,13 @@ VideoRateController::Decision VideoRateController::Standing() const
     decision.target_bps = Target();
     decision.step = Step();
     decision.reason = reason_;
+    // A way too narrow for the full picture is narrow for the sound too: it
+    // takes less of it, so that it keeps its frames; one that just holds the
+    // full picture has no room for the full sound's more beside it.
+    decision.sound_bps = Paused()                      ? audio_rtp::kLeastBitrate
+                         : Target() < 2 * kFullSizeBps ? audio_rtp::kNarrowBitrate
+                                                       : audio_rtp::kBitrate;
+    decision.sound_frame_ms = Paused() ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs;
     return decision;
 }
 

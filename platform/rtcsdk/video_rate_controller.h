@@ -66,6 +66,10 @@ public:
     struct Decision {
         int target_bps = 0;  // while paused, what it comes back at
         VideoStep step;
+        // The sound beside it: less while the video is low, its least (in
+        // longer packets) while it pauses, so a queue drains through it.
+        int sound_bps = 0;
+        int sound_frame_ms = 0;
         PauseReason reason = PauseReason::kNone;
         Change change = Change::kNone;
         Tell tell = Tell::kNothing;

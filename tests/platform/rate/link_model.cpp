@@ -162,11 +162,7 @@ void LinkModel::SendVideo(int member)
 
 void LinkModel::SendSound(int member)
 {
-    const rtcsdk::VideoRateController::Decision& rate = members_[member].decision;
-    const int bps = rate.Paused() ? rtcsdk::audio_rtp::kLeastBitrate
-                    : rate.target_bps < 2 * rtcsdk::VideoRateController::kFullSizeBps
-                        ? rtcsdk::audio_rtp::kNarrowBitrate
-                        : rtcsdk::audio_rtp::kBitrate;
+    const int bps = members_[member].decision.sound_bps;
     const int size = bps * rtcsdk::audio_rtp::kFrameMs / 8000 + kHeaderBytes;
     const RateTime at = reports_lost_ ? RateTime{} : WayTo(1 - member).Send(size, now_, random_);
     members_[1 - member].coming.push_back({at, now_, size, true});

@@ -1,5 +1,6 @@
 // The video's rate control alone, fed reports and moments as the engine
 // would: no link, no display.
+#include "platform/rtcsdk/audio_rtp.h"
 #include "tests/platform/rate/rate_test_clock.h"
 
 #include <gtest/gtest.h>
@@ -910,6 +911,36 @@ TEST(VideoRateController, EachInputIsAnsweredWithOneDecision)
         EXPECT_EQ(decision.target_bps, controller.Target()) << c.what;
         EXPECT_EQ(decision.step, controller.Step()) << c.what;
         EXPECT_EQ(decision.Paused(), controller.Paused()) << c.what;
+    }
+}
+
+// The sound goes first on a poor way: a target too low for twice the full
+// picture takes the narrow sound rate, a pause the least, in longer packets.
+TEST(VideoRateController, TheSoundTakesLessWhileTheVideoIsLow)
+{
+    struct Case {
+        const char* what;
+        int start_bps;
+        bool queued;
+        int sound_bps;
+        int frame_ms;
+    };
+    constexpr int kWide = 2 * VideoRateController::kFullSizeBps;
+    // clang-format off
+    const Case cases[] = {
+        {"room for twice the full picture", kWide,     false, audio_rtp::kBitrate,       audio_rtp::kFrameMs},
+        {"just under it",                   kWide - 1, false, audio_rtp::kNarrowBitrate, audio_rtp::kFrameMs},
+        {"the lowest step",     VideoRateController::kMinBps, false, audio_rtp::kNarrowBitrate, audio_rtp::kFrameMs},
+        {"paused",              VideoRateController::kMinBps, true,  audio_rtp::kLeastBitrate, audio_rtp::kLeastFrameMs},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ClockedController controller(kWide, c.start_bps);
+        controller.Update(c.queued ? Queued(20000) : RateReport{});
+        ASSERT_EQ(controller.Paused(), c.queued) << c.what;
+        ASSERT_EQ(controller.Target(), c.start_bps) << c.what;
+        EXPECT_EQ(controller.Last().sound_bps, c.sound_bps) << c.what;
+        EXPECT_EQ(controller.Last().sound_frame_ms, c.frame_ms) << c.what;
     }
 }
 
