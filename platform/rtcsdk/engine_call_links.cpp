@@ -33,7 +33,7 @@ constexpr auto kStillAfter = std::chrono::seconds(2);
 // What the way's reports and the sound say just after a stop is of the
 // stop: the peers' reports sent meanwhile come at once, and so does sound
 // that waited in the socket. A round of reports later they are of the way
-// again (the round trips are sorted out on their own, see WorstReport).
+// again (the round trips are sorted out on their own, see FreshReports).
 constexpr auto kJudgedAfterStill = std::chrono::seconds(3);
 
 // Within kJudgedAfterStill of the process's last stop (none: never).
@@ -52,20 +52,18 @@ int64_t BootNs()
     return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
 }
 
-// A way too narrow for the full picture is narrow for the sound too: it
-// takes less of it, so that it keeps its frames; one that just holds the
-// full picture has no room for the full sound's more beside it.
-int SoundBitrate(const VideoRateController& rate)
+void ApplySoundRate(MicrophoneMonitor& monitor, const VideoRateController::Decision& rate)
 {
-    if (rate.Paused())
-        return audio_rtp::kLeastBitrate;
-    return rate.Target() < 2 * VideoRateController::kFullSizeBps ? audio_rtp::kNarrowBitrate
-                                                                 : audio_rtp::kBitrate;
+    monitor.SetBitrate(rate.sound_bps, rate.sound_frame_ms);
 }
 
-void ApplySoundRate(MicrophoneMonitor& monitor, const VideoRateController& rate)
+// The decision's state in the log: paused, or the step it sends at.
+std::string TargetLine(const VideoRateController::Decision& rate)
 {
-    monitor.SetBitrate(SoundBitrate(rate), rate.Paused() ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs);
+    return "video target " + std::to_string(rate.target_bps) + " b/s" +
+           (rate.Paused() ? " paused"
+                          : ", size /" + std::to_string(rate.step.size_divisor) + ", frame rate /" +
+                                std::to_string(rate.step.rate_divisor));
 }
 
 // What came a moment ago of the sound that queues most and of the
@@ -171,6 +169,7 @@ void EngineCore::OpenLinks()
     };
     links_ = std::make_shared<PeerLinks>(uid_, servers, send, sink, key_frame, relay_missing);
     rate_ = VideoRateController(video_rtp::kBitrate);
+    rate_now_ = rate_.Standing();
     overshoot_ = EncoderOvershoot();
     way_queue_.Forget();
     inbound_queue_.Forget();
@@ -181,8 +180,7 @@ void EngineCore::OpenLinks()
     rate_measured_at_ = std::chrono::steady_clock::now();
     rate_update_boot_ns_ = 0;
     stood_still_at_ = {};
-    peer_reports_used_.clear();
-    round_trips_used_.clear();
+    fresh_reports_.Forget();
     ApplyVideoStep();
     audio_->UseLinks(
         [links = links_](const uint8_t* data, size_t size) { links->Send("audio", data, size); });
@@ -248,84 +246,46 @@ void EngineCore::QueueTold(uint32_t uid, const PeerLinks::Reception& word)
         TellWayQueued();
         links_->NoteQueue(uid);
     }
-    const int target = rate_.Target();
-    using Word = VideoRateController::Word;
-    const Word action = rate_.Told(
+    const int target = rate_now_.target_bps;
+    using Change = VideoRateController::Change;
+    rate_now_ = rate_.Told(
         {word.queue_delay_s, word.steep, word.sign, word.sign_taken_back, word.way_clear, word.paused},
         std::chrono::steady_clock::now());
-    if (action == Word::kWaits)
+    const Change change = rate_now_.change;
+    if (change == Change::kNone)
         return;
     const std::string told = std::to_string(uid) + " told of a queue of " +
                              std::to_string(static_cast<int>(word.queue_delay_s * 1000)) + " ms";
-    if (action == Word::kUpdateNow) {
+    if (change == Change::kUpdateNow) {
         Log(told + (word.steep ? ", grown steeply just after our step up: the rate follows at once"
                                : ": the rate follows at once"));
         links_->RefreshReports();
         AdaptVideoRate();
     } else {
         ApplyVideoStep();
-        ApplySoundRate(monitor_, rate_);
-        if (action == Word::kTakenBack) {
-            Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
-                " took its sign back)");
-        } else if (action == Word::kWayClear) {
-            // A queue we saw was of its way to us: the pause our sign made
-            // there stays. Sound merely lost was no sign of anything.
-            if (rate_.InboundQueueSeen())
-                member_words_.KeepSign();
-            else
-                TakeSignBack();
-            Log("video target " + std::to_string(rate_.Target()) + " b/s again (" + std::to_string(uid) +
-                " has our sound in time: our way to it is clear)");
+        ApplySoundRate(monitor_, rate_now_);
+        if (change == Change::kTakenBack) {
+            Log("video target " + std::to_string(rate_now_.target_bps) + " b/s again (" +
+                std::to_string(uid) + " took its sign back)");
+        } else if (change == Change::kWayClear) {
+            SendSignWord(rate_now_.tell);
+            Log("video target " + std::to_string(rate_now_.target_bps) + " b/s again (" +
+                std::to_string(uid) + " has our sound in time: " + rate_now_.why + ")");
         } else {
-            Log("video target " + std::to_string(rate_.Target()) + " b/s paused (" + told +
+            Log("video target " + std::to_string(rate_now_.target_bps) + " b/s paused (" + told +
                 (word.steep ? ", grown steeply)" : ", on its sign)"));
         }
     }
-    PaceWatches(quality_generation_, rate_.Target() < target || rate_.Paused());
+    PaceWatches(quality_generation_, rate_now_.target_bps < target || rate_now_.Paused());
 }
 
-// The worst of the peers' fresh reports on kind: a peer's own report
-// counts once (the same one seen again says nothing of the new interval),
-// and so does the round trip of a receiver report (read again until the
-// next comes, it would count a queue long gone: the member's way to us,
-// queued as that report crossed it, paused a try of our video once the
-// way had cleared).
-RateReport EngineCore::WorstReport(const std::string& kind)
+// A round trip longer than the time since this process stood still was
+// timed across the stop: its control packet left before it.
+double EngineCore::SinceStill() const
 {
-    RateReport worst;
-    bool unchanged = false;
-    // A round trip longer than the time since this process stood still was
-    // timed across the stop: its control packet left before it.
-    const double since_still =
-        stood_still_at_ == std::chrono::steady_clock::time_point{}
-            ? HUGE_VAL
-            : std::chrono::duration<double>(std::chrono::steady_clock::now() - stood_still_at_).count();
-    for (const auto& [uid, report] : links_->Reports(kind)) {
-        if (!report.reported)
-            continue;
-        auto& used = peer_reports_used_[{uid, kind}];
-        const bool fresh = report.peer_report_at > used;
-        used = std::max(used, report.peer_report_at);
-        worst.reported = true;
-        auto& mark = round_trips_used_[{uid, kind}];
-        const bool new_round_trip = report.round_trip_mark != mark;
-        mark = report.round_trip_mark;
-        if (!new_round_trip)
-            unchanged = unchanged || report.round_trip_s > 0;
-        else if (report.round_trip_s < since_still)
-            worst.round_trip_s = std::max(worst.round_trip_s, report.round_trip_s);
-        if (!fresh)
-            continue;
-        // The peer's own count, after what retransmission mended and over
-        // a longer span than webrtcbin's reports of a moment.
-        worst.fraction_lost = std::max(worst.fraction_lost, report.peer_fraction_lost);
-        worst.queue_delay_s = std::max(worst.queue_delay_s, report.queue_delay_s);
-        if (report.received_bps > 0 && (worst.received_bps == 0 || report.received_bps < worst.received_bps))
-            worst.received_bps = report.received_bps;
-    }
-    worst.round_trip_unchanged = unchanged && worst.round_trip_s <= 0;
-    return worst;
+    return stood_still_at_ == std::chrono::steady_clock::time_point{}
+               ? HUGE_VAL
+               : std::chrono::duration<double>(std::chrono::steady_clock::now() - stood_still_at_).count();
 }
 
 // The worst of the peers' reports on our video drives the encoder's target
@@ -334,8 +294,8 @@ RateReport EngineCore::WorstReport(const std::string& kind)
 void EngineCore::AdaptVideoRate()
 {
     // The links' latest receiver reports, read just now.
-    RateReport worst = WorstReport("video");
-    const RateReport sound = WorstReport("audio");
+    RateReport worst = fresh_reports_.Worst("video", links_->Reports("video"), SinceStill());
+    const RateReport sound = fresh_reports_.Worst("audio", links_->Reports("audio"), SinceStill());
     if (JustAfterStop(stood_still_at_)) {
         MeasureVideoSent();
         return;
@@ -348,30 +308,25 @@ void EngineCore::AdaptVideoRate()
     worst.round_trip_unchanged =
         worst.round_trip_s <= 0 && (worst.round_trip_unchanged || sound.round_trip_unchanged);
     worst.reported = worst.reported || sound.reported;
-    if (rate_.Paused())
+    if (rate_now_.Paused())
         worst = sound;
     // The sound's redundancy follows what the peers lose of it.
     if (sound.received_bps > 0)
         monitor_.SetExpectedLoss(static_cast<int>(std::ceil(sound.fraction_lost * 100)));
     MeasureVideoSent();
     worst.sent_bps = video_sent_bps_;
-    overshoot_.Sent(rate_.Paused() ? 0 : video_sent_bps_);
-    const int before = rate_.Target();
-    const VideoStep step_before = rate_.Step();
+    overshoot_.Sent(rate_now_.Paused() ? 0 : video_sent_bps_);
     way_queue_.Measured(std::max(worst.queue_delay_s, sound.queue_delay_s), std::chrono::steady_clock::now());
     TellWayQueued();
-    rate_.Update(worst, std::chrono::steady_clock::now());
+    rate_now_ = rate_.Update(worst, std::chrono::steady_clock::now());
     ApplyVideoStep();
-    ApplySoundRate(monitor_, rate_);
-    if (rate_.Target() != before || rate_.Step() != step_before)
-        Log("video target " + std::to_string(rate_.Target()) + " b/s" +
-            (rate_.Paused() ? " paused"
-                            : ", size /" + std::to_string(rate_.Step().size_divisor) + ", frame rate /" +
-                                  std::to_string(rate_.Step().rate_divisor)) +
-            " (lost " + std::to_string(static_cast<int>(worst.fraction_lost * 100)) + " %, queued " +
-            std::to_string(static_cast<int>(worst.queue_delay_s * 1000)) + " ms, round trip " +
-            std::to_string(static_cast<int>(worst.round_trip_s * 1000)) + " ms, received " +
-            std::to_string(worst.received_bps) + " b/s, sent " + std::to_string(worst.sent_bps) + " b/s)");
+    ApplySoundRate(monitor_, rate_now_);
+    if (rate_now_.change != VideoRateController::Change::kNone)
+        Log(TargetLine(rate_now_) + " (lost " + std::to_string(static_cast<int>(worst.fraction_lost * 100)) +
+            " %, queued " + std::to_string(static_cast<int>(worst.queue_delay_s * 1000)) +
+            " ms, round trip " + std::to_string(static_cast<int>(worst.round_trip_s * 1000)) +
+            " ms, received " + std::to_string(worst.received_bps) + " b/s, sent " +
+            std::to_string(worst.sent_bps) + " b/s): " + rate_now_.why);
 }
 
 // Between updates, a queue on what comes in may pause our video before any
@@ -393,40 +348,34 @@ void EngineCore::WatchInbound()
     inbound_queue_.Measured(queued_ms / 1000.0, now);
     TellWayQueued();
     const int64_t picture_bps = moment.picture_bps;
-    const bool was_paused = rate_.Paused();
-    const bool was_on_sign = rate_.OnSign();
-    const bool steep = rate_.WatchInbound(moment, now);
-    if (was_paused && !rate_.Paused()) {
+    rate_now_ = rate_.WatchInbound(moment, now);
+    using Change = VideoRateController::Change;
+    const std::string seen = "the sound from " + std::to_string(queued_uid) + " queued " +
+                             std::to_string(queued_ms) + " ms, overdue " + std::to_string(sound.overdue_ms) +
+                             " ms, its picture at " + std::to_string(picture_bps) + " b/s, " +
+                             std::to_string(moment.picture_recent_bps) + " b/s at last";
+    if (rate_now_.change == Change::kResumed) {
         ApplyVideoStep();
-        ApplySoundRate(monitor_, rate_);
-        Log("video target " + std::to_string(rate_.Target()) + " b/s again (the sound from " +
+        ApplySoundRate(monitor_, rate_now_);
+        Log("video target " + std::to_string(rate_now_.target_bps) + " b/s again (the sound from " +
             std::to_string(queued_uid) + " came in time, its picture at " + std::to_string(picture_bps) +
-            " b/s)");
-        TakeSignBack();
-        return;
+            " b/s): " + rate_now_.why);
+    } else if (rate_now_.change == Change::kSignStands) {
+        Log(std::string(rate_now_.why) + " (" + seen + ")");
     }
-    if (was_on_sign && !rate_.OnSign() && rate_.Paused())
-        Log("the sign stands, the pause is the way's (the sound from " + std::to_string(queued_uid) +
-            " queued " + std::to_string(queued_ms) + " ms, overdue " + std::to_string(sound.overdue_ms) +
-            " ms, its picture at " + std::to_string(picture_bps) + " b/s, " +
-            std::to_string(moment.picture_recent_bps) + " b/s at last)");
     // Not the picture's: on a lossy line what is sent again comes late by
     // design, and a member told of a queue there cut a video the way had
     // room for.
-    if (VideoRateController::QueueWorthTelling(moment, steep))
-        TellQueue(queued_uid, queued_ms, steep && !rate_.OnSign(), !was_paused && rate_.OnSign(),
-                  !was_paused && rate_.Paused());
-    if (!steep)
-        return;
-    if (was_paused || !rate_.Paused())
+    if (rate_now_.tell == VideoRateController::Tell::kQueue)
+        TellQueue(queued_uid, queued_ms, rate_now_.steep, rate_now_.sign, rate_now_.paused);
+    else
+        SendSignWord(rate_now_.tell);
+    if (rate_now_.change != Change::kPaused)
         return;
     ApplyVideoStep();
-    ApplySoundRate(monitor_, rate_);
-    Log("video target " + std::to_string(rate_.Target()) + " b/s paused" +
-        (rate_.OnSign() ? " on a sign" : "") + " (the sound from " + std::to_string(queued_uid) + " queued " +
-        std::to_string(queued_ms) + " ms, overdue " + std::to_string(sound.overdue_ms) +
-        " ms, its picture came at " + std::to_string(picture_bps) + " b/s, " +
-        std::to_string(moment.picture_recent_bps) + " b/s at last)");
+    ApplySoundRate(monitor_, rate_now_);
+    Log("video target " + std::to_string(rate_now_.target_bps) + " b/s paused (" + seen +
+        "): " + rate_now_.why);
 }
 
 // Once an update: the queue is the sender's to drain, and it hears of it
@@ -506,10 +455,14 @@ void EngineCore::AnswerIfClear(uint32_t uid, bool picture_wide)
         rate_.OurWayAloneNarrowed();
 }
 
-// Our sign, told a member within its second, is taken back: so is the
-// pause it made there.
-void EngineCore::TakeSignBack()
+// Our sign, told a member within its second, is taken back (so is the
+// pause it made there), or kept: it proved a queue.
+void EngineCore::SendSignWord(VideoRateController::Tell tell)
 {
+    if (tell == VideoRateController::Tell::kSignKept)
+        member_words_.KeepSign();
+    if (tell != VideoRateController::Tell::kSignTakenBack)
+        return;
     const uint32_t uid = member_words_.TakeSignBack(std::chrono::steady_clock::now());
     if (uid == 0)
         return;
@@ -572,7 +525,7 @@ void EngineCore::PaceWatches(uint64_t generation, bool stepped_down)
 {
     uint32_t queued_uid = 0;
     const bool queued = QueuedSound(&queued_uid).queue_ms > FeedbackPace::kQueuedS * 1000;
-    const bool trouble = stepped_down || rate_.Paused() || queued || links_->Troubled();
+    const bool trouble = stepped_down || rate_now_.Paused() || queued || links_->Troubled();
     const bool quick = watch_pace_.Quick(VideoOnTheWay(), trouble, std::chrono::steady_clock::now());
     links_->SetCalm(!quick);
     if (quick != quick_watches_)
@@ -622,8 +575,8 @@ void EngineCore::MeasureVideoSent()
 
 void EngineCore::ApplyVideoStep()
 {
-    camera_.SetTargetBitrate(overshoot_.Ask(rate_.Target()));
-    camera_.SetStep(rate_.Step());
+    camera_.SetTargetBitrate(overshoot_.Ask(rate_now_.target_bps));
+    camera_.SetStep(rate_now_.step);
 }
 
 // The lesson's strokes and chat wait in a queue on the way as the media
@@ -643,13 +596,13 @@ void EngineCore::TellWayQueued()
 bool EngineCore::VideoPaused() const
 {
     Lock lock(mutex_);
-    return rate_.Paused();
+    return rate_now_.Paused();
 }
 
 int EngineCore::VideoTargetBitrate() const
 {
     Lock lock(mutex_);
-    return rate_.Target();
+    return rate_now_.target_bps;
 }
 
 int EngineCore::VideoSentBitrate() const

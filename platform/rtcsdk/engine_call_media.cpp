@@ -157,7 +157,7 @@ int EngineCore::SentQuality() const
     int sent = kQualityUnknown;
     // Our video paused for want of room: the way is as bad as it gets
     // short of down (the member did not turn its camera off).
-    if (links_ && rate_.Paused())
+    if (links_ && rate_now_.Paused())
         sent = kQualityVeryBad;
     if (links_) {
         for (const char* kind : {"audio", "video"})

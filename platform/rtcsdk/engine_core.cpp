@@ -579,9 +579,9 @@ void EngineCore::ScheduleRateControl(uint64_t generation)
         for (uint32_t uid : links_->StartAgainWhereDown(std::chrono::steady_clock::now()))
             Log("the media link to " + std::to_string(uid) + " is not up: it starts again");
         links_->RefreshReports();
-        const int target = rate_.Target();
+        const int target = rate_now_.target_bps;
         AdaptVideoRate();
-        PaceWatches(generation, rate_.Target() < target);
+        PaceWatches(generation, rate_now_.target_bps < target);
     });
 }
 
@@ -621,7 +621,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             sent = SentQuality();
             // The title bar shows what we receive: a way too narrow for our
             // own video is too narrow both ways.
-            if (links_ && rate_.Paused())
+            if (links_ && rate_now_.Paused())
                 received = std::max(received, sent);
             local = MicrophoneHeard() ? local_level_.load() : 0;
         }

@@ -11,6 +11,7 @@
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
+#include "platform/rtcsdk/rate/fresh_reports.h"
 #include "platform/rtcsdk/rate/member_words.h"
 #include "platform/rtcsdk/video_rate_controller.h"
 #include "platform/rtcsdk/video_rtp.h"
@@ -159,9 +160,8 @@ private:
     void OpenLinks();
     // Under the lock: uid's link and its place in both channels.
     void UpdateMemberLink(uint32_t uid);
-    // Under the lock, each quality interval over links: the worst of the
-    // peers' reports on kind as they are.
-    RateReport WorstReport(const std::string& kind);
+    // Seconds since this process last stood still (HUGE_VAL: never).
+    double SinceStill() const;
     void MeasureVideoSent();
     void AdaptVideoRate();
     void WatchInbound();
@@ -180,7 +180,7 @@ private:
     bool PictureComesWide(uint32_t uid) const;
     void AnswerIfClear(uint32_t uid, bool picture_wide);
     static constexpr std::chrono::milliseconds kAnswerAfter{500};
-    void TakeSignBack();
+    void SendSignWord(VideoRateController::Tell tell);
     // Under the lock: uid told of a queue on what we send it.
     void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
     // The sound that comes in from the member whose queue is longest, or
@@ -301,6 +301,8 @@ private:
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
     VideoRateController rate_{video_rtp::kBitrate};
+    // Its last decision: what the engine applies and reads.
+    VideoRateController::Decision rate_now_ = rate_.Standing();
     // What the encoder is asked for to send the target.
     EncoderOvershoot overshoot_;
     // A queue measured on the way of the call, and whether the broker
@@ -321,10 +323,8 @@ private:
     std::shared_ptr<std::atomic<uint64_t>> video_handed_ = std::make_shared<std::atomic<uint64_t>>(0);
     uint64_t video_measured_bytes_ = 0;
     int64_t video_sent_bps_ = 0;
-    // The latest of each peer's own reports (by uid and kind) taken in.
-    std::map<std::pair<uint32_t, std::string>, std::chrono::steady_clock::time_point> peer_reports_used_;
-    // The receiver report (its stamps) whose round trip was last taken in.
-    std::map<std::pair<uint32_t, std::string>, uint64_t> round_trips_used_;
+    // The peers' reports on what we send, each taken in once.
+    FreshReports fresh_reports_;
     // The relay credentials an admission brought (empty: the configured ones).
     RelayCredentials relay_credentials_;
     std::chrono::steady_clock::time_point rate_measured_at_;

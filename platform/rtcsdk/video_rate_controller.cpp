@@ -1,5 +1,6 @@
 #include "platform/rtcsdk/video_rate_controller.h"
 
+#include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/feedback_pace.h"
 
 #include <algorithm>
@@ -76,6 +77,118 @@ T Middle(std::vector<T> values)
 
 VideoRateController::VideoRateController(int max_bps, int start_bps) : target_(max_bps, start_bps) {}
 
+VideoRateController::Decision VideoRateController::Standing() const
+{
+    Decision decision;
+    decision.target_bps = Target();
+    decision.step = Step();
+    decision.reason = reason_;
+    // A way too narrow for the full picture is narrow for the sound too: it
+    // takes less of it, so that it keeps its frames; one that just holds the
+    // full picture has no room for the full sound's more beside it.
+    decision.sound_bps = Paused()                      ? audio_rtp::kLeastBitrate
+                         : Target() < 2 * kFullSizeBps ? audio_rtp::kNarrowBitrate
+                                                       : audio_rtp::kBitrate;
+    decision.sound_frame_ms = Paused() ? audio_rtp::kLeastFrameMs : audio_rtp::kFrameMs;
+    return decision;
+}
+
+VideoRateController::Decision VideoRateController::Decided(Change change) const
+{
+    Decision decision = Standing();
+    decision.change = change;
+    decision.why = Why(change, reason_, target_.LastPhase());
+    return decision;
+}
+
+const char* VideoRateController::Why(Change change, PauseReason reason, VideoTarget::Phase phase)
+{
+    switch (change) {
+        case Change::kNone:
+            return "";
+        case Change::kStepped:
+            return phase == VideoTarget::Phase::kDecrease   ? "stepped down"
+                   : phase == VideoTarget::Phase::kIncrease ? "stepped up"
+                                                            : "held";
+        case Change::kPaused:
+            switch (reason) {
+                case PauseReason::kQueue:
+                    return "a queue on our way";
+                case PauseReason::kInbound:
+                    return "a queue grown steeply on what comes in";
+                case PauseReason::kSign:
+                    return "a sign of a narrowed way";
+                case PauseReason::kMemberSign:
+                    return "a member's sign of a narrowed way";
+                case PauseReason::kNone:
+                    break;
+            }
+            return "";
+        case Change::kResumed:
+            return "the way has room again";
+        case Change::kTakenBack:
+            return "the sign taken back";
+        case Change::kWayClear:
+            return "our way to the member is clear";
+        case Change::kSignStands:
+            return "the sign stands, the pause is the way's";
+        case Change::kUpdateNow:
+            return "a member's word: the rate follows at once";
+    }
+    return "";
+}
+
+VideoRateController::Decision VideoRateController::Update(const RateReport& report, RateTime now)
+{
+    const Decision before = Standing();
+    UpdateTarget(report, now);
+    Change change = Change::kNone;
+    if (Paused() != before.Paused())
+        change = Paused() ? Change::kPaused : Change::kResumed;
+    else if (Target() != before.target_bps || Step() != before.step)
+        change = Change::kStepped;
+    return Decided(change);
+}
+
+// A resume ends the watch's decision; otherwise the member whose sound
+// queues hears of it where that is worth it, and of our pause on it.
+VideoRateController::Decision VideoRateController::WatchInbound(const InboundMoment& moment, RateTime now)
+{
+    const bool was_paused = Paused();
+    const bool was_on_sign = OnSign();
+    const bool grew = WatchWayIn(moment, now);
+    if (was_paused && !Paused()) {
+        Decision decision = Decided(Change::kResumed);
+        decision.tell = Tell::kSignTakenBack;
+        decision.inbound_grew = grew;
+        return decision;
+    }
+    Change change = Change::kNone;
+    if (was_on_sign && !OnSign() && Paused())
+        change = Change::kSignStands;
+    else if (grew && !was_paused && Paused())
+        change = Change::kPaused;
+    Decision decision = Decided(change);
+    decision.inbound_grew = grew;
+    if (QueueWorthTelling(moment, grew)) {
+        decision.tell = Tell::kQueue;
+        decision.steep = grew && !OnSign();
+        decision.sign = !was_paused && OnSign();
+        decision.paused = !was_paused && Paused();
+    }
+    return decision;
+}
+
+VideoRateController::Decision VideoRateController::Told(const ToldWay& word, RateTime now)
+{
+    Decision decision = Decided(Heard(word, now));
+    // A queue we saw was of its way to us: the pause our sign made there
+    // stays. Sound merely lost was no sign of anything.
+    if (decision.change == Change::kWayClear)
+        decision.tell = InboundQueueSeen() ? Tell::kSignKept : Tell::kSignTakenBack;
+    return decision;
+}
+
 void VideoRateController::Keep(std::deque<Sample>& samples, RateTime now, milliseconds span)
 {
     while (!samples.empty() && now - samples.front().at >= span)
@@ -86,7 +199,7 @@ void VideoRateController::Keep(std::deque<Sample>& samples, RateTime now, millis
 // of packets (a key frame) queued for a moment has drained by then. The
 // video pauses for it only once the call is heard from (the arrival of its
 // first packets says nothing of a way that narrowed).
-bool VideoRateController::WatchInbound(const InboundMoment& moment, RateTime now)
+bool VideoRateController::WatchWayIn(const InboundMoment& moment, RateTime now)
 {
     const int64_t picture_bps = moment.picture_bps;
     RoomThroughQueue(moment.queue_s, picture_bps, now);
@@ -135,7 +248,7 @@ bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool st
            (steep || std::max(moment.queue_s, moment.newest_queue_s) >= FeedbackPace::kQueuedS);
 }
 
-VideoRateController::Word VideoRateController::Told(const ToldWay& word, RateTime now)
+VideoRateController::Change VideoRateController::Heard(const ToldWay& word, RateTime now)
 {
     if (word.paused)
         room_until_ = {};
@@ -154,7 +267,7 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word, RateTim
         const bool inbound =
             reason_ == PauseReason::kInbound || (reason_ == PauseReason::kSign && !sign_way_queued_);
         if (!inbound)
-            return Word::kWaits;
+            return Change::kNone;
         // Back at the lowest step, not at the rate before: the member's
         // way in carried our sound in time, which says little of room for
         // more.
@@ -164,35 +277,35 @@ VideoRateController::Word VideoRateController::Told(const ToldWay& word, RateTim
         answered_ = answered_since_update_ = true;
         answered_in_time_ = 0;
         unmeasured_since_answer_ = true;
-        return Word::kWayClear;
+        return Change::kWayClear;
     }
     if (word.sign_taken_back) {
         if (reason_ != PauseReason::kMemberSign)
-            return Word::kWaits;
+            return Change::kNone;
         TakeBackPause();
-        return Word::kTakenBack;
+        return Change::kTakenBack;
     }
     if (Paused()) {
         if (word.steep)
             SignStands();
         if (word.steep || word.queue_s >= FeedbackPace::kQueuedS)
             OurWayQueued();
-        return Word::kWaits;
+        return Change::kNone;
     }
     if (word.steep) {
         // Grown just after our own step up from the full size: the step's
         // queue, which a cut drains.
         if (target_.StepsOwnQueue(word.queue_s, now))
-            return Word::kUpdateNow;
+            return Change::kUpdateNow;
         PauseForInbound(0, 0, now, PauseReason::kQueue);
-        return Word::kPaused;
+        return Change::kPaused;
     }
     if (word.sign) {
         PauseOnSign(now);
         reason_ = PauseReason::kMemberSign;
-        return Word::kPaused;
+        return Change::kPaused;
     }
-    return word.queue_s >= FeedbackPace::kQueuedS ? Word::kUpdateNow : Word::kWaits;
+    return word.queue_s >= FeedbackPace::kQueuedS ? Change::kUpdateNow : Change::kNone;
 }
 
 void VideoRateController::OurWayQueued()
@@ -490,7 +603,7 @@ void VideoRateController::Pause(PauseReason reason, bool own_queue, RateTime now
     target_.EndHold();
 }
 
-int VideoRateController::Update(const RateReport& given, RateTime now)
+int VideoRateController::UpdateTarget(const RateReport& given, RateTime now)
 {
     // Answered that our way is clear, a longer round trip is the member's
     // way to us: only the member's own measure of ours counts, until one

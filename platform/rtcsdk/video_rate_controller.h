@@ -44,12 +44,52 @@ public:
 
     explicit VideoRateController(int max_bps, int start_bps = 0);
 
-    // The new target, in bits a second (while paused, what it comes back at).
-    int Update(const RateReport& report, RateTime now);
-    // All that came of the member whose sound queues most a moment ago;
-    // true when that queue grew steeply (the video paused for it unless
-    // it was). The sender of what queues is to hear of it at once.
-    bool WatchInbound(const InboundMoment& moment, RateTime now);
+    // What changed on an input, for the engine to apply and log.
+    enum class Change {
+        kNone,
+        kStepped,     // the target or the step moved
+        kPaused,      // the video paused, for the decision's reason
+        kResumed,     // back at the lowest step
+        kTakenBack,   // a pause on a sign taken back: the video goes on as it was
+        kWayClear,    // a member answered our way to it is clear: back at the lowest
+        kSignStands,  // paused on a sign, the pause is the way's now
+        kUpdateNow,   // a member's word of a queue: the rate is to follow at once
+    };
+    // What the member is to hear of it.
+    enum class Tell {
+        kNothing,
+        kQueue,          // of the queue on what it sends us (the flags say how)
+        kSignTakenBack,  // our sign, told within its second, is taken back
+        kSignKept,       // the pause our sign made there stays: we saw a queue
+    };
+    // One decision on one input: the engine applies it and logs one line.
+    struct Decision {
+        int target_bps = 0;  // while paused, what it comes back at
+        VideoStep step;
+        // The sound beside it: less while the video is low, its least (in
+        // longer packets) while it pauses, so a queue drains through it.
+        int sound_bps = 0;
+        int sound_frame_ms = 0;
+        PauseReason reason = PauseReason::kNone;
+        Change change = Change::kNone;
+        Tell tell = Tell::kNothing;
+        // Of the queue told: grown steeply, on a sign, we paused on it.
+        bool steep = false;
+        bool sign = false;
+        bool paused = false;
+        // What came in grew steeply or signed a narrowed way (a watch's).
+        bool inbound_grew = false;
+        const char* why = "";
+
+        bool Paused() const { return reason != PauseReason::kNone; }
+    };
+
+    // Each report on the way out, once an update.
+    Decision Update(const RateReport& report, RateTime now);
+    // All that came of the member whose sound queues most a moment ago.
+    // A queue that grew steeply pauses the video unless it was; the
+    // sender of what queues is to hear of it at once.
+    Decision WatchInbound(const InboundMoment& moment, RateTime now);
     // Whether the member whose sound queued a moment ago is to hear of it
     // at once: the queue stands (FeedbackPace::kQueuedS) or grew steeply,
     // and the member's picture still comes. A word to one whose video
@@ -64,8 +104,9 @@ public:
         bool way_clear = false;        // the answer to our word that we paused
         bool paused = false;           // the member paused its own video on it
     };
-    enum class Word { kWaits, kUpdateNow, kPaused, kTakenBack, kWayClear };
-    Word Told(const ToldWay& word, RateTime now);
+    Decision Told(const ToldWay& word, RateTime now);
+    // The decision as it stands, with nothing changed.
+    Decision Standing() const;
     // A member paused on what came in to it from us while what comes in
     // to us from it is clear: our way out narrowed alone, and what comes
     // in says nothing of it until our video came back.
@@ -76,14 +117,20 @@ public:
     VideoTarget::Phase Phase() const { return target_.LastPhase(); }
     PauseReason Reason() const { return reason_; }
     bool Paused() const { return reason_ != PauseReason::kNone; }
+    VideoStep Step() const;
+
+private:
+    int UpdateTarget(const RateReport& report, RateTime now);
+    bool WatchWayIn(const InboundMoment& moment, RateTime now);
+    Change Heard(const ToldWay& word, RateTime now);
+    Decision Decided(Change change) const;
+    static const char* Why(Change change, PauseReason reason, VideoTarget::Phase phase);
     // Paused on a sign of a narrowed way that may still be taken back.
     bool OnSign() const { return reason_ == PauseReason::kSign || reason_ == PauseReason::kMemberSign; }
     // Whether the last pause on what came in saw it queued, not only held
     // up or late a moment: sound on a lossy line does so too.
     bool InboundQueueSeen() const;
-    VideoStep Step() const;
 
-private:
     // What a pause on a mere sign changes, kept until the queue shows.
     struct BeforePause {
         VideoTarget::Snapshot target;

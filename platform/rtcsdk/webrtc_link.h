@@ -3,6 +3,7 @@
 #include "platform/rtcsdk/feedback_pace.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/link_input.h"
+#include "platform/rtcsdk/rate/rate_inputs.h"
 
 #include <atomic>
 #include <chrono>
@@ -28,26 +29,6 @@ struct IceServers {
     std::string stun;
     std::vector<std::string> turn;
     bool relay_only = false;
-};
-
-// What the other side's receiver reports say of what we send, for one
-// kind of media.
-struct SendReport {
-    double fraction_lost = 0;  // 0 to 1, of the last report
-    double round_trip_s = 0;
-    // Which receiver report the round trip is of (its stamps): the same
-    // report is read again until the next comes.
-    uint64_t round_trip_mark = 0;
-    double jitter_s = 0;
-    bool reported = false;  // a receiver report has come
-    // From the peer's own reports only (0: unknown): what reached it, and
-    // how much longer than on the path's best its packets travelled.
-    int64_t received_bps = 0;
-    double queue_delay_s = 0;
-    // The share the peer lost of it, after retransmissions, and when that
-    // report of the peer's came (none: the epoch).
-    double peer_fraction_lost = 0;
-    std::chrono::steady_clock::time_point peer_report_at;
 };
 
 // The round trip a receiver report tells (RTP's 16.16 fixed-point seconds),

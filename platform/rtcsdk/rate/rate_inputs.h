@@ -29,6 +29,26 @@ struct RateReport {
     bool round_trip_unchanged = false;
 };
 
+// What the other side's receiver reports say of what we send, for one
+// kind of media.
+struct SendReport {
+    double fraction_lost = 0;  // 0 to 1, of the last report
+    double round_trip_s = 0;
+    // Which receiver report the round trip is of (its stamps): the same
+    // report is read again until the next comes.
+    uint64_t round_trip_mark = 0;
+    double jitter_s = 0;
+    bool reported = false;  // a receiver report has come
+    // From the peer's own reports only (0: unknown): what reached it, and
+    // how much longer than on the path's best its packets travelled.
+    int64_t received_bps = 0;
+    double queue_delay_s = 0;
+    // The share the peer lost of it, after retransmissions, and when that
+    // report of the peer's came (none: the epoch).
+    double peer_fraction_lost = 0;
+    std::chrono::steady_clock::time_point peer_report_at;
+};
+
 // What came in from one member a moment ago, read between reports: its
 // sound and its picture.
 struct InboundMoment {

@@ -136,20 +136,20 @@ void LinkModel::Tick()
                 Update(member);
     }
     ++ticks_;
-    if (members_[0].control.Paused())
+    if (members_[0].decision.Paused())
         ++paused_ticks_;
 }
 
 void LinkModel::SendVideo(int member)
 {
     Member& m = members_[member];
-    if (m.control.Paused())
+    if (m.decision.Paused())
         return;
     m.frame_credit += static_cast<double>(kFramesPerSecond) * Seconds(kTick);
     if (m.frame_credit < 1)
         return;
     m.frame_credit -= 1;
-    int bytes = m.control.Target() / 8 / kFramesPerSecond;
+    int bytes = m.decision.target_bps / 8 / kFramesPerSecond;
     ModelWay& way = WayTo(1 - member);
     while (bytes > 0) {
         const int size = std::min(bytes, kPacketBytes) + kHeaderBytes;
@@ -162,11 +162,7 @@ void LinkModel::SendVideo(int member)
 
 void LinkModel::SendSound(int member)
 {
-    const rtcsdk::VideoRateController& control = members_[member].control;
-    const int bps = control.Paused() ? rtcsdk::audio_rtp::kLeastBitrate
-                    : control.Target() < 2 * rtcsdk::VideoRateController::kFullSizeBps
-                        ? rtcsdk::audio_rtp::kNarrowBitrate
-                        : rtcsdk::audio_rtp::kBitrate;
+    const int bps = members_[member].decision.sound_bps;
     const int size = bps * rtcsdk::audio_rtp::kFrameMs / 8000 + kHeaderBytes;
     const RateTime at = reports_lost_ ? RateTime{} : WayTo(1 - member).Send(size, now_, random_);
     members_[1 - member].coming.push_back({at, now_, size, true});
@@ -235,7 +231,7 @@ void LinkModel::SendReport(int member)
         if (a.sound && now_ - a.at <= kReportEvery)
             sound_bytes += a.bytes;
     // Paused, the other reads our word on its sound.
-    const bool paused = sender.control.Paused();
+    const bool paused = sender.decision.Paused();
     const double seconds = Seconds(kReportEvery);
     report.received_bps = static_cast<int64_t>((paused ? sound_bytes : m.received_bytes) * 8 / seconds);
     report.queue_delay_s = paused ? m.sound_queue_s : m.video_queue_s;
@@ -260,7 +256,7 @@ void LinkModel::Update(int member)
     m.fresh = false;
     report.sent_bps = m.sent_bytes * 8 * 2;
     m.sent_bytes = 0;
-    m.control.Update(report, now_);
+    m.decision = m.control.Update(report, now_);
 }
 
 void LinkModel::Watch(int member)
@@ -300,28 +296,26 @@ void LinkModel::Watch(int member)
         moment.picture_silent_s = Seconds(now_ - newest_picture);
     moment.picture_bps = picture_bytes * 8 * 10 / 3;
     moment.picture_recent_bps = recent_bytes * 8 * 10;
-    const bool was_paused = m.control.Paused();
-    const bool steep = m.control.WatchInbound(moment, now_);
-    Tell(member, moment, steep, was_paused);
+    m.decision = m.control.WatchInbound(moment, now_);
+    Tell(member, moment);
 }
 
 // As the engine tells a member of a queue on what it sends us: once an
 // update while it stands, at once when it grew steeply or we paused on it.
-void LinkModel::Tell(int member, const rtcsdk::InboundMoment& moment, bool steep, bool was_paused)
+void LinkModel::Tell(int member, const rtcsdk::InboundMoment& moment)
 {
     Member& m = members_[member];
-    if (!rtcsdk::VideoRateController::QueueWorthTelling(moment, steep))
+    const rtcsdk::VideoRateController::Decision& decision = m.decision;
+    if (decision.tell != rtcsdk::VideoRateController::Tell::kQueue)
         return;
-    const bool sign = !was_paused && m.control.OnSign();
-    const bool paused = !was_paused && m.control.Paused();
-    if (now_ - m.told_at < kUpdateEvery && !steep && !sign && !paused)
+    if (now_ - m.told_at < kUpdateEvery && !decision.inbound_grew && !decision.sign && !decision.paused)
         return;
     m.told_at = now_;
     rtcsdk::VideoRateController::ToldWay word;
     word.queue_s = std::max(moment.queue_s, moment.newest_queue_s);
-    word.steep = steep && !m.control.OnSign();
-    word.sign = sign;
-    word.paused = paused;
+    word.steep = decision.steep;
+    word.sign = decision.sign;
+    word.paused = decision.paused;
     const RateTime arrives = reports_lost_ ? RateTime{} : WayTo(1 - member).Send(kReportBytes, now_, random_);
     if (arrives != RateTime{})
         members_[1 - member].words.push_back({arrives, word});
@@ -337,13 +331,14 @@ void LinkModel::Hear(int member)
         m.words.pop_front();
         if (now_ < still_until_)
             continue;
-        if (m.control.Told(word, now_) != rtcsdk::VideoRateController::Word::kUpdateNow)
+        m.decision = m.control.Told(word, now_);
+        if (m.decision.change != rtcsdk::VideoRateController::Change::kUpdateNow)
             continue;
         rtcsdk::RateReport report;
         report.reported = true;
         report.queue_delay_s = word.queue_s;
         report.sent_bps = m.sent_bytes * 8 * 2;
-        m.control.Update(report, now_);
+        m.decision = m.control.Update(report, now_);
     }
 }
 
@@ -357,7 +352,7 @@ LinkModel::Figures LinkModel::Take()
                                              static_cast<double>(sounds_in_time_[member]) / sounds_[member]);
     figures.paused_share = ticks_ > 0 ? static_cast<double>(paused_ticks_) / ticks_ : 0;
     for (int member = 0; member < 2; ++member)
-        figures.target_bps[member] = members_[member].control.Target();
+        figures.target_bps[member] = members_[member].decision.target_bps;
     if (!sound_delays_.empty()) {
         std::sort(sound_delays_.begin(), sound_delays_.end());
         figures.sound_delay_p95_s = sound_delays_[sound_delays_.size() * 95 / 100];

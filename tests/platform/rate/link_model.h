@@ -63,8 +63,8 @@ public:
     };
     // Since the last call.
     Figures Take();
-    int Target(int member) const { return members_[member].control.Target(); }
-    bool Paused(int member) const { return members_[member].control.Paused(); }
+    int Target(int member) const { return members_[member].decision.target_bps; }
+    bool Paused(int member) const { return members_[member].decision.Paused(); }
     rtcsdk::RateTime Now() const { return now_; }
 
 private:
@@ -81,6 +81,8 @@ private:
     };
     struct Member {
         rtcsdk::VideoRateController control{kMaxBps};
+        // Its last decision, which the member acts on as the engine does.
+        rtcsdk::VideoRateController::Decision decision = control.Standing();
         // What comes in to this member, on its way.
         std::deque<Arrival> coming;
         std::vector<Arrival> arrived;  // the last second's
@@ -110,7 +112,7 @@ private:
     void SendReport(int member);
     void Update(int member);
     void Watch(int member);
-    void Tell(int member, const rtcsdk::InboundMoment& moment, bool steep, bool was_paused);
+    void Tell(int member, const rtcsdk::InboundMoment& moment);
     void Hear(int member);
 
     std::mt19937 random_{7};

@@ -19,12 +19,15 @@ public:
     int Update(const rtcsdk::RateReport& report)
     {
         now_ += kUpdateEvery;
-        return VideoRateController::Update(report, now_);
+        last_ = VideoRateController::Update(report, now_);
+        return last_.target_bps;
     }
+    // Whether what came in grew steeply or signed a narrowed way.
     bool WatchInbound(const rtcsdk::InboundMoment& moment)
     {
         now_ += kWatchEvery;
-        return VideoRateController::WatchInbound(moment, now_);
+        last_ = VideoRateController::WatchInbound(moment, now_);
+        return last_.inbound_grew;
     }
     // The sound that comes in queued this long, the picture at this rate.
     bool WatchInbound(double queue_s, int64_t picture_bps, double overdue_s = 0)
@@ -35,13 +38,20 @@ public:
         moment.overdue_s = overdue_s;
         return WatchInbound(moment);
     }
-    Word Told(const ToldWay& word) { return VideoRateController::Told(word, now_); }
+    Change Told(const ToldWay& word)
+    {
+        last_ = VideoRateController::Told(word, now_);
+        return last_.change;
+    }
+    // The decision on the last input.
+    const Decision& Last() const { return last_; }
     void Wait(std::chrono::milliseconds span) { now_ += span; }
     rtcsdk::RateTime Now() const { return now_; }
 
 private:
     // Not the clock's zero: the units take that for "never".
     rtcsdk::RateTime now_ = rtcsdk::RateTime{} + std::chrono::hours(1);
+    Decision last_ = Standing();
 };
 
 }  // namespace velqo::test

@@ -1,10 +1,13 @@
 // The video's rate control alone, fed reports and moments as the engine
 // would: no link, no display.
+#include "platform/rtcsdk/audio_rtp.h"
 #include "tests/platform/rate/rate_test_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace velqo::test {
@@ -318,15 +321,15 @@ TEST(VideoRateController, AMembersWordOfAQueueGrownSteeplyPausesAtOnce)
         double queue_s;
         bool steep;
         bool paused_before;
-        VideoRateController::Word action;
+        VideoRateController::Change action;
     };
-    using Word = VideoRateController::Word;
+    using Word = VideoRateController::Change;
     // clang-format off
     const Case cases[] = {
         {"grown steeply",                 0.06, true,  false, Word::kPaused},
         {"a standing queue",              0.15, false, false, Word::kUpdateNow},
-        {"under the mark, not steep",     0.05, false, false, Word::kWaits},
-        {"grown steeply, already paused", 0.5,  true,  true,  Word::kWaits},
+        {"under the mark, not steep",     0.05, false, false, Word::kNone},
+        {"grown steeply, already paused", 0.5,  true,  true,  Word::kNone},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -346,7 +349,7 @@ TEST(VideoRateController, AMembersWordOfAQueueGrownSteeplyPausesAtOnce)
 // lowest steps, or one too long to wait through, still pauses it.
 TEST(VideoRateController, AQueueGrownSteeplyJustAfterOurStepUpIsCutNotPaused)
 {
-    using Word = VideoRateController::Word;
+    using Word = VideoRateController::Change;
     struct Case {
         const char* what;
         int from_bps;
@@ -408,7 +411,7 @@ TEST(VideoRateController, AQueueGrownSteeplyJustAfterOurStepUpIsCutNotPaused)
 // pause is the way's.
 TEST(VideoRateController, AMembersSignPausesTheVideoUntilTheMemberTakesItBack)
 {
-    using Word = VideoRateController::Word;
+    using Word = VideoRateController::Change;
     InboundMoment clear;
     clear.queue_s = clear.newest_queue_s = 0.0;
     clear.picture_bps = clear.picture_recent_bps = 300000;
@@ -425,8 +428,8 @@ TEST(VideoRateController, AMembersSignPausesTheVideoUntilTheMemberTakesItBack)
     const Case cases[] = {
         {"taken back at once",            0, false, Word::kTakenBack},
         {"taken back within its second", 15, false, Word::kTakenBack},
-        {"taken back too late",          25, false, Word::kWaits},
-        {"the queue grew steeply first",  2, true,  Word::kWaits},
+        {"taken back too late",          25, false, Word::kNone},
+        {"the queue grew steeply first",  2, true,  Word::kNone},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -441,7 +444,7 @@ TEST(VideoRateController, AMembersSignPausesTheVideoUntilTheMemberTakesItBack)
             controller.WatchInbound(clear);
         EXPECT_TRUE(controller.Paused()) << "what comes in takes nothing back: " << c.what;
         if (c.steep_between)
-            EXPECT_EQ(controller.Told({0.3, true}), Word::kWaits) << c.what;
+            EXPECT_EQ(controller.Told({0.3, true}), Word::kNone) << c.what;
         EXPECT_EQ(controller.Told(back), c.action) << c.what;
         const bool again = c.action == Word::kTakenBack;
         EXPECT_EQ(controller.Paused(), !again) << c.what;
@@ -449,7 +452,7 @@ TEST(VideoRateController, AMembersSignPausesTheVideoUntilTheMemberTakesItBack)
     }
     ClockedController unsigned_controller(400000);
     unsigned_controller.Update(Clean(400000));
-    EXPECT_EQ(unsigned_controller.Told(back), Word::kWaits) << "nothing to take back";
+    EXPECT_EQ(unsigned_controller.Told(back), Word::kNone) << "nothing to take back";
     EXPECT_FALSE(unsigned_controller.Paused());
 }
 
@@ -795,13 +798,159 @@ void SignOfANarrowedWay(ClockedController& controller)
     controller.WatchInbound(moment);
 }
 
+// Each input is answered with one decision the engine acts on alone: what
+// changed and why, the state it leaves (the controller's own), and what the
+// member whose sound queues is to hear.
+TEST(VideoRateController, EachInputIsAnsweredWithOneDecision)
+{
+    using Change = VideoRateController::Change;
+    using Tell = VideoRateController::Tell;
+    using Reason = VideoRateController::PauseReason;
+    InboundMoment in_time;
+    in_time.queue_s = in_time.newest_queue_s = in_time.picture_queue_s = 0.0;
+    in_time.picture_bps = in_time.picture_recent_bps = 400000;
+    in_time.picture_silent_s = 0.02;
+    struct Case {
+        const char* what;
+        std::function<void(ClockedController&)> before;
+        std::function<void(ClockedController&)> input;
+        Change change;
+        Reason reason;
+        Tell tell;
+        bool steep, sign, paused;  // of the queue told
+    };
+    auto steep_in = [](ClockedController& c) {
+        for (double queue_s : {0.0, 0.0, 0.05, 0.12, 0.2, 0.28}) {
+            InboundMoment moment;
+            moment.queue_s = moment.newest_queue_s = queue_s;
+            moment.picture_bps = moment.picture_recent_bps = 90000;
+            moment.picture_silent_s = 0.02;
+            c.WatchInbound(moment);
+        }
+    };
+    auto grown_more = [](ClockedController& c) {
+        InboundMoment moment;
+        moment.queue_s = moment.newest_queue_s = 0.36;
+        moment.picture_bps = moment.picture_recent_bps = 90000;
+        moment.picture_silent_s = 0.02;
+        c.WatchInbound(moment);
+    };
+    // As SignOfANarrowedWay, the other's picture still coming.
+    auto sign_coming = [](ClockedController& c) {
+        InboundMoment moment;
+        moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.0;
+        moment.picture_bps = moment.picture_recent_bps = 400000;
+        moment.picture_silent_s = 0.02;
+        for (int i = 0; i < 20; ++i)
+            c.WatchInbound(moment);
+        moment.newest_queue_s = moment.picture_queue_s = 0.06;
+        moment.picture_recent_bps = 90000;
+        c.WatchInbound(moment);
+    };
+    auto none = [](ClockedController&) {};
+    auto queued = [](ClockedController& c) {
+        for (int i = 0; i < 10 && !c.Paused(); ++i)
+            c.Update(Queued(90000));
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"a clean report at the top",     none, [](ClockedController& c) { c.Update(Clean(400000)); },
+            Change::kNone, Reason::kNone, Tell::kNothing, false, false, false},
+        {"our reports of a queue",        none, queued,
+            Change::kPaused, Reason::kQueue, Tell::kNothing, false, false, false},
+        {"clean reports after a pause",   queued,
+            [](ClockedController& c) {
+                for (int i = 0; i < VideoRateController::kCleanToResume; ++i)
+                    c.Update(Clean(30000));
+            },
+            Change::kResumed, Reason::kNone, Tell::kNothing, false, false, false},
+        {"the sign of a narrowed way, the picture gone", none, SignOfANarrowedWay,
+            Change::kPaused, Reason::kSign, Tell::kNothing, false, false, false},
+        {"the sign of a narrowed way, the picture coming", none, sign_coming,
+            Change::kPaused, Reason::kSign, Tell::kQueue, false, true, true},
+        {"sound in time again after it",  SignOfANarrowedWay,
+            [&](ClockedController& c) { c.WatchInbound(in_time); },
+            Change::kResumed, Reason::kNone, Tell::kSignTakenBack, false, false, false},
+        {"a queue grown steeply on the way in", none, steep_in,
+            Change::kPaused, Reason::kInbound, Tell::kQueue, true, false, true},
+        {"growing on, already paused",    steep_in, grown_more,
+            Change::kNone, Reason::kInbound, Tell::kQueue, true, false, false},
+        {"a member's word of a queue grown steeply", none,
+            [](ClockedController& c) { c.Told({0.3, true}); },
+            Change::kPaused, Reason::kQueue, Tell::kNothing, false, false, false},
+        {"a member's word of a standing queue", none,
+            [](ClockedController& c) { c.Told({0.15, false}); },
+            Change::kUpdateNow, Reason::kNone, Tell::kNothing, false, false, false},
+        {"a member's sign",               none,
+            [](ClockedController& c) { c.Told({0.03, false, true}); },
+            Change::kPaused, Reason::kMemberSign, Tell::kNothing, false, false, false},
+        {"the answer that our way is clear", steep_in,
+            [](ClockedController& c) {
+                VideoRateController::ToldWay clear;
+                clear.way_clear = true;
+                c.Told(clear);
+            },
+            Change::kWayClear, Reason::kNone, Tell::kSignKept, false, false, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ClockedController controller(400000);
+        controller.Update(Clean(400000));
+        c.before(controller);
+        c.input(controller);
+        const VideoRateController::Decision& decision = controller.Last();
+        EXPECT_EQ(decision.change, c.change) << c.what;
+        EXPECT_EQ(decision.reason, c.reason) << c.what;
+        EXPECT_EQ(decision.tell, c.tell) << c.what;
+        if (c.tell == Tell::kQueue) {
+            EXPECT_EQ(decision.steep, c.steep) << c.what;
+            EXPECT_EQ(decision.sign, c.sign) << c.what;
+            EXPECT_EQ(decision.paused, c.paused) << c.what;
+        }
+        EXPECT_EQ(decision.change == Change::kNone, std::string(decision.why).empty()) << c.what;
+        EXPECT_EQ(decision.target_bps, controller.Target()) << c.what;
+        EXPECT_EQ(decision.step, controller.Step()) << c.what;
+        EXPECT_EQ(decision.Paused(), controller.Paused()) << c.what;
+    }
+}
+
+// The sound goes first on a poor way: a target too low for twice the full
+// picture takes the narrow sound rate, a pause the least, in longer packets.
+TEST(VideoRateController, TheSoundTakesLessWhileTheVideoIsLow)
+{
+    struct Case {
+        const char* what;
+        int start_bps;
+        bool queued;
+        int sound_bps;
+        int frame_ms;
+    };
+    constexpr int kWide = 2 * VideoRateController::kFullSizeBps;
+    // clang-format off
+    const Case cases[] = {
+        {"room for twice the full picture", kWide,     false, audio_rtp::kBitrate,       audio_rtp::kFrameMs},
+        {"just under it",                   kWide - 1, false, audio_rtp::kNarrowBitrate, audio_rtp::kFrameMs},
+        {"the lowest step",     VideoRateController::kMinBps, false, audio_rtp::kNarrowBitrate, audio_rtp::kFrameMs},
+        {"paused",              VideoRateController::kMinBps, true,  audio_rtp::kLeastBitrate, audio_rtp::kLeastFrameMs},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        ClockedController controller(kWide, c.start_bps);
+        controller.Update(c.queued ? Queued(20000) : RateReport{});
+        ASSERT_EQ(controller.Paused(), c.queued) << c.what;
+        ASSERT_EQ(controller.Target(), c.start_bps) << c.what;
+        EXPECT_EQ(controller.Last().sound_bps, c.sound_bps) << c.what;
+        EXPECT_EQ(controller.Last().sound_frame_ms, c.frame_ms) << c.what;
+    }
+}
+
 // A member's answer that our way to it is clear ends a pause made on what
 // came in to us alone (its way to us narrowed, not ours to it): the video
 // comes back at the lowest step. A pause on a member's word on our own
 // way, or one that our own way's queue showed since, stays.
 TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInAlone)
 {
-    using Word = VideoRateController::Word;
+    using Word = VideoRateController::Change;
     VideoRateController::ToldWay clear;
     clear.way_clear = true;
     const VideoRateController::ToldWay steep_word{0.3, true};
@@ -819,18 +968,18 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
         {"our sign",                                 SignOfANarrowedWay, Word::kWayClear},
         {"a queue grown steeply on the way in",      steep_inbound,      Word::kWayClear},
         {"our sign, then a member's word of a queue on our way",
-            [&](ClockedController& c) { SignOfANarrowedWay(c); c.Told(steep_word); },       Word::kWaits},
+            [&](ClockedController& c) { SignOfANarrowedWay(c); c.Told(steep_word); },       Word::kNone},
         {"our sign, then our own report of a queue",
-            [](ClockedController& c) { SignOfANarrowedWay(c); c.Update(Queued(90000)); },    Word::kWaits},
+            [](ClockedController& c) { SignOfANarrowedWay(c); c.Update(Queued(90000)); },    Word::kNone},
         {"our sign, then a longer round trip alone (the way to us)",
             [](ClockedController& c) { SignOfANarrowedWay(c); c.Update({true, 0.0, 0.6, 0, 0, 0.0}); },
                                                                                                Word::kWayClear},
         {"the member's sign",
-            [](ClockedController& c) { c.Told({0.03, false, true}); },                      Word::kWaits},
+            [](ClockedController& c) { c.Told({0.03, false, true}); },                      Word::kNone},
         {"a member's word of a queue on our way",
-            [&](ClockedController& c) { c.Told(steep_word); },                               Word::kWaits},
+            [&](ClockedController& c) { c.Told(steep_word); },                               Word::kNone},
         {"our own report of a queue",
-            [](ClockedController& c) { c.Update(Queued(90000)); c.Update(Queued(90000)); },  Word::kWaits},
+            [](ClockedController& c) { c.Update(Queued(90000)); c.Update(Queued(90000)); },  Word::kNone},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -862,11 +1011,13 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
         controller.Update(Clean(400000));
         pause(controller);
         ASSERT_EQ(controller.Told(clear), Word::kWayClear);
-        EXPECT_EQ(controller.InboundQueueSeen(), queue_seen) << (queue_seen ? "queued" : "late a moment");
+        EXPECT_EQ(controller.Last().tell, queue_seen ? VideoRateController::Tell::kSignKept
+                                                     : VideoRateController::Tell::kSignTakenBack)
+            << (queue_seen ? "queued" : "late a moment");
     }
     ClockedController sending(400000);
     sending.Update(Clean(400000));
-    EXPECT_EQ(sending.Told(clear), Word::kWaits) << "nothing to take back";
+    EXPECT_EQ(sending.Told(clear), Word::kNone) << "nothing to take back";
     EXPECT_EQ(sending.Target(), 400000);
 
     // Answered, what comes in queued pauses nothing until it came in time
