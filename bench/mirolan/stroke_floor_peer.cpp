@@ -18,6 +18,8 @@
 //   shown window too) right after the publish; each window paints the
 //   stroke's rectangle of its page and layer.
 // Both write "ready" once they can be used. Times: the monotonic clock.
+#include "platform/sigsdk/client_ids.h"
+
 #include <mosquitto.h>
 
 #include <QApplication>
@@ -56,9 +58,12 @@ void Say(const char* format, long long value = 0)
     std::fflush(stdout);
 }
 
-mosquitto* Connect(const char* port, const char* account, const char* key, void* self)
+// The broker takes an account's connections only under its own ids: the
+// floor's three take channel slots the lesson's clients leave free.
+mosquitto* Connect(const char* account, const char* key, int slot, void* self)
 {
-    mosquitto* client = mosquitto_new(nullptr, true, self);
+    const std::string id = velqo::sigsdk::ClientIds::Channel(account, slot);
+    mosquitto* client = mosquitto_new(id.c_str(), true, self);
     if (!client)
         return nullptr;
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
@@ -161,7 +166,7 @@ int Receive(char** argv, bool draws)
     Board board(draws);
     board.show();
     mosquitto_lib_init();
-    mosquitto* client = Connect(argv[2], argv[3], argv[4], &board);
+    mosquitto* client = Connect(argv[3], argv[4], 1, &board);
     if (!client)
         return 1;
     mosquitto_message_v5_callback_set(
@@ -197,7 +202,7 @@ int g_echo_words = 0;
 
 mosquitto* StartEcho(char** argv, const std::string& echo_filter)
 {
-    mosquitto* echo = Connect(argv[2], argv[3], argv[4], nullptr);
+    mosquitto* echo = Connect(argv[3], argv[4], 2, nullptr);
     if (!echo)
         return nullptr;
     mosquitto_message_v5_callback_set(echo, [](mosquitto*, void*, const mosquitto_message* message,
@@ -228,7 +233,7 @@ int Send(int argc, char** argv, bool draws)
         if (!(echo = StartEcho(argv, argv[6])))
             return 1;
     }
-    mosquitto* client = Connect(argv[2], argv[3], argv[4], nullptr);
+    mosquitto* client = Connect(argv[3], argv[4], 3, nullptr);
     if (!client)
         return 1;
     mosquitto_connect_v5_callback_set(client, [](mosquitto*, void*, int rc, int, const mosquitto_property*) {

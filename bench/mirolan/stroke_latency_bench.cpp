@@ -472,6 +472,10 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     bench::Initialize(&argc, argv);
     velqo::test::LessonRoom room(velqo::test::TestEnvironment::MakeFolder(QStringLiteral("lesson")));
+    // Strokes, floors and the bare round trip all send a thousand messages
+    // a repetition as fast as they come back, far past the broker guard's
+    // bound for a person's pace: here nothing is bounded.
+    room.Broker().SetRateBound(1e6, 1e7, 1e9, 1e10);
     QString error;
     if (!room.Open(&error) || !room.StartDrawing(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());

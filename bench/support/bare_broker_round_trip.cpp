@@ -1,5 +1,7 @@
 #include "bench/support/bare_broker_round_trip.h"
 
+#include "platform/sigsdk/client_ids.h"
+
 #include <mosquitto.h>
 
 #include <algorithm>
@@ -38,9 +40,11 @@ Arrivals::Moment Arrivals::Last()
 
 namespace {
 
-mosquitto* BareClient(Arrivals* arrivals, const BareBrokerLogin& login)
+// Under the account's own ids, the only ones the broker takes from it.
+mosquitto* BareClient(Arrivals* arrivals, const BareBrokerLogin& login, int slot)
 {
-    mosquitto* client = mosquitto_new(nullptr, true, arrivals);
+    const std::string id = velqo::sigsdk::ClientIds::Channel(login.account, slot);
+    mosquitto* client = mosquitto_new(id.c_str(), true, arrivals);
     mosquitto_int_option(client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     mosquitto_int_option(client, MOSQ_OPT_TCP_NODELAY, 1);
     mosquitto_username_pw_set(client, login.account.c_str(), login.key.c_str());
@@ -110,8 +114,8 @@ bool MeasureBareRoundTrip(benchmark::State& state, const BareBrokerLogin& login,
                           const std::string& filter, const BareRoundTrip& how, std::vector<double>* micros)
 {
     Arrivals received, unused;
-    mosquitto* subscriber = BareClient(&received, login);
-    mosquitto* publisher = BareClient(&unused, login);
+    mosquitto* subscriber = BareClient(&received, login, 2);
+    mosquitto* publisher = BareClient(&unused, login, 3);
     mosquitto_subscribe_v5(subscriber, nullptr, filter.c_str(), 1, 0, nullptr);
     bool ok = received.WaitFor(1);
     if (!ok)

@@ -119,6 +119,8 @@ bool MosquittoBroker::Launch()
     brokeraccess::BrokerFiles files(folder_);
     if (tls_port_ != 0)
         files.SetTlsListener(tls_port_, tls_cert_file_, tls_key_file_, tls_address_);
+    if (rate_bound_.size() == 4)
+        files.SetRateBound(rate_bound_[0], rate_bound_[1], rate_bound_[2], rate_bound_[3]);
     if (!files.Write(port_, kAdminUser, admin_password_, &error_) || (uncapped_ && !RemoveSizeCaps(files)))
         return false;
     const int running_before = RunningLines();

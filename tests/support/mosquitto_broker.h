@@ -32,6 +32,12 @@ public:
     // Before Start: a broker whose configuration lacks the size caps the
     // tools write (a broker set up by hand), to check the client's own.
     void DropSizeCaps() { uncapped_ = true; }
+    // Before Start: the guard's per-account rate bound (a benchmark's floors
+    // send at a machine's pace, not a person's).
+    void SetRateBound(double messages_per_s, double message_burst, double bytes_per_s, double byte_burst)
+    {
+        rate_bound_ = {messages_per_s, message_burst, bytes_per_s, byte_burst};
+    }
     // Ends the broker process and waits for it.
     void Stop();
     bool Running() const { return pid_ > 0; }
@@ -81,6 +87,7 @@ private:
     std::string tls_address_;
     pid_t pid_ = 0;
     bool uncapped_ = false;
+    std::vector<double> rate_bound_;
     std::string admin_password_;
     std::string error_;
     std::unique_ptr<brokeraccess::BrokerAdmin> admin_;
