@@ -65,6 +65,10 @@ bool FormReader::BeginPart(const MultipartStream::PartHead& part)
         failure_ = BodyOutcome::kStoreFailed;
         return false;
     }
+    if (++parts_ > kMaxFormParts) {
+        failure_ = BodyOutcome::kTooLarge;
+        return false;
+    }
     current_field_ = part.name;
     if (part.filename.empty()) {
         fields[part.name];

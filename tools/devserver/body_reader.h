@@ -39,6 +39,10 @@ private:
 
 // Form fields beyond this size are refused as too large.
 inline constexpr std::size_t kMaxFieldBytes = 64 * 1024;
+// A form of more parts is refused as too large: each part is a map entry or
+// a temporary file, and tiny parts would otherwise fill the upload cap with
+// a million of them.
+inline constexpr std::size_t kMaxFormParts = 64;
 
 class FormReader {
 public:
@@ -64,6 +68,7 @@ private:
     std::size_t cap_;
     std::string temp_folder_;
     std::size_t total_ = 0;
+    std::size_t parts_ = 0;
     BodyOutcome failure_ = BodyOutcome::kRead;
     std::string current_field_;
     std::FILE* file_ = nullptr;
