@@ -57,5 +57,44 @@ TEST(FormReader, ReadsFieldsAndFilesAndRefusesTooManyPartsLeavingNoFiles)
     EXPECT_TRUE(QDir(temp.path()).isEmpty());
 }
 
+// A part's head (and the padding after a boundary) is taken up to its bound
+// and refused past it, the same whether the body came in one read or in
+// pieces: how the network cut a body must not decide whether it is read.
+TEST(MultipartStream, BoundsAHeadTheSameInOneReadAsInPieces)
+{
+    const std::size_t bound = MultipartStream::kMaxHead;
+    const std::string field = "Content-Disposition: form-data; name=\"f\"";
+    const auto head_of = [&](std::size_t size) { return field + std::string(size - field.size(), ' '); };
+    struct Case {
+        const char* what;
+        std::string body;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"head at its bound", "--b\r\n" + head_of(bound) + "\r\n\r\nv\r\n--b--", true},
+        {"head one past", "--b\r\n" + head_of(bound + 1) + "\r\n\r\nv\r\n--b--", false},
+        {"padding at the bound", "--b" + std::string(bound, ' ') + "\r\n\r\nv\r\n--b--", true},
+        {"padding one past", "--b" + std::string(bound + 1, ' ') + "\r\n\r\nv\r\n--b--", false},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t piece : {c.body.size(), std::size_t{1}, std::size_t{7}}) {
+            SCOPED_TRACE(std::string(c.what) + ", pieces of " + std::to_string(piece));
+            std::string content;
+            MultipartStream stream(
+                "b", [](const MultipartStream::PartHead&) { return true; },
+                [&](const char* data, std::size_t size) {
+                    content.append(data, size);
+                    return true;
+                });
+            bool ok = true;
+            for (std::size_t at = 0; at < c.body.size() && ok; at += piece)
+                ok = stream.Feed(c.body.data() + at, std::min(piece, c.body.size() - at));
+            EXPECT_EQ(ok && stream.Complete(), c.taken);
+            if (c.taken)
+                EXPECT_EQ(content, "v");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velqo

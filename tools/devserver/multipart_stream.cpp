@@ -112,10 +112,11 @@ bool MultipartStream::AfterBoundary()
         return false;
     }
     // Transport padding may follow the boundary before its line break.
+    // The line is bounded as a head is, whether it came in one read or many.
     const std::size_t line_end = pending_.find("\r\n");
     if (line_end == std::string::npos)
-        return pending_.size() > kMaxHead ? Fail() : false;
-    if (pending_.find_first_not_of(" \t") < line_end)
+        return pending_.size() > kMaxHead + 1 ? Fail() : false;
+    if (line_end > kMaxHead || pending_.find_first_not_of(" \t") < line_end)
         return Fail();
     pending_.erase(0, line_end + 2);
     state_ = State::kHead;
@@ -127,8 +128,10 @@ bool MultipartStream::Head()
     const std::size_t end = pending_.find("\r\n\r\n");
     // A part may have no header at all.
     const bool empty_head = pending_.compare(0, 2, "\r\n") == 0;
+    // Waiting stops only once a head within the bound could no longer end
+    // here, so a head is taken or refused the same in any pieces.
     if (end == std::string::npos && !empty_head)
-        return pending_.size() > kMaxHead ? Fail() : false;
+        return pending_.size() > kMaxHead + 3 ? Fail() : false;
     const std::size_t head_size = empty_head ? 0 : end;
     if (head_size > kMaxHead)
         return Fail();
