@@ -1,14 +1,13 @@
 #include "platform/sigsdk/signal_instance.h"
 
 #include "platform/sigsdk/channel_roster.h"
-#include "platform/sigsdk/client_ids.h"
+#include "platform/sigsdk/channel_settling.h"
 #include "platform/sigsdk/instance_registry.h"
 #include "platform/sigsdk/mqtt_link.h"
 #include "platform/sigsdk/report_hand_over.h"
 #include "platform/sigsdk/signal_errors.h"
 #include "platform/sigsdk/signal_topics.h"
 
-#include <algorithm>
 #include <random>
 
 namespace velqo::sigsdk {
@@ -138,13 +137,8 @@ struct SignalInstance::Channel {
     int presence_mid = -1;
     bool joined = false;
     uint64_t join_timer = 0;
-    // After a loss of the session: the other members it had then, whom
-    // what was held back waits for.
-    bool settling = false;
-    std::vector<std::string> awaited;
-    // When members left: a broker going down hands out last wills just
-    // before the loss shows, and those members are awaited too.
-    std::map<std::string, std::chrono::steady_clock::time_point> left_at;
+    // After a loss of the session: whom what was held back waits for.
+    std::unique_ptr<ChannelSettling> settling;
 };
 
 // Its threads carry every classroom message (a stroke among them) on to the
@@ -152,6 +146,7 @@ struct SignalInstance::Channel {
 SignalInstance::SignalInstance(std::string app_id, SignalOptions options)
     : app_id_(std::move(app_id)),
       options_(std::move(options)),
+      pacing_(options_.reconnect_delay_s, options_.reconnect_delay_max_s, options_.grace_retry_max),
       ledger_(RandomHex() + "-"),
       loop_(true, "signal loop")
 {
@@ -292,7 +287,7 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
     slot->link = std::make_unique<MqttLink>(settings, slot->relay.get());
     if (!slot->link->Start())
         return nullptr;
-    RetryUntilConnected(slot->id, options_.reconnect_delay_s);
+    RetryUntilConnected(slot->id, pacing_.First());
     return slot;
 }
 
@@ -301,18 +296,12 @@ std::unique_ptr<SignalInstance::LinkSlot> SignalInstance::OpenLink(const std::st
 // ours to make again, with the back-off.
 void SignalInstance::RetryUntilConnected(uint64_t link_id, unsigned delay_s)
 {
-    const unsigned delay = std::max(1u, delay_s);
-    std::chrono::milliseconds wait = std::chrono::seconds(delay);
-    // The session's grace runs: the next try comes soon enough to find a
-    // broker that is back before the grace ends.
-    if (grace_timer_)
-        wait = std::min(wait, options_.grace_retry_max);
-    loop_.PostAfter(wait, [this, link_id, delay] {
+    loop_.PostAfter(pacing_.Wait(delay_s, grace_timer_ != 0), [this, link_id, delay_s] {
         LinkSlot* slot = SlotOfLink(link_id);
         if (!slot || slot->connected)
             return;
         slot->Restart();
-        RetryUntilConnected(link_id, std::min(delay * 2, std::max(delay, options_.reconnect_delay_max_s)));
+        RetryUntilConnected(link_id, pacing_.Next(delay_s));
     });
 }
 
@@ -322,7 +311,7 @@ void SignalInstance::ReconnectLink(LinkSlot& slot)
 {
     slot.connected = false;
     slot.Restart();
-    RetryUntilConnected(slot.id, options_.reconnect_delay_s);
+    RetryUntilConnected(slot.id, pacing_.First());
 }
 
 SignalInstance::LinkSlot* SignalInstance::SlotOfLink(uint64_t link_id)
@@ -349,11 +338,8 @@ void SignalInstance::DoLogin(std::string account, std::string token, uint32_t ui
     reported_login_ = false;
     reconnect_attempts_ = 0;
     // The sessions a lost connection left on the broker are taken up.
-    KeptIds& kept = kept_[account_];
-    const bool resume = !kept.session.empty();
-    if (!resume)
-        kept.session = ClientIds::Session(account_);
-    session_ = OpenLink(kept.session, resume, topics::Status(account_), kOffline);
+    const KeptLinks::Id session_id = Kept().TakeSession();
+    session_ = OpenLink(session_id.client_id, session_id.resume, topics::Status(account_), kOffline);
     if (!session_)
         return fail(kSignalNotConnected);
     phase_ = Phase::kConnecting;
@@ -599,19 +585,19 @@ void SignalInstance::DoJoin(const std::string& name)
         return fail(kSignalInvalidArgument);
     if (channels_.count(name))
         return fail(kSignalAlreadyJoined);
-    // The will empties this member's presence when the connection dies.
-    const std::string client_id = ChannelClientId(name);
-    if (client_id.empty())
+    const KeptLinks::Id id =
+        Kept().TakeChannel(name, [this](const std::string& kept) { return channels_.count(kept) > 0; });
+    if (id.client_id.empty())
         return fail(kSignalTooManyChannels);
-    const bool resume = kept_[account_].channels.count(name) > 0;
-    kept_[account_].channels[name] = client_id;
-    auto slot = OpenLink(client_id, resume, topics::ChannelPresence(name, account_), std::string());
+    // The will empties this member's presence when the connection dies.
+    auto slot = OpenLink(id.client_id, id.resume, topics::ChannelPresence(name, account_), std::string());
     if (!slot)
         return fail(kSignalNotConnected);
     auto channel = std::make_unique<Channel>();
     channel->name = name;
     channel->slot = std::move(slot);
     channel->roster = std::make_unique<ChannelRoster>(account_);
+    channel->settling = std::make_unique<ChannelSettling>(account_);
     channel->join_timer = loop_.PostAfter(options_.join_timeout, [this, name] {
         auto it = channels_.find(name);
         if (it == channels_.end() || it->second->joined)
@@ -623,31 +609,9 @@ void SignalInstance::DoJoin(const std::string& name)
     channels_[name] = std::move(channel);
 }
 
-// The broker takes an account's channel links under a few ids of its own
-// only: a channel kept from before keeps its id; a new one takes a free
-// slot, else the slot of a kept channel not joined now (whose session the
-// broker then drops). Empty when every slot is a joined channel's.
-std::string SignalInstance::ChannelClientId(const std::string& name)
+KeptLinks& SignalInstance::Kept()
 {
-    KeptIds& kept = kept_[account_];
-    auto known = kept.channels.find(name);
-    if (known != kept.channels.end())
-        return known->second;
-    for (int slot = 0; slot < ClientIds::kChannelSlots; ++slot) {
-        const std::string id = ClientIds::Channel(account_, slot);
-        if (std::none_of(kept.channels.begin(), kept.channels.end(),
-                         [&](const auto& entry) { return entry.second == id; }))
-            return id;
-    }
-    for (auto it = kept.channels.begin(); it != kept.channels.end(); ++it) {
-        if (!channels_.count(it->first)) {
-            const std::string id = it->second;
-            kept.members.erase(it->first);
-            kept.channels.erase(it);
-            return id;
-        }
-    }
-    return std::string();
+    return kept_.try_emplace(account_, account_).first->second;
 }
 
 void SignalInstance::DoLeave(const std::string& name)
@@ -687,7 +651,7 @@ void SignalInstance::RemoveChannel(const std::string& name, bool with_will)
     // Left on purpose: the broker keeps nothing for it any more. (Before
     // the erase: name may be the map's own key.)
     if (with_will)
-        kept_[account_].channels.erase(name);
+        Kept().ReleaseChannel(name);
     std::unique_ptr<Channel> channel = std::move(it->second);
     channels_.erase(it);
     if (channel->join_timer)
@@ -844,26 +808,13 @@ void SignalInstance::HandleLost(uint64_t link_id, int reason)
 void SignalInstance::SessionLost()
 {
     ledger_.HoldInFlight();
-    const auto recent = std::chrono::steady_clock::now() - options_.reconnect_grace;
-    for (auto& [name, channel] : channels_) {
-        if (!channel->joined || channel->settling)
-            continue;
-        channel->settling = true;
-        channel->awaited.clear();
-        for (const std::string& member : channel->roster->Members())
-            if (member != account_)
-                channel->awaited.push_back(member);
-        for (const auto& [member, when] : channel->left_at)
-            if (when >= recent)
-                channel->awaited.push_back(member);
-    }
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& [name, channel] : channels_)
+        if (channel->joined)
+            channel->settling->AwaitAfterLoss(channel->roster->Members(), now, options_.reconnect_grace);
     phase_ = Phase::kSubscribing;
     // The grace first: the reconnection's tries are paced by it.
-    if (!grace_timer_)
-        grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
-            grace_timer_ = 0;
-            GraceOver();
-        });
+    StartGrace();
     ReconnectLink(*session_);
     const uint32_t attempt = ++reconnect_attempts_;
     Deliver([attempt](ICallBack& c) { c.OnReconnecting(attempt); });
@@ -879,35 +830,13 @@ void SignalInstance::GraceOver()
     Deliver([](ICallBack& c) { c.OnLogout(kSignalLogoutNetworkLost); });
 }
 
-void SignalInstance::NoteRosterChanges(Channel& channel, const std::vector<std::string>& before)
+void SignalInstance::StartGrace()
 {
-    const std::vector<std::string> after = channel.roster->Members();
-    const auto now = std::chrono::steady_clock::now();
-    for (const std::string& member : before)
-        if (!std::binary_search(after.begin(), after.end(), member))
-            channel.left_at[member] = now;
-    // A member whose presence came only after the loss showed (the channel's
-    // own connection may lag the session's) was there too: what is held
-    // waits for it as well.
-    if (!channel.settling)
-        return;
-    for (const std::string& member : after)
-        if (member != account_ && !std::binary_search(before.begin(), before.end(), member) &&
-            std::find(channel.awaited.begin(), channel.awaited.end(), member) == channel.awaited.end())
-            channel.awaited.push_back(member);
-}
-
-bool SignalInstance::ChannelSettled(const Channel& channel) const
-{
-    if (!channel.settling)
-        return true;
-    if (!channel.slot->connected || channel.roster->Gathering())
-        return false;
-    const std::vector<std::string> members = channel.roster->Members();
-    for (const std::string& member : channel.awaited)
-        if (std::find(members.begin(), members.end(), member) == members.end())
-            return false;
-    return true;
+    if (!grace_timer_)
+        grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
+            grace_timer_ = 0;
+            GraceOver();
+        });
 }
 
 void SignalInstance::TryFlush()
@@ -915,7 +844,7 @@ void SignalInstance::TryFlush()
     if (phase_ != Phase::kOnline || !ledger_.Holding())
         return;
     for (const auto& [name, channel] : channels_)
-        if (!ChannelSettled(*channel))
+        if (!channel->settling->Settled(channel->slot->connected, *channel->roster))
             return;
     Flush();
 }
@@ -925,10 +854,8 @@ void SignalInstance::Flush()
     if (grace_timer_)
         loop_.Cancel(grace_timer_);
     grace_timer_ = 0;
-    for (auto& [name, channel] : channels_) {
-        channel->settling = false;
-        channel->awaited.clear();
-    }
+    for (auto& [name, channel] : channels_)
+        channel->settling->Settle();
     ReportSendErrors(ledger_.Release(), kSignalNotConnected);
 }
 
@@ -943,7 +870,7 @@ void SignalInstance::HandleMessage(uint64_t link_id, const std::string& topic, c
     if (Channel* channel = ChannelOfLink(link_id)) {
         const std::vector<std::string> before = channel->roster->Members();
         ChannelMessage(*channel, topic, payload, retained, transport_id);
-        NoteRosterChanges(*channel, before);
+        channel->settling->NoteMembers(before, channel->roster->Members(), std::chrono::steady_clock::now());
         TryFlush();  // a presence may be the member a held message waits for
     }
 }
@@ -1006,39 +933,25 @@ void SignalInstance::KeepMembers()
 {
     if (account_.empty())
         return;
-    KeptIds& kept = kept_[account_];
-    for (const auto& [name, channel] : channels_) {
-        if (!channel->joined)
-            continue;
-        std::vector<std::string> others = channel->settling ? channel->awaited : std::vector<std::string>();
-        for (const std::string& member : channel->roster->Members())
-            if (member != account_ && std::find(others.begin(), others.end(), member) == others.end())
-                others.push_back(member);
-        kept.members[name] = std::move(others);
-    }
+    KeptLinks& kept = Kept();
+    for (const auto& [name, channel] : channels_)
+        if (channel->joined)
+            kept.KeepMembers(name, channel->settling->MembersToKeep(channel->roster->Members()));
 }
 
 // Joined again after the session was lost: sends wait for the members the
 // channel had, at most for the grace.
 void SignalInstance::AwaitKeptMembers(Channel& channel)
 {
-    auto kept = kept_.find(account_);
-    if (kept == kept_.end())
+    std::optional<std::vector<std::string>> members = Kept().TakeMembers(channel.name);
+    if (!members)
         return;
-    auto members = kept->second.members.find(channel.name);
-    if (members == kept->second.members.end())
-        return;
-    channel.settling = true;
-    channel.awaited = std::move(members->second);
-    kept->second.members.erase(members);
-    if (channel.awaited.empty())
+    const bool awaiting = !members->empty();
+    channel.settling->AwaitKept(std::move(*members));
+    if (!awaiting)
         return;
     ledger_.Hold();
-    if (!grace_timer_)
-        grace_timer_ = loop_.PostAfter(options_.reconnect_grace, [this] {
-            grace_timer_ = 0;
-            GraceOver();
-        });
+    StartGrace();
 }
 
 // Without the kernel's reports, links are found dead by their keep-alive.

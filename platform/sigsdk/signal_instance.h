@@ -3,6 +3,8 @@
 #include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/event_loop.h"
 #include "platform/sigsdk/i_call_back.h"
+#include "platform/sigsdk/kept_links.h"
+#include "platform/sigsdk/reconnect_pacing.h"
 #include "platform/sigsdk/seen_messages.h"
 #include "platform/sigsdk/send_ledger.h"
 #include "platform/sigsdk/signal_options.h"
@@ -89,16 +91,6 @@ private:
     class LinkRelay;
     struct LinkSlot;
     struct Channel;
-    // The client ids of an account's links whose sessions the broker keeps.
-    // And the other members each channel had when the session was lost:
-    // what is sent once it is joined again waits for them (as within the
-    // grace), since a broker that started anew holds none of their
-    // subscriptions until they are back.
-    struct KeptIds {
-        std::string session;
-        std::map<std::string, std::string> channels;
-        std::map<std::string, std::vector<std::string>> members;
-    };
     using Event = std::function<void(ICallBack&)>;
     using Request = std::function<void()>;
 
@@ -129,9 +121,10 @@ private:
     void FailPendingSends(int code);
     void ReportSendErrors(const std::vector<std::string>& ids, int code);
     void DoJoin(const std::string& name);
+    // The links the broker keeps for the logged-in account.
+    KeptLinks& Kept();
     void KeepMembers();
     void AwaitKeptMembers(Channel& channel);
-    std::string ChannelClientId(const std::string& name);
     void DoLeave(const std::string& name);
     void LeaveOnceSaid(const std::string& name, std::chrono::steady_clock::time_point until);
     // Whether what this member said in the channel still waits for the
@@ -142,7 +135,7 @@ private:
     void RemoveChannel(const std::string& name, bool with_will);
     Channel* ChannelOfLink(uint64_t link_id);
     LinkSlot* SlotOfLink(uint64_t link_id);
-    // Starts the link anew with the back-off until it has connected.
+    // Starts the link anew with the back-off (pacing_) until it has connected.
     void RetryUntilConnected(uint64_t link_id, unsigned delay_s);
     void ReconnectLink(LinkSlot& slot);
     void SessionLost();
@@ -151,8 +144,8 @@ private:
     // members back (or the grace is over), so they receive it.
     void TryFlush();
     void Flush();
-    bool ChannelSettled(const Channel& channel) const;
-    void NoteRosterChanges(Channel& channel, const std::vector<std::string>& before);
+    // Unless it runs already: a session still lost when it ends is over.
+    void StartGrace();
 
     void HandleConnected(uint64_t link_id, int reason);
     void HandleLost(uint64_t link_id, int reason);
@@ -188,6 +181,7 @@ private:
 
     const std::string app_id_;
     const SignalOptions options_;
+    const ReconnectPacing pacing_;
     // Taken for each delivery and by SetCallback: once SetCallback returns,
     // no event reaches the callback it replaced, which may then be deleted.
     std::recursive_mutex callback_mutex_;
@@ -213,7 +207,7 @@ private:
     std::map<std::string, std::unique_ptr<Channel>> channels_;
     std::map<std::string, uint64_t> queries_;
     // By account, until a clean logout ends the sessions.
-    std::map<std::string, KeptIds> kept_;
+    std::map<std::string, KeptLinks> kept_;
     SeenMessages seen_;
     uint64_t address_timer_ = 0;
 
