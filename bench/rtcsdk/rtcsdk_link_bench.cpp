@@ -16,14 +16,12 @@
 // strokes' and chat lines' delay (p50/p95, both ways together; p95 also
 // once the way settled, from 10 s after it changed: a way that narrows
 // at once holds what was already sent for seconds, which no sender can
-// take back) and, where
-// the link clears after a minute, the seconds until each member's video
-// sends 90 % of its clean rate again. Each run: joining, 10 s clean, then
-// the case's time shaped (30 s for loss and 500 kbit/s, 40 s for 150 and
-// 80 kbit/s, 60 s for the minute of 150 kbit/s followed by up to 45 s
-// clean; a last case stops both members' programs for 20 s on a clear
-// link, as a laptop's sleep, and watches them recover); about 16 minutes
-// in all. --quick halves the shaped times;
+// take back) and, where the link clears after a minute, the seconds
+// until each member's video sends 90 % of its clean rate again and holds
+// it 5 s. Each run: joining, 10 s clean, then the case's time shaped (30 s for loss and 500 kbit/s, 40 s for
+// 150 and 80 kbit/s, 60 s for the minute of 150 kbit/s followed by up to 45 s clean; a last case stops both
+// members' programs for 20 s on a clear link, as a laptop's sleep, and watches them recover); about 16
+// minutes in all. --quick halves the shaped times;
 // --case N runs the N-th case alone, --ours without the bare pair.
 // MIROLAN_LINK_BENCH_LOGS names a folder for the engines' logs;
 // MIROLAN_LINK_BENCH_TRACE prints the members' lines as they come.
@@ -65,6 +63,9 @@ constexpr int kStunPort = 3479;
 constexpr auto kWarmUp = std::chrono::seconds(10);
 constexpr auto kRecoveryWatch = std::chrono::seconds(45);
 constexpr auto kFirstMeasure = std::chrono::seconds(1);
+// A rate counts as back once it held this long: what a member sent over
+// the moment it woke (the frames its camera caught up on) is no rate.
+constexpr auto kRecoveryHeld = std::chrono::seconds(5);
 constexpr auto kSettle = std::chrono::seconds(10);
 
 struct Status {
@@ -407,20 +408,33 @@ public:
         if (c.then_clean && !bare) {
             Shape(0, 0);
             const auto cleared = Clock::now();
+            // Per member: the status read up to, and since when the rate held.
+            size_t read[2] = {0, 0};
+            Clock::time_point held_since[2] = {};
             PumpUntil(
                 [&] {
                     for (int i = 0; i < 2; ++i) {
                         // Only what was measured since: a member that stood still
                         // says what it sent before for a moment (its next measure
                         // of what it sent spans the stop, and is left out).
-                        const Status last = members[i]->Statuses().back();
-                        if (figures.recovery_s[i] < 0 && last.at > cleared + kFirstMeasure &&
-                            last.sent >= figures.clean_bps[i] * 9 / 10)
-                            figures.recovery_s[i] = std::chrono::duration<double>(last.at - cleared).count();
+                        const std::vector<Status>& statuses = members[i]->Statuses();
+                        for (; read[i] < statuses.size() && figures.recovery_s[i] < 0; ++read[i]) {
+                            const Status& status = statuses[read[i]];
+                            if (status.at <= cleared + kFirstMeasure ||
+                                status.sent < figures.clean_bps[i] * 9 / 10) {
+                                held_since[i] = {};
+                                continue;
+                            }
+                            if (held_since[i] == Clock::time_point{})
+                                held_since[i] = status.at;
+                            if (status.at - held_since[i] >= kRecoveryHeld)
+                                figures.recovery_s[i] =
+                                    std::chrono::duration<double>(held_since[i] - cleared).count();
+                        }
                     }
                     return figures.recovery_s[0] >= 0 && figures.recovery_s[1] >= 0;
                 },
-                kRecoveryWatch);
+                kRecoveryWatch + kRecoveryHeld);
         }
         figures.ok = true;
         return figures;

@@ -123,6 +123,8 @@ bool CameraCapture::Start(const DeviceEntry& camera, VideoFormat format, FrameHa
         gst_object_unref(pad);
     }
     output_.Attach(pipeline_, std::move(on_frame));
+    if (GstElement* encoder = pipeline_.Element("encoder"))
+        EncoderClock::Attach(encoder, &encoder_clock_);
     WatchKeyFrames();
     if (on_packet)
         pipeline_.ForwardPackets("rtp", std::move(on_packet));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtcsdk/device_catalog.h"
+#include "platform/rtcsdk/encoder_clock.h"
 #include "platform/rtcsdk/frame_output.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/key_frame_pace.h"
@@ -58,7 +59,8 @@ private:
     static std::string StepCaps(VideoFormat format, VideoStep step);
     void WatchKeyFrames();
 
-    FrameOutput output_;  // outlives the pipeline that calls it
+    FrameOutput output_;          // outlives the pipeline that calls it
+    EncoderClock encoder_clock_;  // likewise
     GstPipeline pipeline_;
     std::string device_id_;
     bool sending_ = false;
