@@ -110,6 +110,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::Initialize(&argc, argv);
     velqo::test::MosquittoBroker broker;
+    // Round trips back to back, thousands a second, far past the guard's
+    // bound for a lesson's pace; ours and the bare pair alike.
+    broker.LiftRateBound();
     if (!broker.Start() || !broker.Provision(kChannel, {{kAccount, kKey}})) {
         std::fprintf(stderr, "no broker: %s\n", broker.Error().c_str());
         return 1;
