@@ -48,6 +48,7 @@ public:
     {
         received.Arrived();
     }
+    void OnMessageSendError(const char*, size_t, int code) override { received.Refused(code); }
 };
 
 void Report(benchmark::State& state, std::vector<double>& micros)
@@ -80,7 +81,7 @@ void BM_SignalChannelRoundTrip(benchmark::State& state)
         sdk.MessageChannelSend(kChannel.data(), kChannel.size(), payload.data(), payload.size(),
                                kMsgId.data(), kMsgId.size());
         if (!member.received.WaitFor(next)) {
-            state.SkipWithError("a message did not come back");
+            state.SkipWithError(member.received.WhyLost().c_str());
             break;
         }
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
