@@ -475,7 +475,7 @@ int main(int argc, char** argv)
     // Strokes, floors and the bare round trip all send a thousand messages
     // a repetition as fast as they come back, far past the broker guard's
     // bound for a person's pace: here nothing is bounded.
-    room.Broker().SetRateBound(1e6, 1e7, 1e9, 1e10);
+    room.Broker().LiftRateBound();
     QString error;
     if (!room.Open(&error) || !room.StartDrawing(&error)) {
         std::fprintf(stderr, "no lesson: %s\n", error.toUtf8().constData());

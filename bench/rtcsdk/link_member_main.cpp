@@ -149,6 +149,12 @@ public:
         Say("event signalling lost, try " + std::to_string(attempt));
     }
     void OnReconnected(int) override { Say("event signalling back"); }
+    // A stroke or line the broker refused (its guard's bound): the trace
+    // shows it, since it never arrives to be counted.
+    void OnMessageSendError(const char* id, size_t id_size, int code) override
+    {
+        Say("event refused " + std::string(id, id_size) + " " + std::to_string(code));
+    }
     void OnMessageChannelReceive(const char*, size_t, const char* account, size_t account_size, uint32_t,
                                  const char* message, size_t message_size) override
     {

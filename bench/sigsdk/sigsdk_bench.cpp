@@ -48,6 +48,7 @@ public:
     {
         received.Arrived();
     }
+    void OnMessageSendError(const char*, size_t, int code) override { received.Refused(code); }
 };
 
 void Report(benchmark::State& state, std::vector<double>& micros)
@@ -80,7 +81,7 @@ void BM_SignalChannelRoundTrip(benchmark::State& state)
         sdk.MessageChannelSend(kChannel.data(), kChannel.size(), payload.data(), payload.size(),
                                kMsgId.data(), kMsgId.size());
         if (!member.received.WaitFor(next)) {
-            state.SkipWithError("a message did not come back");
+            state.SkipWithError(member.received.WhyLost().c_str());
             break;
         }
         micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
@@ -110,6 +111,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::Initialize(&argc, argv);
     velqo::test::MosquittoBroker broker;
+    // Round trips back to back, thousands a second, far past the guard's
+    // bound for a lesson's pace; ours and the bare pair alike.
+    broker.LiftRateBound();
     if (!broker.Start() || !broker.Provision(kChannel, {{kAccount, kKey}})) {
         std::fprintf(stderr, "no broker: %s\n", broker.Error().c_str());
         return 1;

@@ -3,9 +3,11 @@
 #include "platform/sigsdk/client_ids.h"
 
 #include <mosquitto.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 namespace bench {
 
@@ -38,6 +40,21 @@ Arrivals::Moment Arrivals::Last()
     return last_;
 }
 
+void Arrivals::Refused(int reason)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    refusal_ = reason;
+}
+
+// A broker guard's bound or a client id it does not take shows as a refusal.
+std::string Arrivals::WhyLost()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (refusal_ == 0)
+        return "a message did not come back";
+    return "the broker refused a message (reason " + std::to_string(refusal_) + ")";
+}
+
 namespace {
 
 // Under the account's own ids, the only ones the broker takes from it.
@@ -52,6 +69,11 @@ mosquitto* BareClient(Arrivals* arrivals, const BareBrokerLogin& login, int slot
         client, [](mosquitto*, void* self, const mosquitto_message*, const mosquitto_property*) {
             static_cast<Arrivals*>(self)->Arrived();
         });
+    mosquitto_publish_v5_callback_set(client,
+                                      [](mosquitto*, void* self, int, int reason, const mosquitto_property*) {
+                                          if (reason >= MQTT_RC_UNSPECIFIED)
+                                              static_cast<Arrivals*>(self)->Refused(reason);
+                                      });
     // The grant of a subscription counts as an arrival too.
     mosquitto_subscribe_v5_callback_set(
         client, [](mosquitto*, void* self, int, int, const int*, const mosquitto_property*) {
@@ -85,20 +107,20 @@ double RoundTrip(mosquitto* publisher, Arrivals& received, const std::string& to
     return std::chrono::duration<double>(end - start).count();
 }
 
-bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& received, const std::string& topic,
-                const BareRoundTrip& how, std::vector<double>* micros)
+bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& sent, Arrivals& received,
+                const std::string& topic, const BareRoundTrip& how, std::vector<double>* micros)
 {
     const std::string payload(how.payload_size, 'x');
     for (int i = 0; i < how.warm_up; ++i) {
         if (RoundTrip(publisher, received, topic, payload, how.until_callback) < 0) {
-            state.SkipWithError("a message did not come back");
+            state.SkipWithError(sent.WhyLost().c_str());
             return false;
         }
     }
     for (auto _ : state) {
         const double seconds = RoundTrip(publisher, received, topic, payload, how.until_callback);
         if (seconds < 0) {
-            state.SkipWithError("a message did not come back");
+            state.SkipWithError(sent.WhyLost().c_str());
             return false;
         }
         micros->push_back(seconds * 1e6);
@@ -113,15 +135,15 @@ bool RoundTrips(benchmark::State& state, mosquitto* publisher, Arrivals& receive
 bool MeasureBareRoundTrip(benchmark::State& state, const BareBrokerLogin& login, const std::string& topic,
                           const std::string& filter, const BareRoundTrip& how, std::vector<double>* micros)
 {
-    Arrivals received, unused;
+    Arrivals received, sent;
     mosquitto* subscriber = BareClient(&received, login, 2);
-    mosquitto* publisher = BareClient(&unused, login, 3);
+    mosquitto* publisher = BareClient(&sent, login, 3);
     mosquitto_subscribe_v5(subscriber, nullptr, filter.c_str(), 1, 0, nullptr);
     bool ok = received.WaitFor(1);
     if (!ok)
         state.SkipWithError("no subscription");
     else
-        ok = RoundTrips(state, publisher, received, topic, how, micros);
+        ok = RoundTrips(state, publisher, sent, received, topic, how, micros);
     EndBareClient(publisher);
     EndBareClient(subscriber);
     return ok;

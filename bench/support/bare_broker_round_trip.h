@@ -25,12 +25,17 @@ public:
     uint64_t Count();
     // When the last arrival came, on the thread that brought it.
     Moment Last();
+    // The broker's answer refusing a message sent (an MQTT reason code).
+    void Refused(int reason);
+    // What a message that did not come back met, for the benchmark's error.
+    std::string WhyLost();
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     uint64_t count_ = 0;
     Moment last_;
+    int refusal_ = 0;
 };
 
 struct BareBrokerLogin {

@@ -38,6 +38,9 @@ public:
     {
         rate_bound_ = {messages_per_s, message_burst, bytes_per_s, byte_burst};
     }
+    // Before Start: no bound in practice, for a benchmark that measures our
+    // own cost at a machine's pace (its baselines face the same broker).
+    void LiftRateBound() { SetRateBound(1e6, 1e7, 1e9, 1e10); }
     // Ends the broker process and waits for it.
     void Stop();
     bool Running() const { return pid_ > 0; }
