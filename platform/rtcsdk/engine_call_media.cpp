@@ -83,9 +83,7 @@ void EngineCore::CloseMedia()
     if (links_)
         links_->CloseAll();
     links_.reset();
-    way_queue_.Forget();
-    inbound_queue_.Forget();
-    TellWayQueued();
+    rate_control_.End(std::chrono::steady_clock::now());
     for (auto* channel : {&audio_, &video_}) {
         if (*channel)
             (*channel)->Close();
@@ -157,7 +155,7 @@ int EngineCore::SentQuality() const
     int sent = kQualityUnknown;
     // Our video paused for want of room: the way is as bad as it gets
     // short of down (the member did not turn its camera off).
-    if (links_ && rate_now_.Paused())
+    if (links_ && rate_control_.Now().Paused())
         sent = kQualityVeryBad;
     if (links_) {
         for (const char* kind : {"audio", "video"})

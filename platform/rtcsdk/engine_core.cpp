@@ -16,6 +16,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <ctime>
 #include <random>
 
 namespace velqo::rtcsdk {
@@ -49,6 +50,15 @@ int DeviceTypeOf(DeviceKind kind)
             return kAudioPlayoutDevice;
     }
     return kAudioPlayoutDevice;
+}
+
+// Since the machine started, on a clock that counts its sleep (the steady
+// clock stands still through it).
+std::chrono::nanoseconds SinceBoot()
+{
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 bool BoolOf(const QJsonValue& value, bool* out)
@@ -322,12 +332,8 @@ void EngineCore::CallJoined(bool rejoined, int elapsed_ms)
         ScheduleQuality(++quality_generation_);
         // Without links nothing paces the video nor watches what comes in.
         if (links_) {
-            watch_pace_.Restart();
-            quick_watches_ = true;
-            links_->SetCalm(false);
+            rate_control_.Restart();
             ScheduleRateControl(quality_generation_);
-            inbound_watching_ = true;
-            ScheduleInboundWatch(quality_generation_);
         }
         if (rejoined && relink_on_rejoin_)
             relinked = links_;
@@ -407,8 +413,7 @@ void EngineCore::MemberJoined(uint32_t uid, int elapsed_ms)
             if (again)
                 links_->LinkAgain(uid);
             UpdateMemberLink(uid);
-            // Its video may come in a moment.
-            watch_pace_.Restart();
+            rate_control_.LinkBegins();
         }
     }
     Log("member " + std::to_string(uid) + " joined");
@@ -575,13 +580,10 @@ void EngineCore::ScheduleRateControl(uint64_t generation)
         if (generation != quality_generation_ || shut_down_ || !in_call_ || !links_)
             return;
         ScheduleRateControl(generation);
-        NoteStandingStill();
+        rate_control_.NoteStandingStill(SinceBoot(), std::chrono::steady_clock::now());
         for (uint32_t uid : links_->StartAgainWhereDown(std::chrono::steady_clock::now()))
             Log("the media link to " + std::to_string(uid) + " is not up: it starts again");
-        links_->RefreshReports();
-        const int target = rate_now_.target_bps;
-        AdaptVideoRate();
-        PaceWatches(generation, rate_now_.target_bps < target);
+        rate_control_.Update(std::chrono::steady_clock::now());
     });
 }
 
@@ -594,13 +596,12 @@ void EngineCore::ScheduleInboundWatch(uint64_t generation)
         Lock lock(mutex_);
         if (generation != quality_generation_ || shut_down_ || !in_call_)
             return;
-        if (!quick_watches_) {
-            inbound_watching_ = false;
+        if (!rate_control_.WatchGoesOn())
             return;
-        }
-        processor_wait_.Watched(due, std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
         ScheduleInboundWatch(generation);
-        WatchInbound();
+        if (links_ && audio_ && video_)
+            rate_control_.Watch(due, now);
     });
 }
 
@@ -621,7 +622,7 @@ void EngineCore::ScheduleQuality(uint64_t generation)
             sent = SentQuality();
             // The title bar shows what we receive: a way too narrow for our
             // own video is too narrow both ways.
-            if (links_ && rate_now_.Paused())
+            if (links_ && rate_control_.Now().Paused())
                 received = std::max(received, sent);
             local = MicrophoneHeard() ? local_level_.load() : 0;
         }

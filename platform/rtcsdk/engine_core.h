@@ -4,20 +4,14 @@
 #include "platform/rtcsdk/call_session.h"
 #include "platform/rtcsdk/camera_capture.h"
 #include "platform/rtcsdk/device_catalog.h"
-#include "platform/rtcsdk/encoder_overshoot.h"
 #include "platform/rtcsdk/media_channel.h"
 #include "platform/rtcsdk/peer_links.h"
-#include "platform/rtcsdk/processor_wait.h"
 #include "platform/rtcsdk/relay_credentials.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
-#include "platform/rtcsdk/rate/fresh_reports.h"
-#include "platform/rtcsdk/rate/member_words.h"
-#include "platform/rtcsdk/video_rate_controller.h"
+#include "platform/rtcsdk/rate_orchestrator.h"
 #include "platform/rtcsdk/video_rtp.h"
 #include "platform/rtcsdk/video_view.h"
-#include "platform/rtcsdk/watch_pace.h"
-#include "platform/rtcsdk/way_queue.h"
 #include "platform/sigsdk/address_watch.h"
 #include "platform/sigsdk/event_loop.h"
 
@@ -41,7 +35,9 @@ class LastmileProbe;
 // come on the client's threads and take the engine's lock; the call's
 // broker session lives on the event loop; events are posted to the loop and
 // delivered without any lock held, so a handler may call the engine again.
-class EngineCore final : public CallListener, public std::enable_shared_from_this<EngineCore> {
+class EngineCore final : public CallListener,
+                         private RateOrchestrator::Engine,
+                         public std::enable_shared_from_this<EngineCore> {
 public:
     using Event = std::function<void(IRtcEngineEventHandler&)>;
 
@@ -135,7 +131,7 @@ private:
         if (auto core = self.lock())
             core->loop_.Post([core = core.get(), f = std::move(f)] { f(*core); });
     }
-    void Log(const std::string& line);
+    void Log(const std::string& line) override;
     // Watches the machine's addresses from the first call on.
     void WatchAddresses();
     // On the loop: the call's broker link is made anew at once, and once it
@@ -160,38 +156,22 @@ private:
     void OpenLinks();
     // Under the lock: uid's link and its place in both channels.
     void UpdateMemberLink(uint32_t uid);
-    // Seconds since this process last stood still (HUGE_VAL: never).
-    double SinceStill() const;
-    void MeasureVideoSent();
-    void AdaptVideoRate();
-    void WatchInbound();
-    // At each rate update: when this process stood still since the last
-    // one, the way is judged anew from what comes after.
-    void NoteStandingStill();
-    // Tells the member a queue on what it sends us stands, once each rate
-    // interval; at once a sign of a way that narrowed, and a queue grown
-    // steeply after a word that said neither, and a pause of our video on
-    // it (on a narrowed way each word and its resends lengthen the queue
-    // the strokes wait in).
-    void TellQueue(uint32_t uid, int queued_ms, bool steep, bool sign, bool paused);
-    // Answers a member's word that it paused on what came in to it, a
-    // moment later.
-    void ScheduleAnswer(uint32_t uid);
-    bool PictureComesWide(uint32_t uid) const;
-    void AnswerIfClear(uint32_t uid, bool picture_wide);
-    static constexpr std::chrono::milliseconds kAnswerAfter{500};
-    void SendSignWord(VideoRateController::Tell tell);
-    // Under the lock: uid told of a queue on what we send it.
-    void QueueTold(uint32_t uid, const PeerLinks::Reception& word);
-    // The sound that comes in from the member whose queue is longest, or
-    // when none came a moment ago, the most overdue (uid 0: none); each
-    // member's found queueing is noted on its link.
-    RtpReception::Moment QueuedSound(uint32_t* uid);
-    // Video went out since the last rate update, or comes in just now.
-    bool VideoOnTheWay() const;
-    void ApplyVideoStep();
-    // The broker links hear whether a queue stands on the way.
-    void TellWayQueued();
+    // RateOrchestrator::Engine: called under the lock on the loop.
+    std::map<uint32_t, SendReport> Reports(const std::string& kind) override;
+    Moments Sounds() override;
+    Moments Pictures() override;
+    void RefreshReports() override;
+    void SetCalm(bool calm) override;
+    bool Troubled() override;
+    void NoteQueue(uint32_t uid) override;
+    void SetVideoTarget(int bps) override;
+    void SetVideoStep(const VideoStep& step) override;
+    void SetSoundRate(int bps, int frame_ms) override;
+    void SetSoundLoss(int percent) override;
+    void SendWord(uint32_t uid, const std::string& kind, const PeerLinks::Reception& word) override;
+    void SetWayQueued(bool queued) override;
+    void StartInboundWatch() override;
+    void RunAfter(std::chrono::milliseconds delay, std::function<void(RateTime now)> task) override;
     // The relay's credentials of this admission, for the next call's links:
     // {"username": ..., "password": ...}; expired ones are refused.
     int SetRelayCredentials(const QJsonValue& value);
@@ -234,8 +214,6 @@ private:
     void ScheduleQuality(uint64_t generation);
     void ScheduleRateControl(uint64_t generation);
     void ScheduleInboundWatch(uint64_t generation);
-    // Over links, after each rate update: the quick watches on or calm.
-    void PaceWatches(uint64_t generation, bool stepped_down);
     int StartRecording(const QJsonValue& value);
     void StopRecording();
     QSize OnFrame(const QImage& frame, QSize source);
@@ -300,39 +278,10 @@ private:
     std::shared_ptr<PeerLinks> links_;
     // The video's target over links, from the peers' reports.
     static constexpr std::chrono::milliseconds kRateControlInterval{500};
-    VideoRateController rate_{video_rtp::kBitrate};
-    // Its last decision: what the engine applies and reads.
-    VideoRateController::Decision rate_now_ = rate_.Standing();
-    // What the encoder is asked for to send the target.
-    EncoderOvershoot overshoot_;
-    // A queue measured on the way of the call, and whether the broker
-    // links were told one stands.
-    WayQueue way_queue_;
-    bool way_queued_told_ = false;
-    // The same of what comes in to us alone, as watched here.
-    WayQueue inbound_queue_;
-    // When members are told of a queue on what they send us.
-    MemberWords member_words_;
-    // Whether the inbound watch and the links' reports are quick, and
-    // whether the watch runs (it stops itself at its next turn once calm).
-    WatchPace watch_pace_;
-    bool quick_watches_ = true;
-    bool inbound_watching_ = false;
-    // The video's bytes handed to the links so far (counted on the
-    // camera's thread), and at the last measure.
-    std::shared_ptr<std::atomic<uint64_t>> video_handed_ = std::make_shared<std::atomic<uint64_t>>(0);
-    uint64_t video_measured_bytes_ = 0;
-    int64_t video_sent_bps_ = 0;
-    // The peers' reports on what we send, each taken in once.
-    FreshReports fresh_reports_;
+    // On the loop under the lock, as the call's tasks run.
+    RateOrchestrator rate_control_{*this};
     // The relay credentials an admission brought (empty: the configured ones).
     RelayCredentials relay_credentials_;
-    std::chrono::steady_clock::time_point rate_measured_at_;
-    // The last rate update on a clock that goes on while the machine
-    // sleeps (0: none yet), and when the process last stood still.
-    int64_t rate_update_boot_ns_ = 0;
-    std::chrono::steady_clock::time_point stood_still_at_;
-    ProcessorWait processor_wait_;
     std::string media_host_;  // announced
     // The members who say they are muted, for their receivers.
     std::set<unsigned> muted_members_;
