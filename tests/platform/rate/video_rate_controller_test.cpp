@@ -254,15 +254,20 @@ TEST(VideoRateController, AQueueGrowingSteeplyOnTheWayInPausesTheVideoAtOnce)
         bool paused;
     };
     const std::vector<double> growing{0.0, 0.0, 0.05, 0.12, 0.2, 0.28};
-    std::vector<double> slow;
-    for (int i = 0; i < 30; ++i)
+    // What comes in queued 0.2 s more each second, and 0.4 s: within half
+    // a second only the faster grows by more than 0.15 s.
+    std::vector<double> slow, faster;
+    for (int i = 0; i < 30; ++i) {
         slow.push_back(0.01 * i);
+        faster.push_back(0.02 * i);
+    }
     // clang-format off
     const Case cases[] = {
         {"a queue growing steeply",                growing,                            true,  true,  true},
         {"the same before the call is heard from", growing,                            false, true,  false},
         {"a burst that drains at once",            {0.0, 0.0, 0.25, 0.05, 0.0, 0.0},  true,  false, false},
         {"a queue that grows slowly",              slow,                               true,  false, false},
+        {"a queue that grows twice as fast",       faster,                             true,  true,  true},
         {"nothing came between",                   {0.3, -1.0, -1.0, 0.3, 0.3, -1.0}, true,  false, false},
     };
     // clang-format on
