@@ -14,10 +14,10 @@ namespace velqo::rtcsdk {
 
 // The video's rate control: it composes the units under rate/ (the queue
 // read from our reports, the target's phase, the pause and its reason, the
-// room on the way) with its watch on what comes in, and answers each input
-// with the target, the step and why it paused. Every input carries its moment:
-// the windows are durations. The rules, their triggers and their reasons
-// are tabled in rate/RULES.md.
+// room on the way), judges what comes in (a sign of a narrowed way, a queue
+// grown steeply), and answers each input with the target, the step and why
+// it paused. Every input carries its moment: the windows are durations. The
+// rules, their triggers and their reasons are tabled in rate/RULES.md.
 class VideoRateController {
 public:
     static constexpr int kFullSizeBps = VideoRates::kFullSizeBps;
