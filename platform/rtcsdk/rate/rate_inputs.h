@@ -88,4 +88,22 @@ struct VideoRates {
     static constexpr int kRoomForLowestBps = 2 * kMinBps;
 };
 
+// What comes in, as the watches read it between reports.
+struct WayIn {
+    // How often the engine reads it while the watches are quick.
+    static constexpr int kWatchMs = 50;
+    // A queue on what comes in this much longer (one way) than within the
+    // span before: what comes in queued only a third as long as what went
+    // in last, so the queue on the way in is three times as long already.
+    // A queue this long stands.
+    static constexpr double kSteepS = 0.15;
+    // Sound that came this much later than within the span before already
+    // waited in a queue (a way's own jitter is far less).
+    static constexpr double kQueuedS = 0.04;
+    // The second after our sign of a narrowed way: within it the sign may
+    // be taken back, and what comes of the picture tells the room; the
+    // picture's rate in the second before it is what it narrowed from.
+    static constexpr milliseconds kSignSecond{1000};
+};
+
 }  // namespace velqo::rtcsdk

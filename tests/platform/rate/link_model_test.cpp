@@ -105,6 +105,23 @@ TEST(LinkModel, ANarrowedWaySettlesWithTheSoundInTime)
     }
 }
 
+// Narrowed at once to 80 kbit/s, far under the video, the way fills
+// within a second: what was sent before waits, but the video pauses on the
+// first sign of it, before the queue grows steeply, so the sound of the
+// first seconds waits well under a second (without that pause, over one
+// and a half).
+TEST(LinkModel, ANarrowingFarUnderTheVideoPausesItBeforeTheSoundWaitsLong)
+{
+    LinkModel model = Settled();
+    model.Shape(Rate(80));
+    model.RunFor(10s);
+    const LinkModel::Figures f = model.Take();
+    Print("onset 80", f);
+    EXPECT_GE(f.sound_in_time, 0.9);
+    EXPECT_LE(f.sound_delay_p95_s, 0.6);
+    EXPECT_GT(f.paused_share, 0);
+}
+
 TEST(LinkModel, AfterAMinuteNarrowItRecoversWithinHalfAMinute)
 {
     LinkModel model = Settled();

@@ -254,15 +254,20 @@ TEST(VideoRateController, AQueueGrowingSteeplyOnTheWayInPausesTheVideoAtOnce)
         bool paused;
     };
     const std::vector<double> growing{0.0, 0.0, 0.05, 0.12, 0.2, 0.28};
-    std::vector<double> slow;
-    for (int i = 0; i < 30; ++i)
+    // What comes in queued 0.2 s more each second, and 0.4 s: within half
+    // a second only the faster grows by more than 0.15 s.
+    std::vector<double> slow, faster;
+    for (int i = 0; i < 30; ++i) {
         slow.push_back(0.01 * i);
+        faster.push_back(0.02 * i);
+    }
     // clang-format off
     const Case cases[] = {
         {"a queue growing steeply",                growing,                            true,  true,  true},
         {"the same before the call is heard from", growing,                            false, true,  false},
         {"a burst that drains at once",            {0.0, 0.0, 0.25, 0.05, 0.0, 0.0},  true,  false, false},
         {"a queue that grows slowly",              slow,                               true,  false, false},
+        {"a queue that grows twice as fast",       faster,                             true,  true,  true},
         {"nothing came between",                   {0.3, -1.0, -1.0, 0.3, 0.3, -1.0}, true,  false, false},
     };
     // clang-format on
@@ -297,6 +302,8 @@ TEST(VideoRateController, AQueueOnTheWayInIsToldOnlyToAMemberWhosePictureComes)
         {"a standing queue, the picture coming",     0.15,  0.03, false, true},
         {"a steep rise, the picture coming",         0.06,  0.03, true,  true},
         {"a queue under the mark, not steep",        0.06,  0.03, false, false},
+        {"a standing queue, the picture 0.4 s silent", 0.15, 0.4, false, true},
+        {"a standing queue, the picture 0.6 s silent", 0.15, 0.6, false, false},
         {"a standing queue, the picture gone",       0.15,  0.8,  false, false},
         {"a steep rise, the picture gone",           0.3,   0.8,  true,  false},
         {"a standing queue, no picture ever",        0.15, -1.0,  false, false},
@@ -471,6 +478,7 @@ TEST(VideoRateController, SoundOverdueAfterAQueueCountsAsQueue)
     // clang-format off
     const Case cases[] = {
         {"queued, then overdue",          {{0.0, 0}, {0.0, 0}, {0.06, 0}, {0.06, 0.05}, {0.06, 0.1}, {0.06, 0.15}}, true},
+        {"a little queued, then overdue", {{0.0, 0}, {0.0, 0}, {0.05, 0}, {0.05, 0.05}, {0.05, 0.1}, {0.05, 0.15}, {0.05, 0.2}}, true},
         {"queued, coming at its pace",    {{0.0, 0}, {0.0, 0}, {0.06, 0}, {0.06, 0},    {0.06, 0},   {0.06, 0}},    false},
         {"near in time, then it stops",   {{0.0, 0}, {0.0, 0}, {0.03, 0}, {0.03, 0.13}, {0.03, 0.145}, {0.03, 0.16}}, false},
     };
@@ -554,6 +562,8 @@ TEST(VideoRateController, ASignOfANarrowedWayPausesTheVideoAtOnce)
     const Case cases[] = {
         {"sound late, the picture thin",      {late},                                                  true,  true,  1},
         {"sound held up, the picture coming", {held_up},                                               true,  true,  1},
+        {"held up, the picture 50 ms after it", {moment({0.0, 0.08, 0.12}, {90000, 0.05, 0.07})},     true,  true,  1},
+        {"held up, the picture 30 ms after it", {moment({0.0, 0.08, 0.12}, {90000, 0.05, 0.09})},     false, false, 1},
         {"then a queue growing steeply",      growing,                                                 true,  true,  2},
         {"it stays when sound comes in time", growing_then_in_time,                                    true,  true,  2},
         {"sound late once, then in time",     {late, in_time},                                         false, true,  1},
@@ -914,6 +924,21 @@ TEST(VideoRateController, EachInputIsAnsweredWithOneDecision)
     }
 }
 
+// The picture's step follows the target: half its size under 100 kb/s,
+// also half its frames under 50 kb/s (fewer pixels first).
+TEST(VideoRateController, ThePictureHalvesItsSizeThenItsFrames)
+{
+    struct Case {
+        int target_bps;
+        VideoStep step;
+    };
+    for (const Case c : {Case{100000, {1, 1, false}}, Case{99999, {2, 1, false}}, Case{50000, {2, 1, false}},
+                         Case{49999, {2, 2, false}}}) {
+        ClockedController controller(400000, c.target_bps);
+        EXPECT_EQ(controller.Step(), c.step) << c.target_bps;
+    }
+}
+
 // The sound goes first on a poor way: a target too low for twice the full
 // picture takes the narrow sound rate, a pause the least, in longer packets.
 TEST(VideoRateController, TheSoundTakesLessWhileTheVideoIsLow)
@@ -997,15 +1022,22 @@ TEST(VideoRateController, AMembersAnswerThatOurWayIsClearEndsAPauseOnWhatCameInA
     // Answered, the pause our sign made at the member is taken back where
     // its sound came only a little late (so it does on a lossy line), not
     // where it queued more and more since.
-    auto queued_more = [](ClockedController& controller) {
-        SignOfANarrowedWay(controller);
-        InboundMoment moment;
-        moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = 0.12;
-        moment.picture_bps = moment.picture_recent_bps = 90000;
-        controller.WatchInbound(moment);
+    // Twice the sign's 40 ms tells them apart.
+    auto queued_since = [](double queue_s) {
+        return [queue_s](ClockedController& controller) {
+            SignOfANarrowedWay(controller);
+            InboundMoment moment;
+            moment.queue_s = moment.newest_queue_s = moment.picture_queue_s = queue_s;
+            moment.picture_bps = moment.picture_recent_bps = 90000;
+            controller.WatchInbound(moment);
+        };
     };
     const std::pair<std::function<void(ClockedController&)>, bool> seen_cases[] = {
-        {SignOfANarrowedWay, false}, {queued_more, true}, {steep_inbound, true}};
+        {SignOfANarrowedWay, false},
+        {queued_since(0.07), false},
+        {queued_since(0.1), true},
+        {queued_since(0.12), true},
+        {steep_inbound, true}};
     for (const auto& [pause, queue_seen] : seen_cases) {
         ClockedController controller(400000);
         controller.Update(Clean(400000));

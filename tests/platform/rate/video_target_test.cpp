@@ -104,6 +104,15 @@ TEST(VideoTarget, SettlesUnderWhereTheWayFilledThenFeelsItsWayPast)
     EXPECT_EQ(fed.After(500ms, CleanReport(119023)), 136876);
     EXPECT_EQ(fed.After(500ms, CleanReport(136876)), 157407);
     EXPECT_EQ(fed.After(500ms, CleanReport(157407)), 236110) << "half as much again: the way is wider";
+    // Near the lowest step, a step past is 5 kb/s at least.
+    Fed low(400000);
+    low.After(500ms, QueuedReport(36000, 0.3));
+    ASSERT_EQ(low.target.Bps(), VideoRates::kMinBps);
+    low.After(2500ms, CleanReport(30000));
+    ASSERT_EQ(low.target.Bps(), 32400);
+    for (int i = 2; i <= 4; ++i)
+        low.After(500ms, CleanReport(32400));
+    EXPECT_EQ(low.After(500ms, CleanReport(32400)), 37400);
 }
 
 // A report that did not arrive whole caps growth at 1.5 times what got
@@ -125,6 +134,25 @@ TEST(VideoTarget, GrowsOnlyAsFarAsWhatArrivedAndBearsLossAtTheFullSize)
     for (int i = 0; i < 10; ++i)
         fed.After(500ms, {true, 0.9, 0.05, 0, 0, 0.0});
     EXPECT_EQ(fed.target.Bps(), VideoRates::kFullSizeBps);
+    // What a report must say to let it grow: under 2 % lost, and at least
+    // 80 % of what was sent arrived, or it grows no higher than 1.5 x that.
+    struct Case {
+        const char* what;
+        RateReport report;
+        int target;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"1.5 % lost: clean",         {true, 0.015, 0.05, 100000, 100000, 0.0}, 150000},
+        {"2.5 % lost: not clean",     {true, 0.025, 0.05, 100000, 100000, 0.0}, 100000},
+        {"85 % arrived: freely",      {true, 0.0, 0.05, 100000, 85000, 0.0},    150000},
+        {"75 % arrived: 1.5 x that",  {true, 0.0, 0.05, 100000, 75000, 0.0},    112500},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        Fed one(100000);
+        EXPECT_EQ(one.After(500ms, c.report), c.target) << c.what;
+    }
 }
 
 // No report for two seconds while video goes: the reports may be stuck
