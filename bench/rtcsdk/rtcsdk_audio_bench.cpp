@@ -19,6 +19,7 @@
 #include "platform/rtcsdk/audio_rtp.h"
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/gst_pipeline.h"
+#include "platform/rtcsdk/opus_hold.h"
 #include "platform/rtcsdk/rtc_engine.h"
 #include "platform/rtcsdk/rtc_event_handler.h"
 #include "platform/rtcsdk/rtc_interfaces.h"
@@ -184,6 +185,16 @@ void ReportHeard(GstMessage* message, LevelWatch& watch)
     watch.Report(rtcsdk::VolumeOfPeak(peak));
 }
 
+// A receiver's decoder tells the pipeline the hold it has, as the
+// engine's do.
+void AnnounceHold(GstBin* bin)
+{
+    if (GstElement* decoder = gst_bin_get_by_name(bin, "decoder")) {
+        rtcsdk::AnnounceOpusHold(decoder);
+        gst_object_unref(decoder);
+    }
+}
+
 class BarePipeline {
 public:
     explicit BarePipeline(const std::string& text)
@@ -197,6 +208,7 @@ public:
         GstBus* bus = gst_element_get_bus(pipeline_);
         gst_bus_set_sync_handler(bus, &BarePipeline::OnMessage, this, nullptr);
         gst_object_unref(bus);
+        AnnounceHold(GST_BIN(pipeline_));
         gst_element_set_state(pipeline_, GST_STATE_PLAYING);
     }
     ~BarePipeline()
@@ -279,7 +291,8 @@ struct BareWebRtcClient {
               bench::BareWebRtcMedia{rtcsdk::audio_rtp::LinkCaps(), SpeakingText(interval),
                                      rtcsdk::audio_rtp::DepayloaderText() + " ! " + HearingText(interval),
                                      bench::AskedIceServers()},
-              [this](GstMessage* message) { ReportHeard(message, watch); }, nullptr)
+              [this](GstMessage* message) { ReportHeard(message, watch); },
+              [](GstElement* bin) { AnnounceHold(GST_BIN(bin)); })
     {
     }
     void Mute(bool mute) { MuteGain(peer.Element("gain"), mute); }

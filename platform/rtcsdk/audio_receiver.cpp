@@ -1,6 +1,7 @@
 #include "platform/rtcsdk/audio_receiver.h"
 
 #include "platform/rtcsdk/audio_rtp.h"
+#include "platform/rtcsdk/opus_hold.h"
 #include "platform/rtcsdk/rtp_header.h"
 
 #include <gst/gst.h>
@@ -17,6 +18,20 @@ RtpSource::Decoding Decoding()
 {
     return {audio_rtp::RtpCaps(), audio_rtp::DecoderText(), audio_rtp::DepayloaderText(),
             audio_rtp::kJitterMs};
+}
+
+// One of the decoder's counts (0 without it).
+uint64_t DecoderCount(GstElement* decoder, const char* field)
+{
+    GstStructure* stats = nullptr;
+    if (decoder)
+        g_object_get(decoder, "stats", &stats, nullptr);
+    guint64 count = 0;
+    if (stats) {
+        gst_structure_get_uint64(stats, field, &count);
+        gst_structure_free(stats);
+    }
+    return count;
 }
 
 }  // namespace
@@ -38,6 +53,7 @@ bool AudioReceiver::Start(const DeviceEntry& speaker, int interval_ms, DeviceGai
                              GstPipeline::DeviceElement(speaker, false);
     if (!pipeline_.Build(text, &speaker, error))
         return false;
+    AnnounceOpusHold(pipeline_.Element("decoder"));
     // Before the gain: a member muted here still shows as speaking.
     meter_.Install(pipeline_.Element("gain"), "sink", interval_ms, [this](double peak) {
         level_ = VolumeOfPeak(peak);
@@ -120,21 +136,17 @@ unsigned AudioReceiver::Level(std::chrono::milliseconds max_age) const
     return !sender_muted_ && Clock::now() - at <= max_age ? level_.load() : 0;
 }
 
+uint64_t AudioReceiver::DecodedPackets() const
+{
+    return DecoderCount(pipeline_.Element("decoder"), "num-pushed");
+}
+
 AudioReceiver::Played AudioReceiver::PlayedSound() const
 {
     Played played;
     played.expected_samples = expected_;
     played.arrived_samples = arrived_;
-    GstElement* decoder = pipeline_.Element("decoder");
-    GstStructure* stats = nullptr;
-    if (decoder)
-        g_object_get(decoder, "stats", &stats, nullptr);
-    if (stats) {
-        guint64 samples = 0;
-        gst_structure_get_uint64(stats, "plc-num-samples", &samples);
-        played.made_up_samples = samples;
-        gst_structure_free(stats);
-    }
+    played.made_up_samples = DecoderCount(pipeline_.Element("decoder"), "plc-num-samples");
     return played;
 }
 

@@ -33,6 +33,8 @@ public:
     unsigned Level(std::chrono::milliseconds max_age) const;
     void SetSenderMuted(bool muted) { sender_muted_ = muted; }
     uint64_t Packets() const { return packets_; }
+    // The packets the decoder made sound of, concealed ones included.
+    uint64_t DecodedPackets() const;
     // Over a link, in samples: the sound the sender sent since the first
     // packet that came up to the last one (by their sequence numbers and
     // timestamps; packets may carry 40 or 60 ms), what of it came in time

@@ -25,8 +25,15 @@ std::string LinkCaps()
 
 std::string DecoderText()
 {
-    return "rtpjitterbuffer name=jitter latency=" + std::to_string(kJitterMs) + " drop-on-latency=true ! " +
-           DepayloaderText();
+    // The jitter buffer's own thread only hands packets on: behind it the
+    // decoder holds one back and the sink waits for each buffer's moment,
+    // and waited in that thread, those holds kept the jitter buffer's queue
+    // past its limit, so it dropped packets that had come in time. The
+    // queue gives up its oldest only when what is behind it holds far more
+    // than that (a stalled device): old sound is worth nothing.
+    return "rtpjitterbuffer name=jitter latency=" + std::to_string(kJitterMs) +
+           " drop-on-latency=true ! queue max-size-buffers=0 max-size-bytes=0 max-size-time=" +
+           std::to_string(kHandOnMs * 1000000LL) + " leaky=downstream ! " + DepayloaderText();
 }
 
 std::string DepayloaderText()

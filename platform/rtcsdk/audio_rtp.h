@@ -26,6 +26,9 @@ constexpr int kLeastFrameMs = 60;
 constexpr int kFrameMs = 40;
 // What the receiver holds back to even out the network's jitter.
 constexpr int kJitterMs = 60;
+// The most sound the receiver's decoder and speaker may hold behind its
+// jitter buffer before the oldest is given up.
+constexpr int kHandOnMs = 250;
 
 // Raw microphone audio to RTP packets (ends in the payloader).
 std::string EncoderText();

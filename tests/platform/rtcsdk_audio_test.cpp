@@ -8,6 +8,7 @@
 #include "platform/rtcsdk/device_catalog.h"
 #include "platform/rtcsdk/gst_pipeline.h"
 #include "platform/rtcsdk/level_meter.h"
+#include "platform/rtcsdk/opus_hold.h"
 #include "platform/rtcsdk/rtc_errors.h"
 #include "platform/rtcsdk/rtp_header.h"
 #include "platform/rtcsdk/rtp_reception.h"
@@ -17,6 +18,7 @@
 #include "tests/support/wait_until.h"
 
 #include <glib.h>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -28,6 +30,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -287,6 +290,82 @@ TEST(MicrophoneMonitor, LongerPacketsOnANarrowWayAreSentAndCountedWithoutAHole)
     const AudioReceiver::Played played = receiver.PlayedSound();
     EXPECT_EQ(played.expected_samples, uint64_t{stamps.back() - stamps.front()});
     EXPECT_EQ(played.expected_samples - played.arrived_samples, least);
+}
+
+// A decoder rebuilding a lost packet from the next one's redundancy holds
+// one packet back, never longer than the longest our senders make: that,
+// not the longest Opus allows (120 ms), is what the sink waits for on top
+// of the jitter buffer's wait, over plain RTP and over links alike. A
+// decoder without redundancy holds nothing.
+TEST(OpusHold, TheDecoderAnnouncesTheOnePacketItHolds)
+{
+    ASSERT_TRUE(GstPipeline::InitLibrary());
+    struct Case {
+        std::string decoder;
+        int latency_ms;
+    };
+    const Case cases[] = {
+        {audio_rtp::DepayloaderText(), audio_rtp::kJitterMs + audio_rtp::kLeastFrameMs},
+        {"rtpopusdepay ! opusdec name=decoder plc=true", audio_rtp::kJitterMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.decoder);
+        GstPipeline pipeline;
+        std::string error;
+        ASSERT_TRUE(pipeline.Build("appsrc name=rtp is-live=true format=time min-latency=" +
+                                       std::to_string(audio_rtp::kJitterMs * 1000000LL) + " caps=\"" +
+                                       audio_rtp::RtpCaps() + "\" ! " + c.decoder +
+                                       " ! fakesink name=out sync=true",
+                                   nullptr, &error))
+            << error;
+        AnnounceOpusHold(pipeline.Element("decoder"));
+        ASSERT_TRUE(pipeline.Play(&error)) << error;
+        GstPad* pad = gst_element_get_static_pad(pipeline.Element("out"), "sink");
+        GstQuery* query = gst_query_new_latency();
+        ASSERT_TRUE(gst_pad_peer_query(pad, query));
+        gboolean live = FALSE;
+        GstClockTime least = 0;
+        gst_query_parse_latency(query, &live, &least, nullptr);
+        EXPECT_TRUE(live);
+        EXPECT_EQ(least, static_cast<GstClockTime>(c.latency_ms) * GST_MSECOND);
+        gst_query_unref(query);
+        gst_object_unref(pad);
+    }
+}
+
+// Over plain RTP the receiver's own jitter buffer waits for late packets,
+// then the decoder holds one back for the next one's redundancy and the
+// speaker's sink waits for each buffer's moment. Those waits once ran in
+// the jitter buffer's thread and kept its queue past its limit: it gave up
+// about every other packet of a clean stream. Three seconds of a steady
+// tone, pushed as it is made, are decoded but for the one the decoder
+// still holds (and a packet or two a stalled thread on a loaded machine
+// may cost, as a real way's jitter would).
+TEST(AudioReceiver, EveryPacketOfASteadyToneOverPlainRtpIsDecoded)
+{
+    ASSERT_TRUE(GstPipeline::InitLibrary());
+    std::string error;
+    AudioReceiver receiver;
+    ASSERT_TRUE(receiver.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kSpeaker, "spk", "Spk"), 100, DeviceGain{},
+        [](const std::string&) {}, &error))
+        << error;
+    std::atomic<uint64_t> sent{0};
+    MicrophoneMonitor monitor;
+    ASSERT_TRUE(monitor.Start(
+        DeviceCatalog::TestDevice(DeviceKind::kMicrophone, "mic", "Mic"), nullptr,
+        [&](const uint8_t* data, size_t size) {
+            receiver.Push(data, size);
+            ++sent;
+        },
+        100, DeviceGain{}, [](unsigned) {}, [](const std::string&) {}, &error))
+        << error;
+    constexpr uint64_t kPackets = 3000 / audio_rtp::kFrameMs;
+    ASSERT_TRUE(WaitUntil([&] { return sent >= kPackets; }, 10000));
+    monitor.Stop();
+    const uint64_t due = sent - 1 - sent / 25;
+    EXPECT_TRUE(WaitUntil([&] { return receiver.DecodedPackets() >= due; }, 2000))
+        << receiver.DecodedPackets() << " of " << sent << " packets decoded";
 }
 
 // The encoder's frame size changes whenever the video pauses or comes
