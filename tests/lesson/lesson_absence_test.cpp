@@ -7,6 +7,7 @@
 // tiles are read from. MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of
 // the classrooms and the clients' output.
 #include "tests/lesson/lesson_room.h"
+#include "tests/lesson/own_screen.h"
 
 #include "tests/support/network_lab_test.h"
 #include "tests/support/test_environment.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -74,50 +74,6 @@ void SignalTree(qint64 pid, int signal_number)
     for (qint64 each : all)
         ::kill(static_cast<pid_t>(each), signal_number);
 }
-
-// An X server of the test's own for one client: with each client on a
-// screen of its own, what a screen shows where a window is is that window.
-class OwnScreen {
-public:
-    ~OwnScreen() { Stop(); }
-
-    void Stop()
-    {
-        if (server_.state() == QProcess::NotRunning)
-            return;
-        server_.terminate();
-        if (!server_.waitForFinished(5000)) {
-            server_.kill();
-            server_.waitForFinished(5000);
-        }
-    }
-
-    // Starts the server on a free display; false with its words in Error()
-    // when it did not come.
-    bool Start()
-    {
-        for (int attempt = 0; attempt < 3 && display_.isEmpty(); ++attempt) {
-            server_.start(QStringLiteral("Xvfb"),
-                          {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                           QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
-            // The number comes once it takes connections.
-            WaitUntil([this] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; },
-                      10000);
-            if (server_.canReadLine())
-                display_ = QStringLiteral(":") + QString::fromLatin1(server_.readLine().trimmed());
-            else
-                Stop();
-        }
-        return !display_.isEmpty();
-    }
-    QString Error() { return QString::fromLocal8Bit(server_.readAllStandardError()); }
-    const QString& Display() const { return display_; }
-
-private:
-    QProcess server_;
-    QString display_;
-};
 
 class LessonAbsence : public NetworkLabTest {
 protected:

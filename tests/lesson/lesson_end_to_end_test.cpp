@@ -3,6 +3,7 @@
 // would: log in, enter the lesson from the home page, hold it, and end it.
 // MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of both classrooms.
 #include "tests/lesson/lesson_room.h"
+#include "tests/lesson/own_screen.h"
 
 #include "libbedrock/password_hash.h"
 #include "libbedrock/time_stamps.h"
@@ -269,6 +270,24 @@ protected:
         return false;
     }
 
+    // The lesson open with both cameras on, and technical support entered
+    // on a screen of its own (what its tiles show is read from there, never
+    // from a window of another client over them), in the call.
+    bool SupportJoinsOnItsOwnScreen(QString* error)
+    {
+        if (!support_screen_.Start()) {
+            *error = QStringLiteral("no screen for support: ") + support_screen_.Error();
+            return false;
+        }
+        support_.SetEnvironment(QStringLiteral("DISPLAY"), support_screen_.Display());
+        if (!room_.Open(error) || !room_.SetCameras(true, error) || !SupportEnters(support_, error))
+            return false;
+        if (support_.WaitForOutput(QStringLiteral("OnJoinAVChannel"), 30000))
+            return true;
+        *error = QStringLiteral("support not in the call: ") + support_.Output();
+        return false;
+    }
+
     void GrabClassrooms(const QString& name)
     {
         Grab(room_.Teacher(), kClassroom, name + QStringLiteral("_teacher"));
@@ -280,6 +299,10 @@ protected:
 
     QString shots_ = LessonShotFolder();
     LessonRoom room_{TestEnvironment::MakeFolder(QStringLiteral("lesson"))};
+    // Technical support on a screen of its own, for the cases that read its tiles.
+    OwnScreen support_screen_;
+    LessonClient support_{TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
+                          kSupportRole};
 };
 
 TEST_F(LessonEndToEnd, TeacherAndStudentHoldALessonAndReturnToTheirMainWindows)
@@ -838,16 +861,10 @@ TEST_F(LessonEndToEnd, TechnicalSupportSeesTheMembersAndTheStudentsDevices)
 TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinishEndsItForAll)
 {
     QString error;
-    ASSERT_TRUE(room_.Open(&error)) << error.toStdString();
+    ASSERT_TRUE(SupportJoinsOnItsOwnScreen(&error)) << error.toStdString();
     LessonClient& teacher = room_.Teacher();
     LessonClient& student = room_.Student();
-    ASSERT_TRUE(room_.SetCameras(true, &error)) << error.toStdString();
-    LessonClient support(TestEnvironment::MakeFolder(QStringLiteral("support")), QStringLiteral("support"),
-                         kSupportRole);
-    ASSERT_TRUE(SupportEnters(support, &error)) << error.toStdString();
     const QString staff_window = QLatin1String(kStaffWindow);
-    ASSERT_TRUE(support.WaitForOutput(QStringLiteral("OnJoinAVChannel"), 30000))
-        << support.Output().toStdString();
 
     // The student as the teacher's tile shows it: both switches on.
     const QString student_name = QString::fromUtf8(SeedData::AccountOf(1).name);
@@ -859,7 +876,7 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
     // Support's "调试" on the student: its test runs, out of the call.
     const int student_from = student.Output().size();
     const QString student_uid = QString::number(SeedData::AccountOf(1).agora_uid);
-    ASSERT_TRUE(support.Command(
+    ASSERT_TRUE(support_.Command(
         QStringLiteral("presenter %1 OnOpenUserSetting true %2u").arg(staff_window, student_uid)));
     ASSERT_TRUE(student.Command(QStringLiteral("wait-visible velqo::DeviceTestWidgetEx"), 20000))
         << student.Output().toStdString();
@@ -878,15 +895,15 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
     QThread::msleep(1500);
     ASSERT_TRUE(room_.Broker().Start()) << room_.Broker().Error();
     QThread::msleep(3000);
-    const int support_from = support.Output().size();
+    const int support_from = support_.Output().size();
     ASSERT_GE(TeacherLeavesAndEntersAgain(&error), 0) << error.toStdString();
-    EXPECT_TRUE(support.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"), 20000, support_from));
+    EXPECT_TRUE(support_.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"), 20000, support_from));
     // The returning speaker's picture comes back on support's tile.
     const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
     QString tiles;
     for (int attempt = 0; attempt < 40; ++attempt) {
-        ASSERT_TRUE(support.Command(QStringLiteral("tiles ") + staff_window));
-        tiles = support.LastDetail();
+        ASSERT_TRUE(support_.Command(QStringLiteral("tiles ") + staff_window));
+        tiles = support_.LastDetail();
         const QStringList each = tiles.split(QLatin1Char(';'));
         if (std::any_of(each.begin(), each.end(), [&](const QString& one) {
                 return one.contains(teacher_name) && one.contains(QStringLiteral("picture"));
@@ -896,22 +913,75 @@ TEST_F(LessonEndToEnd, WithSupportInTheLessonEachSendsWhatItSwitchedAndTheFinish
         QThread::msleep(500);
     }
     EXPECT_FALSE(tiles.isEmpty()) << "support shows no picture of the returning teacher: "
-                                  << support.LastDetail().toStdString();
-    Grab(support, staff_window.toLatin1().constData(), QStringLiteral("i100_support_after_teacher"));
+                                  << support_.LastDetail().toStdString();
+    Grab(support_, staff_window.toLatin1().constData(), QStringLiteral("i100_support_after_teacher"));
 
     // The finish: the student agrees, and the lesson is over on all three.
     ASSERT_TRUE(teacher.Command(QStringLiteral("answer velqo::TeacherFeedbackWidget 0")));
     ASSERT_TRUE(student.Command(QStringLiteral("answer velqo::StudentFeedbackWidget 0")));
     ASSERT_TRUE(teacher.Command(QStringLiteral("click velqo::ClassroomTitleWidget 下课")));
-    ExpectLessonOverFor({&teacher, &student, &support});
+    ExpectLessonOverFor({&teacher, &student, &support_});
     EXPECT_TRUE(student.Output().contains(QStringLiteral("modal velqo::StudentFeedbackWidget")));
 
     // Support never switched anything on, so nothing went out or was kept.
-    const QString said = support.Output();
+    const QString said = support_.Output();
     for (const char* line : {"MuteLocalVideo() mute: 0", "MuteLocalAudio() mute: 0", "StartAudioRecording"})
         EXPECT_FALSE(said.contains(QLatin1String(line))) << line;
     EXPECT_TRUE(said.contains(QStringLiteral("MuteLocalAudio() mute: 1")));
-    KeepClientLogs(shots_, {&support});
+    KeepClientLogs(shots_, {&support_});
+}
+
+// The student away, the teacher leaves and enters again: support, still in
+// the lesson, sees the returning speaker's picture moving on its tile
+// without waiting for the student, and keeps it once the student is back.
+// On a screen shared with the others, the teacher's window, entered last,
+// would lie over support's tile.
+TEST_F(LessonEndToEnd, SupportSeesTheReturningTeacherWhileTheStudentIsAway)
+{
+    QString error;
+    ASSERT_TRUE(SupportJoinsOnItsOwnScreen(&error)) << error.toStdString();
+    LessonClient& teacher = room_.Teacher();
+    LessonClient& student = room_.Student();
+    const QString staff_window = QLatin1String(kStaffWindow);
+    // The teacher's tile on support's screen, its picture moving: the
+    // screen's pixels there, read twice.
+    const QString teacher_name = QString::fromUtf8(SeedData::AccountOf(0).name);
+    const auto teacher_shown = [&] {
+        return WaitUntil(
+            [&] {
+                if (!support_.Command(QStringLiteral("tiles ") + staff_window))
+                    return false;
+                const QStringList each = support_.LastDetail().split(QLatin1Char(';'));
+                return std::any_of(each.begin(), each.end(), [&](const QString& one) {
+                    return one.contains(teacher_name) && one.endsWith(QStringLiteral("picture moving"));
+                });
+            },
+            30000);
+    };
+    EXPECT_TRUE(teacher_shown()) << "before anyone left: " << support_.LastDetail().toStdString();
+
+    const QString student_uid = QString::number(SeedData::AccountOf(1).agora_uid);
+    int from = support_.Output().size();
+    ASSERT_TRUE(student.Command(QStringLiteral("close ") + kClassroom));
+    ASSERT_TRUE(student.Command(QStringLiteral("wait-visible ") + kMainWindow))
+        << student.Output().toStdString();
+    ASSERT_TRUE(support_.WaitForOutput(QStringLiteral("OnUserLeave => uid:") + student_uid, 20000, from));
+
+    from = support_.Output().size();
+    const int left_at = teacher.Output().size();
+    ASSERT_TRUE(teacher.Command(QStringLiteral("close ") + kClassroom));
+    ASSERT_TRUE(teacher.Command(QStringLiteral("wait-visible ") + kMainWindow));
+    ASSERT_TRUE(support_.WaitForOutput(QStringLiteral("OnUserLeave => uid:10001"), 20000, from));
+    ASSERT_TRUE(room_.Enter(teacher, &error)) << error.toStdString();
+    ASSERT_TRUE(teacher.WaitForOutput(QStringLiteral("OnChannelJoin => code:0"), 60000, left_at));
+    EXPECT_TRUE(teacher_shown()) << "the returning teacher, the student away: "
+                                 << support_.LastDetail().toStdString();
+    support_.Command(
+        QStringLiteral("shot %1 %2/support_teacher_back_student_away.png").arg(staff_window, shots_));
+
+    ASSERT_TRUE(room_.Enter(student, &error)) << error.toStdString();
+    EXPECT_TRUE(teacher_shown()) << "the student back: " << support_.LastDetail().toStdString();
+    KeepClientLogs(shots_, {&support_}, QStringLiteral("-teacher-back-student-away"));
 }
 
 // The agreed finish: the student's "下课" asks, the teacher answers "同意",

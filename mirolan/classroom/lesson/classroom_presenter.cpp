@@ -248,6 +248,8 @@ void ClassroomPresenter::ConnectAvCallSignals()
     connect(call, &AvCallEngineCallbackQtImpl::SigLeaveChannel, this, &ClassroomPresenter::OnAVUserLeave);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserOffline, this,
             [this](uint uid, int reason) { OnUserOffline(uid, static_cast<uint>(reason)); });
+    connect(call, &AvCallEngineCallbackQtImpl::SigUserJoined, this,
+            [this](uint uid, int) { OnCallMemberJoined(uid); });
     connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteAudio, this, &ClassroomPresenter::OnUserMuteAudio);
     connect(call, &AvCallEngineCallbackQtImpl::SigUserMuteVideo, this, &ClassroomPresenter::OnUserMuteVideo);
     connect(call, &AvCallEngineCallbackQtImpl::SigAudioVolumeIndication, this,
@@ -617,9 +619,14 @@ void ClassroomPresenter::SetAVReceiveStateOff()
 {
     arrived_videos_.clear();
     muted_cameras_.clear();
+    call_members_.clear();
     LOG(INFO) << "[mediacall:callback] OnLeaveAVChannel";
     ReportEngineEvent("pc-OnLeaveAVChannel", 0);
     model_->SetInAvChannel(OwnUid(), false);
+    // Out of the call, it vouches for nobody: those it held leave, after
+    // the handling that took this side out.
+    if (!held_leaves_.empty())
+        QMetaObject::invokeMethod(this, &ClassroomPresenter::ReleaseAllHeldLeaves, Qt::QueuedConnection);
 }
 
 void ClassroomPresenter::OnClose()

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 
@@ -233,6 +234,8 @@ public slots:
     virtual void OnFirstRemoteVideo(uint uid);
     virtual void OnFristLocalVideoFrame(int width, int height, int elapsed);
     void OnUserOffline(uint uid, uint reason);
+    // The call reports a member in it.
+    void OnCallMemberJoined(uint uid);
     virtual void OnAudioQuality(uint uid, int quality, ushort delay, ushort lost);
     virtual void OnAudioVolumeIndication(uint uid, uint volume, int total_volume);
     // A member's own microphone switch, as the call reports it.
@@ -288,6 +291,10 @@ protected:
     // came and it has neither left the call nor closed its camera since. A
     // tile made afresh for it shows them (no first frame comes again).
     bool IsVideoArriving(uint uid) const;
+    // A member held since signalling lost it leaves now; all of them when
+    // this side is out of the call.
+    void ReleaseHeldLeave(uint uid);
+    void ReleaseAllHeldLeaves();
     // After a nested loop (a box, a form): whether self still lives and its
     // lesson goes on. Code after the loop stops when it does not.
     static bool StillInLesson(const QPointer<ClassroomPresenter>& self)
@@ -442,6 +449,12 @@ private:
     // the call reports switched off.
     std::set<uint> arrived_videos_;
     std::set<uint> muted_cameras_;
+    // Members the call has: reported joined and not gone since. The call
+    // keeps a member whose media still comes through a broker outage.
+    std::set<uint> call_members_;
+    // Members the signalling channel lost while the call still had them,
+    // by account: they stay in the lesson until the call lets them go too.
+    std::map<uint, QString> held_leaves_;
 };
 
 }  // namespace velqo

@@ -80,8 +80,14 @@ void ClassroomPresenter::OnChannelUserList(int, QVariant accounts, QVariant)
         LOG(INFO) << "[mediacall:callback] uid:" << account.toStdString();
         model_->SetUserStateByAccount(account.toStdString(), true);
         uint uid = 0;
-        if (ParseAccount(account, uid))
+        if (ParseAccount(account, uid)) {
+            held_leaves_.erase(uid);
             model_->SetUserOnline(uid, true);
+            // Back after a loss of our own: the call may have kept the
+            // member all along, and then no first frame comes again.
+            if (IsVideoArriving(uid))
+                view_->SetUserCameraMuted(uid, false);
+        }
     }
     OnMembersChanged();
     // Back in a channel where others are: what failed to go goes now.
@@ -100,6 +106,7 @@ void ClassroomPresenter::OnUserJoin(QString account, uint)
     model_->SetUserStateByAccount(account.toStdString(), true);
     uint uid = 0;
     if (ParseAccount(account, uid)) {
+        held_leaves_.erase(uid);
         model_->SetUserOnline(uid, true);
         if (IsVideoArriving(uid))
             view_->SetUserCameraMuted(uid, false);
@@ -130,12 +137,21 @@ void ClassroomPresenter::OnUserJoin(QString account, uint)
 void ClassroomPresenter::OnUserLeave(QString account, uint)
 {
     LOG(INFO) << "[mediacall:callback] OnUserLeave => uid:" << account.toStdString();
-    model_->SetUserStateByAccount(account.toStdString(), false);
     uint uid = 0;
     if (!ParseAccount(account, uid)) {
+        model_->SetUserStateByAccount(account.toStdString(), false);
         LOG(WARNING) << "classroom: a member left with an account that is no uid";
         return;
     }
+    // The broker lost the member, but the call still has it (its media
+    // comes): it is still in the lesson, and goes once the call says so.
+    if (uid != OwnUid() && call_members_.count(uid) != 0) {
+        LOG(INFO) << "classroom: " << uid << " lost by signalling, still in the call: held";
+        held_leaves_[uid] = account;
+        return;
+    }
+    held_leaves_.erase(uid);
+    model_->SetUserStateByAccount(account.toStdString(), false);
     if (uid != 0 && uid == model_->GetSpeakerUid())
         Toast(QStringLiteral("主讲离开教室"));
     model_->SetUserOnline(uid, false);
@@ -153,14 +169,40 @@ void ClassroomPresenter::OnUserLeave(QString account, uint)
         OnMembersChanged();
 }
 
+void ClassroomPresenter::OnCallMemberJoined(uint uid)
+{
+    call_members_.insert(uid);
+}
+
+void ClassroomPresenter::ReleaseHeldLeave(uint uid)
+{
+    const auto held = held_leaves_.find(uid);
+    if (held == held_leaves_.end())
+        return;
+    const QString account = held->second;
+    held_leaves_.erase(held);
+    LOG(INFO) << "classroom: " << uid << " out of the call too: it left";
+    OnUserLeave(account, uid);
+}
+
+void ClassroomPresenter::ReleaseAllHeldLeaves()
+{
+    std::map<uint, QString> held;
+    held.swap(held_leaves_);
+    for (const auto& [uid, account] : held)
+        OnUserLeave(account, uid);
+}
+
 void ClassroomPresenter::OnUserOffline(uint uid, uint)
 {
     // Back in the call, the member reports its switches afresh.
     muted_microphones_.erase(uid);
     muted_cameras_.erase(uid);
     arrived_videos_.erase(uid);
+    call_members_.erase(uid);
     view_->SetUserCameraMuted(uid, true);
     view_->SetUserMicphoneMuted(uid, true);
+    ReleaseHeldLeave(uid);
 }
 
 void ClassroomPresenter::OnRequestSpeakerRetMsg(bool yes, QString)

@@ -81,6 +81,19 @@ uint TeacherClassroomPresenter::FirstOnlineOfRole(int role) const
     return 0;
 }
 
+bool TeacherClassroomPresenter::IsAnyoneElseOnline() const
+{
+    ClassroomUserList users;
+    if (!GetClassroomModel()->CopyUserList(users))
+        return false;
+    const uint own = OwnUid();
+    users.First();
+    for (ClassroomUser* user = users.Next(); user; user = users.Next())
+        if (user->uid != own && user->onlineState == kOnline)
+            return true;
+    return false;
+}
+
 bool TeacherClassroomPresenter::HasNoSpeakerRequest()
 {
     ClassroomUserList users;
@@ -167,20 +180,24 @@ void TeacherClassroomPresenter::RefreshSpeakerRoles()
         DLOG(INFO) << "error, speaker-role count must be at least one";
     }
 
+    // The call is for whoever else is in the lesson: staff see and hear the
+    // speaker while the student is away too. The lesson starts with a
+    // student.
     const bool student_online = IsRoleOnline(kRoleStudent);
+    const bool others_online = IsAnyoneElseOnline();
     if (AvCallEngine* call = CallEngine()) {
         if (speaker == own)
             call->ShowLocalVideo(true, Handle(view->GetSubVideoWindowId(own)));
-        else if (student_online)
+        else if (others_online)
             call->ShowRemoteVideo(speaker, Handle(view->GetMainVideoWindowId(speaker)));
         else
             call->ShowRemoteVideo(speaker, nullptr);
     }
 
-    if (student_online) {
+    if (others_online) {
         if (!model->IsInAvChannel(own))
             JoinAvCall();
-        if (announce_pending_) {
+        if (student_online && announce_pending_) {
             SendLessonStart(speaker);
             announce_pending_ = false;
         }

@@ -79,6 +79,8 @@ protected:
     bool IsRoleOnline(int role) const;
     // The first online entry of role, 0 when none.
     uint FirstOnlineOfRole(int role) const;
+    // Some roster entry other than this user is online.
+    bool IsAnyoneElseOnline() const;
 
 private:
     void SendLessonStart(uint speaker);

@@ -62,6 +62,11 @@ public:
         return true;
     }
     void SetUserOnlineState(uint uid, int state) override { online_states.append({uid, state}); }
+    void SetUserCameraMuted(uint uid, bool muted) override
+    {
+        cameras_off[uid] = muted;
+        ClassroomWidget::SetUserCameraMuted(uid, muted);
+    }
     void SetUserMicphoneMuted(uint uid, bool muted) override
     {
         microphones_off[uid] = muted;
@@ -102,6 +107,8 @@ public:
     QList<QPair<uint, int>> online_states;
     // The microphone each tile shows last: true when off.
     QMap<uint, bool> microphones_off;
+    // The camera each tile shows last: true when off (no picture).
+    QMap<uint, bool> cameras_off;
     QList<int> points;
     QList<QThread*> point_threads;
     QList<QStringList> chat_lines;

@@ -724,6 +724,101 @@ TEST_F(ClassroomPresenterTest, AFailedWriteIsToldOnceALessonWithoutABox)
     EXPECT_TRUE(boxes.texts.isEmpty());
 }
 
+// The broker gave up a member's link, but the call still has it (its
+// media still come): the member stays in the lesson, online with its
+// picture, and leaves once the call lets it go. A member the call does not
+// have leaves at once, as before.
+TEST_F(ClassroomPresenterTest, AMemberTheCallStillHasLeavesOnlyWithTheCall)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    auto teacher = Peer(kTeacher, true);
+    auto other = Peer(kStranger, true);
+    WaitOnline(kTeacher);
+    WaitOnline(kStranger);
+    presenter_->OnCurrentSpeakerMsg(kTeacher);
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    emit call->SigUserJoined(kTeacher, 0);
+    emit call->SigFirstRemoteVideoDecoded(kTeacher);
+    ASSERT_TRUE(test::WaitUntil([&] { return view_->cameras_off.value(kTeacher, true) == false; }, 5000));
+    HideSharedToast();
+    view_->online_states.clear();
+    const auto shown_offline = [&](uint uid) { return view_->online_states.contains({uid, 2}); };
+    const auto presence = [](uint uid) {
+        return topics::ChannelPresence(test::kLessonChannel, std::to_string(uid));
+    };
+
+    // The broker drops both (as after a half-open link).
+    teacher->Publish(presence(kTeacher), "", true);
+    other->Publish(presence(kStranger), "", true);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kStranger); }, 5000));
+    EXPECT_TRUE(shown_offline(kStranger)) << "out of the call: gone at once";
+    EXPECT_FALSE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 500)) << "held by the call";
+    EXPECT_FALSE(shown_offline(kTeacher));
+    EXPECT_FALSE(view_->cameras_off.value(kTeacher)) << "its picture stays";
+    EXPECT_EQ(model_->GetSpeakerUid(), kTeacher);
+    EXPECT_FALSE(ToastShows(QStringLiteral("主讲离开教室")));
+
+    // Its presence back and lost again changes nothing shown.
+    teacher->Publish(presence(kTeacher), std::to_string(kTeacher), true);
+    QThread::msleep(200);
+    teacher->Publish(presence(kTeacher), "", true);
+    EXPECT_FALSE(
+        test::WaitUntil([&] { return !model_->IsOnline(kTeacher) || shown_offline(kTeacher); }, 500));
+    EXPECT_FALSE(view_->cameras_off.value(kTeacher));
+
+    // The call lets it go: now it has left, muted and cleared.
+    emit call->SigUserOffline(kTeacher, 1);
+    EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+    EXPECT_TRUE(shown_offline(kTeacher));
+    EXPECT_TRUE(view_->cameras_off.value(kTeacher));
+    EXPECT_TRUE(view_->microphones_off.value(kTeacher));
+    EXPECT_EQ(model_->GetSpeakerUid(), 0u);
+    EXPECT_TRUE(ToastShows(QStringLiteral("主讲离开教室")));
+    HideSharedToast();
+
+    // Held again, then this side leaves the call: the call vouches for
+    // nobody any more.
+    teacher->Publish(presence(kTeacher), std::to_string(kTeacher), true);
+    WaitOnline(kTeacher);
+    emit call->SigUserJoined(kTeacher, 0);
+    teacher->Publish(presence(kTeacher), "", true);
+    EXPECT_FALSE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 500));
+    presenter_->LeaveAvCall();
+    EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kTeacher); }, 5000));
+}
+
+// This side's own signalling lost and back: the channel's user list, not a
+// join, brings the members back. A member the call kept all along brings
+// no first frame again, so the list shows the picture the call still has;
+// one whose camera the call says is off stays without.
+TEST_F(ClassroomPresenterTest, TheUserListAfterOurOwnLossShowsThePicturesTheCallKept)
+{
+    StartLesson(kStudent, kRoleStudent);
+    WaitOnline(kStudent);
+    AvCallEngineCallbackQtImpl* call = AvCallEngineCallbackQtImpl::GetInstance();
+    auto teacher = Peer(kTeacher, true);
+    auto other = Peer(kStranger, true);
+    for (uint uid : {kTeacher, kStranger}) {
+        WaitOnline(uid);
+        emit call->SigUserJoined(uid, 0);
+        emit call->SigFirstRemoteVideoDecoded(uid);
+    }
+    emit call->SigUserMuteVideo(kStranger, true);
+    ASSERT_TRUE(test::WaitUntil([&] { return view_->cameras_off.value(kTeacher, true) == false; }, 5000));
+
+    presenter_->OnLogout(102);
+    // Meanwhile the tiles were cleared, as a role's refresh of members
+    // shown offline does.
+    view_->SetUserCameraMuted(kTeacher, true);
+    view_->SetUserCameraMuted(kStranger, true);
+    presenter_->OnChannelUserList(
+        3, QStringList{QString::number(kStudent), QString::number(kTeacher), QString::number(kStranger)},
+        QVariant());
+    EXPECT_FALSE(view_->cameras_off.value(kTeacher)) << "the call kept its picture";
+    EXPECT_TRUE(view_->cameras_off.value(kStranger)) << "its camera is off";
+}
+
 TEST_F(ClassroomPresenterTest, EngineEventsAreReportedToTheBackend)
 {
     StartLesson(kTeacher, kRoleTeacher, true);

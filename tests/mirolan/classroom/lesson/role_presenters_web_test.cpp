@@ -684,6 +684,32 @@ TEST_F(RolePresentersTest, TheTeacherLeavesTheCallOnlyOnceTheUserListAfterALossO
     EXPECT_FALSE(model_->IsInAvChannel(kTeacher));
 }
 
+// Support in the lesson with the student away still sees and hears the
+// teacher: the teacher stays in the call, records nothing, and leaves the
+// call only once nobody else is in the lesson.
+TEST_F(RolePresentersTest, TheTeacherStaysInTheCallWhileAnyoneElseIsInTheLesson)
+{
+    TeacherRecording();
+    ASSERT_TRUE(model_->IsInAvChannel(kTeacher));
+    test::RawMqttClient* support = Peer(kSupport);
+    WaitOnline(kSupport);
+    test::RawMqttClient* student = nullptr;
+    for (const auto& [uid, peer] : peers_)
+        if (uid == kStudent)
+            student = peer.get();
+    ASSERT_NE(student, nullptr);
+
+    Leave(*student, kStudent);
+    ASSERT_TRUE(test::WaitUntil([&] { return !model_->IsOnline(kStudent); }, 5000));
+    EXPECT_TRUE(test::WaitUntil([&] { return !Call()->IsAudioRecording(); }, 5000))
+        << "the recording is the student's lesson";
+    EXPECT_TRUE(model_->IsInAvChannel(kTeacher)) << "support is still there";
+
+    Leave(*support, kSupport);
+    EXPECT_TRUE(test::WaitUntil([&] { return !model_->IsInAvChannel(kTeacher); }, 5000))
+        << "alone: the call is left";
+}
+
 TEST_F(RolePresentersTest, SupportTilesSpeakerChoiceAndTheRemoteDeviceWindow)
 {
     auto* view = new TechnicalSupportClassroomWidget;
