@@ -810,6 +810,10 @@ int EngineCore::SetupRemoteVideo(const VideoCanvas& canvas)
             return kRtcNotInitialized;
         if (canvas.uid == 0)
             return kRtcInvalidArgument;
+        // The same window again (a classroom refreshes its tiles often):
+        // a new view would only blank the picture until the next frame.
+        if (SameRemoteView(canvas))
+            return kRtcOk;
     }
     // Attaching waits for the window's thread: not under the lock.
     std::shared_ptr<VideoView::Handle> view;
@@ -832,6 +836,19 @@ int EngineCore::SetupRemoteVideo(const VideoCanvas& canvas)
         });
     VideoView::Detach(old);
     return kRtcOk;
+}
+
+// Under the lock: canvas shows what is shown already, in a view still alive.
+bool EngineCore::SameRemoteView(const VideoCanvas& canvas) const
+{
+    const auto bound = remote_canvases_.find(canvas.uid);
+    const auto view = remote_views_.find(canvas.uid);
+    if (!canvas.view || bound == remote_canvases_.end() || view == remote_views_.end() || !view->second)
+        return false;
+    if (bound->second.view != canvas.view || bound->second.render_mode != canvas.render_mode)
+        return false;
+    std::lock_guard<std::mutex> lock(view->second->mutex);
+    return !view->second->view.isNull();
 }
 
 int EngineCore::SetAudioEnabled(bool on)

@@ -147,6 +147,7 @@ private:
     bool MicrophoneHeard() const { return microphone_heard_ && monitor_.Running(); }
     // No local view, or one that can be seen (takes view_mutex_).
     bool LocalViewShown();
+    bool SameRemoteView(const VideoCanvas& canvas) const;
     void UpdateCamera();
     // Tells the camera whether its frames are wanted for the own view.
     void UpdateViewFrames();

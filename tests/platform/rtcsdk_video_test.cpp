@@ -98,6 +98,17 @@ TEST_F(RtcVideoTest, TheTeachersColourBarsAppearInTheStudentsWindowUntilVideoIsM
     EXPECT_GT(blue_bar.blue(), 150) << blue_bar.name().toStdString();
     EXPECT_LT(blue_bar.green(), 60) << blue_bar.name().toStdString();
 
+    // The same window set again keeps its view and the picture in it: a
+    // new view would show nothing until the next frame.
+    VideoCanvas again;
+    again.view = reinterpret_cast<void*>(window_.winId());
+    again.render_mode = kRenderFit;
+    again.uid = kTeacher;
+    ASSERT_EQ(student_->engine->SetupRemoteVideo(again), kRtcOk);
+    RunFor(100);
+    EXPECT_EQ(window_.findChildren<VideoView*>(), QList<VideoView*>{view});
+    EXPECT_FALSE(view->LastFrame().isNull());
+
     // Muted, the teacher's camera stops sending: no new pictures arrive.
     teacher_->parameters->SetBool("rtc.video.mute_me", true);
     ASSERT_TRUE(Has(student_->events, "mute-video", kTeacher, 1));
