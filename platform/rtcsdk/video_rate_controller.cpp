@@ -7,38 +7,7 @@
 
 namespace velqo::rtcsdk {
 
-namespace {
-
-// The span a queue on what comes in grows steeply within: a burst of
-// packets (a key frame) queued for a moment has drained by then.
-constexpr milliseconds kInboundSpan{500};
-// The sign of a way that narrowed at once, a few tenths of a second before
-// the queue grows steeply: the picture comes queued, at a fraction of what
-// it came at within the second before, and the sound that came in time at
-// the last few watches comes late, or not at all while the picture still
-// comes after it (its last piece came well after the sound's last). A key
-// frame's burst on a full way holds the sound up as long, but the picture
-// comes at the way's full rate; on a lossy line the picture comes in time
-// (but for what is sent again); a queue that grows slowly leaves the
-// picture's rate; a member that stops sending, or a moment we did not
-// read, stops both within a frame.
-constexpr double kSignQueuedS = 0.04;
-constexpr double kSignInTimeS = 0.02;
-constexpr size_t kSignWatches = 3;
-constexpr double kSignOverdueS = 0.06;
-constexpr double kSignFlowingS = 0.04;
-constexpr double kSignCollapsed = 0.35;
-// A queue seen since such a pause: a way that narrowed at once holds all
-// that follows longer and longer, while on a lossy line a piece of sound
-// comes a little late now and then.
-constexpr double kSignQueueGrownS = 2 * kSignQueuedS;
-
-}  // namespace
-
-VideoRateController::VideoRateController(int max_bps, int start_bps)
-    : target_(max_bps, start_bps), inbound_s_(kInboundSpan)
-{
-}
+VideoRateController::VideoRateController(int max_bps, int start_bps) : target_(max_bps, start_bps) {}
 
 VideoRateController::Decision VideoRateController::Standing() const
 {
@@ -148,43 +117,28 @@ VideoRateController::Decision VideoRateController::Told(const ToldWay& word, Rat
     // A queue we saw was of its way to us: the pause our sign made there
     // stays. Sound merely lost was no sign of anything.
     if (decision.change == Change::kWayClear)
-        decision.tell = InboundQueueSeen() ? Tell::kSignKept : Tell::kSignTakenBack;
+        decision.tell = inbound_.QueueSeenSincePause() ? Tell::kSignKept : Tell::kSignTakenBack;
     return decision;
 }
 
-// Only a queue that grew steeply at two watches in a row counts: a burst
-// of packets (a key frame) queued for a moment has drained by then. The
-// video pauses for it only once the call is heard from (the arrival of its
-// first packets says nothing of a way that narrowed).
+// The video pauses on what comes in only once the call is heard from and
+// no member's answer stands.
 bool VideoRateController::WatchWayIn(const InboundMoment& moment, RateTime now)
 {
-    const int64_t picture_bps = moment.picture_bps;
-    LearnRoom(moment.queue_s, picture_bps, now);
-    NoteAnswered(moment);
+    LearnRoom(moment.queue_s, moment.picture_bps, now);
+    inbound_.NoteAnswered(moment);
     const bool sign = SettleSign(moment, now);
-    // Held up, the sound still counts as in time at its last coming.
-    if (moment.newest_queue_s >= 0 && moment.overdue_s < kSignOverdueS) {
-        newest_s_.push_back(moment.newest_queue_s);
-        if (newest_s_.size() > kSignWatches)
-            newest_s_.pop_front();
-    }
-    pictures_bps_.Add(now, static_cast<double>(picture_bps));
+    const InboundJudge::Reading reading = inbound_.Read(moment, now);
     if (moment.queue_s < 0)
         return sign;
     queue_.WatchedWayIn(moment.queue_s);
-    const double queue_s = InboundQueue(moment.queue_s, moment.overdue_s);
-    const double least = inbound_s_.LeastWith(queue_s);
-    const bool rising = !inbound_s_.Empty() && queue_s > least + WayIn::kSteepS;
-    const bool steep = rising && inbound_rising_ && queue_s >= inbound_s_.Newest();
-    if (steep && OnSign())
+    if (reading.steep && OnSign())
         pause_.SignStands();
-    inbound_rising_ = rising;
-    inbound_s_.Add(now, queue_s);
-    if (!steep || !heard_ || Paused() || answered_)
-        return steep || sign;
-    PauseForInbound(picture_bps, queue_s, now);
-    queue_since_pause_s_ = queue_s;
-    return steep;
+    if (!reading.steep || Paused() || !inbound_.MayPause())
+        return reading.steep || sign;
+    PauseForInbound(moment.picture_bps, reading.queue_s, now);
+    inbound_.PausedOn(reading.queue_s);
+    return true;
 }
 
 // What the watch teaches of the room goes to the target: where the way
@@ -200,11 +154,6 @@ void VideoRateController::LearnRoom(double queue_s, int64_t picture_bps, RateTim
         return;
     target_.Settled();
     pause_.Resume(now);
-}
-
-bool VideoRateController::InboundQueueSeen() const
-{
-    return queue_since_pause_s_ >= kSignQueueGrownS;
 }
 
 bool VideoRateController::QueueWorthTelling(const InboundMoment& moment, bool steep)
@@ -226,9 +175,7 @@ VideoRateController::Change VideoRateController::Heard(const ToldWay& word, Rate
         pause_.Resume(now);
         // What comes in queued is the member's way's: it pauses nothing
         // here until it comes in time again.
-        answered_ = answered_since_update_ = true;
-        answered_in_time_ = 0;
-        unmeasured_since_answer_ = true;
+        inbound_.Answered();
         return Change::kWayClear;
     }
     if (word.sign_taken_back) {
@@ -273,70 +220,35 @@ void VideoRateController::PauseForInbound(int64_t picture_bps, double queue_s, R
     target_.Unsettle();
 }
 
-int64_t VideoRateController::PictureBefore() const
-{
-    return static_cast<int64_t>(pictures_bps_.MostWith(0));
-}
-
-bool VideoRateController::Narrowed(const InboundMoment& moment) const
-{
-    const bool in_time =
-        !newest_s_.empty() && *std::min_element(newest_s_.begin(), newest_s_.end()) <= kSignInTimeS;
-    const bool late = moment.newest_queue_s >= kSignQueuedS;
-    const bool held_up = moment.overdue_s >= kSignOverdueS && moment.picture_silent_s >= 0 &&
-                         moment.silent_s - moment.picture_silent_s >= kSignFlowingS;
-    if (!in_time || (!late && !held_up) || moment.picture_queue_s < kSignQueuedS)
-        return false;
-    return moment.picture_recent_bps < PictureBefore() * kSignCollapsed;
-}
-
 // Pauses on the sign of a narrowed way (true when it did). Paused on it,
 // a queue that grows steeply keeps the pause; sound that comes in time
 // again with the picture at its rate again (the way was only jittery a
-// moment) takes it back. A way that narrowed may still let a piece of
-// sound through in time; it does not let the picture through as before.
+// moment) takes it back. Past its second the sign is the way's. A
+// member's sign is its own to take back.
 bool VideoRateController::SettleSign(const InboundMoment& moment, RateTime now)
 {
     if (OnSign()) {
-        // Past its second the sign is the way's. A member's sign is its
-        // own to take back. Sound held up but never queued was lost on the
-        // way (a lossy line): its sound in time is enough.
-        queue_since_pause_s_ = std::max(queue_since_pause_s_, moment.newest_queue_s);
+        const bool in_time = inbound_.InTimeOnSign(moment, pause_.Before().picture_bps);
         if (!room_.AfterSignOpen())
             pause_.SignStands();
-        else if (Reason() == PauseReason::kSign && moment.newest_queue_s >= 0 &&
-                 moment.newest_queue_s < kSignInTimeS && moment.overdue_s <= 0 &&
-                 (queue_since_pause_s_ < kSignQueuedS ||
-                  moment.picture_recent_bps >= pause_.Before().picture_bps * kSignCollapsed))
+        else if (Reason() == PauseReason::kSign && in_time)
             TakeBackPause();
         return false;
     }
-    if (!heard_ || Paused() || answered_ || !Narrowed(moment))
+    if (Paused() || !inbound_.MayPause() || !inbound_.SignSeen(moment))
         return false;
     PauseOnSign(PauseReason::kSign, now);
-    queue_since_pause_s_ = moment.newest_queue_s;
+    inbound_.PausedOn(moment.newest_queue_s);
     // Until the queue tells the room: the way now carries at most what
     // the picture came at as it narrowed.
-    target_.WayFilledAt(static_cast<int>(PictureBefore() * kSignCollapsed));
+    target_.WayFilledAt(inbound_.NarrowedToBps());
     return true;
-}
-
-// After a member's answer that our way is clear, until the sound comes in
-// time again at a few readings in a row.
-void VideoRateController::NoteAnswered(const InboundMoment& moment)
-{
-    if (!answered_)
-        return;
-    const bool in_time = moment.newest_queue_s >= 0 && moment.newest_queue_s < WayIn::kQueuedS;
-    answered_in_time_ = in_time ? answered_in_time_ + 1 : 0;
-    if (answered_in_time_ >= static_cast<int>(kSignWatches))
-        answered_ = false;
 }
 
 // The video as it goes is kept, to take back; the picture keeps its size.
 void VideoRateController::PauseOnSign(PauseReason reason, RateTime now)
 {
-    pause_.PauseOnSign(reason, {target_.Take(), room_.Take(), PictureBefore()}, now);
+    pause_.PauseOnSign(reason, {target_.Take(), room_.Take(), inbound_.PictureBefore()}, now);
     target_.EndHold();
     target_.Set(kMinBps);
     target_.Unsettle();
@@ -348,18 +260,6 @@ void VideoRateController::TakeBackPause()
     const VideoPause::Snapshot& before = pause_.TakeBack();
     target_.Restore(before.target);
     room_.SignTakenBack(before.room);
-}
-
-// A way that fills at once carries little of the sound on it: it comes
-// seldom, each piece later than the last. Once the last ones came queued,
-// the sound overdue since says the queue grew at least that much more;
-// sound that stops after coming in time (the sender muted) says nothing.
-double VideoRateController::InboundQueue(double queue_s, double overdue_s) const
-{
-    if (overdue_s <= 0 || inbound_s_.Empty())
-        return queue_s;
-    const double least = inbound_s_.LeastWith(inbound_s_.begin()->value);
-    return queue_s < least + WayIn::kQueuedS ? queue_s : queue_s + overdue_s;
 }
 
 VideoStep VideoRateController::Step() const
@@ -387,16 +287,10 @@ int VideoRateController::UpdateTarget(const RateReport& given, RateTime now)
     // way to us: only the member's own measure of ours counts, until one
     // came. So too where the receiver's own report of the interval
     // measured our way: beside it, a longer round trip is the way back.
-    // A report read just after the member's sound came in time again may
-    // have crossed its way while it was still queued.
-    if (given.received_bps > 0)
-        unmeasured_since_answer_ = false;
-    const bool answered = answered_ || answered_since_update_;
-    answered_since_update_ = answered_;
-    const RateReport report =
-        queue_.Ours(given, !answered && !unmeasured_since_answer_ && given.received_bps <= 0);
+    const bool round_trip_ours = inbound_.RoundTripOurs(given);
+    const RateReport report = queue_.Ours(given, round_trip_ours && given.received_bps <= 0);
     if (report.reported)
-        heard_ = true;
+        inbound_.ReportCame();
     if (target_.Unheard(report, now) && !Paused()) {
         target_.Set(std::max(target_.Bps() * 2 / 3, kMinBps));
         return target_.Bps();

@@ -1,22 +1,21 @@
 #pragma once
 
+#include "platform/rtcsdk/rate/inbound_judge.h"
 #include "platform/rtcsdk/rate/rate_inputs.h"
-#include "platform/rtcsdk/rate/recent_samples.h"
 #include "platform/rtcsdk/rate/report_queue.h"
 #include "platform/rtcsdk/rate/video_pause.h"
 #include "platform/rtcsdk/rate/video_target.h"
 #include "platform/rtcsdk/rate/way_room.h"
 
 #include <cstdint>
-#include <deque>
 
 namespace velqo::rtcsdk {
 
 // The video's rate control: it composes the units under rate/ (the queue
 // read from our reports, the target's phase, the pause and its reason, the
-// room on the way), judges what comes in (a sign of a narrowed way, a queue
-// grown steeply), and answers each input with the target, the step and why
-// it paused. Every input carries its moment: the windows are durations. The
+// room on the way, the judgement of what comes in: a sign of a narrowed
+// way, a queue grown steeply) and answers each input with the target, the
+// step and why it paused. Every input carries its moment: the windows are durations. The
 // rules, their triggers and their reasons are tabled in rate/RULES.md.
 class VideoRateController {
 public:
@@ -115,42 +114,20 @@ private:
     Decision Decided(Change change) const;
     static const char* Why(Change change, PauseReason reason, VideoTarget::Phase phase);
     bool OnSign() const { return pause_.OnSign(); }
-    // Whether the last pause on what came in saw it queued, not only held
-    // up or late a moment: sound on a lossy line does so too.
-    bool InboundQueueSeen() const;
 
-    double InboundQueue(double queue_s, double overdue_s) const;
     void LearnRoom(double queue_s, int64_t picture_bps, RateTime now);
-    int64_t PictureBefore() const;
-    bool Narrowed(const InboundMoment& moment) const;
     bool SettleSign(const InboundMoment& moment, RateTime now);
     void PauseOnSign(PauseReason reason, RateTime now);
     void TakeBackPause();
     void PauseForInbound(int64_t picture_bps, double queue_s, RateTime now,
                          PauseReason reason = PauseReason::kInbound);
-    void NoteAnswered(const InboundMoment& moment);
     void Pause(PauseReason reason, bool own_queue, RateTime now);
 
     ReportQueue queue_;
     VideoTarget target_;
     VideoPause pause_;
     WayRoom room_;
-    // The queues of what came in, at the watches of the last half second.
-    RecentSamples inbound_s_;
-    bool inbound_rising_ = false;  // at the last watch
-    // The other's picture as it came at the watches of the last second.
-    RecentSamples pictures_bps_{WayIn::kSignSecond};
-    // The most the sound came queued since our pause on what came in.
-    double queue_since_pause_s_ = 0;
-    // The newest sound's queue at the last few readings it came at.
-    std::deque<double> newest_s_;
-    // A member answered our way to it is clear: what comes in queued is
-    // its way's, until it comes in time again (readings in a row so far).
-    bool answered_ = false;
-    bool answered_since_update_ = false;  // at any moment since the last update
-    int answered_in_time_ = 0;
-    bool unmeasured_since_answer_ = false;  // no report of the member's own since
-    bool heard_ = false;                    // a report came
+    InboundJudge inbound_;
 };
 
 }  // namespace velqo::rtcsdk
