@@ -1,11 +1,12 @@
 // A lesson held through what a laptop and a home network do to a member:
 // the teacher in home A, the student and a technical-support member in home
 // B of a network lab, the broker, devserver and a relay on its public side.
-// After each absence (a sleep, a link down and up, a broker away) everyone
-// is back in the call and every tile tells the truth: online, with the
-// member's picture moving. Each client has a screen of its own, which the
-// tiles are read from. MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of
-// the classrooms and the clients' output.
+// After each absence (a sleep, a link down and up, the broker traffic
+// silently dropped, a new address, a broker away) everyone is back in the
+// call and every tile tells the truth: online, with the member's picture
+// moving. Each client has a screen of its own, which the tiles are read
+// from. MIROLAN_LESSON_SHOTS=<folder> keeps the pictures of the classrooms
+// and the clients' output.
 #include "tests/lesson/lesson_room.h"
 #include "tests/lesson/own_screen.h"
 
@@ -312,6 +313,17 @@ TEST_F(LessonAbsence, AfterEachAbsenceEveryoneIsBackInTheCallAndTheTilesTellTheT
         {"the teacher's link down and up",
          [&] { EXPECT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 0, 1.0)) << lab_.Error(); },
          [&] { EXPECT_TRUE(lab_.ShapeUplink(NetworkLab::kRouterA, 0, 0.0)) << lab_.Error(); }},
+        {"the teacher's broker traffic silently dropped",
+         [&] {
+             EXPECT_TRUE(lab_.SetSilent(NetworkLab::kHomeA, room_.Broker().TlsPort(), true)) << lab_.Error();
+         },
+         [&] {
+             EXPECT_TRUE(lab_.SetSilent(NetworkLab::kHomeA, room_.Broker().TlsPort(), false)) << lab_.Error();
+         }},
+        // A laptop moving from one network to another: every connection
+        // made from the old address goes silent at once.
+        {"the teacher's machine at a new address",
+         [&] { EXPECT_FALSE(lab_.MoveHome(NetworkLab::kHomeA).empty()) << lab_.Error(); }, [] {}},
         {"the broker away", [&] { room_.Broker().Stop(); },
          [&] {
              QString restart_error;
