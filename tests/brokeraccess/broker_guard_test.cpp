@@ -147,8 +147,8 @@ TEST_F(BrokerGuardTest, WhatIsQueuedForAnAbsentMemberOutlivesABrokerRestart)
         ASSERT_EQ(teacher.Connect(), 0);
         ASSERT_EQ(teacher.Publish(topics::ChannelMessage(kGuarded, "21"), "before the restart"), 0);
         // Taken, whether anyone listens now (0) or not (16).
-        ASSERT_LT(teacher.Publish(topics::ChannelPresence(kGuarded, "21"), "here", true), 128);
-        ASSERT_LT(teacher.Publish(topics::Status("21"), "1", true), 128);
+        ASSERT_PRED1(Taken, teacher.Publish(topics::ChannelPresence(kGuarded, "21"), "here", true));
+        ASSERT_PRED1(Taken, teacher.Publish(topics::Status("21"), "1", true));
     }
     broker_.Stop();
     ASSERT_TRUE(broker_.Start()) << broker_.Error();
@@ -172,7 +172,7 @@ TEST_F(BrokerGuardTest, WhatIsQueuedForAnAbsentMemberOutlivesABrokerRestart)
     ASSERT_EQ(newcomer.Subscribe(topics::ChannelPresenceFilter(kGuarded)), std::vector<int>{1});
     ASSERT_EQ(newcomer.Subscribe(topics::StatusPattern()), std::vector<int>{1});
     // A retained message of its own shows when retained ones have come.
-    ASSERT_LT(newcomer.Publish(topics::Status("23"), "1", true), 128);
+    ASSERT_PRED1(Taken, newcomer.Publish(topics::Status("23"), "1", true));
     ASSERT_TRUE(newcomer.WaitForMessages(1));
     for (const auto& [topic, payload] : newcomer.Messages())
         EXPECT_EQ(topic, topics::Status("23")) << payload;

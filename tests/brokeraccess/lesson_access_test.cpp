@@ -74,7 +74,7 @@ TEST_F(LessonAccessBroker, ProvisioningAgainTakesTheNewKeyAndAddsChannels)
     ASSERT_EQ(member.Connect(), 0);
     EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("l1")), std::vector<int>{1});
     EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("l2")), std::vector<int>{1});
-    EXPECT_LT(member.Publish(topics::ChannelMessage("l2", "21"), "hi"), 128);
+    EXPECT_PRED1(Taken, member.Publish(topics::ChannelMessage("l2", "21"), "hi"));
     ASSERT_TRUE(member.WaitForMessages(1));
 
     // Accounts and rules survive a restart of the broker.
@@ -119,7 +119,7 @@ TEST_F(LessonAccessBroker, AdmittingAMemberAgainKeepsItsLiveConnection)
         ASSERT_EQ(member.Subscribe(c.filter), std::vector<int>{1});
         ASSERT_TRUE(c.provision()) << broker_.Error();
         ASSERT_TRUE(c.provision()) << broker_.Error();
-        EXPECT_LT(member.Publish(c.topic, "still here"), 128);
+        EXPECT_PRED1(Taken, member.Publish(c.topic, "still here"));
         EXPECT_TRUE(member.WaitForMessages(1, 2000)) << "the connection was ended";
     }
 }
@@ -140,7 +140,7 @@ TEST_F(LessonAccessBroker, ACallUserSpeaksOnlyForItselfInItsOwnCall)
     RawMqttClient member(broker_.Port(), call::CallUser("c1", 41), "ck2");
     ASSERT_EQ(member.Connect(), 0);
     EXPECT_EQ(member.Subscribe(call::LevelFilter("c1")), std::vector<int>{1});
-    EXPECT_LT(member.Publish(call::Level("c1", 41), "12"), 128);
+    EXPECT_PRED1(Taken, member.Publish(call::Level("c1", 41), "12"));
     EXPECT_EQ(member.Publish(call::Level("c1", 42), "12"), 135);
     EXPECT_EQ(member.Subscribe(call::MemberFilter("c2")), std::vector<int>{135});
     EXPECT_EQ(member.Subscribe(topics::ChannelMessageFilter("c1")), std::vector<int>{135});
@@ -165,7 +165,7 @@ TEST_F(LessonAccessBroker, APairsCallMessagesStayBetweenTheTwo)
     for (const std::string& filter : {call::PairFilter("p1", 52), std::string("mirolan/call/p1/pair/#"),
                                       std::string("mirolan/call/p1/pair/+/51"), std::string("mirolan/#")})
         EXPECT_EQ(third.Subscribe(filter), std::vector<int>{135}) << filter;
-    EXPECT_LT(sender.Publish(call::Pair("p1", 52, 51), "offer"), 128);
+    EXPECT_PRED1(Taken, sender.Publish(call::Pair("p1", 52, 51), "offer"));
     EXPECT_EQ(sender.Publish(call::Pair("p1", 52, 53), "forged"), 135);
     EXPECT_EQ(sender.Publish(call::Pair("p2", 52, 51), "other call"), 135);
     ASSERT_TRUE(receiver.WaitForMessages(1));

@@ -123,7 +123,7 @@ TEST(DevServerBroker, EnteringALessonAdmitsTheMembersCallConnectionWithTheChanne
     RawMqttClient member(broker.Port(), call::CallUser(teacher.comm_channel, uid), teacher.channel_key);
     ASSERT_EQ(member.Connect(), 0);
     EXPECT_EQ(member.Subscribe(call::MemberFilter(teacher.comm_channel)), std::vector<int>{1});
-    EXPECT_LT(member.Publish(call::Member(teacher.comm_channel, uid), "{}", true), 128);
+    EXPECT_PRED1(Taken, member.Publish(call::Member(teacher.comm_channel, uid), "{}", true));
     EXPECT_EQ(member.Publish(call::Member(teacher.comm_channel, uid + 1), "{}"), 135);
     EXPECT_EQ(signalling->events.Count("reconnecting"), 0u);
 

@@ -32,6 +32,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <mqtt_protocol.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -1167,12 +1168,6 @@ std::string Envelope(const char* code, const QJsonObject& payload)
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact).toStdString();
 }
 
-// A hostile member: a second connection under the student's own broker
-// account, with the key the backend gives the student, sends what no client
-// of ours sends: oversized messages, a retained chat line and control code,
-// every control code, ten thousand extensions. The teacher's real client
-// stays within 50 MB of the memory it started with, opens no box, keeps its
-// board, and the lesson goes on.
 // A broker whose certificate names another host than the one the client
 // reaches it by: the user is told as of a broker that cannot be reached
 // (the reconnect window), and the log keeps the reason.
@@ -1198,6 +1193,13 @@ TEST_F(LessonEndToEnd, ABrokerCertificateForAnotherNameShowsTheReconnectWindow)
     Grab(teacher, "velqo::NetworkReconnectWidget", QStringLiteral("teacher-broker-of-another-name"));
 }
 
+// A hostile member: a second connection under the student's own broker
+// account, with the key the backend gives the student, sends what no client
+// of ours sends: oversized messages, a retained chat line and control code,
+// every control code, ten thousand extensions (as many as the broker's
+// bound for one account lets through). The teacher's real client stays
+// within 50 MB of the memory it started with, opens no box, keeps its
+// board, and the lesson goes on.
 TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
 {
     QString error;
@@ -1217,8 +1219,6 @@ TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
     const int teacher_from = teacher.Output().size();
     ResidentSampler memory(teacher.Pid());
 
-    RawMqttClient hostile(room_.Broker().Port(), user, key);
-    ASSERT_EQ(hostile.Connect(), 0);
     // Sizes no client of ours sends, from a client that ignores the
     // broker's announced maximum.
     for (size_t size : {size_t{200} << 20, size_t{16} << 20, size_t{65} * 1024}) {
@@ -1226,9 +1226,11 @@ TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
         ASSERT_EQ(raw.Connect().reason, 0);
         raw.Publish(topic, size);
     }
+    RawMqttClient hostile(room_.Broker().Port(), user, key);
+    ASSERT_EQ(hostile.Connect(), 0);
     const QJsonObject chat{{"msg", QStringLiteral("留下的话")}, {"role", 0}, {"time", 1700000000}};
-    ASSERT_LT(hostile.Publish(topic, Envelope("IM", chat), true), 128);
-    ASSERT_LT(hostile.Publish(topic, Envelope("21", {{"delayTime", 240}}), true), 128);
+    ASSERT_PRED1(Taken, hostile.Publish(topic, Envelope("IM", chat), true));
+    ASSERT_PRED1(Taken, hostile.Publish(topic, Envelope("21", {{"delayTime", 240}}), true));
     const std::vector<std::pair<const char*, QJsonObject>> controls = {
         {"08", {{"time", 1}}},
         {"15", {}},
@@ -1246,15 +1248,24 @@ TEST_F(LessonEndToEnd, AHostileMemberLeavesTheTeachersClientAsItWas)
         {"103", {{"userid", "10001"}}},
     };
     for (const auto& [code, payload] : controls)
-        ASSERT_LT(hostile.Publish(topic, Envelope(code, payload)), 128) << code;
+        ASSERT_PRED1(Taken, hostile.Publish(topic, Envelope(code, payload))) << code;
+    // What the broker's bound for one account lets through reaches the
+    // teacher; the rest is refused to the sender.
     const std::string extend = Envelope("21", {{"delayTime", 240}});
-    for (int i = 0; i < 10000; ++i)
-        ASSERT_LT(hostile.Publish(topic, extend), 128) << i;
+    int taken = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const int reason = hostile.Publish(topic, extend);
+        ASSERT_TRUE(Taken(reason) || reason == MQTT_RC_NOT_AUTHORIZED) << i << ": " << reason;
+        taken += Taken(reason);
+    }
+    ASSERT_GT(taken, 1000);
 
-    // The student's own line comes behind all of it.
+    // A line of the member's own comes behind all of it, once the broker
+    // takes the account's messages again: the teacher has then read the
+    // whole flood.
     const QString line = QStringLiteral("老师，我在");
-    ASSERT_TRUE(student.Command(QStringLiteral("type velqo::ChatWidget/velqo::TextEditEx ") + line));
-    ASSERT_TRUE(student.Command(QStringLiteral("click velqo::ChatWidget 发送")));
+    const std::string said = Envelope("IM", {{"msg", line}, {"role", 0}, {"time", 1700000001}});
+    ASSERT_TRUE(WaitUntil([&] { return Taken(hostile.Publish(topic, said)); }, 10000));
     EXPECT_TRUE(PageShows(teacher, line)) << teacher.Output().toStdString();
     memory.Stop();
     std::cout << "teacher's resident memory: start " << memory.Start() << ", peak " << memory.Peak()

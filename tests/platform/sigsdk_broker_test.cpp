@@ -424,7 +424,7 @@ TEST_F(SignalBrokerTest, ProvisionedAccountsOnlyAndEachUnderItsOwnName)
     EXPECT_EQ(forger.Publish(topics::Peer("1002", "1003"), "forged"), 135);
     EXPECT_EQ(forger.Publish(topics::ChannelPresence(kLesson, "1002"), "", true), 135);
     EXPECT_EQ(forger.Publish(topics::Status("1002"), "0", true), 135);
-    EXPECT_LT(forger.Publish(topics::ChannelMessage(kLesson, "1001"), "own"), 128);
+    EXPECT_PRED1(Taken, forger.Publish(topics::ChannelMessage(kLesson, "1001"), "own"));
     ASSERT_TRUE(Received(*b, "channel", 1));
     EXPECT_EQ(b->events.Events("channel")[0].text, "own");
     EXPECT_EQ(b->events.Events("channel")[0].account, "1001");
@@ -672,8 +672,8 @@ TEST_F(SignalBrokerTest, RetainedMessagesAreNeverDeliveredAsLive)
     EXPECT_EQ(a->events.Events("channel")[0].text, "live chat");
     EXPECT_EQ(a->events.Events("instant").size(), 1u);
     EXPECT_EQ(a->events.Events("instant")[0].text, "live peer text");
-    EXPECT_LT(hostile.Publish(topics::ChannelMessage(lesson, "1012"), "", true), 128);
-    EXPECT_LT(hostile.Publish(topics::Peer("1011", "1012"), "", true), 128);
+    EXPECT_PRED1(Taken, hostile.Publish(topics::ChannelMessage(lesson, "1012"), "", true));
+    EXPECT_PRED1(Taken, hostile.Publish(topics::Peer("1011", "1012"), "", true));
 }
 
 // A broker set up without the size caps still never hands the client a

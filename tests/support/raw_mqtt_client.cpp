@@ -1,6 +1,6 @@
 #include "tests/support/raw_mqtt_client.h"
 
-#include "platform/sigsdk/client_ids.h"
+#include "tests/support/channel_slots.h"
 
 #include <mosquitto.h>
 #include <mqtt_protocol.h>
@@ -13,16 +13,6 @@ namespace {
 
 constexpr auto kAnswerTime = std::chrono::seconds(5);
 
-std::string TurnOfSlots(const std::string& user)
-{
-    static std::mutex mutex;
-    static std::map<std::string, int> turns;
-    std::lock_guard<std::mutex> lock(mutex);
-    const int turn = turns[user]++;
-    const int top = sigsdk::ClientIds::kChannelSlots - 1;
-    return sigsdk::ClientIds::Channel(user, top - turn % top);
-}
-
 }  // namespace
 
 RawMqttClient::RawMqttClient(int port, std::string user, std::string password, std::string client_id,
@@ -31,7 +21,7 @@ RawMqttClient::RawMqttClient(int port, std::string user, std::string password, s
 {
     mosquitto_lib_init();
     if (client_id.empty() && !user_.empty())
-        client_id = TurnOfSlots(user_);
+        client_id = NextChannelId(user_);
     client_ = mosquitto_new(client_id.empty() ? nullptr : client_id.c_str(), kept_session_s_ == 0, this);
     mosquitto_int_option(client_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V5);
     if (!user_.empty())

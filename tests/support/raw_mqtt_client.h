@@ -68,4 +68,11 @@ private:
     std::vector<std::pair<std::string, std::string>> messages_;
 };
 
+// An answer that says the broker took the message (MQTT 5 reason codes
+// below 128); -1, no answer, is not one.
+inline bool Taken(int reason)
+{
+    return reason >= 0 && reason < 128;
+}
+
 }  // namespace velqo::test

@@ -1,6 +1,6 @@
 #include "tests/support/wire_mqtt_client.h"
 
-#include "platform/sigsdk/client_ids.h"
+#include "tests/support/channel_slots.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -42,7 +42,7 @@ std::string Text(const std::string& text)
 }  // namespace
 
 WireMqttClient::WireMqttClient(int port, std::string user, std::string password)
-    : port_(port), user_(std::move(user)), password_(std::move(password))
+    : port_(port), user_(std::move(user)), password_(std::move(password)), client_id_(NextChannelId(user_))
 {
 }
 
@@ -74,8 +74,7 @@ WireMqttClient::Answer WireMqttClient::Connect()
     // 60 s; no properties.
     std::string body = Text("MQTT") + '\x05' + '\xC2' + '\x00' + '\x3C' + '\x00';
     // An id of the account's own: the broker refuses others.
-    body += Text(sigsdk::ClientIds::Channel(user_, sigsdk::ClientIds::kChannelSlots - 1)) + Text(user_) +
-            Text(password_);
+    body += Text(client_id_) + Text(user_) + Text(password_);
     const std::string head = std::string(1, '\x10') + Length(body.size()) + body;
     return Send(head, nullptr, 0);
 }

@@ -39,6 +39,7 @@ private:
     int port_;
     std::string user_;
     std::string password_;
+    std::string client_id_;
     int fd_ = -1;
     int next_id_ = 1;
 };

@@ -227,8 +227,6 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
     const int64_t start_rss = HeldBytes();
 
     const std::string topic = topics::ChannelMessage(test::kLessonChannel, "200");
-    test::RawMqttClient hostile(broker_->Port(), "200", "sk-200");
-    ASSERT_EQ(hostile.Connect(), 0);
     // Sizes no client of ours sends, offered by a client that ignores the
     // broker's announced maximum.
     for (size_t size : {size_t{200} << 20, size_t{16} << 20, size_t{65} * 1024}) {
@@ -236,10 +234,13 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
         ASSERT_EQ(raw.Connect().reason, 0);
         raw.Publish(topic, size);
     }
+    test::RawMqttClient hostile(broker_->Port(), "200", "sk-200");
+    ASSERT_EQ(hostile.Connect(), 0);
     // A retained chat line and a retained control code.
     const QJsonObject chat{{"msg", "留下的话"}, {"role", 0}, {"time", 1700000000}};
-    ASSERT_LT(hostile.Publish(topic, Envelope(CODE_IM, chat), true), 128);
-    ASSERT_LT(hostile.Publish(topic, Envelope(CODE_DELAY_COURSE, {{"delayTime", 240}}), true), 128);
+    ASSERT_PRED1(test::Taken, hostile.Publish(topic, Envelope(CODE_IM, chat), true));
+    ASSERT_PRED1(test::Taken,
+                 hostile.Publish(topic, Envelope(CODE_DELAY_COURSE, {{"delayTime", 240}}), true));
     // Every control code.
     const std::vector<std::pair<std::string, std::string>> controls = {
         {CODE_CLEAR_DRAW, PayloadText({{"time", 1}})},
@@ -258,14 +259,14 @@ TEST_F(ClassroomWireBrokerTest, AHostileMembersFloodsAndControlsAreRefusedAndThe
         {CODE_DEVICE_INFO, PayloadText({{"userid", "100"}})},
     };
     for (const auto& [code, payload] : controls)
-        ASSERT_LT(hostile.Publish(topic, WriteEnvelope({code, payload, ""})), 128) << code;
+        ASSERT_PRED1(test::Taken, hostile.Publish(topic, WriteEnvelope({code, payload, ""}))) << code;
     // A thousand extensions: within the broker's burst for one account, so
     // all reach the teacher (what goes past the burst is the sender's loss,
     // the broker guard's tests show).
     constexpr int kExtensions = 1000;
     const std::string extend = Envelope(CODE_DELAY_COURSE, {{"delayTime", 240}});
     for (int i = 0; i < kExtensions; ++i)
-        ASSERT_LT(hostile.Publish(topic, extend), 128) << i;
+        ASSERT_PRED1(test::Taken, hostile.Publish(topic, extend)) << i;
 
     // The real student's line comes behind all of it.
     test::ChatRecorder student_events;
