@@ -10,6 +10,8 @@
 
 #include <mutex>
 
+#include <unistd.h>
+
 namespace velqo {
 
 namespace {
@@ -53,7 +55,9 @@ GoogleLogHelper::GoogleLogHelper(const std::string& program_path)
     // into the shared temporary folder.
     FLAGS_log_dir = folder;
     FLAGS_alsologtostderr = true;
-    FLAGS_colorlogtostderr = true;
+    // Colour only on a terminal: glog writes a line's colour reset after its
+    // end, so in a file or pipe the reset begins whatever line comes next.
+    FLAGS_colorlogtostderr = isatty(STDERR_FILENO) != 0;
     FLAGS_stop_logging_if_full_disk = true;
 }
 

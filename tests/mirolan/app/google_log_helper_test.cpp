@@ -4,9 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <glog/logging.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace velqo {
 namespace {
@@ -30,6 +35,13 @@ TEST(GoogleLogHelperTest, InfoLinesGoToLogFilesUnderTheUserDataFolderAndSetUpHap
     EXPECT_TRUE(QDir(expected_folder).exists());
 
     ASSERT_FALSE(google::IsGoogleLoggingInitialized()) << "nothing else in this binary sets glog up";
+    // The process's standard error goes to a file, as when the client is
+    // started with its output kept.
+    QTemporaryFile kept_stderr;
+    ASSERT_TRUE(kept_stderr.open());
+    std::fflush(stderr);
+    const int terminal = dup(STDERR_FILENO);
+    ASSERT_GE(dup2(kept_stderr.handle(), STDERR_FILENO), 0);
     {
         GoogleLogHelper first("/opt/program/mirolan");
         EXPECT_TRUE(first.OwnsLogging());
@@ -45,7 +57,19 @@ TEST(GoogleLogHelperTest, InfoLinesGoToLogFilesUnderTheUserDataFolderAndSetUpHap
         EXPECT_TRUE(ReadLogFiles(expected_folder).contains("marker-6d1f0c"));
         EXPECT_TRUE(FLAGS_alsologtostderr);
         EXPECT_TRUE(FLAGS_stop_logging_if_full_disk);
+        // A warning there ends with its line: nothing of it (a colour's
+        // reset) comes before the next writer's line.
+        LOG(WARNING) << "warning-4b2e91";
+        std::fflush(stderr);
     }
+    dup2(terminal, STDERR_FILENO);
+    close(terminal);
+    QFile kept(kept_stderr.fileName());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QByteArray written = kept.readAll();
+    EXPECT_TRUE(written.contains("warning-4b2e91")) << written.toStdString();
+    EXPECT_TRUE(written.endsWith('\n')) << written.toStdString();
+    EXPECT_FALSE(written.contains('\033')) << written.toStdString();
     EXPECT_FALSE(google::IsGoogleLoggingInitialized()) << "the helper that set glog up shuts it down";
 }
 
