@@ -3,6 +3,7 @@
 #include "faultmailer/compress_thread.h"
 #include "faultmailer/upload_address.h"
 #include "faultmailer/upload_file_response.h"
+#include "libbedrock/detached_start.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/program_names.h"
 #include "libcomms/http_method_connects.h"
@@ -15,7 +16,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
-#include <QProcess>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -205,7 +205,7 @@ void FaultmailerMainWindow::Upload()
 void FaultmailerMainWindow::RestartClient()
 {
     const QString client = program_folder_ + QLatin1Char('/') + QLatin1String(program_names::kClient);
-    QProcess::startDetached(client, QStringList(), QDir::currentPath());
+    StartDetached(client, QStringList(), QDir::currentPath());
 }
 
 }  // namespace velqo

@@ -1,12 +1,12 @@
 #include "webviewer/client_control.h"
 
 #include "libbedrock/application_config.h"
+#include "libbedrock/detached_start.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/process_helpers.h"
 #include "libbedrock/program_names.h"
 
 #include <QDir>
-#include <QProcess>
 
 namespace velqo {
 
@@ -26,7 +26,7 @@ QString ClientProgramPath()
 
 void StartClient()
 {
-    QProcess::startDetached(ClientProgramPath(), QStringList(), QDir::currentPath());
+    StartDetached(ClientProgramPath(), QStringList(), QDir::currentPath());
 }
 
 }  // namespace velqo

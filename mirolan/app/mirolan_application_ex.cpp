@@ -26,6 +26,7 @@
 #include "mirolan/window/restart_request.h"
 
 #include "libbedrock/application_config.h"
+#include "libbedrock/detached_start.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
 #include "libbedrock/program_names.h"
@@ -35,7 +36,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <glog/logging.h>
 
@@ -312,7 +312,7 @@ void MirolanApplicationEx::Restart()
     try {
         CloseLocalServer();
         qint64 pid = 0;
-        if (QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath(), &pid))
+        if (StartDetached(QCoreApplication::applicationFilePath(), {}, QDir::currentPath(), &pid))
             LOG(INFO) << "restart: the new client runs as process " << pid;
         else
             LOG(WARNING) << "restart: the new client did not start";

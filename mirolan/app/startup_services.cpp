@@ -3,6 +3,7 @@
 #include "faultcatch/exception_manager.h"
 #include "faultcatch/unhandle_exception_faultmailer.h"
 #include "libbedrock/board_message_dao.h"
+#include "libbedrock/detached_start.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/install_journal.h"
 #include "libbedrock/program_names.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <glog/logging.h>
 
@@ -76,9 +76,9 @@ void StartUpdater()
 bool StartUpdaterIn(const QString& program_folder, const QString& working_folder)
 {
     const QString updater = program_folder + QLatin1Char('/') + QLatin1String(program_names::kUpdater);
-    return QProcess::startDetached(
-        updater, {QStringLiteral("-update"), QStringLiteral("-startup"), QStringLiteral("-silent")},
-        working_folder);
+    return StartDetached(updater,
+                         {QStringLiteral("-update"), QStringLiteral("-startup"), QStringLiteral("-silent")},
+                         working_folder);
 }
 
 void TestBoardMessageDao(BoardMessageDao& store)

@@ -11,13 +11,13 @@
 
 #include "mirolan/backend/backend_server.h"
 
+#include "libbedrock/detached_start.h"
 #include "libbedrock/directory_manager.h"
 #include "libbedrock/modal_hook.h"
 #include "libbedrock/program_names.h"
 #include "libbedrock/time_stamps.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <glog/logging.h>
 
@@ -35,16 +35,16 @@ bool IsStaffRole(int role)
     return role >= kFirstStaffRole && role <= kLastStaffRole;
 }
 
-bool StartDetached(const QString& program, const QStringList& arguments, const QString& folder)
+bool StartProgram(const QString& program, const QStringList& arguments, const QString& folder)
 {
-    return QProcess::startDetached(program, arguments, folder);
+    return StartDetached(program, arguments, folder);
 }
 
 }  // namespace
 
 LoginPresenter::LoginPresenter(std::string config_path)
     : config_path_(config_path.empty() ? LoginModel::DefaultConfigPath() : std::move(config_path)),
-      starter_(StartDetached)
+      starter_(StartProgram)
 {
 }
 

@@ -1,10 +1,10 @@
 #include "mirolan/window/update_check_start.h"
 
+#include "libbedrock/detached_start.h"
 #include "libbedrock/program_names.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 namespace velqo {
 
@@ -14,7 +14,7 @@ bool StartUpdateCheck(const QString& program_folder)
     const QFileInfo file(updater);
     if (!file.isFile() || !file.isExecutable())
         return false;
-    return QProcess::startDetached(updater, {QStringLiteral("-update")}, QDir::currentPath());
+    return StartDetached(updater, {QStringLiteral("-update")}, QDir::currentPath());
 }
 
 }  // namespace velqo
